@@ -3,6 +3,7 @@
 #include "app/Main/Design/ChannelMark.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/TextLabel.h"
 
 #include <QAbstractButton>
@@ -160,10 +161,7 @@ MenuBarContent::MenuBarContent(State state, QWidget *parent)
 {
     setObjectName(QStringLiteral("menuBarContent"));
     setFixedWidth(columnWidth);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
 
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 6, 0, 6);

@@ -9,6 +9,7 @@
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Async.h"
+#include "ui/Ground.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -146,10 +147,7 @@ public:
     HairlineRule()
     {
         setFixedHeight(1);
-        setAutoFillBackground(true);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, OnbColor::hairline());
-        setPalette(palette);
+        setGround(this, OnbColor::hairline());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "app/Onboarding/OnboardingChrome.h"
 
 #include "app/Services/Diagnostics/SupportLinks.h"
+#include "ui/Ground.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -175,10 +176,7 @@ OnbWindow::OnbWindow(int step, int totalSteps, const QString &title, QWidget *co
     , m_totalSteps(totalSteps)
 {
     setObjectName(QStringLiteral("onbWindow"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, OnbColor::bg());
-    setPalette(palette);
+    setGround(this, OnbColor::bg());
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

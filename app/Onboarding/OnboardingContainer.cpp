@@ -11,6 +11,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "ui/Ground.h"
 
 #include <QVBoxLayout>
 
@@ -43,10 +44,7 @@ OnboardingContainer::OnboardingContainer(AppCoordinator &app, QWidget *parent)
     , m_app(app)
 {
     setObjectName(QStringLiteral("onboardingContainer"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, OnbColor::bg());
-    setPalette(palette);
+    setGround(this, OnbColor::bg());
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);

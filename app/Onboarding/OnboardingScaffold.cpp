@@ -3,6 +3,7 @@
 #include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Onboarding/OnboardingLook.h"
+#include "ui/Ground.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -51,10 +52,7 @@ OnbScreenScaffold::OnbScreenScaffold(bool centered, QWidget *parent)
     setObjectName(QStringLiteral("onbScreenScaffold"));
     m_column = new QWidget;
     m_column->setObjectName(QStringLiteral("onbScaffoldColumn"));
-    m_column->setAutoFillBackground(true);
-    QPalette palette = m_column->palette();
-    palette.setColor(QPalette::Window, OnbColor::bg());
-    m_column->setPalette(palette);
+    setGround(m_column, OnbColor::bg());
     auto *outer = new QVBoxLayout(m_column);
     outer->setContentsMargins(56, 28, 56, 32);
     outer->setSpacing(0);

@@ -1,6 +1,7 @@
 #include "app/Settings/SettingsPanelScroll.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -60,11 +61,7 @@ QWidget *SettingsPanelScroll::divider(QWidget *parent)
     auto *line = new QWidget(parent);
     line->setObjectName(QStringLiteral("settingsDivider"));
     line->setFixedHeight(1);
-    // Filled from the palette, which keeps the tint's transparency (a style sheet's colour name would not).
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppColor::hairline());
-    line->setPalette(palette);
+    setGround(line, AppColor::hairline());
     return line;
 }
 

@@ -4,6 +4,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
@@ -36,10 +37,7 @@ QFont rowFont(bool selected)
 
 QWidget *filled(QWidget *widget, const QColor &colour)
 {
-    widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
+    setGround(widget, colour);
     return widget;
 }
 

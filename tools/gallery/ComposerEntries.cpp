@@ -3,6 +3,7 @@
 #include "app/Main/Composer/FileDrop.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 
 #include <QLabel>
 #include <QStackedLayout>
@@ -38,10 +39,7 @@ std::unique_ptr<QWidget> overlaidConversation()
     auto *stack = new QStackedLayout(pane.get());
     stack->setStackingMode(QStackedLayout::StackAll);
     auto *conversation = new QWidget(pane.get());
-    conversation->setAutoFillBackground(true);
-    QPalette palette = conversation->palette();
-    palette.setColor(QPalette::Window, AppColor::paper());
-    conversation->setPalette(palette);
+    setGround(conversation, AppColor::paper());
     conversation->setMinimumHeight(260);
     auto *layout = new QVBoxLayout(conversation);
     for (const char *line : {"Can you pull the Q3 numbers into a table?", "Here they are, by region and month."}) {

@@ -7,6 +7,7 @@
 #include "tools/gallery/fixtures/NeverEnding.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/MailRichBodyView.h"
 #include "ui/MailThreadView.h"
 #include "ui/RichComponentsView.h"
@@ -184,10 +185,7 @@ void registerDesignViews(GalleryRegistry &registry)
         scroll->setAccessibleName(QStringLiteral("Scrolling text"));
         scroll->setFixedHeight(160);
         auto *ground = new QWidget;
-        ground->setAutoFillBackground(true);
-        QPalette dark = ground->palette();
-        dark.setColor(QPalette::Window, AppColor::sideBg());
-        ground->setPalette(dark);
+        setGround(ground, AppColor::sideBg());
         auto *layout = new QVBoxLayout(ground);
         layout->addWidget(scroll);
         return framed(ground);

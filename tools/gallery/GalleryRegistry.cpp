@@ -1,6 +1,7 @@
 #include "tools/gallery/GalleryRegistry.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,10 +19,7 @@ void GalleryRegistry::add(QString view, QString state, int width, std::function<
 std::unique_ptr<QWidget> framed(QWidget *view)
 {
     auto frame = std::make_unique<QWidget>();
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, AppColor::paper());
-    frame->setPalette(palette);
+    setGround(frame, AppColor::paper());
     auto *layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(view);

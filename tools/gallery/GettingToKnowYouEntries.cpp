@@ -6,6 +6,7 @@
 #include "core/Services/Memory/ContextGather.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -119,10 +120,7 @@ std::unique_ptr<QWidget> feedback(bool signedIn, FeedbackSheet::Submit submit, b
 std::unique_ptr<QWidget> navRows()
 {
     auto column = std::make_unique<QWidget>();
-    column->setAutoFillBackground(true);
-    QPalette dark = column->palette();
-    dark.setColor(QPalette::Window, AppColor::sideBg());
-    column->setPalette(dark);
+    setGround(column, AppColor::sideBg());
     column->setFixedWidth(296);
     auto *layout = new QVBoxLayout(column.get());
     layout->setContentsMargins(8, 8, 8, 8);
@@ -163,10 +161,7 @@ std::unique_ptr<QWidget> navRows()
 std::unique_ptr<QWidget> projectRows()
 {
     auto column = std::make_unique<QWidget>();
-    column->setAutoFillBackground(true);
-    QPalette dark = column->palette();
-    dark.setColor(QPalette::Window, AppColor::sideBg());
-    column->setPalette(dark);
+    setGround(column, AppColor::sideBg());
     column->setFixedWidth(296);
     auto *layout = new QVBoxLayout(column.get());
     layout->setContentsMargins(8, 8, 8, 8);

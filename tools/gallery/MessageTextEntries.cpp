@@ -9,6 +9,7 @@
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 
 #include <QDir>
 #include <QFile>
@@ -216,10 +217,7 @@ std::unique_ptr<QWidget> lightboxOver(bool showing)
 {
     auto content = std::make_unique<QWidget>();
     content->setMinimumSize(720, 520);
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, AppColor::paper());
-    content->setPalette(palette);
+    setGround(content, AppColor::paper());
     auto *layout = new QVBoxLayout(content.get());
     layout->addWidget(markdown(QStringLiteral("Here is the whiteboard from this morning.")));
     layout->addStretch(1);

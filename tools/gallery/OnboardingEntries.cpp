@@ -5,6 +5,7 @@
 #include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Onboarding/OnboardingTestimonials.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "ui/Ground.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -29,10 +30,7 @@ std::unique_ptr<QWidget> window(int step, int total, const QString &title, QWidg
 QWidget *onbGround(QLayout *layout)
 {
     auto *ground = new QWidget;
-    ground->setAutoFillBackground(true);
-    QPalette palette = ground->palette();
-    palette.setColor(QPalette::Window, OnbColor::bg());
-    ground->setPalette(palette);
+    setGround(ground, OnbColor::bg());
     ground->setLayout(layout);
     return ground;
 }

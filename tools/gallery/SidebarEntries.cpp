@@ -23,6 +23,7 @@
 #include "platform/Permissions/PermissionProbes.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -235,10 +236,7 @@ std::unique_ptr<QWidget> sidebar(const SidebarFixture &fixture, int height = sid
 std::unique_ptr<QWidget> footer(const SidebarFixture &fixture, std::optional<bool> reached = std::nullopt)
 {
     auto host = std::make_unique<SidebarHost>(fixture);
-    host->setAutoFillBackground(true);
-    QPalette dark = host->palette();
-    dark.setColor(QPalette::Window, AppColor::sideBg());
-    host->setPalette(dark);
+    setGround(host, AppColor::sideBg());
     auto *backend = new BackendReachability(host.get());
     if (reached)
         backend->noteAnswered(*reached);
@@ -253,10 +251,7 @@ std::unique_ptr<QWidget> digestRow(std::optional<LearnedMemorySummary> summary)
     fixture.firstName = QStringLiteral("Ada");
     fixture.digest = summary;
     auto host = std::make_unique<SidebarHost>(fixture);
-    host->setAutoFillBackground(true);
-    QPalette dark = host->palette();
-    dark.setColor(QPalette::Window, AppColor::sideBg());
-    host->setPalette(dark);
+    setGround(host, AppColor::sideBg());
     host->setMinimumHeight(24);
     MemoryDigestRow::Dependencies deps;
     deps.capture = [](const QString &, const AnalyticsProperties &) {};

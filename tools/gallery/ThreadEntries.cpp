@@ -11,6 +11,7 @@
 #include "core/Services/Coding/WireEnum.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 
 #include <QVBoxLayout>
 
@@ -87,10 +88,7 @@ std::unique_ptr<QWidget> row(const ChatMessage &shown, const ChatSession &thread
     state.queued = queued;
     state.showsCancelledNote = cancelledNote;
     auto frame = std::make_unique<QWidget>();
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    frame->setPalette(palette);
+    setGround(frame.get(), AppColor::bgElev());
     auto *layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(22, 18, 22, 18);
     layout->addWidget(new MessageRow(state, {}, 640, frame.get()));

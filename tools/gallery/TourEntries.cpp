@@ -7,6 +7,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -33,10 +34,7 @@ public:
         row->setSpacing(0);
         auto *sidebar = new QWidget(this);
         sidebar->setFixedWidth(220);
-        sidebar->setAutoFillBackground(true);
-        QPalette dark = sidebar->palette();
-        dark.setColor(QPalette::Window, AppColor::sideBg());
-        sidebar->setPalette(dark);
+        setGround(sidebar, AppColor::sideBg());
         auto *nav = new QVBoxLayout(sidebar);
         nav->setContentsMargins(10, 16, 10, 16);
         nav->setSpacing(4);
@@ -57,10 +55,7 @@ public:
         nav->addStretch(1);
         row->addWidget(sidebar);
         auto *main = new QWidget(this);
-        main->setAutoFillBackground(true);
-        QPalette light = main->palette();
-        light.setColor(QPalette::Window, AppColor::bgElev());
-        main->setPalette(light);
+        setGround(main, AppColor::bgElev());
         auto *column = new QVBoxLayout(main);
         column->addStretch(1);
         QLabel *composer = textLabel(QStringLiteral("Ask Ondi anything"), AppFont::geist(14), AppColor::muted2(),
@@ -115,10 +110,7 @@ SpeechStatus::Transcription thisComputersModel(std::optional<QString> fallback)
 std::unique_ptr<QWidget> railOnSidebar(SetupTasksState state, bool hovering)
 {
     auto ground = std::make_unique<QWidget>();
-    ground->setAutoFillBackground(true);
-    QPalette dark = ground->palette();
-    dark.setColor(QPalette::Window, AppColor::sideBg());
-    ground->setPalette(dark);
+    setGround(ground, AppColor::sideBg());
     auto *layout = new QVBoxLayout(ground.get());
     layout->setContentsMargins(8, 8, 8, 8);
     auto *rail = new FinishSetupRail(state, ground.get());

@@ -6,6 +6,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -120,10 +121,7 @@ SymbolTextButton *disclosure(const QString &text, bool open, bool pointsUp, QWid
 QFrame *rule(QWidget *parent, bool vertical, int thickness)
 {
     auto *line = new QFrame(parent); // parent: the row
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppColor::hairlineStrong());
-    line->setPalette(palette);
+    setGround(line, AppColor::hairlineStrong());
     if (vertical) {
         line->setFixedWidth(thickness);
         line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);

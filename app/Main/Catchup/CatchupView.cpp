@@ -18,6 +18,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TabAccessible.h"
 
@@ -457,10 +458,7 @@ CatchupView::CatchupView(ChatViewModel &vm, Options options, QWidget *parent)
     , m_coordinator(options.coordinator)
 {
     setObjectName(QStringLiteral("catchupView"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Main/Design/TintedPill.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -67,10 +68,7 @@ void discardLater(QWidget *widget)
 ListScreenFrame makeListScreenFrame(QWidget *screen, const QString &symbol, qreal symbolSize, const QString &title,
                                     QWidget *headTrailing, int horizontalMargin, int verticalMargin, int spacing)
 {
-    screen->setAutoFillBackground(true);
-    QPalette palette = screen->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    screen->setPalette(palette);
+    setGround(screen, AppColor::bgElev());
     auto *column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

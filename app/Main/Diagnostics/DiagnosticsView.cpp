@@ -6,6 +6,7 @@
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 
@@ -198,10 +199,7 @@ DiagnosticsView::DiagnosticsView(SpeechStatusSource &source, QWidget *parent)
     setMinimumSize(520, 420);
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("diagnosticsContent"));
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    content->setPalette(palette);
+    setGround(content, AppColor::bgElev());
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(24, 24, 24, 24);
     stack->setSpacing(20);

@@ -6,6 +6,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 
@@ -121,10 +122,7 @@ EditCronForm::EditCronForm(CronJob job, ScheduledStore &store, QWidget *parent)
     setObjectName(QStringLiteral("editCronForm"));
     setAccessibleName(QStringLiteral("Edit helper"));
     setMaximumWidth(560);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);

@@ -10,6 +10,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 #include "ui/FlowLayout.h"
+#include "ui/Ground.h"
 #include "ui/HelperPlaceholders.h"
 #include "ui/OpacityFade.h"
 #include "ui/SymbolGlyphs.h"
@@ -221,10 +222,7 @@ HelpersView::HelpersView(Services services, QWidget *parent)
 {
     setObjectName(QStringLiteral("helpersView"));
     setAccessibleName(QStringLiteral("Helpers"));
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -5,6 +5,7 @@
 #include "app/Main/Integrations/IntegrationGroups.h"
 #include "app/Main/Integrations/PolicyProviderRow.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/TextLabel.h"
 
 #include <QDialog>
@@ -104,10 +105,7 @@ IntegrationsSheet::IntegrationsSheet(std::optional<IntegrationsSheetRequest> req
     auto *divider = new QWidget(this);
     divider->setObjectName(QStringLiteral("integrationsDivider"));
     divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette line = divider->palette();
-    line.setColor(QPalette::Window, AppColor::hairline());
-    divider->setPalette(line);
+    setGround(divider, AppColor::hairline());
     column->addWidget(divider);
 
     m_scroll = new QScrollArea(this);

@@ -7,6 +7,7 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/Defaults.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -409,10 +410,7 @@ SetupTasksPopover::SetupTasksPopover(SetupTasksState state, QString hotkeyLabel,
 {
     setObjectName(QStringLiteral("setupTasksPopover"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(cardInset, cardInset, cardInset, cardInset);
     layout->addWidget(m_card);

@@ -10,6 +10,7 @@
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Http/FailureSentence.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 
@@ -224,10 +225,7 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
     setWindowTitle(QStringLiteral("Help & feedback"));
     setModal(true);
     setFixedSize(sheetWidth, sheetHeight);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -261,10 +259,7 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
     root->addLayout(header);
     auto *rule = new QWidget(this);
     rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette rulePalette = rule->palette();
-    rulePalette.setColor(QPalette::Window, AppColor::hairline());
-    rule->setPalette(rulePalette);
+    setGround(rule, AppColor::hairline());
     root->addWidget(rule);
 
     auto *content = new QWidget(this);

@@ -9,6 +9,7 @@
 #include "ui/ActivitySpinner.h"
 #include "ui/AgentTileBadge.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
 #include "ui/MenuText.h"
 #include "ui/StaleMeasurements.h"
@@ -394,10 +395,7 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
     column->addWidget(bar);
     auto *hairline = new QWidget(this);
     hairline->setFixedHeight(1);
-    hairline->setAutoFillBackground(true);
-    QPalette line = hairline->palette();
-    line.setColor(QPalette::Window, AppColor::hairline());
-    hairline->setPalette(line);
+    setGround(hairline, AppColor::hairline());
     column->addWidget(hairline);
 
     auto *scroll = new QScrollArea(this);

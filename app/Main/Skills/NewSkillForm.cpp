@@ -2,6 +2,7 @@
 
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -53,10 +54,7 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
     const bool editMode = m_model->editing().has_value();
     setObjectName(QStringLiteral("newSkillForm"));
     setMaximumWidth(560);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);

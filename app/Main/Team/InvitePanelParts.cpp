@@ -3,6 +3,7 @@
 #include "app/Main/Team/InvitePill.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/TextLabel.h"
 
 #include <QLineEdit>
@@ -73,10 +74,7 @@ QWidget *divider(QWidget *parent)
     auto *rule = new QWidget(parent);
     rule->setObjectName(QStringLiteral("divider"));
     rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette colours = rule->palette();
-    colours.setColor(QPalette::Window, AppColor::hairline());
-    rule->setPalette(colours);
+    setGround(rule, AppColor::hairline());
     return rule;
 }
 

@@ -7,6 +7,7 @@
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/FlowLayout.h"
+#include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
 #include "ui/TextLabel.h"
@@ -102,10 +103,7 @@ HandledCard::HandledCard(const QList<FrontDoor::HandledRow> &rows, const QString
             auto *divider = new QWidget(this); // parent: this
             divider->setObjectName(QStringLiteral("handledDivider"));
             divider->setFixedHeight(1);
-            divider->setAutoFillBackground(true);
-            QPalette palette = divider->palette();
-            palette.setColor(QPalette::Window, AppColor::hairline());
-            divider->setPalette(palette);
+            setGround(divider, AppColor::hairline());
             stack->addWidget(divider);
         }
     }

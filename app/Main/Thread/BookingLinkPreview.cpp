@@ -8,6 +8,7 @@
 #include "core/Services/Async/Clock.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/TextLabel.h"
 
 #include <QGridLayout>
@@ -63,10 +64,7 @@ public:
             auto *badge = textLabel(QStringLiteral("SUGGESTED"), tracked(AppFont::geistMono(7.5), 0.9), Qt::white,
                                     QStringLiteral("slotSuggested"), this);
             badge->setContentsMargins(5, 1, 5, 1);
-            badge->setAutoFillBackground(true);
-            QPalette palette = badge->palette();
-            palette.setColor(QPalette::Window, AppColor::accent());
-            badge->setPalette(palette);
+            setGround(badge, AppColor::accent());
             badge->adjustSize();
             m_badge = badge;
         }
@@ -218,10 +216,7 @@ void BookingLinkPreview::buildFull(QWidget *content)
                                QStringLiteral("persona"), content));
     auto *divider = new QWidget(content);
     divider->setFixedSize(1, 10);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
-    dividerPalette.setColor(QPalette::Window, AppColor::hairlineStrong());
-    divider->setPalette(dividerPalette);
+    setGround(divider, AppColor::hairlineStrong());
     brand->addWidget(divider);
     brand->addWidget(textLabel(BookingPreviewRules::ownerText(m_firstName), AppFont::geist(11), AppColor::muted(),
                                QStringLiteral("ownerText"), content));

@@ -8,6 +8,7 @@
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
 
 #include <QHBoxLayout>
@@ -46,10 +47,7 @@ QWidget *requestBody(const QString &text, QWidget *parent)
     label->setWordWrap(false);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setContentsMargins(8, 8, 8, 8);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, AppColor::soft());
-    label->setPalette(palette);
+    setGround(label, AppColor::soft());
     scroll->setWidget(label);
     // A scroll area asks for no height of its own: the box takes the text's, up to 180, and room for
     // the sideways bar a long line brings.

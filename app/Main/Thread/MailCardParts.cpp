@@ -9,6 +9,7 @@
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -373,10 +374,7 @@ QWidget *barred(QWidget *content, const QColor &colour, int gap, QWidget *parent
     auto *bar = new QWidget(holder); // parent: the holder
     bar->setObjectName(QStringLiteral("hueBar"));
     bar->setFixedWidth(2);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, colour);
-    bar->setPalette(palette);
+    setGround(bar, colour);
     layout->addWidget(bar);
     content->setParent(holder);
     layout->addWidget(content, 1);

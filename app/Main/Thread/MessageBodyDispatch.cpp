@@ -14,6 +14,7 @@
 #include "core/Chat/Transport/SteeringMessage.h"
 #include "core/Services/Coding/WireEnum.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -220,10 +221,7 @@ SteeringChipRow::SteeringChipRow(const QString &body, QWidget *parent)
     m_panel->setWordWrap(true);
     m_panel->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_panel->setContentsMargins(10, 10, 10, 10);
-    m_panel->setAutoFillBackground(true);
-    QPalette palette = m_panel->palette();
-    palette.setColor(QPalette::Window, AppColor::soft());
-    m_panel->setPalette(palette);
+    setGround(m_panel, AppColor::soft());
     m_panel->hide();
     layout->addWidget(m_panel);
 

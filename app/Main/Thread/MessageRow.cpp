@@ -22,6 +22,7 @@
 #include "ui/BrandMark.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/RichComponentsView.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -271,10 +272,7 @@ void MessageRow::buildHeader()
     if (const auto chip = MessageRowRules::cronChipLabel(m_state.message)) {
         auto *label = textLabel(*chip, AppFont::geistMono(10), AppColor::muted(), QStringLiteral("cronChip"), m_header);
         label->setContentsMargins(6, 1, 6, 1);
-        label->setAutoFillBackground(true);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::Window, AppColor::soft());
-        label->setPalette(palette);
+        setGround(label, AppColor::soft());
         line->addWidget(label);
     }
     static const QString timeFormat = QStringLiteral("h:mm AP");

@@ -3,6 +3,7 @@
 #include "app/Main/Thread/NotificationMuteRules.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
 #include "ui/TextLabel.h"
@@ -22,10 +23,7 @@ NotificationSettingsPopover::NotificationSettingsPopover(const ChatSession &thre
     setObjectName(QStringLiteral("notificationSettingsPopover"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(popoverWidth);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
 
     const QDateTime now = Clock::shared().now();
     const bool muted = NotificationMuteRules::isMuted(thread, now);
@@ -52,10 +50,7 @@ NotificationSettingsPopover::NotificationSettingsPopover(const ChatSession &thre
     auto divider = [this, layout](int margin) {
         auto *line = new QFrame(this); // parent: this
         line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette linePalette = line->palette();
-        linePalette.setColor(QPalette::Window, AppColor::hairline());
-        line->setPalette(linePalette);
+        setGround(line, AppColor::hairline());
         layout->addSpacing(margin);
         layout->addWidget(line);
         layout->addSpacing(margin);

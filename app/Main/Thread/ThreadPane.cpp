@@ -18,6 +18,7 @@
 #include "core/Services/Async/Clock.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -203,10 +204,7 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("threadPane"));
     setAcceptDrops(true);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    setPalette(palette);
+    setGround(this, AppColor::bgElev());
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
