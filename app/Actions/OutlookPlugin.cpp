@@ -13,6 +13,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/FailureSentence.h"
 #include "core/Services/Http/HttpClient.h"
+#include "core/Services/Http/ProviderCall.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -371,11 +372,11 @@ QCoro::Task<void> OutlookPlugin::sendMail(QString token, QString to, QStringList
     HttpRequest request;
     request.method = "POST";
     request.url = QUrl(m_environment.graphHost + QStringLiteral("/v1.0/me/sendMail"));
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
     request.setJsonBody(
         QJsonDocument(QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("saveToSentItems"), true}}));
     qCDebug(Log::app, "OutlookPlugin.sendMail: sending to %s", qUtf8Printable(to));
-    ProposalAppliers::requireSuccess(co_await HttpClient::send(std::move(request), m_lifetime.token()));
+    ProposalAppliers::requireSuccess(
+        co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token()));
 }
 
 QCoro::Task<void> OutlookPlugin::replyInThread(QString token, QString messageId, QString comment)
@@ -386,10 +387,10 @@ QCoro::Task<void> OutlookPlugin::replyInThread(QString token, QString messageId,
     HttpRequest request;
     request.method = "POST";
     request.url = *url;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader("Prefer", OutlookGraphMail::preferImmutableIds.toUtf8());
     request.setJsonBody(QJsonDocument(QJsonObject{{QStringLiteral("comment"), withFooter(comment)}}));
-    ProposalAppliers::requireSuccess(co_await HttpClient::send(std::move(request), m_lifetime.token()));
+    ProposalAppliers::requireSuccess(
+        co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token()));
 }
 
 } // namespace quillstead

@@ -5,6 +5,7 @@
 #include "core/Actions/Plugins/RecipientCopy.h"
 #include "core/Actions/Plugins/TeamsGraph.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/ProviderCall.h"
 
 #include <QJsonDocument>
 
@@ -183,10 +184,9 @@ QCoro::Task<HttpResponse> TeamsPlugin::request(QByteArray method, QUrl url, QStr
     HttpRequest request;
     request.method = std::move(method);
     request.url = std::move(url);
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
     if (body)
         request.setJsonBody(QJsonDocument(*body));
-    co_return co_await HttpClient::send(std::move(request), m_lifetime.token());
+    co_return co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token());
 }
 
 QCoro::Task<QString> TeamsPlugin::lookupUserId(QString token, QString address)

@@ -48,9 +48,10 @@ Wire readBack(QJsonObject body, const char *what)
 
 void checkSession(const SessionWire &wire)
 {
-    const WireConversion<ChatSession> plain = wire.toSession(std::nullopt);
-    const WireConversion<ChatSession> keyed = wire.toSession(fuzzKey);
-    if (!sameConversion(plain, wire.toSession(std::nullopt)) || !sameConversion(keyed, wire.toSession(fuzzKey)))
+    const WireConversion<ChatSession> plain = SyncWire::toSession(wire, std::nullopt);
+    const WireConversion<ChatSession> keyed = SyncWire::toSession(wire, fuzzKey);
+    if (!sameConversion(plain, SyncWire::toSession(wire, std::nullopt))
+        || !sameConversion(keyed, SyncWire::toSession(wire, fuzzKey)))
         fuzz::fail("a session converts differently twice", wire.id);
     if (plain && plain.value() != keyed.value())
         fuzz::fail("a session that needs no key converts differently with one", wire.id);
@@ -59,7 +60,7 @@ void checkSession(const SessionWire &wire)
             continue; // an empty title is not uploaded as a usable one
         const ChatSession &session = *converted->value();
         const WireConversion<ChatSession> again
-            = readBack<SessionWire>(SyncWire::sessionBody(session), "session").toSession(std::nullopt);
+            = SyncWire::toSession(readBack<SessionWire>(SyncWire::sessionBody(session), "session"), std::nullopt);
         if (again.value() != session)
             fuzz::fail("an uploaded session reads back as another value",
                        QString::fromUtf8(QJsonDocument(SyncWire::sessionBody(session)).toJson()));
@@ -69,8 +70,8 @@ void checkSession(const SessionWire &wire)
 void checkMessage(const MessageWire &wire)
 {
     for (const std::optional<QByteArray> &key : {std::optional<QByteArray>(), std::optional<QByteArray>(fuzzKey)}) {
-        const WireConversion<ChatMessage> converted = wire.toMessage(key);
-        if (!sameConversion(converted, wire.toMessage(key)))
+        const WireConversion<ChatMessage> converted = SyncWire::toMessage(wire, key);
+        if (!sameConversion(converted, SyncWire::toMessage(wire, key)))
             fuzz::fail("a message converts differently twice", wire.id);
         if (!converted)
             continue;
@@ -79,7 +80,8 @@ void checkMessage(const MessageWire &wire)
             continue; // nothing usable would be uploaded
         QJsonObject body = SyncWire::messageBody(message);
         body.insert(QStringLiteral("session_id"), message.sessionId);
-        const WireConversion<ChatMessage> again = readBack<MessageWire>(body, "message").toMessage(std::nullopt);
+        const WireConversion<ChatMessage> again
+            = SyncWire::toMessage(readBack<MessageWire>(body, "message"), std::nullopt);
         // What an upload never carries.
         message.attachmentIds = LocalAttachmentID::serverVisible(message.attachmentIds);
         message.usedSkill.reset();

@@ -8,6 +8,7 @@
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Http/FailureSentence.h"
 #include "core/Services/Http/HttpClient.h"
+#include "core/Services/Http/ProviderCall.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,12 +111,12 @@ QCoro::Task<QByteArray> ProposalAppliers::providerPost(QString urlString, QStrin
     HttpRequest request;
     request.method = "POST";
     request.url = url;
-    request.setHeader("Authorization", "Bearer " + bearer.toUtf8());
     request.setHeader("Content-Type", "application/json");
     for (const auto &[name, value] : headers)
         request.setHeader(name, value);
     request.body = compact(json);
-    const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
+    const HttpResponse response
+        = co_await ProviderCall::send(std::move(request), std::move(bearer), m_lifetime.token());
     requireSuccess(response);
     co_return response.body;
 }

@@ -7,6 +7,7 @@
 #include "core/Services/Http/HttpClient.h"
 
 #include "core/Actions/Plugins/DriveImportConversion.h"
+#include "core/Services/Http/ProviderCall.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -131,10 +132,9 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveRequest(QString 
     HttpRequest request;
     request.method = std::move(method);
     request.url = parsed;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader("Content-Type", contentType);
     request.body = std::move(body);
-    const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
+    const HttpResponse response = co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token());
     requireSuccess(response);
     std::optional<DriveFile> file = DriveWire::parseFile(response.body);
     if (!file)
@@ -149,8 +149,7 @@ QCoro::Task<HttpResponse> ProposalAppliers::driveGet(QString url, QString token)
         throw ProviderCallError::http(-1, QStringLiteral("bad url"));
     HttpRequest request;
     request.url = parsed;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
-    HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
+    HttpResponse response = co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token());
     requireSuccess(response);
     co_return response;
 }

@@ -1,4 +1,5 @@
 #include "core/Actions/Appliers/SlackWebApi.h"
+#include "core/Services/Http/ProviderCall.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,23 +21,23 @@ std::optional<QString> textOf(const QJsonObject &object, QLatin1String key)
     return value.toString();
 }
 
-HttpRequest slackRequest(const QByteArray &method, QUrl url, const QString &token, std::chrono::milliseconds timeout)
+HttpRequest slackRequest(const QByteArray &method, QUrl url, std::chrono::milliseconds timeout)
 {
     HttpRequest request;
     request.method = method;
     request.url = std::move(url);
     request.timeout = timeout;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
     return request;
 }
 
 QCoro::Task<QJsonObject> post(QString host, QString token, QString method, QByteArray body,
                               CancellationToken cancellation)
 {
-    HttpRequest request = slackRequest("POST", methodUrl(host, method), token, std::chrono::seconds(15));
+    HttpRequest request = slackRequest("POST", methodUrl(host, method), std::chrono::seconds(15));
     request.setHeader("Content-Type", "application/json; charset=utf-8");
     request.body = std::move(body);
-    const HttpResponse response = co_await HttpClient::send(std::move(request), std::move(cancellation));
+    const HttpResponse response
+        = co_await ProviderCall::send(std::move(request), std::move(token), std::move(cancellation));
     if (!response.headReceived())
         throw SlackTransportError(response.errorString);
     co_return readAnswer(response.status, response.body);
@@ -148,8 +149,8 @@ QCoro::Task<PostMessageOutcome> postMessage(QString host, QString token, QString
 QCoro::Task<HttpResponse> list(QString host, QString token, QString method, QUrlQuery query,
                                CancellationToken cancellation)
 {
-    HttpRequest request = slackRequest("GET", methodUrl(host, method, query), token, std::chrono::seconds(60));
-    HttpResponse response = co_await HttpClient::send(std::move(request), std::move(cancellation));
+    HttpRequest request = slackRequest("GET", methodUrl(host, method, query), std::chrono::seconds(60));
+    HttpResponse response = co_await ProviderCall::send(std::move(request), std::move(token), std::move(cancellation));
     co_return response;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
+#include "core/Services/Http/ProviderCall.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,11 +14,6 @@
 namespace quillstead {
 
 namespace {
-
-QByteArray bearer(const QString &token)
-{
-    return "Bearer " + token.toUtf8();
-}
 
 // A field that is present must have its type, as a strict decoder would have it.
 template <typename Check>
@@ -86,8 +82,7 @@ QCoro::Task<std::optional<QString>> GmailApi::fetchSignature(QString token)
 {
     HttpRequest request;
     request.url = QUrl(m_googleApis + sendAsPath);
-    request.setHeader("Authorization", bearer(token));
-    const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
+    const HttpResponse response = co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token());
     if (!response.isSuccess())
         co_return std::nullopt;
     co_return signatureFromSendAs(response.body);
@@ -101,10 +96,9 @@ QCoro::Task<std::optional<QString>> GmailApi::sendRaw(QByteArray raw, QString to
     HttpRequest request;
     request.method = "POST";
     request.url = QUrl(m_googleApis + sendPath);
-    request.setHeader("Authorization", bearer(token));
     request.setHeader("Content-Type", "application/json");
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
+    const HttpResponse response = co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token());
     ProposalAppliers::requireSuccess(response);
     co_return sentMessageId(response.body);
 }
@@ -119,8 +113,7 @@ QCoro::Task<std::optional<bool>> GmailApi::mailboxOwnsThread(QString threadId, Q
         co_return std::nullopt;
     HttpRequest request;
     request.url = url;
-    request.setHeader("Authorization", bearer(token));
-    const HttpResponse response = co_await HttpClient::send(std::move(request), m_lifetime.token());
+    const HttpResponse response = co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token());
     if (response.isSuccess())
         co_return true;
     if (response.status == 404)

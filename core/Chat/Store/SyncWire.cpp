@@ -9,95 +9,7 @@
 namespace quillstead {
 
 // ------------------------------------------------------------------------------------------------
-// Records
-
-SessionWire SessionWire::decode(const JsonReader &in)
-{
-    SessionWire s;
-    s.id = in.required<QString>(u"id");
-    s.title_ciphertext = in.optional<QString>(u"title_ciphertext");
-    s.title_plaintext = in.optional<QString>(u"title_plaintext");
-    s.created_at = in.required<QString>(u"created_at");
-    s.updated_at = in.required<QString>(u"updated_at");
-    s.recipient_name = in.optional<QString>(u"recipient_name");
-    s.recipient_handle = in.optional<QString>(u"recipient_handle");
-    s.channel = in.optional<QString>(u"channel");
-    s.status = in.optional<QString>(u"status");
-    return s;
-}
-
-void SessionWire::encode(JsonWriter &out) const
-{
-    out.put(u"id", id);
-    out.putIfPresent(u"title_ciphertext", title_ciphertext);
-    out.putIfPresent(u"title_plaintext", title_plaintext);
-    out.put(u"created_at", created_at);
-    out.put(u"updated_at", updated_at);
-    out.putIfPresent(u"recipient_name", recipient_name);
-    out.putIfPresent(u"recipient_handle", recipient_handle);
-    out.putIfPresent(u"channel", channel);
-    out.putIfPresent(u"status", status);
-}
-
-MessageWire MessageWire::decode(const JsonReader &in)
-{
-    MessageWire m;
-    m.id = in.required<QString>(u"id");
-    m.session_id = in.required<QString>(u"session_id");
-    m.role = in.required<QString>(u"role");
-    m.body_ciphertext = in.optional<QString>(u"body_ciphertext");
-    m.status = in.required<QString>(u"status");
-    m.created_at = in.required<QString>(u"created_at");
-    m.attachment_ids = in.optional<QStringList>(u"attachment_ids");
-    m.body_plaintext = in.optional<QString>(u"body_plaintext");
-    m.source = in.optional<QString>(u"source");
-    m.cron_job_name = in.optional<QString>(u"cron_job_name");
-    m.kind = in.optional<QString>(u"kind");
-    m.payload_json = in.optional<QString>(u"payload_json");
-    m.used_skill = in.optional<QString>(u"used_skill");
-    m.resolves_message_id = in.optional<QString>(u"resolves_message_id");
-    return m;
-}
-
-void MessageWire::encode(JsonWriter &out) const
-{
-    out.put(u"id", id);
-    out.put(u"session_id", session_id);
-    out.put(u"role", role);
-    out.putIfPresent(u"body_ciphertext", body_ciphertext);
-    out.put(u"status", status);
-    out.put(u"created_at", created_at);
-    out.putIfPresent(u"attachment_ids", attachment_ids);
-    out.putIfPresent(u"body_plaintext", body_plaintext);
-    out.putIfPresent(u"source", source);
-    out.putIfPresent(u"cron_job_name", cron_job_name);
-    out.putIfPresent(u"kind", kind);
-    out.putIfPresent(u"payload_json", payload_json);
-    out.putIfPresent(u"used_skill", used_skill);
-    out.putIfPresent(u"resolves_message_id", resolves_message_id);
-}
-
-SessionsResponse SessionsResponse::decode(const JsonReader &in)
-{
-    return {in.required<QList<SessionWire>>(u"sessions")};
-}
-
-void SessionsResponse::encode(JsonWriter &out) const
-{
-    out.put(u"sessions", sessions);
-}
-
-MessagesResponse MessagesResponse::decode(const JsonReader &in)
-{
-    return {in.required<QList<MessageWire>>(u"messages"),
-            in.optional<QStringList>(u"deleted_ids").value_or(QStringList())};
-}
-
-void MessagesResponse::encode(JsonWriter &out) const
-{
-    out.put(u"messages", messages);
-    out.put(u"deleted_ids", deleted_ids);
-}
+// Routing
 
 std::optional<RouteProjectResult> RouteProjectResult::read(const QByteArray &body)
 {
@@ -176,48 +88,49 @@ WireConversion<QString> messageBodyText(const MessageWire &wire, const std::opti
 
 } // namespace
 
-WireConversion<ChatSession> SessionWire::toSession(const std::optional<QByteArray> &key) const
+WireConversion<ChatSession> SyncWire::toSession(const SessionWire &wire, const std::optional<QByteArray> &key)
 {
-    const WireConversion<QString> title = sessionTitle(*this, key);
+    const WireConversion<QString> title = sessionTitle(wire, key);
     if (!title)
         return *title.refusal();
-    const std::optional<QDateTime> created = SyncWire::date(created_at);
-    const std::optional<QDateTime> updated = SyncWire::date(updated_at);
+    const std::optional<QDateTime> created = SyncWire::date(wire.created_at);
+    const std::optional<QDateTime> updated = SyncWire::date(wire.updated_at);
     if (!created || !updated)
         return WireRefusal::encoding;
     ChatSession session;
-    session.id = id;
+    session.id = wire.id;
     session.title = *title.value();
     session.createdAt = *created;
     session.updatedAt = *updated;
-    session.recipientName = recipient_name;
-    session.recipientHandle = recipient_handle;
-    session.channel = fromWire<ThreadChannel>(channel);
-    if (status)
-        session.status = fromRawValue<ThreadStatus>(*status);
+    session.recipientName = wire.recipient_name;
+    session.recipientHandle = wire.recipient_handle;
+    session.channel = fromWire<ThreadChannel>(wire.channel);
+    if (wire.status)
+        session.status = fromRawValue<ThreadStatus>(*wire.status);
     return session;
 }
 
-WireConversion<ChatMessage> MessageWire::toMessage(const std::optional<QByteArray> &key) const
+WireConversion<ChatMessage> SyncWire::toMessage(const MessageWire &wire, const std::optional<QByteArray> &key)
 {
-    const WireConversion<QString> body = messageBodyText(*this, key);
+    const WireConversion<QString> body = messageBodyText(wire, key);
     if (!body)
         return *body.refusal();
-    const std::optional<MessageRole> readRole = fromRawValue<MessageRole>(role);
-    const std::optional<MessageStatus> readStatus = fromRawValue<MessageStatus>(status);
-    const std::optional<QDateTime> created = SyncWire::date(created_at);
+    const std::optional<MessageRole> readRole = fromRawValue<MessageRole>(wire.role);
+    const std::optional<MessageStatus> readStatus
+        = wire.status ? fromRawValue<MessageStatus>(*wire.status) : std::nullopt;
+    const std::optional<QDateTime> created = SyncWire::date(wire.created_at);
     if (!readRole || !readStatus || !created)
         return WireRefusal::encoding;
-    ChatMessage message(id, session_id, *readRole, *body.value(), *readStatus, *created,
-                        attachment_ids.value_or(QStringList()));
-    message.usedSkill = used_skill;
-    if (kind)
-        message.kind = fromRawValue<MessageKind>(*kind);
-    if (payload_json)
-        message.payload = payload_json->toUtf8();
-    message.source = source;
-    message.cronJobName = cron_job_name;
-    message.resolvesMessageId = resolves_message_id;
+    ChatMessage message(wire.id, wire.session_id, *readRole, *body.value(), *readStatus, *created,
+                        wire.attachment_ids.value_or(QStringList()));
+    message.usedSkill = wire.used_skill;
+    if (wire.kind)
+        message.kind = fromRawValue<MessageKind>(*wire.kind);
+    if (wire.payload_json)
+        message.payload = wire.payload_json->toUtf8();
+    message.source = wire.source;
+    message.cronJobName = wire.cron_job_name;
+    message.resolvesMessageId = wire.resolves_message_id;
     return message;
 }
 
@@ -288,7 +201,7 @@ QList<ChatSession> SyncWire::sessions(const QList<SessionWire> &records, const s
 {
     QList<ChatSession> out;
     for (const SessionWire &record : records) {
-        if (WireConversion<ChatSession> converted = record.toSession(key))
+        if (WireConversion<ChatSession> converted = toSession(record, key))
             out.append(*converted.value());
     }
     return out;
@@ -298,7 +211,7 @@ QList<ChatMessage> SyncWire::messages(const QList<MessageWire> &records, const s
 {
     QList<ChatMessage> out;
     for (const MessageWire &record : records) {
-        if (WireConversion<ChatMessage> converted = record.toMessage(key))
+        if (WireConversion<ChatMessage> converted = toMessage(record, key))
             out.append(*converted.value());
     }
     return out;

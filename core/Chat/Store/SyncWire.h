@@ -7,11 +7,11 @@
 // arrive either in plain text or sealed under the account's chat key (ChatCrypto's seal, as
 // standard Base64 with padding, decoded strictly). Everything uploaded is plain text.
 //
-// Response records decode with the plain coder: unknown keys are ignored, null reads as absent, a
-// required key that is missing, null or of the wrong type fails the whole response. Converting a
-// record is separate and per record: a pull leaves out the records that do not convert.
+// The records themselves are ChatWireRecords. Converting a record is separate and per record: a
+// pull leaves out the records that do not convert.
 
 #include "core/Chat/Model/ChatModels.h"
+#include "core/Chat/Model/ChatWireRecords.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QByteArray>
@@ -57,75 +57,6 @@ private:
     WireRefusal m_refusal = WireRefusal::encoding;
 };
 
-// A session as the chat API returns it.
-struct SessionWire
-{
-    QString id;
-    std::optional<QString> title_ciphertext;
-    std::optional<QString> title_plaintext;
-    QString created_at;
-    QString updated_at;
-    std::optional<QString> recipient_name;
-    std::optional<QString> recipient_handle;
-    std::optional<QString> channel;
-    std::optional<QString> status;
-
-    static SessionWire decode(const JsonReader &in);
-    void encode(JsonWriter &out) const;
-    friend bool operator==(const SessionWire &, const SessionWire &) = default;
-
-    // The title is the plain one when it is not empty, else the sealed one opened with `key`. The
-    // channel "log" reads as the project channel; an unknown channel or status reads as none.
-    WireConversion<ChatSession> toSession(const std::optional<QByteArray> &key) const;
-};
-
-// A message as the chat API returns it.
-struct MessageWire
-{
-    QString id;
-    QString session_id;
-    QString role;
-    std::optional<QString> body_ciphertext;
-    QString status;
-    QString created_at;
-    std::optional<QStringList> attachment_ids;
-    std::optional<QString> body_plaintext;
-    std::optional<QString> source;
-    std::optional<QString> cron_job_name;
-    std::optional<QString> kind;
-    std::optional<QString> payload_json;
-    std::optional<QString> used_skill;
-    std::optional<QString> resolves_message_id;
-
-    static MessageWire decode(const JsonReader &in);
-    void encode(JsonWriter &out) const;
-    friend bool operator==(const MessageWire &, const MessageWire &) = default;
-
-    // The body is the plain one when it is not empty, else the sealed one when it decodes and a key
-    // is given (a seal that does not open refuses the record, with no fallback), else empty for a
-    // record that names a kind (whatever its text). An unknown kind reads as none.
-    WireConversion<ChatMessage> toMessage(const std::optional<QByteArray> &key) const;
-};
-
-struct SessionsResponse
-{
-    QList<SessionWire> sessions;
-
-    static SessionsResponse decode(const JsonReader &in);
-    void encode(JsonWriter &out) const;
-    friend bool operator==(const SessionsResponse &, const SessionsResponse &) = default;
-};
-
-struct MessagesResponse
-{
-    QList<MessageWire> messages;
-    QStringList deleted_ids; // empty when the answer has none
-
-    static MessagesResponse decode(const JsonReader &in);
-    void encode(JsonWriter &out) const;
-    friend bool operator==(const MessagesResponse &, const MessagesResponse &) = default;
-};
-
 // A candidate project of a routing request.
 struct RouteProjectCandidate
 {
@@ -151,6 +82,15 @@ namespace SyncWire {
 // The one date form of the chat API. Reading refuses a date that could not be written again.
 QString dateText(const QDateTime &date);
 std::optional<QDateTime> date(QStringView text);
+
+// The title is the plain one when it is not empty, else the sealed one opened with `key`. The
+// channel "log" reads as the project channel; an unknown channel or status reads as none.
+WireConversion<ChatSession> toSession(const SessionWire &wire, const std::optional<QByteArray> &key);
+// The body is the plain one when it is not empty, else the sealed one when it decodes and a key
+// is given (a seal that does not open refuses the record, with no fallback), else empty for a
+// record that names a kind (whatever its text). An unknown kind reads as none; a status that is
+// absent or unknown refuses the record.
+WireConversion<ChatMessage> toMessage(const MessageWire &wire, const std::optional<QByteArray> &key);
 
 // What an upload sends. A session without its external reference, pin and notification settings;
 // a message without the attachment ids that exist only here, and without its payload when that is

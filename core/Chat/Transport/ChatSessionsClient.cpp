@@ -9,78 +9,7 @@
 namespace quillstead {
 
 // ------------------------------------------------------------------------------------------------
-// Wire records: keys exactly as the backend writes them; dates, roles and kinds stay strings.
-
-ChatSessionsClient::WireSession ChatSessionsClient::WireSession::decode(const JsonReader &in)
-{
-    WireSession s;
-    s.id = in.required<QString>(u"id");
-    s.title_plaintext = in.optional<QString>(u"title_plaintext");
-    s.created_at = in.required<QString>(u"created_at");
-    s.updated_at = in.required<QString>(u"updated_at");
-    s.recipient_name = in.optional<QString>(u"recipient_name");
-    s.recipient_handle = in.optional<QString>(u"recipient_handle");
-    s.channel = in.optional<QString>(u"channel");
-    s.status = in.optional<QString>(u"status");
-    return s;
-}
-
-void ChatSessionsClient::WireSession::encode(JsonWriter &out) const
-{
-    out.put(u"id", id);
-    out.putIfPresent(u"title_plaintext", title_plaintext);
-    out.put(u"created_at", created_at);
-    out.put(u"updated_at", updated_at);
-    out.putIfPresent(u"recipient_name", recipient_name);
-    out.putIfPresent(u"recipient_handle", recipient_handle);
-    out.putIfPresent(u"channel", channel);
-    out.putIfPresent(u"status", status);
-}
-
-ChatSessionsClient::WireMessage ChatSessionsClient::WireMessage::decode(const JsonReader &in)
-{
-    WireMessage m;
-    m.id = in.required<QString>(u"id");
-    m.session_id = in.required<QString>(u"session_id");
-    m.role = in.required<QString>(u"role");
-    m.body_plaintext = in.optional<QString>(u"body_plaintext");
-    m.status = in.optional<QString>(u"status");
-    m.created_at = in.required<QString>(u"created_at");
-    m.attachment_ids = in.required<QStringList>(u"attachment_ids");
-    m.source = in.optional<QString>(u"source");
-    m.cron_job_name = in.optional<QString>(u"cron_job_name");
-    m.kind = in.optional<QString>(u"kind");
-    m.payload_json = in.optional<QString>(u"payload_json");
-    m.resolves_message_id = in.optional<QString>(u"resolves_message_id");
-    return m;
-}
-
-void ChatSessionsClient::WireMessage::encode(JsonWriter &out) const
-{
-    out.put(u"id", id);
-    out.put(u"session_id", session_id);
-    out.put(u"role", role);
-    out.putIfPresent(u"body_plaintext", body_plaintext);
-    out.putIfPresent(u"status", status);
-    out.put(u"created_at", created_at);
-    out.put(u"attachment_ids", attachment_ids);
-    out.putIfPresent(u"source", source);
-    out.putIfPresent(u"cron_job_name", cron_job_name);
-    out.putIfPresent(u"kind", kind);
-    out.putIfPresent(u"payload_json", payload_json);
-    out.putIfPresent(u"resolves_message_id", resolves_message_id);
-}
-
-ChatSessionsClient::MessagesPage ChatSessionsClient::MessagesPage::decode(const JsonReader &in)
-{
-    return {in.required<QList<WireMessage>>(u"messages"), in.optional<QStringList>(u"deleted_ids").value_or(QStringList())};
-}
-
-void ChatSessionsClient::MessagesPage::encode(JsonWriter &out) const
-{
-    out.put(u"messages", messages);
-    out.put(u"deleted_ids", deletedIds);
-}
+// The routing answer, read strictly
 
 ChatSessionsClient::RouteProjectResult ChatSessionsClient::RouteProjectResult::decode(const JsonReader &in)
 {
@@ -97,19 +26,8 @@ void ChatSessionsClient::RouteProjectResult::encode(JsonWriter &out) const
 
 namespace {
 
-struct SessionsEnvelope
-{
-    QList<ChatSessionsClient::WireSession> sessions;
-
-    static SessionsEnvelope decode(const JsonReader &in)
-    {
-        return {in.required<QList<ChatSessionsClient::WireSession>>(u"sessions")};
-    }
-    void encode(JsonWriter &out) const { out.put(u"sessions", sessions); }
-};
-
 // A read's success answer: one log line and badResponse when it does not decode.
-template<typename T>
+template <typename T>
 T decodeRead(const QByteArray &body)
 {
     try {
@@ -148,8 +66,9 @@ ChatSessionsClient::ClientError::ClientError(Kind kind, int status, QNetworkRepl
 
 ChatSessionsClient::ClientError::ClientError(const BackendFailure &failure)
     : ClientFailure(failure.kind,
-                    describe("ChatSessionsClient", kindNames[static_cast<int>(clientKindOf(kindPairs, failure.kind, ChatKind::network))], failure.status,
-                             failure.message),
+                    describe("ChatSessionsClient",
+                             kindNames[static_cast<int>(clientKindOf(kindPairs, failure.kind, ChatKind::network))],
+                             failure.status, failure.message),
                     failure.status, failure.networkError)
     , m_kind(clientKindOf(kindPairs, failure.kind, ChatKind::network))
 {
@@ -197,7 +116,8 @@ QCoro::Task<QByteArray> ChatSessionsClient::get(BackendPath path) const
     co_return body;
 }
 
-QCoro::Task<QByteArray> ChatSessionsClient::send(QByteArray method, BackendPath path, std::optional<QJsonObject> json) const
+QCoro::Task<QByteArray> ChatSessionsClient::send(QByteArray method, BackendPath path,
+                                                 std::optional<QJsonObject> json) const
 {
     std::optional<QByteArray> payload;
     if (json)
@@ -206,26 +126,26 @@ QCoro::Task<QByteArray> ChatSessionsClient::send(QByteArray method, BackendPath 
     co_return body;
 }
 
-QCoro::Task<QList<ChatSessionsClient::WireSession>> ChatSessionsClient::listSessions() const
+QCoro::Task<QList<SessionWire>> ChatSessionsClient::listSessions() const
 {
     const QByteArray body = co_await get(QStringLiteral("/chat/sessions"));
-    co_return decodeRead<SessionsEnvelope>(body).sessions;
+    co_return decodeRead<SessionsResponse>(body).sessions;
 }
 
-QCoro::Task<ChatSessionsClient::MessagesPage> ChatSessionsClient::listMessagesPage(const QString &sessionId,
-                                                                                   const std::optional<QString> &since) const
+QCoro::Task<MessagesResponse> ChatSessionsClient::listMessagesPage(const QString &sessionId,
+                                                                   const std::optional<QString> &since) const
 {
     BackendPath path = BackendPath("/chat/sessions/").segment(sessionId).literal(QStringLiteral("/messages"));
     if (since && !since->isEmpty())
         path.literal(QStringLiteral("?since=") + QString::fromLatin1(QUrl::toPercentEncoding(*since)));
     const QByteArray body = co_await get(path);
-    co_return decodeRead<MessagesPage>(body);
+    co_return decodeRead<MessagesResponse>(body);
 }
 
-QCoro::Task<QList<ChatSessionsClient::WireMessage>> ChatSessionsClient::listMessages(const QString &sessionId,
-                                                                                     const std::optional<QString> &since) const
+QCoro::Task<QList<MessageWire>> ChatSessionsClient::listMessages(const QString &sessionId,
+                                                                 const std::optional<QString> &since) const
 {
-    MessagesPage page = co_await listMessagesPage(sessionId, since);
+    MessagesResponse page = co_await listMessagesPage(sessionId, since);
     co_return page.messages;
 }
 
@@ -242,8 +162,8 @@ QCoro::Task<void> ChatSessionsClient::uploadMessage(const ChatMessage &message) 
 
 QCoro::Task<void> ChatSessionsClient::deleteMessage(const QString &sessionId, const QString &messageId) const
 {
-    BackendPath path =
-        BackendPath("/chat/sessions/").segment(sessionId).literal(QStringLiteral("/messages/")).segment(messageId);
+    BackendPath path
+        = BackendPath("/chat/sessions/").segment(sessionId).literal(QStringLiteral("/messages/")).segment(messageId);
     co_await send("DELETE", std::move(path), std::nullopt);
 }
 
@@ -253,9 +173,8 @@ QCoro::Task<void> ChatSessionsClient::deleteSession(const QString &id) const
     co_await send("DELETE", std::move(path), std::nullopt);
 }
 
-QCoro::Task<ChatSessionsClient::RouteProjectResult>
-ChatSessionsClient::routeProject(const QString &transcript, const QString &currentThreadId,
-                                 const QList<RouteProjectCandidate> &projects) const
+QCoro::Task<ChatSessionsClient::RouteProjectResult> ChatSessionsClient::routeProject(
+    const QString &transcript, const QString &currentThreadId, const QList<RouteProjectCandidate> &projects) const
 {
     const QJsonObject json = SyncWire::routeProjectBody(transcript, currentThreadId, projects);
     const QByteArray body = co_await send("POST", QStringLiteral("/v1/route-project"), json);

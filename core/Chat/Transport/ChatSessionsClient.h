@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/Chat/Model/ChatWireRecords.h"
 #include "core/Chat/Store/SyncWire.h"
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Async/OwnerLifetime.h"
-#include "core/Services/Http/ClientFailure.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -21,60 +22,14 @@ namespace quillstead {
 
 // The core module's own client of the chat API: lists sessions and message pages, uploads and
 // deletes sessions and messages, and asks which project a transcript belongs to. It hands back the
-// wire records unconverted and takes the identity token at every request; a 401 earns one forced
-// refresh and one retry. Its request bodies are the sync's (SyncWire). Ids are percent-encoded as
+// wire records (ChatWireRecords) unconverted and takes the identity token at every request; a 401
+// earns one forced refresh and one retry. Its request bodies are the sync's (SyncWire). Ids are percent-encoded as
 // one path segment each; an id that cannot be one ("", ".", "..") fails as invalidPath before
 // anything is sent. Keeps no state but its lifetime: calls may overlap, and destroying the client
 // cancels them.
 class ChatSessionsClient
 {
 public:
-    struct WireSession
-    {
-        QString id;
-        std::optional<QString> title_plaintext;
-        QString created_at;
-        QString updated_at;
-        std::optional<QString> recipient_name;
-        std::optional<QString> recipient_handle;
-        std::optional<QString> channel;
-        std::optional<QString> status;
-
-        static WireSession decode(const JsonReader &in);
-        void encode(JsonWriter &out) const;
-        friend bool operator==(const WireSession &, const WireSession &) = default;
-    };
-
-    struct WireMessage
-    {
-        QString id;
-        QString session_id;
-        QString role;
-        std::optional<QString> body_plaintext;
-        std::optional<QString> status;
-        QString created_at;
-        QStringList attachment_ids;
-        std::optional<QString> source;
-        std::optional<QString> cron_job_name;
-        std::optional<QString> kind;
-        std::optional<QString> payload_json;
-        std::optional<QString> resolves_message_id;
-
-        static WireMessage decode(const JsonReader &in);
-        void encode(JsonWriter &out) const;
-        friend bool operator==(const WireMessage &, const WireMessage &) = default;
-    };
-
-    struct MessagesPage
-    {
-        QList<WireMessage> messages;
-        QStringList deletedIds; // empty when the answer has none
-
-        static MessagesPage decode(const JsonReader &in);
-        void encode(JsonWriter &out) const;
-        friend bool operator==(const MessagesPage &, const MessagesPage &) = default;
-    };
-
     using RouteProjectCandidate = quillstead::RouteProjectCandidate;
 
     struct RouteProjectResult
@@ -95,9 +50,9 @@ public:
             http,          // status: a failed answer's status
             notConfigured, // no base URL, or none that forms a URL with the path
             notSignedIn,
-            badResponse,   // a success answer that did not decode
-            network,       // the transport failed or was cancelled: networkError
-            invalidPath,   // an id that cannot be one path segment; nothing was sent
+            badResponse, // a success answer that did not decode
+            network,     // the transport failed or was cancelled: networkError
+            invalidPath, // an id that cannot be one path segment; nothing was sent
         };
 
         static ClientError http(int status);
@@ -118,10 +73,10 @@ public:
     const QString &baseURL() const { return m_baseURL; }
     bool isConfigured() const { return !m_baseURL.isEmpty(); }
 
-    QCoro::Task<QList<WireSession>> listSessions() const;
+    QCoro::Task<QList<SessionWire>> listSessions() const;
     // `since` is sent as the "since" query item only when it is present and not empty.
-    QCoro::Task<MessagesPage> listMessagesPage(const QString &sessionId, const std::optional<QString> &since) const;
-    QCoro::Task<QList<WireMessage>> listMessages(const QString &sessionId, const std::optional<QString> &since) const;
+    QCoro::Task<MessagesResponse> listMessagesPage(const QString &sessionId, const std::optional<QString> &since) const;
+    QCoro::Task<QList<MessageWire>> listMessages(const QString &sessionId, const std::optional<QString> &since) const;
     QCoro::Task<void> uploadSession(const ChatSession &session) const;
     QCoro::Task<void> uploadMessage(const ChatMessage &message) const;
     QCoro::Task<void> deleteMessage(const QString &sessionId, const QString &messageId) const;

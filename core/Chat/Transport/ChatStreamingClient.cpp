@@ -3,13 +3,13 @@
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Transport/ChatSystemPrompts.h"
-#include "core/Services/Account/AuthTokenProviding.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/BackendReachability.h"
 #include "core/Services/Http/LoopbackAddress.h"
 #include "core/Services/Http/RetryAfter.h"
@@ -289,10 +289,10 @@ QCoro::Task<void> ChatStreamingClient::runTurn(std::shared_ptr<Turn> turn)
         turn->capturedHost = *host;
         qCInfo(Log::chat, "stream: host=%s sessionId=%s", qUtf8Printable(*host), qUtf8Printable(turn->sessionId));
 
-        AuthTokenProviding *provider = AuthTokenProviding::registered();
-        std::optional<QString> accessToken;
-        if (provider)
-            accessToken = co_await provider->validAccessToken();
+        // Fetched once per turn: a 401 on open is the open policy's, retried with this same token.
+        BackendRoute route;
+        route.token = BackendToken::access;
+        const std::optional<QString> accessToken = co_await BackendCall::token(std::move(route));
         if (!accessToken) {
             qCCritical(Log::chat, "notSignedIn — validAccessToken returned nil");
             throw StreamError(StreamError::Kind::notSignedIn);
@@ -315,12 +315,12 @@ QCoro::Task<void> ChatStreamingClient::runTurn(std::shared_ptr<Turn> turn)
         request.body = QJsonDocument(requestBody(turn->history, turn->extraSystemMessages, currentTime))
                            .toJson(QJsonDocument::Compact);
         request.headers = {
-            {"Authorization", "Bearer " + accessToken->toUtf8()},
             {"Content-Type", "application/json"},
             {"Accept", "text/event-stream"},
             {BackendProtocol::providerHeader, BackendProtocol::providerModel},
             {BackendProtocol::sessionHeader, turn->sessionId.toUtf8()},
         };
+        BackendCall::authorise(request, *accessToken);
         qCInfo(Log::chat, "stream: POST %s", qUtf8Printable(url.toString()));
         co_await openAndRead(turn, std::move(request));
     } catch (...) {

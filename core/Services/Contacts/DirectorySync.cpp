@@ -112,22 +112,47 @@ std::optional<double> retryAfterSeconds(const HttpResponse &response)
     return RetryAfter::seconds(response.header("Retry-After"));
 }
 
+namespace {
+
+template <DirectorySyncProvider provider>
+[[noreturn]] void raiseFor(const BackendFailure &failure)
+{
+    if (failure.kind == FailureKind::cancelled)
+        throw DirectorySyncError(provider, DirectorySyncError::Kind::cancelled);
+    throw DirectorySyncError(provider, DirectorySyncError::Kind::transport, 0, failure.message);
+}
+
+RaiseFailure raiseFor(DirectorySyncProvider provider)
+{
+    switch (provider) {
+    case DirectorySyncProvider::slack:
+        return &raiseFor<DirectorySyncProvider::slack>;
+    case DirectorySyncProvider::google:
+        return &raiseFor<DirectorySyncProvider::google>;
+    case DirectorySyncProvider::microsoft:
+        break;
+    }
+    return &raiseFor<DirectorySyncProvider::microsoft>;
+}
+
+} // namespace
+
 QCoro::Task<HttpResponse> get(DirectorySyncProvider provider, QUrl url, QString token,
                               std::chrono::milliseconds timeout, QList<std::pair<QByteArray, QByteArray>> extraHeaders,
-                              CancellationToken cancellation)
+                              CancellationToken cancellation, ProviderCall::RateLimitRetry rateLimit)
 {
     HttpRequest request;
     request.url = std::move(url);
     request.timeout = timeout;
-    request.setHeader("Authorization", "Bearer " + token.toUtf8());
     request.setHeader("Accept", "application/json");
     for (const auto &header : extraHeaders)
         request.setHeader(header.first, header.second);
-    HttpResponse response = co_await HttpClient::send(std::move(request), cancellation);
-    if (response.cancelled || cancellation.isCancelled())
-        throw DirectorySyncError(provider, DirectorySyncError::Kind::cancelled);
-    if (!response.headReceived())
-        throw DirectorySyncError(provider, DirectorySyncError::Kind::transport, 0, response.errorString);
+    ProviderCall::Options call;
+    call.token = std::move(token);
+    call.cancellation = std::move(cancellation);
+    call.raise = raiseFor(provider);
+    call.rateLimit = std::move(rateLimit);
+    HttpResponse response = co_await ProviderCall::send(std::move(request), std::move(call));
     co_return response;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/Services/Async/Cancellation.h"
 #include "core/Services/Http/HttpClient.h"
+#include "core/Services/Http/ProviderCall.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -61,11 +62,11 @@ namespace DirectorySyncRules {
 // other text (an HTTP date).
 std::optional<double> retryAfterSeconds(const HttpResponse &response);
 
-// Sends one GET with "Authorization: Bearer <token>" and "Accept: application/json". A response
-// with no head (refused, timed out) throws transport; a cancelled token throws cancelled.
+// A GET through ProviderCall with "Accept: application/json", repeated on 429 as `rateLimit` asks.
+// A response with no head (refused, timed out) throws transport; a cancelled token throws cancelled.
 QCoro::Task<HttpResponse> get(DirectorySyncProvider provider, QUrl url, QString token,
                               std::chrono::milliseconds timeout, QList<std::pair<QByteArray, QByteArray>> extraHeaders,
-                              CancellationToken cancellation);
+                              CancellationToken cancellation, ProviderCall::RateLimitRetry rateLimit);
 
 // Trimmed of white space and line breaks; empty counts as absent.
 std::optional<QString> trimmed(const std::optional<QString> &text);

@@ -162,23 +162,17 @@ QCoro::Task<GoogleDirectorySync::Page> GoogleDirectorySync::fetchPage(QString to
         items.append({QStringLiteral("pageToken"), *pageToken});
     const QUrl url = QueryItems::withQuery(QUrl(m_base + QStringLiteral("/v1/people/me/connections")), items);
 
-    for (int attempt = 0;; ++attempt) {
-        const HttpResponse response
-            = co_await DirectorySyncRules::get(provider, url, token, std::chrono::seconds(60), {}, m_cancellation);
-        if (response.status == 200) {
-            QString error;
-            std::optional<Page> page = parsePage(response.body, &error);
-            if (!page)
-                DirectorySyncRules::failDecode(provider, "People API", error);
-            co_return std::move(*page);
-        }
-        if (response.status == 429 && attempt == 0) {
-            // A cancelled wait still repeats the request once.
-            co_await DirectorySyncRules::pause(provider, retryWait(response), m_cancellation, false);
-            continue;
-        }
+    // A rate-limited page is asked once more.
+    ProviderCall::RateLimitRetry rateLimit{2, &GoogleDirectorySync::retryWait};
+    const HttpResponse response = co_await DirectorySyncRules::get(provider, url, token, std::chrono::seconds(60), {},
+                                                                   m_cancellation, std::move(rateLimit));
+    if (response.status != 200)
         DirectorySyncRules::failForStatus(provider, response.status, "People API");
-    }
+    QString error;
+    std::optional<Page> page = parsePage(response.body, &error);
+    if (!page)
+        DirectorySyncRules::failDecode(provider, "People API", error);
+    co_return std::move(*page);
 }
 
 QCoro::Task<int> GoogleDirectorySync::sync(QString token, std::optional<QString> accountKey)

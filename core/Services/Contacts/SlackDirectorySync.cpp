@@ -113,6 +113,13 @@ std::chrono::milliseconds SlackDirectorySync::retryWait(const HttpResponse &resp
     return std::chrono::milliseconds(qint64(std::llround(wait * 1000)));
 }
 
+std::chrono::milliseconds SlackDirectorySync::loggedRetryWait(const HttpResponse &response)
+{
+    const std::chrono::milliseconds wait = retryWait(response);
+    qCDebug(Log::contacts, "Slack 429 — sleeping %.1fs", double(wait.count()) / 1000);
+    return wait;
+}
+
 QCoro::Task<SlackDirectorySync::Page> SlackDirectorySync::fetchPage(QString token, QString cursor)
 {
     QueryItems::Items items{{QStringLiteral("limit"), QStringLiteral("200")},
@@ -124,29 +131,25 @@ QCoro::Task<SlackDirectorySync::Page> SlackDirectorySync::fetchPage(QString toke
         throw DirectorySyncError(provider, DirectorySyncError::Kind::decode);
     const QList<std::pair<QByteArray, QByteArray>> headers{
         {"Content-Type", "application/x-www-form-urlencoded; charset=utf-8"}};
-    for (int attempt = 1;; ++attempt) {
-        const HttpResponse response
-            = co_await DirectorySyncRules::get(provider, url, token, std::chrono::seconds(30), headers, m_cancellation);
-        if (response.status == 429) {
-            const std::chrono::milliseconds wait = retryWait(response);
-            qCDebug(Log::contacts, "Slack 429 — sleeping %.1fs", double(wait.count()) / 1000);
-            co_await DirectorySyncRules::pause(provider, wait, m_cancellation, true);
-            if (attempt >= maxAttempts)
-                throw DirectorySyncError(provider, DirectorySyncError::Kind::rateLimited, 429);
-            continue;
-        }
-        if (response.status < 200 || response.status >= 300)
-            throw DirectorySyncError(provider, DirectorySyncError::Kind::http, response.status);
-        std::optional<Page> page = parsePage(response.body);
-        if (!page)
-            throw DirectorySyncError(provider, DirectorySyncError::Kind::decode);
-        if (!page->ok) {
-            qCDebug(Log::contacts, "Slack users.list ok=false error=%s",
-                    qUtf8Printable(page->error.value_or(QStringLiteral("unknown"))));
-            throw DirectorySyncError(provider, DirectorySyncError::Kind::notConnected);
-        }
-        co_return std::move(*page);
+    ProviderCall::RateLimitRetry rateLimit{maxAttempts, &SlackDirectorySync::loggedRetryWait};
+    const HttpResponse response = co_await DirectorySyncRules::get(provider, url, token, std::chrono::seconds(30),
+                                                                   headers, m_cancellation, std::move(rateLimit));
+    if (response.status == 429) {
+        // The last refusal is waited out too before the run gives up.
+        co_await DirectorySyncRules::pause(provider, loggedRetryWait(response), m_cancellation, true);
+        throw DirectorySyncError(provider, DirectorySyncError::Kind::rateLimited, 429);
     }
+    if (response.status < 200 || response.status >= 300)
+        throw DirectorySyncError(provider, DirectorySyncError::Kind::http, response.status);
+    std::optional<Page> page = parsePage(response.body);
+    if (!page)
+        throw DirectorySyncError(provider, DirectorySyncError::Kind::decode);
+    if (!page->ok) {
+        qCDebug(Log::contacts, "Slack users.list ok=false error=%s",
+                qUtf8Printable(page->error.value_or(QStringLiteral("unknown"))));
+        throw DirectorySyncError(provider, DirectorySyncError::Kind::notConnected);
+    }
+    co_return std::move(*page);
 }
 
 QCoro::Task<int> SlackDirectorySync::sync(QString token, std::optional<QString> accountKey)

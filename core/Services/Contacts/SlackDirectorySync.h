@@ -66,6 +66,7 @@ public:
 
 private:
     QCoro::Task<Page> fetchPage(QString token, QString cursor);
+    static std::chrono::milliseconds loggedRetryWait(const HttpResponse &response);
 
     ContactMemory &m_memory;
     QString m_base;

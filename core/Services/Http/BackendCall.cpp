@@ -215,6 +215,11 @@ QCoro::Task<std::optional<QString>> BackendCall::token(BackendRoute route)
     co_return token;
 }
 
+void BackendCall::authorise(HttpRequest &request, const QString &token)
+{
+    request.setHeader("Authorization", "Bearer " + token.toUtf8());
+}
+
 QCoro::Task<HttpResponse> BackendCall::send(BackendRoute route, BackendRequest request)
 {
     const JointCancellation cancellation(route.cancellation, request.cancellation);
@@ -261,7 +266,7 @@ QCoro::Task<HttpResponse> BackendCall::send(BackendRoute route, BackendRequest r
     http.overallTimeout = route.overallTimeout;
     http.maxBodyBytes = request.maxBodyBytes;
     if (bearer)
-        http.setHeader("Authorization", "Bearer " + bearer->toUtf8());
+        authorise(http, *bearer);
     if (request.jsonBody) {
         http.body = *request.jsonBody;
         http.setHeader("Content-Type", "application/json");
@@ -288,7 +293,7 @@ QCoro::Task<HttpResponse> BackendCall::send(BackendRoute route, BackendRequest r
         std::optional<QString> renewed = co_await token(route);
         failIfCancelled(route, cancel);
         if (renewed) {
-            http.setHeader("Authorization", "Bearer " + renewed->toUtf8());
+            authorise(http, *renewed);
             HttpResponse retried = co_await sendOnce(route.layer, http, cancel);
             if (!retried.headReceived())
                 failNoAnswer(route, retried);

@@ -125,6 +125,9 @@ std::optional<QString> baseOf(const BackendRoute &route);
 // The token the route would send now; none when signed out. Never fails.
 QCoro::Task<std::optional<QString>> token(BackendRoute route);
 
+// Sets the one Authorization header form on a request a client sends itself.
+void authorise(HttpRequest &request, const QString &token);
+
 QCoro::Task<HttpResponse> send(BackendRoute route, BackendRequest request);
 
 // The failures of a request that got no answer (transport, or cancelled) and of a cancelled

@@ -185,7 +185,7 @@ TEST(SyncWireSession, ConvertsByTheWireRules)
     };
     for (const Row &row : rows) {
         const SessionWire wire = decoded<SessionWire>(patched(sessionBase, row.patch));
-        const WireConversion<ChatSession> converted = wire.toSession(keyFor(row.key));
+        const WireConversion<ChatSession> converted = SyncWire::toSession(wire, keyFor(row.key));
         EXPECT_EQ(converted.refusal(), row.refusal) << row.name;
         if (!converted)
             continue;
@@ -205,7 +205,7 @@ TEST(SyncWireSession, CopiesTheRestAndLeavesLocalFieldsUnset)
                  {"recipient_handle", "@ana"},
                  {"created_at", "2025-03-01T10:30:00.123456789+01:00"}, // an offset, finer than milliseconds
                  {"extra", "ignored"}}));
-    const ChatSession session = *wire.toSession(std::nullopt).value();
+    const ChatSession session = *SyncWire::toSession(wire, std::nullopt).value();
     ChatSession expected;
     expected.id = QStringLiteral("s1");
     expected.title = QStringLiteral("Trip");
@@ -312,7 +312,7 @@ TEST(SyncWireMessage, ConvertsByTheWireRules)
     };
     for (const Row &row : rows) {
         const MessageWire wire = decoded<MessageWire>(patched(messageBase, row.patch));
-        const WireConversion<ChatMessage> converted = wire.toMessage(keyFor(row.key));
+        const WireConversion<ChatMessage> converted = SyncWire::toMessage(wire, keyFor(row.key));
         EXPECT_EQ(converted.refusal(), row.refusal) << row.name;
         if (!converted)
             continue;
@@ -331,7 +331,7 @@ TEST(SyncWireMessage, CopiesTheSyncedFieldsAndLeavesLocalOnesUnset)
                                                            {"source", "cron"},
                                                            {"cron_job_name", "daily"},
                                                            {"resolves_message_id", "d1"}}));
-    const ChatMessage message = *wire.toMessage(std::nullopt).value();
+    const ChatMessage message = *SyncWire::toMessage(wire, std::nullopt).value();
     ChatMessage expected(QStringLiteral("m1"), QStringLiteral("s1"), MessageRole::assistant, QStringLiteral("hello"),
                          MessageStatus::sent, at0930, {QStringLiteral("f1"), QStringLiteral("f2")});
     expected.usedSkill = QStringLiteral("travel");
@@ -343,7 +343,8 @@ TEST(SyncWireMessage, CopiesTheSyncedFieldsAndLeavesLocalOnesUnset)
     EXPECT_EQ(message, expected);
 
     // Without attachment ids the list is empty, never absent.
-    EXPECT_EQ(decoded<MessageWire>(messageBase).toMessage(std::nullopt).value()->attachmentIds, QStringList());
+    EXPECT_EQ(SyncWire::toMessage(decoded<MessageWire>(messageBase), std::nullopt).value()->attachmentIds,
+              QStringList());
 }
 
 TEST(SyncWireResponses, DecodeAsAWholeAndConvertPerRecord)
@@ -367,10 +368,14 @@ TEST(SyncWireResponses, DecodeAsAWholeAndConvertPerRecord)
          R"({"messages":[{"id":"m","session_id":"s","role":"user","status":"sent","created_at":"2025-03-01T09:30:00.000Z","body_plaintext":"x"},
                                                  {"id":"n","session_id":"s","role":"system","status":"sent","created_at":"2025-03-01T09:30:00.000Z","body_plaintext":"x"}]})",
          true, 1},
-        {"a record without status fails the whole answer",
-         R"({"messages":[{"id":"m","session_id":"s","role":"user","created_at":"2025-03-01T09:30:00.000Z"}]})", false},
-        {"a null status fails the whole answer",
-         R"({"messages":[{"id":"m","session_id":"s","role":"user","status":null,"created_at":"x"}]})", false},
+        {"a record without status decodes and is left out",
+         R"({"messages":[{"id":"m","session_id":"s","role":"user","created_at":"2025-03-01T09:30:00.000Z","body_plaintext":"x"}]})",
+         true, 0},
+        {"a null status decodes and is left out",
+         R"({"messages":[{"id":"m","session_id":"s","role":"user","status":null,"created_at":"2025-03-01T09:30:00.000Z","body_plaintext":"x"}]})",
+         true, 0},
+        {"a record without a role fails the whole answer",
+         R"({"messages":[{"id":"m","session_id":"s","status":"sent","created_at":"x"}]})", false},
         {"a number for a body fails the whole answer",
          R"({"messages":[{"id":"m","session_id":"s","role":"user","status":"sent","created_at":"x","body_plaintext":1}]})",
          false},
@@ -527,11 +532,12 @@ TEST(SyncWireBodies, AnUploadedMessageConvertsBackToItself)
     message.resolvesMessageId = QStringLiteral("d");
     QJsonObject wire = SyncWire::messageBody(message);
     wire.insert(QStringLiteral("session_id"), message.sessionId);
-    EXPECT_EQ(*decoded<MessageWire>(wire).toMessage(std::nullopt).value(), message);
+    EXPECT_EQ(*SyncWire::toMessage(decoded<MessageWire>(wire), std::nullopt).value(), message);
 
     ChatSession session = uploadSession();
     session.channel = ThreadChannel::teams;
-    EXPECT_EQ(*decoded<SessionWire>(SyncWire::sessionBody(session)).toSession(std::nullopt).value(), session);
+    EXPECT_EQ(*SyncWire::toSession(decoded<SessionWire>(SyncWire::sessionBody(session)), std::nullopt).value(),
+              session);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Transport/ChatSessionsClient.h"
+#include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Model/LocalAttachmentID.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
@@ -18,7 +18,7 @@ using Error = ChatSessionsClient::ClientError;
 
 namespace {
 
-template<typename T>
+template <typename T>
 Error failure(QCoro::Task<T> task)
 {
     return failureOf<Error>(std::move(task)).value();
@@ -76,7 +76,7 @@ TEST_F(ChatSessionsAgainstTheStandIn, RoundTripsSessionsAndMessagesWithIdsAsOneP
     EXPECT_EQ(page.messages[0].id, QStringLiteral("m2"));
     EXPECT_EQ(page.messages[0].session_id, awkward);
     EXPECT_EQ(page.messages[0].attachment_ids, QStringList{QStringLiteral("file-1")}); // local ids stay here
-    EXPECT_EQ(page.deletedIds, QStringList{QStringLiteral("m/1")});
+    EXPECT_EQ(page.deleted_ids, QStringList{QStringLiteral("m/1")});
     EXPECT_TRUE(waitForTask(client().listMessages(awkward, QStringLiteral("2026-02-03T04:05:07.000Z"))).isEmpty());
 
     EXPECT_EQ(failure(client().deleteMessage(awkward, QStringLiteral("m/1"))).status(), 404);
@@ -89,14 +89,21 @@ TEST_F(ChatSessionsAgainstTheStandIn, RoundTripsSessionsAndMessagesWithIdsAsOneP
 
 TEST_F(ChatSessionsAgainstTheStandIn, RoutesATranscriptToAProject)
 {
-    const auto result = waitForTask(client().routeProject(
-        QStringLiteral("book flights for the Lisbon offsite"), QStringLiteral("assistant"),
-        {{QStringLiteral("p1"), QStringLiteral("Budget"), t0}, {QStringLiteral("p2"), QStringLiteral("Lisbon offsite"), t0}}));
+    const auto result = waitForTask(
+        client().routeProject(QStringLiteral("book flights for the Lisbon offsite"), QStringLiteral("assistant"),
+                              {{QStringLiteral("p1"), QStringLiteral("Budget"), t0},
+                               {QStringLiteral("p2"), QStringLiteral("Lisbon offsite"), t0}}));
     EXPECT_EQ(result.suggested_project_id, QStringLiteral("p2"));
     EXPECT_DOUBLE_EQ(result.confidence, 0.9);
-    const QJsonObject sent = QJsonDocument::fromJson(QByteArray::fromStdString(backend.requests().back().body)).object();
+    const QJsonObject sent
+        = QJsonDocument::fromJson(QByteArray::fromStdString(backend.requests().back().body)).object();
     EXPECT_EQ(sent.value(QStringLiteral("current_thread_id")).toString(), QStringLiteral("assistant"));
-    EXPECT_EQ(sent.value(QStringLiteral("projects")).toArray().at(1).toObject().value(QStringLiteral("updated_at")).toString(),
+    EXPECT_EQ(sent.value(QStringLiteral("projects"))
+                  .toArray()
+                  .at(1)
+                  .toObject()
+                  .value(QStringLiteral("updated_at"))
+                  .toString(),
               QStringLiteral("2026-02-03T04:05:06.789Z"));
 }
 
@@ -116,8 +123,9 @@ TEST_F(ChatSessionsClientTest, SinceIsSentOnlyWhenGivenAndPercentEncoded)
     server.enqueue("GET", "/chat/sessions/s1/messages", ScriptedResponse::json(200, R"({"messages":[]})"));
     waitForTask(client().listMessagesPage(QStringLiteral("s1"), std::nullopt));
     waitForTask(client().listMessagesPage(QStringLiteral("s1"), QString()));
-    const auto page = waitForTask(client().listMessagesPage(QStringLiteral("s1"), QStringLiteral("2026-01-01T00:00:00+01:00")));
-    EXPECT_TRUE(page.deletedIds.isEmpty());
+    const auto page
+        = waitForTask(client().listMessagesPage(QStringLiteral("s1"), QStringLiteral("2026-01-01T00:00:00+01:00")));
+    EXPECT_TRUE(page.deleted_ids.isEmpty());
     const auto seen = server.requests();
     EXPECT_TRUE(seen[0].params.empty());
     EXPECT_TRUE(seen[1].params.empty());
@@ -138,7 +146,8 @@ TEST_F(ChatSessionsClientTest, DecodesRecordsStrictlyAndLogsAFailedRead)
     EXPECT_EQ(page.messages[0].body_plaintext, std::nullopt);
 
     const std::vector<std::pair<std::string, std::string>> bad = {
-        {"/chat/sessions/t/messages", R"({"messages":[{"id":"a","session_id":"s","role":"user","created_at":"x"}]})"},
+        {"/chat/sessions/t/messages",
+         R"({"messages":[{"id":"a","session_id":"s","created_at":"x","attachment_ids":[]}]})"},
         {"/chat/sessions", "not json"},
     };
     server.enqueue("GET", bad[0].first, ScriptedResponse::json(200, bad[0].second));
@@ -151,7 +160,9 @@ TEST_F(ChatSessionsClientTest, DecodesRecordsStrictlyAndLogsAFailedRead)
     server.enqueue("POST", "/v1/route-project", ScriptedResponse::json(200, R"({"suggested_project_id":"p"})"));
     EXPECT_THROW(waitForTask(client().routeProject(QStringLiteral("t"), QStringLiteral("c"), {})), DecodingError);
     EXPECT_EQ(log.messages().filter(QStringLiteral("ChatSessionsClient decode failed: ")).size(), 2);
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(server.requests().back().body)).object().value(QStringLiteral("projects")),
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(server.requests().back().body))
+                  .object()
+                  .value(QStringLiteral("projects")),
               QJsonArray());
 }
 

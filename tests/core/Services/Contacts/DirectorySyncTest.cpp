@@ -2,6 +2,7 @@
 #include "core/Services/Contacts/GoogleDirectorySync.h"
 #include "core/Services/Contacts/MicrosoftDirectorySync.h"
 #include "core/Services/Contacts/SlackDirectorySync.h"
+#include "tests/support/DriveTask.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
@@ -26,33 +27,6 @@ using Contact = ContactMemory::StoredContact;
 using Kind = DirectorySyncError::Kind;
 
 namespace {
-
-template <typename T>
-QCoro::Task<void> keepOutcome(QCoro::Task<T> task, std::optional<test::detail::TaskOutcome<T>> &out)
-{
-    test::detail::TaskOutcome<T> outcome = co_await test::detail::catchOutcome(std::move(task));
-    out = std::move(outcome);
-}
-
-// Runs the task to its end, moving the manual clock over every pause it takes.
-template <typename T>
-T drive(ManualClock &clock, QCoro::Task<T> task)
-{
-    std::optional<test::detail::TaskOutcome<T>> out;
-    QCoro::Task<void> runner = keepOutcome(std::move(task), out);
-    const bool finished = processEventsUntil([&] {
-        if (out)
-            return true;
-        if (const auto wake = clock.nextWake(120s))
-            clock.advance(*wake);
-        return false;
-    });
-    if (!finished)
-        throw std::runtime_error("the task did not finish");
-    if (out->error)
-        std::rethrow_exception(out->error);
-    return std::move(*out->value);
-}
 
 QCoro::Task<int> asInt(QCoro::Task<void> task)
 {
