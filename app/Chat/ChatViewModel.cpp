@@ -9,11 +9,13 @@
 #include "app/Chat/ComposerState.h"
 #include "app/Services/Account/SeedDefaultsClient.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Keychain/KeychainStore.h"
 
 #include <QGuiApplication>
 #include <QMetaEnum>
@@ -71,6 +73,7 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
     loadAllMessages();
     startBackgroundWork();
 
+    connect(&KeychainStore::shared(), &KeychainStore::settled, this, &ChatViewModel::loadStoredHistoryIfUnread);
     m_accountObserver = connect(&AccountScope::notifier(), &AccountScopeNotifier::changed, this,
                                 &ChatViewModel::reloadForAccountChange, Qt::QueuedConnection);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -156,7 +159,7 @@ void ChatViewModel::ensureCatchupSession()
     qCInfo(Log::catchup, "ensureCatchupSession: created local catchup-default session");
 }
 
-void ChatViewModel::loadAllMessages()
+QList<ChatMessage> ChatViewModel::storedMessages(bool &unread) const
 {
     QList<ChatMessage> loaded;
     for (const ChatSession &thread : std::as_const(m_threads)) {
@@ -164,6 +167,9 @@ void ChatViewModel::loadAllMessages()
         try {
             stored = PerfTrace::measure("ChatStore.listMessages", 20,
                                         [&] { return m_store->listMessagesUnmeasured(thread.id); });
+        } catch (const ChatCrypto::CryptoError &) {
+            unread = true;
+            continue;
         } catch (const std::exception &) {
             continue;
         }
@@ -174,7 +180,18 @@ void ChatViewModel::loadAllMessages()
         }
         loaded.append(stored);
     }
-    setMessages(std::move(loaded));
+    return loaded;
+}
+
+void ChatViewModel::loadAllMessages()
+{
+    bool unread = false;
+    setMessages(storedMessages(unread));
+    m_storedHistoryUnread = unread;
+    if (unread)
+        qCWarning(Log::chat,
+                  "loadAllMessages: the chat key cannot be had yet — the stored history is read "
+                  "once the keyring answers");
     settleInterruptedTurns();
 
     qsizetype inCatchup = 0;
@@ -188,6 +205,28 @@ void ChatViewModel::loadAllMessages()
     }
     qCInfo(Log::catchup, "loadAllMessages: total=%lld in_catchup_session=%lld of_kind_catchup_draft=%lld",
            qlonglong(m_messages.size()), qlonglong(inCatchup), qlonglong(catchupDrafts));
+}
+
+void ChatViewModel::loadStoredHistoryIfUnread()
+{
+    if (!m_storedHistoryUnread)
+        return;
+    bool unread = false;
+    QList<ChatMessage> stored = storedMessages(unread);
+    if (unread)
+        return; // the keyring cannot give the key yet: its next answer tries again
+    m_storedHistoryUnread = false;
+    // A copy shown already stays as it is: it came from the server, or changed in this run since.
+    QSet<QString> shown;
+    for (const ChatMessage &message : std::as_const(m_messages))
+        shown.insert(message.id);
+    stored.removeIf([&](const ChatMessage &message) { return shown.contains(message.id); });
+    qCInfo(Log::chat, "loadStoredHistoryIfUnread: the keyring answered — %lld stored messages added",
+           qlonglong(stored.size()));
+    if (stored.isEmpty())
+        return;
+    editMessages([&](QList<ChatMessage> &messages) { messages.append(stored); });
+    settleInterruptedTurns();
 }
 
 void ChatViewModel::reloadForAccountChange()

@@ -288,6 +288,11 @@ private:
     void ensureAssistantThread();
     void ensureCatchupSession();
     void loadAllMessages();
+    // The newest stored messages of each thread; `unread` is set when the chat key could not be had
+    // (a keyring that has not answered yet, or cannot keep it) and a thread's messages stayed on disk.
+    QList<ChatMessage> storedMessages(bool &unread) const;
+    // Adds the stored history a start could not read, once the keyring has answered.
+    void loadStoredHistoryIfUnread();
     void reloadForAccountChange();
     void startBackgroundWork();
     static QCoro::Task<void> pullLoop(QPointer<ChatViewModel> self, CancellationToken token);
@@ -405,6 +410,7 @@ private:
     std::shared_ptr<ChatTurnSource> m_streaming;
     std::shared_ptr<ActionInterception> m_actionInterceptor;
     QMetaObject::Connection m_accountObserver;
+    bool m_storedHistoryUnread = false;
     QMetaObject::Connection m_appActiveObserver;
     CancellationSource m_pullTimerTask;
     std::optional<ProjectSuggestion> m_projectSuggestion;

@@ -5,7 +5,7 @@ import json
 import re
 import subprocess
 
-from tree import keys, role_of
+from tree import NotFound, keys, role_of
 
 SIGN_IN = "Continue with Google"
 SIDEBAR_SCREENS = ("Ondi", "Catchup", "Tasks", "Reminders", "Helpers")
@@ -37,6 +37,20 @@ def start_signed_in(journey):
     put away."""
     journey.app.start()
     sign_in(journey)
+    wait_main_window(journey)
+    put_tips_away(journey)
+
+
+def start_again(journey):
+    """After a quit: the application started again, signed in still or signing in, its main window open
+    with the tips put away."""
+    journey.app.start()
+    journey.tree.wait_application()
+    try:
+        journey.tree.press("push button", SIGN_IN, timeout=15)
+        journey.app.wait_log("dev opener: signed in at the stand-in")
+    except NotFound:
+        pass  # still signed in
     wait_main_window(journey)
     put_tips_away(journey)
 

@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <cstdio>
 #include <deque>
 #include <thread>
+#include <utility>
 
 namespace quillstead::devbackend {
 
@@ -27,6 +29,7 @@ struct ChatState
     std::map<QString, QJsonObject> sessions;
     std::map<QString, std::vector<QJsonObject>> messages; // by session id, in arrival order
     std::map<QString, QStringList> deletedIds;            // by session id
+    QString holdPrefix;
 };
 
 PerBackend<ChatState> g_chats;
@@ -38,7 +41,7 @@ std::string sseData(const QJsonObject &object, const char *event = nullptr)
 }
 
 // The first answer of a scripted queue, taken off it.
-template<typename Answer>
+template <typename Answer>
 std::optional<Answer> takeNext(std::mutex &mutex, std::deque<Answer> &queue)
 {
     std::lock_guard lock(mutex);
@@ -58,19 +61,32 @@ void play(const GatewayAnswer &answer, httplib::Response &response)
     }
     auto chunks = std::make_shared<std::vector<GatewayChunk>>(answer.chunks);
     auto next = std::make_shared<size_t>(0);
+    auto held = std::make_shared<bool>(false);
     const int cutAfter = answer.cutAfterChunks;
-    response.set_chunked_content_provider("text/event-stream", [chunks, next, cutAfter](size_t, httplib::DataSink &sink) {
-        if (cutAfter >= 0 && *next >= static_cast<size_t>(cutAfter))
-            return false; // drops the connection without the terminating chunk
-        if (*next >= chunks->size()) {
-            sink.done();
-            return true;
-        }
-        const GatewayChunk &chunk = (*chunks)[(*next)++];
-        if (chunk.pauseBeforeMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(chunk.pauseBeforeMs));
-        return sink.write(chunk.data.data(), chunk.data.size());
-    });
+    const int holdAfter = answer.holdAfterChunks;
+    response.set_chunked_content_provider(
+        "text/event-stream", [chunks, next, held, cutAfter, holdAfter](size_t, httplib::DataSink &sink) {
+            if (cutAfter >= 0 && *next >= static_cast<size_t>(cutAfter))
+                return false; // drops the connection without the terminating chunk
+            if (holdAfter >= 0 && *next >= static_cast<size_t>(holdAfter)) {
+                if (!std::exchange(*held, true)) {
+                    std::fprintf(stderr, "quillstead-devbackend: holding a reply open after %d of %zu chunks\n",
+                                 holdAfter, chunks->size());
+                    std::fflush(stderr);
+                }
+                // Called again while it returns true, until the server stops or the client goes.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return sink.is_writable();
+            }
+            if (*next >= chunks->size()) {
+                sink.done();
+                return true;
+            }
+            const GatewayChunk &chunk = (*chunks)[(*next)++];
+            if (chunk.pauseBeforeMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(chunk.pauseBeforeMs));
+            return sink.write(chunk.data.data(), chunk.data.size());
+        });
 }
 
 QString lastUserMessage(const QJsonArray &messages)
@@ -126,7 +142,15 @@ void handleCompletions(DevBackend &backend, ChatState &state, const httplib::Req
         replyError(response, 400, QStringLiteral("expected a streamed chat-completions request"));
         return;
     }
-    play(defaultAnswer(body->value(QLatin1String("messages")).toArray(), backend.baseUrl()), response);
+    const QJsonArray messages = body->value(QLatin1String("messages")).toArray();
+    GatewayAnswer answer = defaultAnswer(messages, backend.baseUrl());
+    const QString holdPrefix = [&] {
+        std::lock_guard lock(state.mutex);
+        return state.holdPrefix;
+    }();
+    if (!holdPrefix.isEmpty() && lastUserMessage(messages).startsWith(holdPrefix))
+        answer.holdAfterChunks = static_cast<int>(answer.chunks.size() / 2);
+    play(answer, response);
 }
 
 // The raw path split into percent-decoded segments: an id holding "/" stays one segment.
@@ -221,9 +245,10 @@ void handleSessions(ChatState &state, const httplib::Request &request, httplib::
             if (since.isEmpty() || message.value(QLatin1String("created_at")).toString() > since)
                 messages.append(message);
         }
-        DevBackend::replyJson(response, 200,
-                              {{QStringLiteral("messages"), messages},
-                               {QStringLiteral("deleted_ids"), QJsonArray::fromStringList(state.deletedIds[sessionId])}});
+        DevBackend::replyJson(
+            response, 200,
+            {{QStringLiteral("messages"), messages},
+             {QStringLiteral("deleted_ids"), QJsonArray::fromStringList(state.deletedIds[sessionId])}});
         return;
     }
     if (depth == 4 && segments[3] == QLatin1String("messages") && method == "POST") {
@@ -262,13 +287,14 @@ void handleRouteProject(ChatState &state, const httplib::Request &request, httpl
     if (!hasBearer(request))
         return replyError(response, 401, QStringLiteral("missing bearer token"));
     const auto body = jsonBody(request);
-    if (!body || !body->value(QLatin1String("transcript")).isString() || !body->value(QLatin1String("projects")).isArray())
+    if (!body || !body->value(QLatin1String("transcript")).isString()
+        || !body->value(QLatin1String("projects")).isArray())
         return replyError(response, 400, QStringLiteral("expected transcript and projects"));
     const QString transcript = body->value(QLatin1String("transcript")).toString();
     const QJsonArray projects = body->value(QLatin1String("projects")).toArray();
     if (projects.isEmpty())
-        return DevBackend::replyJson(response, 200, {{QStringLiteral("suggested_project_id"), QString()},
-                                                      {QStringLiteral("confidence"), 0.0}});
+        return DevBackend::replyJson(
+            response, 200, {{QStringLiteral("suggested_project_id"), QString()}, {QStringLiteral("confidence"), 0.0}});
     for (const QJsonValue &value : projects) {
         const QJsonObject project = value.toObject();
         const QString title = project.value(QLatin1String("title")).toString();
@@ -278,9 +304,10 @@ void handleRouteProject(ChatState &state, const httplib::Request &request, httpl
                                           {QStringLiteral("confidence"), 0.9},
                                           {QStringLiteral("reason"), QStringLiteral("the message names the project")}});
     }
-    DevBackend::replyJson(response, 200,
-                          {{QStringLiteral("suggested_project_id"), projects.first().toObject().value(QLatin1String("id"))},
-                           {QStringLiteral("confidence"), 0.3}});
+    DevBackend::replyJson(
+        response, 200,
+        {{QStringLiteral("suggested_project_id"), projects.first().toObject().value(QLatin1String("id"))},
+         {QStringLiteral("confidence"), 0.3}});
 }
 
 } // namespace
@@ -319,8 +346,9 @@ std::string Sse::toolResult(const QJsonObject &block)
 
 std::string Sse::usage(int promptTokens, int completionTokens)
 {
-    return sseData({{QStringLiteral("usage"), QJsonObject{{QStringLiteral("prompt_tokens"), promptTokens},
-                                                          {QStringLiteral("completion_tokens"), completionTokens}}}});
+    return sseData({{QStringLiteral("usage"),
+                     QJsonObject{{QStringLiteral("prompt_tokens"), promptTokens},
+                                 {QStringLiteral("completion_tokens"), completionTokens}}}});
 }
 
 std::string Sse::error(const QString &message)
@@ -335,8 +363,8 @@ std::string Sse::done()
 
 std::vector<QString> defaultReplyDeltas(const QString &lastUserMessage, const QString &baseUrl)
 {
-    std::vector<QString> deltas{QStringLiteral("Looking through "), QStringLiteral("your notes\n"), QString(QChar(0x1E)),
-                                QStringLiteral("<fin"), QStringLiteral("al>")};
+    std::vector<QString> deltas{QStringLiteral("Looking through "), QStringLiteral("your notes\n"),
+                                QString(QChar(0x1E)), QStringLiteral("<fin"), QStringLiteral("al>")};
     const QString answer = markdownReply(lastUserMessage, baseUrl);
     for (qsizetype at = 0; at < answer.size(); at += 8)
         deltas.push_back(answer.mid(at, 8));
@@ -348,6 +376,11 @@ void scriptGatewayAnswers(DevBackend &backend, std::vector<GatewayAnswer> answer
     g_chats.with(backend, [&](ChatState &state) {
         state.scripted.insert(state.scripted.end(), answers.begin(), answers.end());
     });
+}
+
+void holdRepliesTo(DevBackend &backend, const QString &prefix)
+{
+    g_chats.with(backend, [&](ChatState &state) { state.holdPrefix = prefix; });
 }
 
 void scriptChatApiAnswers(DevBackend &backend, std::vector<ChatApiAnswer> answers)

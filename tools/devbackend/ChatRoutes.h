@@ -25,13 +25,16 @@ struct GatewayChunk
 };
 
 // One scripted answer of the gateway: an error status with a body, or a stream of chunks, optionally
-// cut (the connection dropped without ending the body) after `cutAfterChunks` chunks.
+// cut (the connection dropped without ending the body) after `cutAfterChunks` chunks, or held after
+// `holdAfterChunks`: nothing more is written and the connection stays open until the server stops,
+// so that a test can take the server away at a known point of a reply.
 struct GatewayAnswer
 {
     int status = 200;
     std::string body;
     std::vector<GatewayChunk> chunks;
     int cutAfterChunks = -1;
+    int holdAfterChunks = -1;
 
     static GatewayAnswer error(int status, std::string body = R"({"error":"scripted failure"})");
     static GatewayAnswer stream(std::vector<GatewayChunk> chunks, int cutAfterChunks = -1);
@@ -49,6 +52,11 @@ std::string done();
 
 // The next chat turns get these answers in order; later ones get the default reply.
 void scriptGatewayAnswers(DevBackend &backend, std::vector<GatewayAnswer> answers);
+
+// Unscripted replies to a last user message that starts with `prefix` are held after half their
+// chunks (GatewayAnswer::holdAfterChunks); the stand-in says on its standard error when it holds one.
+// An empty prefix holds none.
+void holdRepliesTo(DevBackend &backend, const QString &prefix);
 
 // One scripted answer of the chat sessions API or project routing: a status and a body as given.
 struct ChatApiAnswer

@@ -1,4 +1,5 @@
 #include "tools/devbackend/AccountRoutes.h"
+#include "tools/devbackend/ChatRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DictationRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
@@ -20,11 +21,13 @@ void onSignal(int)
 }
 } // namespace
 
-// Usage: quillstead-devbackend [--port N] [--new-user] [--instance-statuses S1,S2,...] [--dictation-ending T].
-// Prints the base URL on the first line of stdout. --new-user: the server has no onboarding of the user on
-// record, so every onboarding screen shows. --instance-statuses: what the instance reads answer in turn (the
-// last repeats), e.g. provisioning for a while before running. --dictation-ending: every dictation's clean-up
-// ends with T (UTF-8).
+// Usage: quillstead-devbackend [--port N] [--new-user] [--instance-statuses S1,S2,...] [--dictation-ending T]
+// [--hold-replies-to P]. Prints the base URL on the first line of stdout. --new-user: the server has no
+// onboarding of the user on record, so every onboarding screen shows. --instance-statuses: what the instance
+// reads answer in turn (the last repeats), e.g. provisioning for a while before running. --dictation-ending:
+// every dictation's clean-up ends with T (UTF-8). --hold-replies-to: a chat reply to a message starting with
+// P stops halfway and stays open until the server stops; a line on stderr says when, so that a test can
+// take the server away mid-reply.
 // For a test driving the application from outside: "GET /__dev/requests" answers the requests answered
 // so far as JSON [{method, path, query, body}]; a chat message starting "dev card: mail", "dev card:
 // calendar" or "dev card: slack" is answered with a reply carrying that proposal card, and one starting
@@ -35,6 +38,7 @@ int main(int argc, char **argv)
     bool newUser = false;
     std::vector<std::string> statuses;
     QString dictationEnding;
+    QString holdPrefix;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
             port = std::atoi(argv[++i]);
@@ -47,9 +51,12 @@ int main(int argc, char **argv)
                     statuses.push_back(status);
         } else if (std::strcmp(argv[i], "--dictation-ending") == 0 && i + 1 < argc) {
             dictationEnding = QString::fromUtf8(argv[++i]);
+        } else if (std::strcmp(argv[i], "--hold-replies-to") == 0 && i + 1 < argc) {
+            holdPrefix = QString::fromUtf8(argv[++i]);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--port N] [--new-user] [--instance-statuses S1,S2,...] [--dictation-ending T]\n",
+                         "usage: %s [--port N] [--new-user] [--instance-statuses S1,S2,...] [--dictation-ending T] "
+                         "[--hold-replies-to P]\n",
                          argv[0]);
             return 2;
         }
@@ -64,6 +71,7 @@ int main(int argc, char **argv)
     if (!statuses.empty())
         quillstead::devbackend::scriptInstanceStatuses(backend, statuses);
     quillstead::devbackend::endDictationsWith(backend, dictationEnding);
+    quillstead::devbackend::holdRepliesTo(backend, holdPrefix);
     std::printf("%s\n", qPrintable(backend.baseUrl()));
     std::fflush(stdout);
     std::signal(SIGINT, onSignal);

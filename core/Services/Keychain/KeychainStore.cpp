@@ -239,6 +239,8 @@ void KeychainStore::noteOutcome(const char *what, const Outcome &outcome)
     const KeychainCondition condition = KeychainConditionRules::ofStatus(outcome.status, outcome.persists);
     qCWarning(Log::keychain, "%s: status=%d condition=%s", what, outcome.status, qUtf8Printable(rawValue(condition)));
     setCondition(condition);
+    if (isSettled())
+        Q_EMIT settled();
 }
 
 void KeychainStore::setCondition(KeychainCondition condition)

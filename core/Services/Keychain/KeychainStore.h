@@ -138,6 +138,9 @@ public:
 Q_SIGNALS:
     // On the store's thread, when condition() changes.
     void conditionChanged(KeychainCondition condition);
+    // On the store's thread, when the last operation out has come back: isSettled(), and condition()
+    // says what the keyring did with it. What was not asked of the keyring meanwhile may be asked now.
+    void settled();
 
 private:
     // What one operation on the store's thread came back with.

@@ -3,6 +3,9 @@
 #include "app/Chat/InterruptedTurn.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Config/Defaults.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Keychain/KeychainStore.h"
+#include "tests/support/HeldKeychainItems.h"
 #include "tests/support/LogCapture.h"
 
 #include <QSignalSpy>
@@ -93,6 +96,41 @@ TEST_F(ChatViewModelStateTest, LoadingSettlesRepliesAnEarlierRunLeftStreaming)
     dropViewModel();
     ASSERT_TRUE(find("empty"));
     EXPECT_EQ(find("empty")->status, MessageStatus::failed);
+}
+
+// At a start the keyring has not answered yet, so the chat key cannot be read: the history kept on
+// this computer shows once it has, beside what came meanwhile, and a copy already shown stays as it is.
+TEST_F(ChatViewModelStateTest, TheStoredHistoryShowsOnceTheKeyringAnswers)
+{
+    store().saveMessage(stored("asked", ChatSession::assistantId, 1));
+    store().saveMessage(stored("cut", ChatSession::assistantId, 2, MessageRole::assistant, MessageStatus::failed,
+                               QStringLiteral("half an answer")));
+    store().saveMessage(stored("elsewhere", ChatSession::catchupId, 3));
+    ChatCrypto::clearCachedKeys(); // a new run: the key is not in memory
+
+    KeychainStore keychain(QStringLiteral("client-1"), env.paths.dir.filePath(QStringLiteral("tokens.json")));
+    SharedInstance<KeychainStore>::ScopedOverride installed(&keychain);
+    HeldKeychainItems held(env.keychain);
+    KeychainBackend::setItems(&held);
+    held.hold();
+    keychain.startLoading();
+    vm();
+    EXPECT_TRUE(vm().messages().isEmpty()) << "read before the keyring answered";
+    source->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Hi"))),
+                               TurnStep::of(ChatStreamEvent::done(QStringLiteral("Hi"), 1, 1))});
+    const std::optional<QString> sent = type(QStringLiteral("meanwhile"));
+    ASSERT_TRUE(sent && settle());
+
+    held.release();
+    ASSERT_TRUE(processEventsUntil([&] { return find("asked") != nullptr; }));
+    const QStringList shown = idsOf(vm().messages(ChatSession::assistantId));
+    ASSERT_EQ(shown.size(), 4) << shown.join(u',').toStdString();
+    EXPECT_EQ(shown.mid(0, 3), QStringList({"asked", "cut", *sent})) << "in the order they were written";
+    EXPECT_EQ(find("cut")->body, QStringLiteral("half an answer"));
+    EXPECT_EQ(find("cut")->status, MessageStatus::failed);
+    EXPECT_TRUE(find("elsewhere"));
+    keychain.drain();
+    KeychainBackend::setItems(&env.keychain);
 }
 
 TEST_F(ChatViewModelStateTest, ThreadMessagesIncludeMirrorsInCreationOrderAndAreCachedUntilMessagesChange)
