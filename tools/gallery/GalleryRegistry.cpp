@@ -19,7 +19,7 @@ void GalleryRegistry::add(QString view, QString state, int width, std::function<
 std::unique_ptr<QWidget> framed(QWidget *view)
 {
     auto frame = std::make_unique<QWidget>();
-    setGround(frame, AppColor::paper());
+    setGround(frame.get(), AppColor::paper());
     auto *layout = new QVBoxLayout(frame.get());
     layout->setContentsMargins(12, 12, 12, 12);
     layout->addWidget(view);

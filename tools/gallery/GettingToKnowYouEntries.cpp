@@ -120,7 +120,7 @@ std::unique_ptr<QWidget> feedback(bool signedIn, FeedbackSheet::Submit submit, b
 std::unique_ptr<QWidget> navRows()
 {
     auto column = std::make_unique<QWidget>();
-    setGround(column, AppColor::sideBg());
+    setGround(column.get(), AppColor::sideBg());
     column->setFixedWidth(296);
     auto *layout = new QVBoxLayout(column.get());
     layout->setContentsMargins(8, 8, 8, 8);
@@ -161,7 +161,7 @@ std::unique_ptr<QWidget> navRows()
 std::unique_ptr<QWidget> projectRows()
 {
     auto column = std::make_unique<QWidget>();
-    setGround(column, AppColor::sideBg());
+    setGround(column.get(), AppColor::sideBg());
     column->setFixedWidth(296);
     auto *layout = new QVBoxLayout(column.get());
     layout->setContentsMargins(8, 8, 8, 8);

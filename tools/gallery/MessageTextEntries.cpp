@@ -217,7 +217,7 @@ std::unique_ptr<QWidget> lightboxOver(bool showing)
 {
     auto content = std::make_unique<QWidget>();
     content->setMinimumSize(720, 520);
-    setGround(content, AppColor::paper());
+    setGround(content.get(), AppColor::paper());
     auto *layout = new QVBoxLayout(content.get());
     layout->addWidget(markdown(QStringLiteral("Here is the whiteboard from this morning.")));
     layout->addStretch(1);

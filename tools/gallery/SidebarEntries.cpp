@@ -236,7 +236,7 @@ std::unique_ptr<QWidget> sidebar(const SidebarFixture &fixture, int height = sid
 std::unique_ptr<QWidget> footer(const SidebarFixture &fixture, std::optional<bool> reached = std::nullopt)
 {
     auto host = std::make_unique<SidebarHost>(fixture);
-    setGround(host, AppColor::sideBg());
+    setGround(host.get(), AppColor::sideBg());
     auto *backend = new BackendReachability(host.get());
     if (reached)
         backend->noteAnswered(*reached);
@@ -251,7 +251,7 @@ std::unique_ptr<QWidget> digestRow(std::optional<LearnedMemorySummary> summary)
     fixture.firstName = QStringLiteral("Ada");
     fixture.digest = summary;
     auto host = std::make_unique<SidebarHost>(fixture);
-    setGround(host, AppColor::sideBg());
+    setGround(host.get(), AppColor::sideBg());
     host->setMinimumHeight(24);
     MemoryDigestRow::Dependencies deps;
     deps.capture = [](const QString &, const AnalyticsProperties &) {};

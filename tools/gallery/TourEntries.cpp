@@ -110,7 +110,7 @@ SpeechStatus::Transcription thisComputersModel(std::optional<QString> fallback)
 std::unique_ptr<QWidget> railOnSidebar(SetupTasksState state, bool hovering)
 {
     auto ground = std::make_unique<QWidget>();
-    setGround(ground, AppColor::sideBg());
+    setGround(ground.get(), AppColor::sideBg());
     auto *layout = new QVBoxLayout(ground.get());
     layout->setContentsMargins(8, 8, 8, 8);
     auto *rail = new FinishSetupRail(state, ground.get());
