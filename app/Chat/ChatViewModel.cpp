@@ -73,7 +73,10 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
     loadAllMessages();
     startBackgroundWork();
 
-    connect(&KeychainStore::shared(), &KeychainStore::settled, this, &ChatViewModel::loadStoredHistoryIfUnread);
+    connect(&KeychainStore::shared(), &KeychainStore::settled, this, [this] {
+        loadStoredHistoryIfUnread();
+        saveWhatWaitedForTheKey();
+    });
     m_accountObserver = connect(&AccountScope::notifier(), &AccountScopeNotifier::changed, this,
                                 &ChatViewModel::reloadForAccountChange, Qt::QueuedConnection);
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
@@ -406,9 +409,28 @@ void ChatViewModel::saveMessageLocally(const ChatMessage &message) const
 {
     try {
         PerfTrace::measure("ChatStore.saveMessage", 5.0, [&] { m_store->saveMessageLater(message); });
+        m_waitingForTheKey.remove(message.id);
+    } catch (const ChatCrypto::CryptoError &) {
+        // No chat key yet (the keyring has not answered, or cannot keep it): the message stays in
+        // memory and is saved once the keyring answers, even if nothing changes it again.
+        m_waitingForTheKey.insert(message.id);
     } catch (const std::exception &) {
         // The message stays in memory; the next save of it tries again.
     }
+}
+
+void ChatViewModel::saveWhatWaitedForTheKey()
+{
+    if (m_waitingForTheKey.isEmpty())
+        return;
+    // Deleted meanwhile: not in the thread, so not saved.
+    const QSet<QString> waiting = std::exchange(m_waitingForTheKey, {});
+    for (const ChatMessage &message : std::as_const(m_messages)) {
+        if (waiting.contains(message.id))
+            saveMessageLocally(message);
+    }
+    qCInfo(Log::chat, "saveWhatWaitedForTheKey: %lld of %lld messages still wait for the chat key",
+           qlonglong(m_waitingForTheKey.size()), qlonglong(waiting.size()));
 }
 
 QCoro::Task<void> ChatViewModel::uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread)

@@ -293,6 +293,8 @@ private:
     QList<ChatMessage> storedMessages(bool &unread) const;
     // Adds the stored history a start could not read, once the keyring has answered.
     void loadStoredHistoryIfUnread();
+    // Saves the messages of this run whose save found no chat key, once the keyring has answered.
+    void saveWhatWaitedForTheKey();
     void reloadForAccountChange();
     void startBackgroundWork();
     static QCoro::Task<void> pullLoop(QPointer<ChatViewModel> self, CancellationToken token);
@@ -411,6 +413,8 @@ private:
     std::shared_ptr<ActionInterception> m_actionInterceptor;
     QMetaObject::Connection m_accountObserver;
     bool m_storedHistoryUnread = false;
+    // Messages whose save found no chat key: saved when the keyring answers.
+    mutable QSet<QString> m_waitingForTheKey;
     QMetaObject::Connection m_appActiveObserver;
     CancellationSource m_pullTimerTask;
     std::optional<ProjectSuggestion> m_projectSuggestion;

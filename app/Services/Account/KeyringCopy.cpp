@@ -3,7 +3,8 @@
 namespace quillstead::KeyringCopy {
 
 namespace {
-const QString forNow = QStringLiteral(" You stay signed in until you quit Ondi.");
+// The last words held together, so a wrapped body never ends on "Ondi." alone.
+const QString forNow = QStringLiteral(" You stay signed in until you quit\u00a0Ondi.");
 } // namespace
 
 QString body(KeychainCondition condition)

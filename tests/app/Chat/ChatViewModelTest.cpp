@@ -133,6 +133,34 @@ TEST_F(ChatViewModelStateTest, TheStoredHistoryShowsOnceTheKeyringAnswers)
     KeychainBackend::setItems(&env.keychain);
 }
 
+// What this run said before the keyring answered had no key to be sealed with: it reaches the disk once
+// the keyring answers, though nothing changes it again, and survives a restart.
+TEST_F(ChatViewModelStateTest, MessagesOfTheRunBeforeTheKeyringAnsweredAreSavedOnceItDoes)
+{
+    ChatCrypto::clearCachedKeys(); // a new run: the key is not in memory
+    KeychainStore keychain(QStringLiteral("client-1"), env.paths.dir.filePath(QStringLiteral("tokens.json")));
+    SharedInstance<KeychainStore>::ScopedOverride installed(&keychain);
+    HeldKeychainItems held(env.keychain);
+    KeychainBackend::setItems(&held);
+    held.hold();
+    keychain.startLoading();
+    vm();
+    source->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Hi"))),
+                               TurnStep::of(ChatStreamEvent::done(QStringLiteral("Hi"), 1, 1))});
+    const std::optional<QString> sent = type(QStringLiteral("before the keyring"));
+    ASSERT_TRUE(sent && settle());
+    const QStringList shown = idsOf(vm().messages(ChatSession::assistantId));
+    ASSERT_EQ(shown.size(), 2) << shown.join(u',').toStdString();
+
+    held.release();
+    keychain.drain();
+    ASSERT_TRUE(processEventsUntil([&] {
+        return idsOf(store().listMessages(ChatSession::assistantId)) == shown;
+    })) << "on disk: " << idsOf(store().listMessages(ChatSession::assistantId)).join(u',').toStdString();
+    EXPECT_EQ(store().listMessages(ChatSession::assistantId).last().body, QStringLiteral("Hi"));
+    KeychainBackend::setItems(&env.keychain);
+}
+
 TEST_F(ChatViewModelStateTest, ThreadMessagesIncludeMirrorsInCreationOrderAndAreCachedUntilMessagesChange)
 {
     ChatMessage mirrored = stored("mirrored", "other", 5);
