@@ -357,7 +357,8 @@ private:
     // False when the reply ended the turn (a raw error, a silenced turn).
     bool finishReply(TurnRun &run, const ActionInterception::InterceptResult &result, const QString &rawBody,
                      const QStringList &extractedIds);
-    // Every end of a turn: releases a waiting voice handler, drops the record, drains the queue.
+    // Every end of a turn, reached only from the turn's own end (TurnRun): releases a waiting voice
+    // handler, drops the record, drains the queue.
     void endTurn(const TurnRun &run);
     void applyWorkStep(const QString &placeholderId, const std::optional<QJsonObject> &toolUse,
                        const std::optional<QJsonObject> &toolResult);

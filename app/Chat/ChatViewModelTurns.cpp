@@ -224,8 +224,21 @@ void ChatViewModel::drainQueue(const QString &threadId, const QString &finishing
 
 // MARK: - streaming a reply
 
+// One running turn. It ends itself when the coroutine holding it leaves, by whatever exit (a
+// co_return, a throw, the view model gone), so the thread's queue always moves on.
 struct ChatViewModel::TurnRun
 {
+    TurnRun(ChatViewModel &chat, QString threadId, std::optional<QString> userMessageId)
+        : chat(&chat)
+        , threadId(std::move(threadId))
+        , userMessageId(std::move(userMessageId))
+    {
+    }
+    TurnRun(const TurnRun &) = delete;
+    TurnRun &operator=(const TurnRun &) = delete;
+    ~TurnRun();
+
+    QPointer<ChatViewModel> chat; // null once the view model is gone: then nothing is left to end
     QString threadId;
     std::optional<QString> userMessageId;
     QString placeholderId;
@@ -278,6 +291,20 @@ qsizetype ChatViewModel::locateMessage(const QString &messageId, qsizetype &hint
     return hint;
 }
 
+ChatViewModel::TurnRun::~TurnRun()
+{
+    if (!chat)
+        return;
+    // A destructor may be reached by a throw already under way: nothing more may leave it.
+    try {
+        chat->endTurn(*this);
+    } catch (const std::exception &error) {
+        qCWarning(Log::turnRecall, "TurnRun: ending the turn failed — %s", error.what());
+    } catch (...) {
+        qCWarning(Log::turnRecall, "TurnRun: ending the turn failed — unknown exception");
+    }
+}
+
 void ChatViewModel::endTurn(const TurnRun &run)
 {
     fireVoiceProposalHandler({});
@@ -293,9 +320,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
 {
     // The view model may go while the turn waits; nothing of it is touched after that.
     QPointer<ChatViewModel> alive(this);
-    auto run = std::make_shared<TurnRun>();
-    run->threadId = threadId;
-    run->userMessageId = userMessageId;
+    const auto run = std::make_shared<TurnRun>(*this, threadId, userMessageId);
 
     if (!m_streaming->isConfigured()) {
         // Without the tokens no instance is found: then the keyring is the cause, not the setup.
@@ -305,12 +330,10 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
         appendAndPersist(ChatMessage::assistant(
             threadId, keyringUnread ? ChatErrorCopy::signInLockedInKeyring() : ChatErrorCopy::notSetUp(),
             MessageKind::text, std::nullopt, MessageStatus::sent, std::nullopt));
-        endTurn(*run);
         co_return;
     }
     if (token.isCancelled()) {
         qCInfo(Log::turnRecall, "streamAssistantReply: cancelled before start — no placeholder appended");
-        endTurn(*run);
         co_return;
     }
 
@@ -344,7 +367,6 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
     if (token.isCancelled()) {
         // Cancelled while the files were fetched: no request is opened.
         settleCancelledPlaceholder(run->placeholderId, run->userMessageId);
-        endTurn(*run);
         co_return;
     }
 
@@ -384,30 +406,23 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
             co_return;
         if (thrown) {
             handleThrownError(*run, thrown, token);
-            endTurn(*run);
             co_return;
         }
-        if (!event) {
-            endTurn(*run);
+        if (!event)
             co_return;
-        }
         if (token.isCancelled()) {
             settleCancelledPlaceholder(run->placeholderId, run->userMessageId);
-            endTurn(*run);
             co_return;
         }
         if (event->kind != ChatStreamEvent::Kind::done) {
-            if (!handleStreamEvent(*run, *event)) {
-                endTurn(*run);
+            if (!handleStreamEvent(*run, *event))
                 co_return;
-            }
             continue;
         }
 
         // done: the reply is taken from the accumulator, not from the event.
         if (event->cutOff) {
             failReply(*run, ChatErrorCopy::snag());
-            endTurn(*run);
             co_return;
         }
         clearLiveStatus(run->placeholderId, false);
@@ -424,10 +439,8 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
         // A cancel that came during interception does not stop the reply: its cards already exist.
         if (!alive)
             co_return;
-        if (!finishReply(*run, result, rawBody, extracted.attachmentIds)) {
-            endTurn(*run);
+        if (!finishReply(*run, result, rawBody, extracted.attachmentIds))
             co_return;
-        }
     }
 }
 

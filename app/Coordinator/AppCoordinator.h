@@ -12,6 +12,7 @@
 #include "core/Services/Async/Cancellation.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/Completion.h"
+#include "core/Services/Audio/OwnedRecording.h"
 #include "core/Services/Config/SettingsTabs.h"
 #include "core/Services/Dictation/DictationRevision.h"
 #include "core/Services/Http/ClientUpdate.h"
@@ -107,10 +108,11 @@ struct VoiceTurnState
 };
 
 // What a stop routine takes from the device and the turn at the release, before it awaits anything.
+// It owns the recording: whichever way the routine that holds it ends, the file goes with it.
 struct VoiceRelease
 {
     TurnSource source = TurnSource::hotkey;
-    std::optional<QString> audioPath;
+    OwnedRecording recording;
     qint64 turnId = 0;
     bool quiet = false; // the recorder's peak stayed under 0.02; never for the wearable
     QList<float> samples;
@@ -395,11 +397,11 @@ private:
     void cancelLiveTranscribeLoop();
     // Stops the turn's device and reads what the stop routines carry.
     VoiceRelease takeRelease();
-    static void discardRecording(const std::shared_ptr<VoiceServices> &voice, const VoiceRelease &release);
     // Engines, audio gate and transcription of a released capture: its cleaned transcript, or none
-    // when the turn ended on the way (shown, reported and its recording deleted, unless cancelled).
-    static QCoro::Task<std::optional<QString>> transcribeRelease(QPointer<AppCoordinator> self, VoiceRelease release,
-                                                                 TurnKind kind);
+    // when the turn ended on the way (shown and reported, unless cancelled). The release stays its
+    // caller's, which awaits this and so outlives it.
+    static QCoro::Task<std::optional<QString>> transcribeRelease(QPointer<AppCoordinator> self,
+                                                                 const VoiceRelease &release, TurnKind kind);
     static QCoro::Task<void> runCommandRelease(QPointer<AppCoordinator> self, VoiceRelease release,
                                                std::function<QCoro::Task<void>(QString)> sink);
     static QCoro::Task<void> runPracticeRelease(QPointer<AppCoordinator> self, VoiceRelease release);

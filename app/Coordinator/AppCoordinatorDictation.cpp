@@ -161,13 +161,12 @@ void AppCoordinator::stopDictation()
         release.screen = std::move(screen);
     qCInfo(Log::app, "stopDictation: verbatim=%d app=%s audioURL=%s", release.verbatim,
            qPrintable(release.appId.value_or(QStringLiteral("nil"))),
-           release.voice.audioPath ? qPrintable(QFileInfo(*release.voice.audioPath).fileName()) : "nil");
-    detach(runDictationRelease(QPointer<AppCoordinator>(this), release), "AppCoordinator.stopDictation");
+           release.voice.recording.path() ? qPrintable(QFileInfo(*release.voice.recording.path()).fileName()) : "nil");
+    detach(runDictationRelease(QPointer<AppCoordinator>(this), std::move(release)), "AppCoordinator.stopDictation");
 }
 
 QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> self, DictationRelease release)
 {
-    const std::shared_ptr<VoiceServices> voice = self->m_services.voice;
     const std::shared_ptr<DictationServices> dictation = self->m_services.dictation;
     const qint64 turnId = release.voice.turnId;
 
@@ -175,10 +174,8 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
     std::optional<TextInserter::SurroundingContext> surrounding;
     if (!release.verbatim && !release.revision)
         surrounding = co_await dictation->surroundingContext();
-    if (!self) {
-        discardRecording(voice, release.voice);
+    if (!self)
         co_return;
-    }
 
     const std::optional<QString> transcribed = co_await transcribeRelease(self, release.voice, TurnKind::dictation);
     if (!transcribed || !self)
@@ -189,7 +186,6 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
     if (release.revision) {
         // A revision runs whatever the verbatim setting says now.
         co_await finishRevisionTurn(self, *release.revision, transcript, release.appId, turnId);
-        discardRecording(voice, release.voice);
         co_return;
     }
 
@@ -204,10 +200,8 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
         std::optional<DictationScreenPayload> screen;
         if (release.screen)
             screen = co_await release.screen->value(screenContextWait);
-        if (!self) {
-            discardRecording(voice, release.voice);
+        if (!self)
             co_return;
-        }
         DictationCleanupWire::Request request;
         if (screen)
             request.screen = *screen;
@@ -235,7 +229,6 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
     if (!self || self->turn.currentTurnId != turnId) {
         qCInfo(Log::app, "stopDictation: turn cancelled before insert — dropping %lld chars",
                qlonglong(insertText ? insertText->size() : 0));
-        discardRecording(voice, release.voice);
         co_return;
     }
     if (!insertText) {
@@ -243,7 +236,6 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
         self->captureVoiceAssistantStopped(VoiceTurnOutcome::completed, std::nullopt, 0);
         self->hideHud();
         self->setPhase(CoordinatorPhase::idle());
-        discardRecording(voice, release.voice);
         co_return;
     }
 
@@ -251,15 +243,11 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
     const QString finalText = tagged.first;
     const int mentions = tagged.second;
     co_await self->m_services.hud->handBackFocus();
-    if (!self) {
-        discardRecording(voice, release.voice);
+    if (!self)
         co_return;
-    }
     const TextInsertOutcome inserted = co_await dictation->insert(finalText);
-    if (!self) {
-        discardRecording(voice, release.voice);
+    if (!self)
         co_return;
-    }
     qCInfo(Log::app, "stopDictation: %lld chars (cleaned=%d, slackMentions=%d) → %s", qlonglong(finalText.size()),
            cleaned, mentions, qPrintable(rawValue(inserted)));
     HudService &hud = *self->m_services.hud;
@@ -295,7 +283,6 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
         break;
     }
     self->setPhase(CoordinatorPhase::idle());
-    discardRecording(voice, release.voice);
 }
 
 // --- the revision --------------------------------------------------------------------------------

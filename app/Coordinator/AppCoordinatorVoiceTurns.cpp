@@ -62,7 +62,7 @@ VoiceRelease AppCoordinator::takeRelease()
     VoiceRelease release;
     release.source = turn.currentVoiceSource;
     VoiceServices &voice = *m_services.voice;
-    release.audioPath = voice.stopCapture(release.source);
+    release.recording = voice.stopCapture(release.source);
     if (release.source == TurnSource::hotkey) {
         release.quiet = VoiceReleaseRules::isQuiet(voice.peakLevel());
         if (turn.voiceTurnPressedAt)
@@ -74,18 +74,12 @@ VoiceRelease AppCoordinator::takeRelease()
     return release;
 }
 
-void AppCoordinator::discardRecording(const std::shared_ptr<VoiceServices> &voice, const VoiceRelease &release)
-{
-    if (release.audioPath)
-        voice->discardRecording(release.source, *release.audioPath);
-}
-
 QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<AppCoordinator> self,
-                                                                      VoiceRelease release, TurnKind kind)
+                                                                      const VoiceRelease &release, TurnKind kind)
 {
     using WaitResult = WarmupCapturePolicy::WaitResult;
     const char *routine = routineName(kind);
-    // Kept so that the recording is deleted even when the coordinator has gone.
+    // Kept: the transcription may outlive the coordinator.
     const std::shared_ptr<VoiceServices> voice = self->m_services.voice;
     const std::shared_ptr<HudService> hud = self->m_services.hud;
     const bool commandTurn = kind == TurnKind::command;
@@ -98,18 +92,17 @@ QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<A
             self->m_services.hud->showProcessing(self->m_services.hud->transcript(),
                                                  self->m_services.voice->neuralEngineUnsupported());
     };
-    // Ends the turn for a failure the user sees: the phase back to idle and the recording gone.
+    // Ends the turn for a failure the user sees (the phase goes back to idle after it).
     const auto fail = [&](VoiceTurnOutcome outcome, VoiceTurnFailure failure) {
         self->captureVoiceAssistantStopped(outcome, failure, 0);
         if (commandTurn)
             self->clearVoiceEdit();
     };
 
-    const WaitResult wait
-        = co_await awaitEnginesForRelease(self, release.turnId, release.audioPath.has_value(), release.quiet, showPill);
+    const WaitResult wait = co_await awaitEnginesForRelease(self, release.turnId, release.recording.path().has_value(),
+                                                            release.quiet, showPill);
     if (!self || wait == WaitResult::cancelled) {
         qCInfo(Log::app, "%s: turn cancelled while warming up", routine);
-        discardRecording(voice, release);
         co_return std::nullopt;
     }
     if (wait == WaitResult::timedOut) {
@@ -118,19 +111,17 @@ QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<A
         fail(VoiceTurnOutcome::failed, VoiceTurnFailure::transcribeFailed);
         hud->showError(warmingUpMessage, true);
         self->setPhase(CoordinatorPhase::idle());
-        discardRecording(voice, release);
         co_return std::nullopt;
     }
 
     std::optional<AudioGateDecision> decision
-        = VoiceReleaseRules::gateWithoutDetector(release.audioPath.has_value(), release.quiet);
+        = VoiceReleaseRules::gateWithoutDetector(release.recording.path().has_value(), release.quiet);
     if (!decision) {
         const bool speech = co_await captureContainsSpeech(self, release.samples, release.sawSpeech);
         decision = VoiceReleaseRules::gateWithDetector(speech);
     }
     if (!self || self->turn.currentTurnId != release.turnId) {
         qCInfo(Log::app, "%s: turn cancelled during audio gate", routine);
-        discardRecording(voice, release);
         co_return std::nullopt;
     }
     switch (*decision) {
@@ -150,21 +141,19 @@ QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<A
         fail(VoiceTurnOutcome::failed, VoiceTurnFailure::noAudio);
         self->showRejection(noAudioMessage, release.held);
         self->setPhase(CoordinatorPhase::idle());
-        discardRecording(voice, release);
         co_return std::nullopt;
     case AudioGateDecision::noSpeech:
         qCInfo(Log::app, "%s: no speech detected in captured audio", routine);
         fail(VoiceTurnOutcome::failed, VoiceTurnFailure::noSpeech);
         self->showRejection(noSpeechMessage, release.held);
         self->setPhase(CoordinatorPhase::idle());
-        discardRecording(voice, release);
         co_return std::nullopt;
     case AudioGateDecision::proceed:
         break;
     }
 
     showPill();
-    const QString path = *release.audioPath;
+    const QString path = *release.recording.path();
     const double budget = voice->transcribeBudgetSeconds(WavReader::audioDurationSeconds(path));
     qCInfo(Log::app, "%s: transcribing… (budget=%.1fs path=%s)", routine, budget,
            qPrintable(voice->activeComputePath()));
@@ -181,7 +170,6 @@ QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<A
     // and the HUD, and a new recording may be under way.
     if (!self || self->turn.currentTurnId != release.turnId) {
         qCInfo(Log::app, "%s: turn cancelled during transcription — not using it", routine);
-        discardRecording(voice, release);
         co_return std::nullopt;
     }
     if (!raw) {
@@ -189,7 +177,6 @@ QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<A
         fail(VoiceTurnOutcome::failed, VoiceTurnFailure::transcribeFailed);
         hud->showCaptureError(CaptureFailureCause::transcribeFailed, true);
         self->setPhase(CoordinatorPhase::idle());
-        discardRecording(voice, release);
         co_return std::nullopt;
     }
     const QString text = VoiceReleaseRules::cleanTranscript(*raw);
@@ -199,7 +186,6 @@ QCoro::Task<std::optional<QString>> AppCoordinator::transcribeRelease(QPointer<A
         fail(VoiceTurnOutcome::failed, VoiceTurnFailure::noSpeech);
         self->hideHud();
         self->setPhase(CoordinatorPhase::idle());
-        discardRecording(voice, release);
         co_return std::nullopt;
     }
     co_return text;
@@ -217,16 +203,16 @@ void AppCoordinator::stopAndSend()
     setPhase(CoordinatorPhase::sending());
     cancelLiveTranscribeLoop();
     std::function<QCoro::Task<void>(QString)> sink = std::exchange(turn.voiceEditSink, nullptr);
-    const VoiceRelease release = takeRelease();
+    VoiceRelease release = takeRelease();
     qCInfo(Log::app, "stopAndSend: audioURL=%s",
-           release.audioPath ? qPrintable(QFileInfo(*release.audioPath).fileName()) : "nil");
-    detach(runCommandRelease(QPointer<AppCoordinator>(this), release, std::move(sink)), "AppCoordinator.stopAndSend");
+           release.recording.path() ? qPrintable(QFileInfo(*release.recording.path()).fileName()) : "nil");
+    detach(runCommandRelease(QPointer<AppCoordinator>(this), std::move(release), std::move(sink)),
+           "AppCoordinator.stopAndSend");
 }
 
 QCoro::Task<void> AppCoordinator::runCommandRelease(QPointer<AppCoordinator> self, VoiceRelease release,
                                                     std::function<QCoro::Task<void>(QString)> sink)
 {
-    const std::shared_ptr<VoiceServices> voice = self->m_services.voice;
     const std::optional<QString> transcript = co_await transcribeRelease(self, release, TurnKind::command);
     if (!transcript || !self)
         co_return;
@@ -246,7 +232,6 @@ QCoro::Task<void> AppCoordinator::runCommandRelease(QPointer<AppCoordinator> sel
         } else {
             qCInfo(Log::app, "stopAndSend: turn cancelled during voice-edit rewrite");
         }
-        discardRecording(voice, release);
         co_return;
     }
 
@@ -272,7 +257,6 @@ QCoro::Task<void> AppCoordinator::runCommandRelease(QPointer<AppCoordinator> sel
         chat.displacedVoiceProposalHandler = nullptr;
         self->hideHud();
         self->setPhase(CoordinatorPhase::idle());
-        discardRecording(voice, release);
         co_return;
     }
     self->turn.lastVoiceUserMessageId = messageId;
@@ -282,7 +266,6 @@ QCoro::Task<void> AppCoordinator::runCommandRelease(QPointer<AppCoordinator> sel
             self->routingTimedOut(token);
     });
     self->turn.pendingVoiceLogEntryId = VoiceLogStore::shared().record(text, threadId, messageId);
-    discardRecording(voice, release);
     // The phase stays sending and the HUD "Routing…" until the reply's proposals or the watchdog.
 }
 
@@ -302,7 +285,6 @@ void AppCoordinator::stopPracticeTurn()
 
 QCoro::Task<void> AppCoordinator::runPracticeRelease(QPointer<AppCoordinator> self, VoiceRelease release)
 {
-    const std::shared_ptr<VoiceServices> voice = self->m_services.voice;
     const std::optional<QString> text = co_await transcribeRelease(self, release, TurnKind::practice);
     if (!text || !self)
         co_return;
@@ -311,7 +293,6 @@ QCoro::Task<void> AppCoordinator::runPracticeRelease(QPointer<AppCoordinator> se
     self->setPracticeTranscript(*text);
     self->hideHud();
     self->setPhase(CoordinatorPhase::idle());
-    discardRecording(voice, release);
 }
 
 } // namespace quillstead

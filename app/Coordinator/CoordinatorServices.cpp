@@ -62,20 +62,19 @@ public:
         if (onStartFailed)
             onStartFailed(CaptureFailureCause::startFailed);
     }
-    std::optional<QString> stopCapture(TurnSource) override { return std::nullopt; }
-    void discardRecording(TurnSource, const QString &) override {}
+    OwnedRecording stopCapture(TurnSource) override { return {}; }
     float peakLevel() override { return 0; }
     QList<float> liveSamples(TurnSource) override { return {}; }
     bool enginesReady() override { return true; }
     bool neuralEngineUnsupported() override { return true; }
     QString activeComputePath() override { return QStringLiteral("none"); }
     double transcribeBudgetSeconds(double) override { return 0; }
-    void warmEngines() override {}
+    void warmEngines() override { }
     QCoro::Task<QString> transcribe(QString, CancellationToken) override { co_return QString(); }
     QCoro::Task<QString> transcribeLive(QList<float>, CancellationToken) override { co_return QString(); }
     QCoro::Task<bool> containsSpeech(QList<float>) override { co_return true; }
     bool wearableCapturing() override { return false; }
-    void armWearableSilenceTimer() override {}
+    void armWearableSilenceTimer() override { }
 
 private:
     OnceLog m_hotkey, m_wearable, m_capture;
@@ -88,7 +87,10 @@ class NullDictationServices final : public DictationServices
 {
 public:
     std::optional<QString> frontApplicationId() override { return std::nullopt; }
-    QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() override { co_return std::nullopt; }
+    QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() override
+    {
+        co_return std::nullopt;
+    }
     QCoro::Task<TextInsertOutcome> insert(QString) override
     {
         m_insert.say("dictation: text insertion not built yet — nothing typed");
@@ -117,7 +119,7 @@ class NullHudService final : public HudService
 public:
     void hide() override { m_log.say("hud: voice panel not built yet — hide ignored"); }
     void showCancelled(const QString &) override { ignored(); }
-    void setProcessingWaking(bool) override {}
+    void setProcessingWaking(bool) override { }
     void showListening() override { ignored(); }
     void showDictationListening(bool) override { ignored(); }
     void showProcessing(const QString &, bool) override { ignored(); }
@@ -131,14 +133,14 @@ public:
     void showError(const QString &, bool) override { ignored(); }
     void showCaptureError(CaptureFailureCause, bool) override { ignored(); }
     void showApproval(const HudApprovalRequest &) override { ignored(); }
-    void updateTranscript(const QString &) override {}
-    void updateMicName(const std::optional<QString> &) override {}
+    void updateTranscript(const QString &) override { }
+    void updateMicName(const std::optional<QString> &) override { }
     HudMode mode() const override { return HudMode(); }
     QString transcript() const override { return QString(); }
-    void setTranscript(const QString &) override {}
-    void setLevel(float) override {}
-    void setWarmingUp(bool) override {}
-    void setApprovalProgress(double) override {}
+    void setTranscript(const QString &) override { }
+    void setLevel(float) override { }
+    void setWarmingUp(bool) override { }
+    void setApprovalProgress(double) override { }
 
 private:
     void ignored() { m_log.say("hud: voice panel not built yet — card ignored"); }
@@ -162,7 +164,10 @@ private:
 class NullCatchupService final : public CatchupService
 {
 public:
-    void startSchedule() override { m_log.say("catchup: the 900 s Messages scan is not built yet — schedule not started"); }
+    void startSchedule() override
+    {
+        m_log.say("catchup: the 900 s Messages scan is not built yet — schedule not started");
+    }
 
 private:
     OnceLog m_log;
@@ -200,7 +205,10 @@ public:
     {
         m_legal.say("setup: legal notice not built yet — acknowledgement skipped");
     }
-    void installMenuBarItem(AppCoordinator &) override { m_menu.say("menuBar: tray item not built yet — none installed"); }
+    void installMenuBarItem(AppCoordinator &) override
+    {
+        m_menu.say("menuBar: tray item not built yet — none installed");
+    }
 
 private:
     OnceLog m_external, m_legal, m_menu;
@@ -229,7 +237,7 @@ private:
     OnceLog m_main, m_diagnostics;
 };
 
-template<typename Null, typename Interface>
+template <typename Null, typename Interface>
 void fill(std::shared_ptr<Interface> &member)
 {
     if (!member)

@@ -9,6 +9,7 @@
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Services/Async/Cancellation.h"
+#include "core/Services/Audio/OwnedRecording.h"
 #include "core/Services/Dictation/DictationCleanupWire.h"
 
 #include <QCoro/QCoroTask>
@@ -50,9 +51,8 @@ public:
     // --- capture
     // A recorder that cannot start reports through onStartFailed.
     virtual void startCapture(TurnSource source) = 0;
-    // The finished recording, or nothing when no audio reached it.
-    virtual std::optional<QString> stopCapture(TurnSource source) = 0;
-    virtual void discardRecording(TurnSource source, const QString &audioPath) = 0;
+    // The finished recording, the caller's to delete (an empty owner when no audio reached it).
+    virtual OwnedRecording stopCapture(TurnSource source) = 0;
     // The recorder's peak input level since its start, 0 to 1.
     virtual float peakLevel() = 0;
     // A copy of the live 16 kHz mono samples of that source's capture.
@@ -109,8 +109,8 @@ public:
     virtual QCoro::Task<std::optional<TextInserter::FieldSnapshot>> snapshot() = 0;
     virtual DictationFieldProbe probe(const TextInserter::FieldSnapshot &field) = 0;
     // Never fails: anything but an answer is unavailable; a cancelled token aborts the request.
-    virtual QCoro::Task<DictationCleanupOutcome> clean(DictationCleanupWire::Request request,
-                                                      CancellationToken token) = 0;
+    virtual QCoro::Task<DictationCleanupOutcome> clean(DictationCleanupWire::Request request, CancellationToken token)
+        = 0;
     virtual QCoro::Task<void> postCorrection(QJsonObject body) = 0;
     // The text with Slack mentions tagged and their count; reads the directory off the GUI thread.
     virtual QCoro::Task<std::pair<QString, int>> taggedForSlack(QString text) = 0;
@@ -236,7 +236,6 @@ public:
     // Ignores a repeated install.
     virtual void installMenuBarItem(AppCoordinator &coordinator) = 0;
 };
-
 
 // The views the root widget shows that belong to other areas: the main application and the
 // diagnostics window's content.

@@ -23,8 +23,8 @@ SpeechVoiceServices::~SpeechVoiceServices() = default;
 
 bool SpeechVoiceServices::transcriberCanTakeAudio(const TranscriptionModelState &state, bool hasPreviousPipe)
 {
-    const bool loading = state.fast == TranscriptionPathState::loading
-                         || state.neuralEngine == TranscriptionPathState::loading;
+    const bool loading
+        = state.fast == TranscriptionPathState::loading || state.neuralEngine == TranscriptionPathState::loading;
     return state.activePath || !loading || hasPreviousPipe;
 }
 
@@ -106,8 +106,7 @@ void SpeechVoiceServices::wireWearable()
 
 void SpeechVoiceServices::discardCapture(TurnSource source)
 {
-    if (const std::optional<QString> path = stopCapture(source))
-        discardRecording(source, *path);
+    const OwnedRecording stopped = stopCapture(source); // deleted as it goes
 }
 
 void SpeechVoiceServices::startCapture(TurnSource source)
@@ -120,19 +119,11 @@ void SpeechVoiceServices::startCapture(TurnSource source)
     m_speech.recorder().start();
 }
 
-std::optional<QString> SpeechVoiceServices::stopCapture(TurnSource source)
+OwnedRecording SpeechVoiceServices::stopCapture(TurnSource source)
 {
     if (source == TurnSource::omi)
-        return m_omiAudio ? m_omiAudio->stop() : std::nullopt;
-    return m_speech.recorder().stop();
-}
-
-void SpeechVoiceServices::discardRecording(TurnSource source, const QString &audioPath)
-{
-    if (source == TurnSource::omi)
-        OmiAudioCapture::discard(audioPath);
-    else
-        RecorderService::discard(audioPath);
+        return OwnedRecording(m_omiAudio ? m_omiAudio->stop() : std::nullopt);
+    return OwnedRecording(m_speech.recorder().stop());
 }
 
 float SpeechVoiceServices::peakLevel()
@@ -151,7 +142,7 @@ bool SpeechVoiceServices::enginesReady()
 {
     const TranscriptionService &transcription = m_speech.transcription();
     return m_speech.detector().isModelReady()
-           && transcriberCanTakeAudio(transcription.modelState(), transcription.previousPipe() != nullptr);
+        && transcriberCanTakeAudio(transcription.modelState(), transcription.previousPipe() != nullptr);
 }
 
 bool SpeechVoiceServices::neuralEngineUnsupported()

@@ -22,9 +22,9 @@ class SpeechVoiceServices final : public VoiceServices
 public:
     struct Devices
     {
-        HotkeyService *hotkeys = nullptr;         // none: no global keys on this desktop
-        OmiBluetoothService *wearable = nullptr;  // none: no wearable
-        Clock *clock = nullptr;                   // Clock::shared()
+        HotkeyService *hotkeys = nullptr;        // none: no global keys on this desktop
+        OmiBluetoothService *wearable = nullptr; // none: no wearable
+        Clock *clock = nullptr;                  // Clock::shared()
     };
 
     SpeechVoiceServices(std::shared_ptr<VoiceServices> inner, SpeechStack &speech, Devices devices);
@@ -40,8 +40,7 @@ public:
     void wireWearable() override;
     void discardCapture(TurnSource source) override;
     void startCapture(TurnSource source) override;
-    std::optional<QString> stopCapture(TurnSource source) override;
-    void discardRecording(TurnSource source, const QString &audioPath) override;
+    OwnedRecording stopCapture(TurnSource source) override;
     float peakLevel() override;
     QList<float> liveSamples(TurnSource source) override;
     bool enginesReady() override;

@@ -3,6 +3,7 @@
 #include "app/Chat/ChatErrorCopy.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Config/Defaults.h"
 
 #include <QJsonArray>
@@ -164,6 +165,67 @@ TEST_F(ChatTurnTest, MessagesSentDuringATurnAreAnsweredTogetherAndOtherThreadsRu
     EXPECT_FALSE(idsOf(history).contains(*m2));
     EXPECT_TRUE(idsOf(history).contains(*m1));
     EXPECT_EQ(vm().turnQueue().owners.value(ChatSession::assistantId), *m4);
+}
+
+// However a turn leaves, the thread's queue moves on: the message queued behind it is sent next.
+TEST_F(ChatTurnTest, EveryWayATurnEndsSendsTheMessageQueuedBehindIt)
+{
+    using Arrange = std::function<void(ScriptedActionInterception &)>;
+    struct Case
+    {
+        const char *name;
+        std::vector<TurnStep> script;
+        Arrange arrange;
+    };
+    const Event done = Event::done(QString(), 0, 0);
+    const auto then = [](std::initializer_list<Event> events, TurnStep last) {
+        std::vector<TurnStep> script = steps(events);
+        script.push_back(std::move(last));
+        return script;
+    };
+    const std::vector<Case> cases{
+        {"a finished reply", steps({Event::delta(QStringLiteral("Hello")), done}), {}},
+        {"the stream ends without done", steps({Event::delta(QStringLiteral("Hel"))}), {}},
+        {"an error event", steps({Event::error(QStringLiteral("boom"))}), {}},
+        {"the instance fails while waking",
+         then({Event::waking()}, TurnStep::fails(ChatStreamingClient::StreamError::badResponse(503))),
+         {}},
+        {"a reply cut off", steps({Event::delta(QStringLiteral("Half")), Event::done(QString(), 0, 0, true)}), {}},
+        {"a reply that is a raw error",
+         steps({Event::delta(QStringLiteral("<final>{\"error\":\"egress token unavailable\"}")), done}),
+         {}},
+        {"a silenced reply", steps({Event::delta(QStringLiteral("NO_REPLY")), done}),
+         [](ScriptedActionInterception &i) { i.silencedBodies = {QStringLiteral("NO_REPLY")}; }},
+        {"a card that cannot be read throws out of interception", steps({Event::delta(QStringLiteral("<card>")), done}),
+         [](ScriptedActionInterception &i) {
+             i.onIntercept = [](ChatViewModel &, ActionInterception::InterceptResult &) {
+                 throw DecodingError(DecodingError::Kind::KeyNotFound, QStringLiteral("payload"),
+                                     QStringLiteral("No value for key \"kind\""));
+             };
+         }},
+    };
+    for (const Case &c : cases) {
+        dropViewModel();
+        source->requests.clear();
+        source->scripts = {c.script};
+        interception->onIntercept = nullptr;
+        interception->silencedBodies.clear();
+        if (c.arrange)
+            c.arrange(*interception);
+
+        type(QStringLiteral("first"));
+        const auto queued = type(QStringLiteral("queued")); // the first turn has not started yet
+        ASSERT_TRUE(queued && vm().turnQueue().isQueued(*queued)) << c.name;
+
+        ASSERT_TRUE(waitForRequests(2)) << c.name;
+        QList<ChatMessage> asked = source->requests[1].history;
+        asked.removeIf([](const ChatMessage &m) { return m.role != MessageRole::user; });
+        ASSERT_FALSE(asked.isEmpty()) << c.name;
+        EXPECT_EQ(asked.last().id, *queued) << c.name;
+        ASSERT_TRUE(settle()) << c.name;
+        EXPECT_TRUE(vm().turnQueue().owners.isEmpty()) << c.name;
+        EXPECT_TRUE(vm().turnQueue().queued.isEmpty()) << c.name;
+    }
 }
 
 TEST_F(ChatTurnTest, QueuedMessagesDeletedBeforeTheDrainAreLeftOut)

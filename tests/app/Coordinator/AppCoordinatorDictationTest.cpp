@@ -45,7 +45,7 @@ TEST_F(Dictation, VerbatimTypesTheWordsAsSpokenAndAsksNoOne)
     EXPECT_TRUE(f.hud->current.is(HudMode::Case::dictationInserted));
     EXPECT_EQ(stoppedValue("turn_kind"), QStringLiteral("dictation"));
     EXPECT_EQ(stoppedValue("outcome"), QStringLiteral("completed"));
-    EXPECT_EQ(f.voice->deletedRecordings.size(), 1);
+    EXPECT_FALSE(f.voice->recordingKept());
     EXPECT_TRUE(coordinator->chat().messages().isEmpty()
                 || coordinator->chat().messages().last().role != MessageRole::user)
         << "dictation never touches the chat";
@@ -246,7 +246,7 @@ TEST_F(Dictation, EscapeDuringTheCleanUpInsertsNothing)
     ASSERT_TRUE(processEventsUntil([&] { return f.dictation->requests.size() == 1; }));
     coordinator->cancelActiveTurn();
     answer.complete(cleanedTo(QStringLiteral("Let's meet at noon.")));
-    ASSERT_TRUE(processEventsUntil([&] { return f.voice->deletedRecordings.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !f.voice->recordingKept(); }));
     EXPECT_TRUE(f.dictation->inserted.isEmpty());
     EXPECT_EQ(stoppedValue("outcome"), QStringLiteral("cancelled"));
 }

@@ -100,7 +100,7 @@ TEST_F(VoiceTurns, AHeldKeySendsTheTranscriptAndWaitsForTheReply)
     EXPECT_EQ(coordinator->routingWatchdog().armedToken(), coordinator->turn.voiceTurnToken);
     ASSERT_EQ(voiceLog.entries().size(), 1);
     EXPECT_EQ(coordinator->turn.pendingVoiceLogEntryId, voiceLog.entries().first().id);
-    EXPECT_EQ(f.voice->deletedRecordings, QStringList{QStringLiteral("/tmp/turn-1.wav")});
+    EXPECT_FALSE(f.voice->recordingKept());
     EXPECT_EQ(stoppedValue("outcome"), QStringLiteral("completed"));
     EXPECT_EQ(stopped().size(), 1);
     reply->complete(true);
@@ -130,6 +130,7 @@ TEST_F(VoiceTurns, DuringOnboardingTheAssistantKeyOnlyPractises)
         return onboarding.practiceTranscript().has_value() && onboarding.phase().is(Case::idle);
     }));
     EXPECT_EQ(onboarding.practiceTranscript(), QStringLiteral("what's on today"));
+    EXPECT_FALSE(f.voice->recordingKept()) << "the practice recording is not kept";
     EXPECT_TRUE(onboarding.onboardingActive());
     EXPECT_TRUE(userTexts().isEmpty()) << "a practice turn sends nothing";
     EXPECT_FALSE(onboarding.routingWatchdog().armedToken());
@@ -276,12 +277,11 @@ TEST_F(VoiceTurns, ReleaseOutcomes)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        f.voice->recording = row.hasFile ? std::optional<QString>(QStringLiteral("/tmp/turn-1.wav")) : std::nullopt;
+        f.voice->recording = row.hasFile ? std::optional<QString>(f.voice->recordingPath) : std::nullopt;
         f.voice->peak = row.peak;
         f.voice->speech = row.speech;
         f.voice->transcript = row.transcript;
         f.voice->transcribeFails = row.transcribeFails;
-        f.voice->deletedRecordings.clear();
         f.hud->errors.clear();
         const int hides = f.hud->hides;
         ASSERT_TRUE(pressFor(HotkeyMode::command, row.held));
@@ -301,7 +301,7 @@ TEST_F(VoiceTurns, ReleaseOutcomes)
         EXPECT_EQ(stoppedValue("failure_reason"), row.failure);
         EXPECT_EQ(f.voice->detectorCalls - detectorCalls, row.detectorCallsAtRelease);
         EXPECT_TRUE(userTexts().isEmpty()) << "nothing was sent";
-        EXPECT_EQ(f.voice->deletedRecordings.size(), row.hasFile ? 1 : 0);
+        EXPECT_FALSE(f.voice->recordingKept());
     }
 }
 
@@ -324,10 +324,11 @@ TEST_F(VoiceTurns, EscapeDuringTranscriptionSendsNothingAndDeletesTheRecording)
     ASSERT_TRUE(pressFor(HotkeyMode::command, 1500ms));
     coordinator->handleHotkeyRelease(HotkeyMode::command);
     ASSERT_TRUE(f.settleUntil([&] { return f.hud->current.is(HudMode::Case::processing); }));
+    EXPECT_TRUE(f.voice->recordingKept()) << "handed from the release to the transcription, not dropped on the way";
     coordinator->cancelActiveTurn();
     EXPECT_TRUE(coordinator->phase().is(Case::idle));
     held.complete(QStringLiteral("send the report"));
-    ASSERT_TRUE(f.settleUntil([&] { return !f.voice->deletedRecordings.isEmpty(); }));
+    ASSERT_TRUE(f.settleUntil([&] { return !f.voice->recordingKept(); }));
     advance(100ms);
     EXPECT_TRUE(userTexts().isEmpty());
     EXPECT_TRUE(f.hud->errors.isEmpty());
@@ -347,7 +348,7 @@ TEST_F(VoiceTurns, AStaleTranscriptionFailureLeavesTheNextRecordingAlone)
 
     ASSERT_TRUE(pressFor(HotkeyMode::command, 900ms)) << "a new recording";
     held.complete(QString());
-    ASSERT_TRUE(processEventsUntil([&] { return f.voice->deletedRecordings.size() == 1; }));
+    ASSERT_TRUE(processEventsUntil([&] { return !f.voice->recordingKept(); }));
     EXPECT_TRUE(coordinator->phase().is(Case::recording)) << "the new recording goes on";
     EXPECT_TRUE(f.hud->current.is(HudMode::Case::listening));
     EXPECT_TRUE(f.hud->errors.isEmpty());
@@ -437,7 +438,7 @@ TEST_F(VoiceTurns, EscapeWhileTheEnginesWarmEndsTheWaitQuietly)
     coordinator->cancelActiveTurn();
     advance(150ms);
     advance(150ms);
-    EXPECT_EQ(f.voice->deletedRecordings.size(), 1);
+    EXPECT_FALSE(f.voice->recordingKept());
     EXPECT_TRUE(f.hud->errors.isEmpty());
     EXPECT_EQ(stopped().size(), 1);
 }

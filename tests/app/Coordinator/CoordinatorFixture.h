@@ -8,31 +8,33 @@
 #include "app/Services/Messaging/SlackMirrorService.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
+#include "core/Services/Async/Completion.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 #include "platform/Permissions/PermissionProbes.h"
-#include "core/Services/Async/Completion.h"
 #include "tests/support/ScopedPolicyStore.h"
 #include "tests/support/ScriptedActionInterception.h"
 #include "tests/support/ScriptedTurnSource.h"
 #include "tests/support/SignInFixtures.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QFile>
 #include <QList>
 #include <QStringList>
 
 #include <QJsonObject>
 
 #include <deque>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 
 namespace quillstead::test {
 
-// The voice devices and engines as a script: a capture returns `recording`, the transcriber answers
-// `transcript` (or waits for `heldTranscript`, or fails), the detector answers `speech` (or never),
-// and every start, stop and deletion is recorded.
+// The voice devices and engines as a script: a capture leaves the file `recording` (written afresh at
+// each stop, so a test sees whether the turn deleted it), the transcriber answers `transcript` (or
+// waits for `heldTranscript`, or fails), the detector answers `speech` (or never), and every start
+// and stop is recorded.
 class RecordingVoice final : public VoiceServices
 {
 public:
@@ -40,8 +42,9 @@ public:
     QString dictationLabel = QStringLiteral("Right Super");
     int discarded = 0, hotkeyWirings = 0, wearableWirings = 0, warmings = 0, detectorCalls = 0, liveCalls = 0;
     QList<TurnSource> starts, stops;
-    QStringList deletedRecordings;
-    std::optional<QString> recording = QStringLiteral("/tmp/turn-1.wav");
+    TempDir folder;
+    const QString recordingPath = folder.path() + QStringLiteral("/turn-1.wav");
+    std::optional<QString> recording = recordingPath; // none: no audio reached the recorder
     float peak = 0.5f;
     QList<float> samples = QList<float>(16000, 0.1f);
     bool ready = true;
@@ -68,12 +71,18 @@ public:
         if (failToStart && onStartFailed)
             onStartFailed(CaptureFailureCause::startFailed);
     }
-    std::optional<QString> stopCapture(TurnSource source) override
+    OwnedRecording stopCapture(TurnSource source) override
     {
         stops << source;
-        return recording;
+        if (recording) {
+            QFile file(*recording);
+            file.open(QIODevice::WriteOnly);
+            file.write("RIFF");
+        }
+        return OwnedRecording(recording);
     }
-    void discardRecording(TurnSource, const QString &path) override { deletedRecordings << path; }
+    // The last capture's file is still on disk.
+    bool recordingKept() const { return recording && QFile::exists(*recording); }
     float peakLevel() override { return peak; }
     QList<float> liveSamples(TurnSource) override { return samples; }
     bool enginesReady() override { return ready; }
@@ -121,14 +130,15 @@ class RecordingDictation final : public DictationServices
 {
 public:
     std::optional<QString> front = QStringLiteral("gedit");
-    std::optional<TextInserter::SurroundingContext> around = TextInserter::SurroundingContext{
-        QStringLiteral("Dear Sam, "), QString()};
+    std::optional<TextInserter::SurroundingContext> around
+        = TextInserter::SurroundingContext{QStringLiteral("Dear Sam, "), QString()};
     TextInsertOutcome insertOutcome = TextInsertOutcome::typed;
     bool replaces = true;
     DictationCleanupOutcome cleanup = DictationCleanupOutcome::unavailable();
     std::optional<Completion<DictationCleanupOutcome>> heldCleanup;
     std::optional<TextInserter::FieldSnapshot> field;
     std::pair<QString, int> slack{QString(), 0}; // empty text: unchanged
+    bool slackFails = false;                     // the tagging throws (an unreadable directory)
     QStringList inserted;
     QList<std::pair<QString, QString>> replacements;
     QList<DictationCleanupWire::Request> requests;
@@ -184,6 +194,8 @@ public:
     }
     QCoro::Task<std::pair<QString, int>> taggedForSlack(QString text) override
     {
+        if (slackFails)
+            throw std::runtime_error("contact directory unreadable");
         if (slack.first.isEmpty())
             co_return std::pair{text, 0};
         const std::pair<QString, int> copy = slack;
@@ -234,7 +246,7 @@ public:
         cancelledCards << message;
         current = HudMode::cancelled(message);
     }
-    void setProcessingWaking(bool) override {}
+    void setProcessingWaking(bool) override { }
     QCoro::Task<void> handBackFocus() override
     {
         if (onHandBackFocus)
@@ -275,12 +287,12 @@ public:
         current = HudMode::approval(request);
     }
     void updateTranscript(const QString &partial) override { text = partial; }
-    void updateMicName(const std::optional<QString> &) override {}
+    void updateMicName(const std::optional<QString> &) override { }
     HudMode mode() const override { return current; }
     QString transcript() const override { return text; }
     void setTranscript(const QString &value) override { text = value; }
-    void setLevel(float) override {}
-    void setWarmingUp(bool) override {}
+    void setLevel(float) override { }
+    void setWarmingUp(bool) override { }
     void setApprovalProgress(double value) override { progress.append(value); }
 };
 
@@ -299,9 +311,9 @@ public:
     int catchupStarts = 0, setupResets = 0;
     void startSchedule() override { ++catchupStarts; }
     void resetSetupTasks() override { ++setupResets; }
-    void resetExternalTasks() override {}
-    void acknowledgeLegalNotice(const QString &, const std::optional<QString> &) override {}
-    void installMenuBarItem(AppCoordinator &) override {}
+    void resetExternalTasks() override { }
+    void acknowledgeLegalNotice(const QString &, const std::optional<QString> &) override { }
+    void installMenuBarItem(AppCoordinator &) override { }
 };
 
 class RecordingMirror final : public SlackMirrorService
@@ -344,7 +356,8 @@ private:
         if (self->answers.size() > 1)
             self->answers.pop_front();
         if (next.fails)
-            throw InstanceClient::InstanceError(InstanceClient::InstanceError::Kind::network, QStringLiteral("refused"));
+            throw InstanceClient::InstanceError(InstanceClient::InstanceError::Kind::network,
+                                                QStringLiteral("refused"));
         InstanceClient::InstanceState state;
         state.status = InstanceClient::InstanceStatus::fromRaw(next.status);
         state.statusRaw = next.status;
@@ -377,8 +390,7 @@ public:
     // Stores tokens of `account`, so the sign-in service starts signed in and binds it.
     void signInBeforeLaunch(const QString &account = sub)
     {
-        env.store->save(makeJwt({{QStringLiteral("sub"), account},
-                                 {QStringLiteral("exp"), env.nowSeconds() + 3600}}),
+        env.store->save(makeJwt({{QStringLiteral("sub"), account}, {QStringLiteral("exp"), env.nowSeconds() + 3600}}),
                         QStringLiteral("id_token"));
         env.store->save(QStringLiteral("refresh"), QStringLiteral("refresh_token"));
     }
