@@ -8,7 +8,10 @@
 #include "tests/support/HeldKeychainItems.h"
 #include "tests/support/LogCapture.h"
 
+#include <QSet>
 #include <QSignalSpy>
+
+#include <algorithm>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -154,10 +157,17 @@ TEST_F(ChatViewModelStateTest, MessagesOfTheRunBeforeTheKeyringAnsweredAreSavedO
 
     held.release();
     keychain.drain();
-    ASSERT_TRUE(processEventsUntil([&] {
-        return idsOf(store().listMessages(ChatSession::assistantId)) == shown;
-    })) << "on disk: " << idsOf(store().listMessages(ChatSession::assistantId)).join(u',').toStdString();
-    EXPECT_EQ(store().listMessages(ChatSession::assistantId).last().body, QStringLiteral("Hi"));
+    // Both written in one tick: the disk's order between them is not the thread's.
+    const auto onDisk = [&] {
+        const QStringList ids = idsOf(store().listMessages(ChatSession::assistantId));
+        return QSet<QString>(ids.cbegin(), ids.cend());
+    };
+    ASSERT_TRUE(processEventsUntil([&] { return onDisk() == QSet<QString>(shown.cbegin(), shown.cend()); }))
+        << "on disk: " << idsOf(store().listMessages(ChatSession::assistantId)).join(u',').toStdString();
+    const QList<ChatMessage> kept = store().listMessages(ChatSession::assistantId);
+    const auto reply = std::find_if(kept.cbegin(), kept.cend(), [&](const ChatMessage &m) { return m.id != *sent; });
+    ASSERT_NE(reply, kept.cend());
+    EXPECT_EQ(reply->body, QStringLiteral("Hi"));
     KeychainBackend::setItems(&env.keychain);
 }
 
