@@ -1,25 +1,30 @@
 // A long streamed reply (25 and 100 MB of event stream) over loopback through the chat's streaming
 // client and into the run accumulator as the chat feeds it, against the floor of the same bytes read
 // over the same transport and dropped, in the same run. Counters: the peak resident memory each
-// adds, in MB, and the client's per MB of reply. The client may add no more than the floor plus what
-// the kept reply can take; more fails the run.
+// adds, in MB, and the client's per MB of reply, and the longest the event loop stood still in each. The
+// client may add no more than the floor plus what the kept reply can take, and stall the loop no longer
+// than the floor plus one piece's parse; more fails the run.
 //
 // The gateway sends at 100 MB/s, a fast network's pace. Qt's HTTP replies never slow a faster peer
 // down (a read buffer size has no effect on them), so an unpaced loopback peer would measure how much
 // the transport takes in while the reader works, not what the chat keeps.
 
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "tests/support/HostileChatServer.h"
 #include "tests/support/ScriptedTokenProvider.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include <malloc.h>
 
@@ -31,6 +36,9 @@ namespace {
 // and the allocator's slack around them.
 constexpr double keptReplyAllowanceMb = 16;
 constexpr qint64 pace = 100 * 1024 * 1024;
+// What the reader may hold the event loop beyond the floor's longest stall: one piece parsed, not the
+// reply (a window stays responsive well under this).
+constexpr qint64 stallAllowanceMs = 250;
 
 qint64 statusKb(const char *field)
 {
@@ -62,6 +70,26 @@ public:
 private:
     bool m_reset = false;
     qint64 m_startKb = -1;
+};
+
+// The longest the thread's event loop went without turning while it lives: what a window on this
+// thread would have stood frozen for.
+class LongestStall
+{
+public:
+    LongestStall()
+    {
+        m_tick.setInterval(0);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] { m_longestMs = std::max(m_longestMs, m_since.restart()); });
+        m_since.start();
+        m_tick.start();
+    }
+    qint64 ms() const { return std::max(m_longestMs, m_since.elapsed()); }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_since;
+    qint64 m_longestMs = 0;
 };
 
 QCoro::Task<qint64> readAndDrop(HttpRequest request)
@@ -108,16 +136,28 @@ void BM_LongReplyPeakMemory(benchmark::State &state)
 
     double floorMb = 0;
     double clientMb = 0;
+    qint64 floorStallMs = 0;
+    qint64 clientStallMs = 0;
     for (auto _ : state) {
         HttpRequest request;
         request.method = "POST";
         request.url = QUrl(base + QStringLiteral("/v1/chat/completions"));
         const PeakGrowth floor;
-        const qint64 dropped = QCoro::waitFor(readAndDrop(request));
+        qint64 dropped = 0;
+        {
+            const LongestStall stall;
+            dropped = QCoro::waitFor(readAndDrop(request));
+            floorStallMs = stall.ms();
+        }
         floorMb = floor.mb();
 
         const PeakGrowth streamed;
-        const qint64 kept = QCoro::waitFor(readAsTheChat(client.stream(QStringLiteral("bench"), {}, {}, {}, {})));
+        qint64 kept = 0;
+        {
+            const LongestStall stall;
+            kept = QCoro::waitFor(readAsTheChat(client.stream(QStringLiteral("bench"), {}, {}, {}, {})));
+            clientStallMs = stall.ms();
+        }
         clientMb = streamed.mb();
 
         if (!floor.usable() || !streamed.usable()) {
@@ -133,8 +173,12 @@ void BM_LongReplyPeakMemory(benchmark::State &state)
     state.counters["peak_MB"] = clientMb;
     state.counters["floor_peak_MB"] = floorMb;
     state.counters["peak_per_reply_MB"] = clientMb / double(state.range(0));
+    state.counters["stall_ms"] = double(clientStallMs);
+    state.counters["floor_stall_ms"] = double(floorStallMs);
     if (clientMb > floorMb + keptReplyAllowanceMb)
         state.SkipWithError("the streamed reply took more memory than its floor and the kept reply");
+    else if (clientStallMs > floorStallMs + stallAllowanceMs)
+        state.SkipWithError("the streamed reply held the thread's event loop longer than its floor allows");
 }
 BENCHMARK(BM_LongReplyPeakMemory)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
