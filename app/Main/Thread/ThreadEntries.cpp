@@ -63,6 +63,22 @@ QList<ThreadEntry> grouped(const QList<ChatMessage> &messages, const QDateTime &
     return entries;
 }
 
+Prepended prependGrouped(QList<ThreadEntry> &entries, const QList<ChatMessage> &older, const QDateTime &now)
+{
+    QList<ThreadEntry> head = grouped(older, now);
+    const auto lastDivider
+        = std::find_if(head.crbegin(), head.crend(), [](const ThreadEntry &entry) { return entry.isDivider(); });
+    const bool sameDay = lastDivider != head.crend() && !entries.isEmpty() && entries.first().isDivider()
+        && entries.first().label == lastDivider->label;
+    if (sameDay)
+        entries.removeFirst();
+    // Room made at the front, as a list grows there: the entries below are not copied.
+    entries.insert(0, head.size(), ThreadEntry());
+    for (qsizetype i = 0; i < head.size(); ++i)
+        entries[i] = std::move(head[i]);
+    return {head.size(), sameDay ? 1 : 0};
+}
+
 const QList<ThreadEntry> &groupedCached(const QList<ChatMessage> &messages, const QString &threadId)
 {
     Cache &c = cache();
@@ -86,13 +102,7 @@ const QList<ThreadEntry> &groupedCached(const QList<ChatMessage> &messages, cons
         // window began with keeps one divider, above its earlier messages when they share it.
         const qsizetype added = messages.size() - c.source->size();
         if (std::equal(messages.cbegin() + added, messages.cend(), c.source->cbegin())) {
-            QList<ThreadEntry> entries = grouped(messages.first(added), Clock::shared().now());
-            const auto lastDivider = std::find_if(entries.crbegin(), entries.crend(),
-                                                  [](const ThreadEntry &entry) { return entry.isDivider(); });
-            const bool sameDay = lastDivider != entries.crend() && !c.entries.isEmpty() && c.entries.first().isDivider()
-                && c.entries.first().label == lastDivider->label;
-            entries.append(sameDay ? c.entries.sliced(1) : c.entries);
-            c.entries = std::move(entries);
+            prependGrouped(c.entries, messages.first(added), Clock::shared().now());
             c.source = messages;
             ++c.runs;
             return c.entries;

@@ -36,6 +36,15 @@ QString dayLabel(const QDateTime &createdAt, const QDateTime &now, const QTimeZo
 // A divider before every message whose label differs from the last divider's.
 QList<ThreadEntry> grouped(const QList<ChatMessage> &messages, const QDateTime &now,
                            const QTimeZone &zone = QTimeZone::systemTimeZone());
+// What prependGrouped() did to the entries' head.
+struct Prepended
+{
+    qsizetype added = 0;    // entries now above what was there
+    qsizetype replaced = 0; // entries of the old head they took the place of (its day divider)
+};
+// Groups `older` (the messages before those `entries` group) and puts them above: the first day's
+// divider moves above them when they share its day. Only `older` is grouped.
+Prepended prependGrouped(QList<ThreadEntry> &entries, const QList<ChatMessage> &older, const QDateTime &now);
 // grouped() through a one-thread cache: unchanged messages of the same thread return the last result.
 // Main thread only. Labels are made against the shared clock.
 const QList<ThreadEntry> &groupedCached(const QList<ChatMessage> &messages, const QString &threadId);

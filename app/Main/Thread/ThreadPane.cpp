@@ -682,20 +682,11 @@ void ThreadPane::loadEarlier()
     // Only the messages now shown are grouped: a thread of thousands grows by a step per click, not
     // by its whole window. The day that was cut at the top moves its divider above the older messages;
     // every other entry keeps its row and what the viewport shows.
-    QList<ThreadEntry> older
-        = ThreadGrouping::grouped(m_messages.sliced(hidden, m_hidden - hidden), Clock::shared().now());
+    const ThreadGrouping::Prepended step = ThreadGrouping::prependGrouped(
+        m_entries, m_messages.sliced(hidden, m_hidden - hidden), Clock::shared().now());
     m_hidden = hidden;
-    const auto lastDivider
-        = std::find_if(older.crbegin(), older.crend(), [](const ThreadEntry &entry) { return entry.isDivider(); });
-    const bool sameDay = lastDivider != older.crend() && !m_entries.isEmpty() && m_entries.first().isDivider()
-        && m_entries.first().label == lastDivider->label;
-    if (sameDay)
-        m_entries.removeFirst();
-    m_entries.insert(0, older.size(), ThreadEntry());
-    for (qsizetype i = 0; i < older.size(); ++i)
-        m_entries[i] = std::move(older[i]);
     showLoadEarlier();
-    m_content->prependKeys(entryKeys(0, older.size()), sameDay ? 1 : 0);
+    m_content->prependKeys(entryKeys(0, step.added), step.replaced);
     m_content->relayout();
 }
 

@@ -101,6 +101,33 @@ TEST_F(ChatViewModelStateTest, LoadingSettlesRepliesAnEarlierRunLeftStreaming)
     EXPECT_EQ(find("empty")->status, MessageStatus::failed);
 }
 
+// A new run whose keyring has not answered yet: the chat key is not in memory and every keychain call
+// waits until `held` is released. The fixture's keychain is back when it goes.
+struct KeyringNotAnswered
+{
+    KeyringNotAnswered(const QString &tokensPath, InMemoryKeychainItems &items)
+        : keychain(QStringLiteral("client-1"), tokensPath)
+        , held(items)
+        , items(items)
+    {
+        ChatCrypto::clearCachedKeys();
+        KeychainBackend::setItems(&held);
+        held.hold();
+        keychain.startLoading();
+    }
+    ~KeyringNotAnswered()
+    {
+        held.release();
+        keychain.drain();
+        KeychainBackend::setItems(&items);
+    }
+
+    KeychainStore keychain;
+    SharedInstance<KeychainStore>::ScopedOverride installed{&keychain};
+    HeldKeychainItems held;
+    InMemoryKeychainItems &items;
+};
+
 // At a start the keyring has not answered yet, so the chat key cannot be read: the history kept on
 // this computer shows once it has, beside what came meanwhile, and a copy already shown stays as it is.
 TEST_F(ChatViewModelStateTest, TheStoredHistoryShowsOnceTheKeyringAnswers)
@@ -109,14 +136,7 @@ TEST_F(ChatViewModelStateTest, TheStoredHistoryShowsOnceTheKeyringAnswers)
     store().saveMessage(stored("cut", ChatSession::assistantId, 2, MessageRole::assistant, MessageStatus::failed,
                                QStringLiteral("half an answer")));
     store().saveMessage(stored("elsewhere", ChatSession::catchupId, 3));
-    ChatCrypto::clearCachedKeys(); // a new run: the key is not in memory
-
-    KeychainStore keychain(QStringLiteral("client-1"), env.paths.dir.filePath(QStringLiteral("tokens.json")));
-    SharedInstance<KeychainStore>::ScopedOverride installed(&keychain);
-    HeldKeychainItems held(env.keychain);
-    KeychainBackend::setItems(&held);
-    held.hold();
-    keychain.startLoading();
+    KeyringNotAnswered keyring(env.paths.dir.filePath(QStringLiteral("tokens.json")), env.keychain);
     vm();
     EXPECT_TRUE(vm().messages().isEmpty()) << "read before the keyring answered";
     source->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Hi"))),
@@ -124,7 +144,7 @@ TEST_F(ChatViewModelStateTest, TheStoredHistoryShowsOnceTheKeyringAnswers)
     const std::optional<QString> sent = type(QStringLiteral("meanwhile"));
     ASSERT_TRUE(sent && settle());
 
-    held.release();
+    keyring.held.release();
     ASSERT_TRUE(processEventsUntil([&] { return find("asked") != nullptr; }));
     const QStringList shown = idsOf(vm().messages(ChatSession::assistantId));
     ASSERT_EQ(shown.size(), 4) << shown.join(u',').toStdString();
@@ -132,21 +152,13 @@ TEST_F(ChatViewModelStateTest, TheStoredHistoryShowsOnceTheKeyringAnswers)
     EXPECT_EQ(find("cut")->body, QStringLiteral("half an answer"));
     EXPECT_EQ(find("cut")->status, MessageStatus::failed);
     EXPECT_TRUE(find("elsewhere"));
-    keychain.drain();
-    KeychainBackend::setItems(&env.keychain);
 }
 
 // What this run said before the keyring answered had no key to be sealed with: it reaches the disk once
 // the keyring answers, though nothing changes it again, and survives a restart.
 TEST_F(ChatViewModelStateTest, MessagesOfTheRunBeforeTheKeyringAnsweredAreSavedOnceItDoes)
 {
-    ChatCrypto::clearCachedKeys(); // a new run: the key is not in memory
-    KeychainStore keychain(QStringLiteral("client-1"), env.paths.dir.filePath(QStringLiteral("tokens.json")));
-    SharedInstance<KeychainStore>::ScopedOverride installed(&keychain);
-    HeldKeychainItems held(env.keychain);
-    KeychainBackend::setItems(&held);
-    held.hold();
-    keychain.startLoading();
+    KeyringNotAnswered keyring(env.paths.dir.filePath(QStringLiteral("tokens.json")), env.keychain);
     vm();
     source->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Hi"))),
                                TurnStep::of(ChatStreamEvent::done(QStringLiteral("Hi"), 1, 1))});
@@ -155,8 +167,8 @@ TEST_F(ChatViewModelStateTest, MessagesOfTheRunBeforeTheKeyringAnsweredAreSavedO
     const QStringList shown = idsOf(vm().messages(ChatSession::assistantId));
     ASSERT_EQ(shown.size(), 2) << shown.join(u',').toStdString();
 
-    held.release();
-    keychain.drain();
+    keyring.held.release();
+    keyring.keychain.drain();
     // Both written in one tick: the disk's order between them is not the thread's.
     const auto onDisk = [&] {
         const QStringList ids = idsOf(store().listMessages(ChatSession::assistantId));
@@ -168,7 +180,6 @@ TEST_F(ChatViewModelStateTest, MessagesOfTheRunBeforeTheKeyringAnsweredAreSavedO
     const auto reply = std::find_if(kept.cbegin(), kept.cend(), [&](const ChatMessage &m) { return m.id != *sent; });
     ASSERT_NE(reply, kept.cend());
     EXPECT_EQ(reply->body, QStringLiteral("Hi"));
-    KeychainBackend::setItems(&env.keychain);
 }
 
 TEST_F(ChatViewModelStateTest, ThreadMessagesIncludeMirrorsInCreationOrderAndAreCachedUntilMessagesChange)
