@@ -169,7 +169,9 @@ TEST_F(HostileGatewayTest, ADripThatKeepsSendingIsNeverCutAsSilent)
 
 TEST_F(HostileGatewayTest, AReplyThatNeverEndsIsClosedAtTheLimitAndSaysItWasCut)
 {
-    gateway.answer({{.mode = Mode::huge, .bytes = std::numeric_limits<qint64>::max()}});
+    // Paced as a fast network is: unpaced, Qt's transport takes in all the loopback peer sends while the
+    // reader works, and the turn's time is the transport's, not the limit's.
+    gateway.answer({{.mode = Mode::huge, .bytes = std::numeric_limits<qint64>::max(), .bytesPerSecond = 50 << 20}});
     const Turn turn = run(start());
     ASSERT_EQ(turn.error, nullptr);
 
