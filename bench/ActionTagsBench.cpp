@@ -55,7 +55,8 @@ const QString &largeReply()
     static const QString reply = [] {
         QRandomGenerator random(5);
         const QStringList tags = {
-            QStringLiteral("<calendar><title>Sync</title><start>2025-03-04T10:00:00Z</start><end>2025-03-04T11:00:00Z</end></calendar>"),
+            QStringLiteral("<calendar><title>Sync</title><start>2025-03-04T10:00:00Z</start><end>2025-03-04T11:00:00Z</"
+                           "end></calendar>"),
             QStringLiteral("<cron><name>n</name><schedule>0 8 * * 1-5</schedule><prompt>p</prompt></cron>"),
             QStringLiteral("<gmail><to>a@b.c</to><body>hi</body></gmail>"),
             QStringLiteral("<slack><to>U1</to><body>hi</body></slack>"),
@@ -123,12 +124,12 @@ void BM_LargeReplyInterceptor(benchmark::State &state)
 {
     const QString &reply = largeReply();
     const ActionExecution remembered{true, QStringLiteral("_✓ Noted_"), {}};
-    ActionInterceptor interceptor(test::scriptedPlugins({{QStringLiteral("remember"), remembered}},
-                                                        std::make_shared<QList<test::PluginCall>>()));
+    ActionInterceptor interceptor(
+        test::scriptedPlugins({{QStringLiteral("remember"), remembered}}, std::make_shared<QList<test::PluginCall>>()));
     for (auto _ : state) {
         test::FakeInterceptionChat chat;
-        benchmark::DoNotOptimize(QCoro::waitFor(interceptor.interceptWith(
-            reply, QStringLiteral("t1"), &chat, {}, {}, ActionInterception::Phase::finishedReply)));
+        benchmark::DoNotOptimize(QCoro::waitFor(interceptor.interceptWith(reply, QStringLiteral("t1"), &chat, {}, {},
+                                                                          ActionInterception::Phase::finishedReply)));
     }
 }
 BENCHMARK(BM_LargeReplyInterceptor);

@@ -5,12 +5,12 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Services/Account/UserSettingsStore.h"
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "platform/Desktop/UserIdleSource.h"
 #include "platform/Permissions/PermissionProbes.h"
 #include "tests/support/ScriptedTurnSource.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 
 #include <QCoreApplication>
 #include <QEvent>

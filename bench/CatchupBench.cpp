@@ -5,8 +5,8 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Catchup/CatchupReplyCard.h"
 #include "app/Main/Catchup/CatchupView.h"
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Presentation/PayloadFingerprint.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -1,4 +1,3 @@
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Config/AppPaths.h"
@@ -6,6 +5,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Keychain/InMemoryKeychain.h"
 #include "core/Services/Keychain/KeychainBackend.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -34,7 +34,7 @@ ChatMessage benchMessage(const QString &sessionId, int n)
     if (n % 10 == 0) {
         m.kind = MessageKind::emailProposal;
         m.payload = QByteArray(R"({"to":["someone@example.invalid"],"subject":"Re: plans","body":")")
-                    + QByteArray(200, 'x') + QByteArray(R"("})");
+            + QByteArray(200, 'x') + QByteArray(R"("})");
     }
     return m;
 }
@@ -55,8 +55,8 @@ void ensureBigSession()
 // Microseconds per message of one listing (wall time).
 void reportPerMessage(benchmark::State &state)
 {
-    state.counters["us_per_message"] =
-        benchmark::Counter(double(bigCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["us_per_message"] = benchmark::Counter(
+        double(bigCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // listMessages of one session of 10,000 sealed messages, key cached.

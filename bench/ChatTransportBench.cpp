@@ -20,11 +20,12 @@ constexpr int accumulatorDeltas = 50'000;
 
 QByteArray deltaBlock(const QString &text)
 {
-    const QJsonObject chunk{{QStringLiteral("id"), QStringLiteral("chatcmpl-7f3a")},
-                            {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
-                            {QStringLiteral("choices"), QJsonArray{QJsonObject{
-                                 {QStringLiteral("index"), 0},
-                                 {QStringLiteral("delta"), QJsonObject{{QStringLiteral("content"), text}}}}}}};
+    const QJsonObject chunk{
+        {QStringLiteral("id"), QStringLiteral("chatcmpl-7f3a")},
+        {QStringLiteral("object"), QStringLiteral("chat.completion.chunk")},
+        {QStringLiteral("choices"),
+         QJsonArray{QJsonObject{{QStringLiteral("index"), 0},
+                                {QStringLiteral("delta"), QJsonObject{{QStringLiteral("content"), text}}}}}}};
     return "data: " + QJsonDocument(chunk).toJson(QJsonDocument::Compact) + "\n\n";
 }
 
@@ -33,15 +34,16 @@ QByteArray deltaBlock(const QString &text)
 const QByteArray &recordedStream()
 {
     static const QByteArray stream = [] {
-        const QStringList words{QStringLiteral("Checking "), QStringLiteral("your "), QStringLiteral("calendar "),
-                                QStringLiteral("for "), QStringLiteral("Thursday"), QStringLiteral(", "),
-                                QStringLiteral("I found "), QStringLiteral("two "), QStringLiteral("meetings.\n")};
+        const QStringList words{QStringLiteral("Checking "), QStringLiteral("your "),    QStringLiteral("calendar "),
+                                QStringLiteral("for "),      QStringLiteral("Thursday"), QStringLiteral(", "),
+                                QStringLiteral("I found "),  QStringLiteral("two "),     QStringLiteral("meetings.\n")};
         QByteArray out;
         out.reserve(recordedStreamBytes + 4096);
         for (int i = 0; out.size() < recordedStreamBytes; ++i) {
             out += deltaBlock(words[i % words.size()]);
             if (i % 400 == 399) {
-                out += "event: tool_use\ndata: {\"id\":\"t1\",\"name\":\"calendar_search\",\"input\":{\"day\":\"thu\"}}\n\n";
+                out += "event: tool_use\ndata: "
+                       "{\"id\":\"t1\",\"name\":\"calendar_search\",\"input\":{\"day\":\"thu\"}}\n\n";
                 out += "event: tool_result\ndata: {\"tool_use_id\":\"t1\",\"content\":\"2 events\"}\n\n";
                 out += ": keep-alive\n\n";
             }
@@ -54,7 +56,8 @@ const QByteArray &recordedStream()
 
 void quietStreamLog()
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("com.quillstead.chat.info=false\ncom.quillstead.chat.warning=false"));
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("com.quillstead.chat.info=false\ncom.quillstead.chat.warning=false"));
 }
 
 void BM_EventStreamReader(benchmark::State &state)
@@ -74,7 +77,8 @@ void BM_EventStreamReader(benchmark::State &state)
         reader.finish(false);
     }
     state.SetBytesProcessed(state.iterations() * stream.size());
-    state.counters["events"] = benchmark::Counter(static_cast<double>(events) / static_cast<double>(state.iterations()));
+    state.counters["events"]
+        = benchmark::Counter(static_cast<double>(events) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_EventStreamReader)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +89,8 @@ void BM_NewlineScan(benchmark::State &state)
     for (auto _ : state) {
         qint64 lines = 0;
         for (qsizetype at = 0; at < stream.size(); at += networkPieceBytes) {
-            const QByteArrayView piece = QByteArrayView(stream.constData() + at, std::min(networkPieceBytes, stream.size() - at));
+            const QByteArrayView piece
+                = QByteArrayView(stream.constData() + at, std::min(networkPieceBytes, stream.size() - at));
             const char *data = piece.data();
             size_t left = static_cast<size_t>(piece.size());
             while (const auto *newline = static_cast<const char *>(std::memchr(data, '\n', left))) {
@@ -104,7 +109,7 @@ BENCHMARK(BM_NewlineScan)->Unit(benchmark::kMillisecond);
 const std::vector<QString> &replyDeltas()
 {
     static const std::vector<QString> deltas = [] {
-        const QStringList words{QStringLiteral("Look"), QStringLiteral("ing "), QStringLiteral("at "),
+        const QStringList words{QStringLiteral("Look"), QStringLiteral("ing "),  QStringLiteral("at "),
                                 QStringLiteral("the "), QStringLiteral("inbox"), QStringLiteral("\n")};
         std::vector<QString> out;
         out.reserve(accumulatorDeltas);
@@ -162,9 +167,9 @@ BENCHMARK(BM_RunAccumulatorAppendOnly)->Unit(benchmark::kMillisecond);
 // them, with a line feed every dozen deltas (range(1) == 1) or none at all.
 std::vector<QString> singleRunDeltas(int count, bool lineBreaks)
 {
-    static const QStringList pieces{QStringLiteral("Look"), QStringLiteral("ing at"), QStringLiteral(" the "),
-                                    QStringLiteral("inbox,"),  QStringLiteral(" then"), QStringLiteral(" the c"),
-                                    QStringLiteral("alendar"), QStringLiteral(" for "), QStringLiteral("Thu. ")};
+    static const QStringList pieces{QStringLiteral("Look"),    QStringLiteral("ing at"), QStringLiteral(" the "),
+                                    QStringLiteral("inbox,"),  QStringLiteral(" then"),  QStringLiteral(" the c"),
+                                    QStringLiteral("alendar"), QStringLiteral(" for "),  QStringLiteral("Thu. ")};
     std::vector<QString> out;
     out.reserve(count);
     unsigned state = 7;
@@ -183,15 +188,15 @@ std::vector<QString> singleRunDeltas(int count, bool lineBreaks)
 // pages in again: at some lengths but not others, which hides how the cost grows with the length.
 void keepFreedMemory()
 {
-    static const bool kept = mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024) == 1
-                             && mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024) == 1;
+    static const bool kept
+        = mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024) == 1 && mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024) == 1;
     (void)kept;
 }
 
 void perDelta(benchmark::State &state, std::size_t deltas)
 {
-    state.counters["per_delta"] = benchmark::Counter(double(deltas), benchmark::Counter::kIsIterationInvariantRate
-                                                                         | benchmark::Counter::kInvert);
+    state.counters["per_delta"] = benchmark::Counter(
+        double(deltas), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One long run read as the chat reads it.

@@ -5,9 +5,9 @@
 #include "app/Actions/ActionInterceptor.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 #include "tests/support/ScriptedTurnSource.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

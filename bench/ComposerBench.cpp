@@ -41,7 +41,7 @@ void typeOne(QWidget *target)
     QCoreApplication::processEvents(); // the queued height report
 }
 
-template<typename Reset>
+template <typename Reset>
 void typeIntoPrefilled(benchmark::State &state, QWidget *target, Reset reset)
 {
     int typed = 0;
@@ -57,7 +57,7 @@ void typeIntoPrefilled(benchmark::State &state, QWidget *target, Reset reset)
 }
 
 // Keystrokes into `edit` shown at the composer's text width, filled with the start text by `fill`.
-template<typename Fill>
+template <typename Fill>
 void typeIntoTextWidthEdit(benchmark::State &state, QPlainTextEdit &edit, Fill fill)
 {
     edit.resize(640 - 2 * 22 - 2 * 14 - 2 * 30 - 6 - 2 * 10, 140);

@@ -12,12 +12,30 @@ using namespace quillstead;
 namespace {
 
 // The 24 symbols of a busy screen: channel marks, card icons, the chevrons of disclosure rows.
-const std::array<const char *, 24> symbols{
-    "sparkles",        "number",          "message.fill",         "envelope.fill",     "text.bubble.fill",
-    "person.2.fill",   "doc.fill",        "rectangle.stack.fill", "text.quote",        "chevron.down",
-    "chevron.up",      "star.fill",       "mappin.circle",        "tray.full.fill",    "lightbulb.max.fill",
-    "calendar.badge.clock", "chart.bar.fill", "megaphone.fill",   "checkmark.seal.fill", "lock.shield.fill",
-    "magnifyingglass", "gearshape.2.fill", "dollarsign.circle.fill", "doc.text.fill"};
+const std::array<const char *, 24> symbols{"sparkles",
+                                           "number",
+                                           "message.fill",
+                                           "envelope.fill",
+                                           "text.bubble.fill",
+                                           "person.2.fill",
+                                           "doc.fill",
+                                           "rectangle.stack.fill",
+                                           "text.quote",
+                                           "chevron.down",
+                                           "chevron.up",
+                                           "star.fill",
+                                           "mappin.circle",
+                                           "tray.full.fill",
+                                           "lightbulb.max.fill",
+                                           "calendar.badge.clock",
+                                           "chart.bar.fill",
+                                           "megaphone.fill",
+                                           "checkmark.seal.fill",
+                                           "lock.shield.fill",
+                                           "magnifyingglass",
+                                           "gearshape.2.fill",
+                                           "dollarsign.circle.fill",
+                                           "doc.text.fill"};
 
 const std::array<QString, 24> &symbolNames()
 {
@@ -57,8 +75,7 @@ void BM_DesignGlyphRow(benchmark::State &state)
         painter.setPen(AppColor::fg());
         painter.drawText(QPointF(0, 38), QStringLiteral("Inbox"));
         for (std::size_t i = 0; i < symbols.size(); ++i)
-            SymbolGlyphs::draw(painter, QRectF(qreal(i) * 20, 0, 20, 20), names[i], 16,
-                               AppColor::muted());
+            SymbolGlyphs::draw(painter, QRectF(qreal(i) * 20, 0, 20, 20), names[i], 16, AppColor::muted());
     }
 }
 BENCHMARK(BM_DesignGlyphRow);

@@ -6,10 +6,10 @@
 #include "app/Main/Integrations/IntegrationsSheet.h"
 #include "app/Main/Skills/LibraryView.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "platform/Desktop/SystemSettingsOpener.h"
 #include "platform/Messages/MessagesAutomation.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "ui/LibraryCatalog.h"
 
 #include <QApplication>

@@ -14,7 +14,8 @@ Q_LOGGING_CATEGORY(lcBench, "com.quillstead.bench")
 void BM_LogStoreHandlerMessage(benchmark::State &state)
 {
     // Chained to a silent handler: the store is measured, not the terminal.
-    const QtMessageHandler original = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const QtMessageHandler original
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     LogStore::installMessageHandler();
     for (auto _ : state)
         qCWarning(lcBench, "upload failed with status %d after %d ms", 503, 1200);
@@ -43,7 +44,8 @@ BENCHMARK(BM_LogStoreHarvestQuery);
 void BM_ClientLogEventMake(benchmark::State &state)
 {
     const QString text(800, QLatin1Char('x'));
-    const ClientLogContext context{{QStringLiteral("cause"), QStringLiteral("no_buffers")}, {QStringLiteral("step"), text}};
+    const ClientLogContext context{{QStringLiteral("cause"), QStringLiteral("no_buffers")},
+                                   {QStringLiteral("step"), text}};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (auto _ : state)
         benchmark::DoNotOptimize(ClientLogEvent::make(QStringLiteral("hud"), text, context, now));

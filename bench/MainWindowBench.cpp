@@ -14,7 +14,7 @@ using namespace quillstead;
 
 namespace {
 
-template<typename Build>
+template <typename Build>
 void firstFrame(benchmark::State &state, Build build)
 {
     for (auto _ : state) {

@@ -20,10 +20,10 @@ const QStringList &corpus()
 {
     static const QStringList messages = [] {
         QRandomGenerator random(2024);
-        const QStringList words{QStringLiteral("the"),     QStringLiteral("calendar"), QStringLiteral("meeting"),
-                                QStringLiteral("café"),    QStringLiteral("draft"),    QStringLiteral("notes"),
-                                QStringLiteral("tomorrow"), QStringLiteral("budget"),  QStringLiteral("review"),
-                                QStringLiteral("Zoë"),     QStringLiteral("quarterly"), QStringLiteral("plan")};
+        const QStringList words{QStringLiteral("the"),      QStringLiteral("calendar"),  QStringLiteral("meeting"),
+                                QStringLiteral("café"),     QStringLiteral("draft"),     QStringLiteral("notes"),
+                                QStringLiteral("tomorrow"), QStringLiteral("budget"),    QStringLiteral("review"),
+                                QStringLiteral("Zoë"),      QStringLiteral("quarterly"), QStringLiteral("plan")};
         const auto sentence = [&](int length) {
             QString out;
             for (int i = 0; i < length; ++i) {
@@ -73,16 +73,17 @@ const QStringList &corpus()
             case 3:
                 text = sentence(10) + QStringLiteral("\n\n| Item | Owner | Due |\n|:--|:-:|--:|\n");
                 for (int i = 0; i < 6; ++i)
-                    text += QStringLiteral("| ") + sentence(3) + QStringLiteral(" | ") + words[i] + QStringLiteral(" | ")
-                        + QString::number(i + 1) + QStringLiteral(" May |\n");
+                    text += QStringLiteral("| ") + sentence(3) + QStringLiteral(" | ") + words[i]
+                        + QStringLiteral(" | ") + QString::number(i + 1) + QStringLiteral(" May |\n");
                 break;
             case 5:
-                text = sentence(8) + QStringLiteral("\n\n```cpp\nint main() {\n    return 0; // *not* markdown\n}\n```\n")
+                text = sentence(8)
+                    + QStringLiteral("\n\n```cpp\nint main() {\n    return 0; // *not* markdown\n}\n```\n")
                     + sentence(12);
                 break;
             case 6:
-                text = QStringLiteral("> ") + sentence(12) + QStringLiteral("\n> ") + sentence(9) + QStringLiteral("\n\n")
-                    + sentence(30) + QStringLiteral("\n\n---\n\n") + sentence(10);
+                text = QStringLiteral("> ") + sentence(12) + QStringLiteral("\n> ") + sentence(9)
+                    + QStringLiteral("\n\n") + sentence(30) + QStringLiteral("\n\n---\n\n") + sentence(10);
                 break;
             default:
                 text = sentence(40 + random.bounded(40));
@@ -124,12 +125,15 @@ void BM_MarkdownParseCorpus(benchmark::State &state)
                 std::visit(
                     [&](const auto &b) {
                         using T = std::decay_t<decltype(b)>;
-                        if constexpr (std::is_same_v<T, MarkdownBlocks::Paragraph>
-                                      || std::is_same_v<T, MarkdownBlocks::Heading>
-                                      || std::is_same_v<T, MarkdownBlocks::Quote>)
+                        if constexpr (
+                            std::is_same_v<
+                                T,
+                                MarkdownBlocks::
+                                    Paragraph> || std::is_same_v<T, MarkdownBlocks::Heading> || std::is_same_v<T, MarkdownBlocks::Quote>)
                             parseInline(b.text, runs);
-                        else if constexpr (std::is_same_v<T, MarkdownBlocks::BulletList>
-                                           || std::is_same_v<T, MarkdownBlocks::NumberedList>) {
+                        else if constexpr (
+                            std::is_same_v<
+                                T, MarkdownBlocks::BulletList> || std::is_same_v<T, MarkdownBlocks::NumberedList>) {
                             for (const QString &item : b.items)
                                 parseInline(item, runs);
                         } else if constexpr (std::is_same_v<T, MarkdownTable>) {

@@ -1,8 +1,8 @@
 // List views key their caches on the payload fingerprint of a thread's messages at every change, so
 // it must cost about one hashing pass over the bytes it reads.
 
-#include "core/Chat/Presentation/PayloadFingerprint.h"
 #include "core/Chat/Model/ChatMessage.h"
+#include "core/Chat/Presentation/PayloadFingerprint.h"
 
 #include <QUuid>
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 #include "app/Chat/ChatInterceptionSide.h"
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 
 #include <QCoro/QCoroTask>
 #include <benchmark/benchmark.h>
@@ -37,8 +37,8 @@ QList<ChatMessage> loadedHistory()
     for (int t = 0; t < threadCount; ++t) {
         const QString thread = QStringLiteral("thread-%1").arg(t);
         for (int i = 0; i < perThread; ++i) {
-            const QDateTime at = QDateTime::fromMSecsSinceEpoch(1'760'000'000'000 + qint64(t * perThread + i) * 1000,
-                                                                Qt::UTC);
+            const QDateTime at
+                = QDateTime::fromMSecsSinceEpoch(1'760'000'000'000 + qint64(t * perThread + i) * 1000, Qt::UTC);
             const QString id = QStringLiteral("loaded-%1-%2").arg(t).arg(i);
             if (thread == target && i % 2 == 0) {
                 // Applied helpers: decoded by the scan, never superseded.
@@ -51,7 +51,8 @@ QList<ChatMessage> loadedHistory()
                 messages.append(card);
             } else {
                 messages.append(ChatMessage(id, thread, i % 2 ? MessageRole::assistant : MessageRole::user,
-                                            QStringLiteral("an earlier message ").repeated(4), MessageStatus::sent, at));
+                                            QStringLiteral("an earlier message ").repeated(4), MessageStatus::sent,
+                                            at));
             }
         }
     }

@@ -1,7 +1,7 @@
 #include "app/Services/Account/AuthService.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Keychain/InMemoryKeychain.h"
 #include "core/Services/Keychain/KeychainStore.h"
-#include "core/Services/Config/SharedInstance.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

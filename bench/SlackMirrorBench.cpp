@@ -9,7 +9,6 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Coordinator/ChatMirrorAccess.h"
 #include "app/Services/Messaging/SlackMirrorService.h"
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Actions/Appliers/SlackWebApi.h"
 #include "core/Chat/Payloads/ExternalReplyPayload.h"
 #include "core/Services/Config/AppConfig.h"
@@ -19,6 +18,7 @@
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/SlackRoutes.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 
 #include <QCoro/QCoroTask>
 #include <QUrlQuery>

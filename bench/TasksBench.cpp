@@ -8,11 +8,11 @@
 #include "app/Main/Tasks/TasksView.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Services/Tasks/TaskList.h"
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Actions/Tasks/TasksScreenRules.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 
 #include <QApplication>
 #include <QListView>

@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   g++ cmake ninja-build ccache pkg-config
+  # the layout every C++ file keeps, which CI checks
+  clang-format
   # Qt 6 and async
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-connectivity-dev qcoro-qt6-dev
   # image decoders beyond Qt's own (TIFF, WebP) for transcoding attachments

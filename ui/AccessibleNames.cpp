@@ -21,7 +21,8 @@ QString describe(const QWidget *widget, const QWidget *root)
 {
     QStringList path;
     for (const QWidget *at = widget->parentWidget(); at && at != root->parentWidget(); at = at->parentWidget())
-        path.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className()) : at->objectName());
+        path.prepend(at->objectName().isEmpty() ? QString::fromLatin1(at->metaObject()->className())
+                                                : at->objectName());
     return QStringLiteral("%1 '%2' in %3")
         .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
              path.isEmpty() ? QStringLiteral("(root)") : path.join(QStringLiteral(" > ")));

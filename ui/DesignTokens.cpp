@@ -23,55 +23,55 @@ QColor withOpacity(QColor colour, qreal opacity)
     return colour;
 }
 
-#define QUILLSTEAD_APP_COLORS(X) \
-    X(bgElev, hex(0xFBFBFD)) \
-    X(paper, hex(0xFFFFFF)) \
-    X(soft, hex(0xF3F3F8)) \
-    X(softer, hex(0xEAEAF2)) \
-    X(sidebarBg, hex(0xF5F5FA)) \
-    X(hairline, withOpacity(QColor(0, 0, 0), 0.07)) \
-    X(hairlineStrong, withOpacity(QColor(0, 0, 0), 0.12)) \
-    X(fg, hex(0x14122A)) \
-    X(fgSoft, hex(0x2A2745)) \
-    X(muted, hex(0x686780)) \
-    X(muted2, hex(0x6B6889)) \
-    X(accent, hex(0x4B2FB8)) \
-    X(accentInk, hex(0x22134F)) \
-    X(accentSoft, hex(0xEDE9F9)) \
-    X(accentOnDark, hex(0xB4A7F2)) \
-    X(accentBright, hex(0x6F5CE0)) \
-    X(warnFg, hex(0x9C5A0F)) \
-    X(dangerOnDark, hex(0xE0795F)) \
-    X(liveDot, hex(0x6FB98A)) \
-    X(cardShadow, withOpacity(hex(0x14122A), 0.035)) \
-    X(hudGlass, hex(0x1B1A2B)) \
-    X(silver, hex(0xC9C9D8)) \
-    X(silverDeep, hex(0x6F6898)) \
-    X(badgeSentBg, withOpacity(hex(0x2EB36B), 0.12)) \
-    X(badgeSentFg, hex(0x297642)) \
-    X(badgeWaitBg, withOpacity(hex(0xFFA028), 0.14)) \
-    X(badgeWaitFg, hex(0x9C5A0F)) \
-    X(positiveFg, hex(0x297642)) \
-    X(positiveBg, withOpacity(hex(0x2EB36B), 0.12)) \
-    X(dangerFg, hex(0xB43A2A)) \
-    X(dangerBg, withOpacity(hex(0xB43A2A), 0.10)) \
-    X(link, hex(0x3D46C4)) \
-    X(linkSoft, withOpacity(hex(0x3D46C4), 0.07)) \
-    X(linkHairline, withOpacity(hex(0x3D46C4), 0.18)) \
-    X(sideBg, hex(0x202030)) \
-    X(sideBg2, hex(0x262636)) \
-    X(sideLine, hex(0x2F2F42)) \
-    X(sideSeam, hex(0x3A3748)) \
-    X(sideFg, hex(0xECEAF6)) \
-    X(sideMuted, hex(0xA9A5BF)) \
-    X(sideMuted2, hex(0x9A98AD)) \
-    X(sideActive, hex(0x2A2A3D)) \
-    X(sideMark, hex(0xF4F3FA)) \
-    X(sideHover, withOpacity(QColor(255, 255, 255), 0.04)) \
-    X(sideDimBadge, withOpacity(QColor(255, 255, 255), 0.07)) \
-    X(peach, hex(0xEDE9F9)) \
-    X(peach2, hex(0xDED7F4)) \
-    X(good, hex(0x297642)) \
+#define QUILLSTEAD_APP_COLORS(X)                                                                                       \
+    X(bgElev, hex(0xFBFBFD))                                                                                           \
+    X(paper, hex(0xFFFFFF))                                                                                            \
+    X(soft, hex(0xF3F3F8))                                                                                             \
+    X(softer, hex(0xEAEAF2))                                                                                           \
+    X(sidebarBg, hex(0xF5F5FA))                                                                                        \
+    X(hairline, withOpacity(QColor(0, 0, 0), 0.07))                                                                    \
+    X(hairlineStrong, withOpacity(QColor(0, 0, 0), 0.12))                                                              \
+    X(fg, hex(0x14122A))                                                                                               \
+    X(fgSoft, hex(0x2A2745))                                                                                           \
+    X(muted, hex(0x686780))                                                                                            \
+    X(muted2, hex(0x6B6889))                                                                                           \
+    X(accent, hex(0x4B2FB8))                                                                                           \
+    X(accentInk, hex(0x22134F))                                                                                        \
+    X(accentSoft, hex(0xEDE9F9))                                                                                       \
+    X(accentOnDark, hex(0xB4A7F2))                                                                                     \
+    X(accentBright, hex(0x6F5CE0))                                                                                     \
+    X(warnFg, hex(0x9C5A0F))                                                                                           \
+    X(dangerOnDark, hex(0xE0795F))                                                                                     \
+    X(liveDot, hex(0x6FB98A))                                                                                          \
+    X(cardShadow, withOpacity(hex(0x14122A), 0.035))                                                                   \
+    X(hudGlass, hex(0x1B1A2B))                                                                                         \
+    X(silver, hex(0xC9C9D8))                                                                                           \
+    X(silverDeep, hex(0x6F6898))                                                                                       \
+    X(badgeSentBg, withOpacity(hex(0x2EB36B), 0.12))                                                                   \
+    X(badgeSentFg, hex(0x297642))                                                                                      \
+    X(badgeWaitBg, withOpacity(hex(0xFFA028), 0.14))                                                                   \
+    X(badgeWaitFg, hex(0x9C5A0F))                                                                                      \
+    X(positiveFg, hex(0x297642))                                                                                       \
+    X(positiveBg, withOpacity(hex(0x2EB36B), 0.12))                                                                    \
+    X(dangerFg, hex(0xB43A2A))                                                                                         \
+    X(dangerBg, withOpacity(hex(0xB43A2A), 0.10))                                                                      \
+    X(link, hex(0x3D46C4))                                                                                             \
+    X(linkSoft, withOpacity(hex(0x3D46C4), 0.07))                                                                      \
+    X(linkHairline, withOpacity(hex(0x3D46C4), 0.18))                                                                  \
+    X(sideBg, hex(0x202030))                                                                                           \
+    X(sideBg2, hex(0x262636))                                                                                          \
+    X(sideLine, hex(0x2F2F42))                                                                                         \
+    X(sideSeam, hex(0x3A3748))                                                                                         \
+    X(sideFg, hex(0xECEAF6))                                                                                           \
+    X(sideMuted, hex(0xA9A5BF))                                                                                        \
+    X(sideMuted2, hex(0x9A98AD))                                                                                       \
+    X(sideActive, hex(0x2A2A3D))                                                                                       \
+    X(sideMark, hex(0xF4F3FA))                                                                                         \
+    X(sideHover, withOpacity(QColor(255, 255, 255), 0.04))                                                             \
+    X(sideDimBadge, withOpacity(QColor(255, 255, 255), 0.07))                                                          \
+    X(peach, hex(0xEDE9F9))                                                                                            \
+    X(peach2, hex(0xDED7F4))                                                                                           \
+    X(good, hex(0x297642))                                                                                             \
     X(accentDeep, hex(0x2E1A6E))
 
 struct AppColorTable
@@ -125,8 +125,11 @@ const CardHueTable &cardHues()
 
 namespace AppColor {
 
-#define QUILLSTEAD_ACCESSOR(name, value) \
-    const QColor &name() { return appColors().name; }
+#define QUILLSTEAD_ACCESSOR(name, value)                                                                               \
+    const QColor &name()                                                                                               \
+    {                                                                                                                  \
+        return appColors().name;                                                                                       \
+    }
 QUILLSTEAD_APP_COLORS(QUILLSTEAD_ACCESSOR)
 #undef QUILLSTEAD_ACCESSOR
 
@@ -134,25 +137,67 @@ QUILLSTEAD_APP_COLORS(QUILLSTEAD_ACCESSOR)
 
 namespace CardHue {
 
-const QColor &email() { return cardHues().email; }
-const QColor &slack() { return cardHues().slack; }
-const QColor &calendar() { return cardHues().calendar; }
-const QColor &drive() { return cardHues().drive; }
-const QColor &draft() { return cardHues().draft; }
-const QColor &reminder() { return cardHues().reminder; }
-const QColor &skill() { return cardHues().skill; }
-const QColor &integration() { return cardHues().integration; }
-const QColor &linear() { return cardHues().linear; }
-const QColor &browser() { return cardHues().browser; }
-const QColor &task() { return cardHues().task; }
-const QColor &cron() { return cardHues().cron; }
+const QColor &email()
+{
+    return cardHues().email;
+}
+const QColor &slack()
+{
+    return cardHues().slack;
+}
+const QColor &calendar()
+{
+    return cardHues().calendar;
+}
+const QColor &drive()
+{
+    return cardHues().drive;
+}
+const QColor &draft()
+{
+    return cardHues().draft;
+}
+const QColor &reminder()
+{
+    return cardHues().reminder;
+}
+const QColor &skill()
+{
+    return cardHues().skill;
+}
+const QColor &integration()
+{
+    return cardHues().integration;
+}
+const QColor &linear()
+{
+    return cardHues().linear;
+}
+const QColor &browser()
+{
+    return cardHues().browser;
+}
+const QColor &task()
+{
+    return cardHues().task;
+}
+const QColor &cron()
+{
+    return cardHues().cron;
+}
 
 } // namespace CardHue
 
 namespace LinearBrand {
 
-const QColor &nordicGray() { return linearBrand().nordicGray; }
-const QColor &markOnDark() { return linearBrand().markOnDark; }
+const QColor &nordicGray()
+{
+    return linearBrand().nordicGray;
+}
+const QColor &markOnDark()
+{
+    return linearBrand().markOnDark;
+}
 
 } // namespace LinearBrand
 

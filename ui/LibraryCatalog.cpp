@@ -1,7 +1,7 @@
 #include "ui/LibraryCatalog.h"
 
-#include "core/Services/Coding/HorizontalSpace.h"
 #include "core/Actions/Skills/SuggestedAutomations.h"
+#include "core/Services/Coding/HorizontalSpace.h"
 #include "ui/HelperPlaceholders.h"
 
 namespace quillstead {
@@ -58,13 +58,16 @@ AgentTile recommendedTile(const QString &id)
 
 LibraryCategory recommended()
 {
-    LibraryCategory category{QStringLiteral("recommended"), QStringLiteral("Recommended"), AgentTile::target,
-                             QStringLiteral("sparkles"), {}};
+    LibraryCategory category{QStringLiteral("recommended"),
+                             QStringLiteral("Recommended"),
+                             AgentTile::target,
+                             QStringLiteral("sparkles"),
+                             {}};
     for (const SuggestedAutomation &automation : SuggestedAutomations::all()) {
         category.skills.append(LibrarySkill(automation.id(), automation.title(), automation.summary,
                                             automation.description(), automation.instructions(),
-                                            recommendedTile(automation.id()), automation.icon,
-                                            automation.defaultCron(), automation.cronPrompt()));
+                                            recommendedTile(automation.id()), automation.icon, automation.defaultCron(),
+                                            automation.cronPrompt()));
     }
     return category;
 }
@@ -75,9 +78,9 @@ LibraryCategory fromHelperCategory(const HelperCategory &helper)
     LibraryCategory category{QStringLiteral("cat-") + categorySlug, helper.title, helper.tile, helper.icon, {}};
     for (qsizetype i = 0; i < helper.examples.size(); ++i) {
         const HelperCatExample &example = helper.examples[i];
-        category.skills.append(LibrarySkill(QStringLiteral("lib-%1-%2").arg(categorySlug).arg(i), shortName(example.text),
-                                            example.text, example.text, example.seed, helper.tile, helper.icon,
-                                            std::nullopt, std::nullopt));
+        category.skills.append(LibrarySkill(QStringLiteral("lib-%1-%2").arg(categorySlug).arg(i),
+                                            shortName(example.text), example.text, example.text, example.seed,
+                                            helper.tile, helper.icon, std::nullopt, std::nullopt));
     }
     return category;
 }

@@ -81,9 +81,8 @@ LineLimitedText::LineLimitedText(QWidget *parent)
 const LineLimitedText::LineRanges &LineLimitedText::lines(int width) const
 {
     const int most = m_maximumLines > 0 ? m_maximumLines + 1 : 0;
-    return m_lines.at(width, [&] {
-        return m_items.isEmpty() ? breakLines(m_text, m_font, width, most) : itemLines(width, most);
-    });
+    return m_lines.at(
+        width, [&] { return m_items.isEmpty() ? breakLines(m_text, m_font, width, most) : itemLines(width, most); });
 }
 
 LineLimitedText::LineRanges LineLimitedText::itemLines(int width, int most) const

@@ -33,7 +33,8 @@ MailRichBodyView::MailRichBodyView(QWidget *parent)
     transparent.setColor(QPalette::Base, Qt::transparent);
     setPalette(transparent);
     setAccessibleName(tr("Message body"));
-    connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) { activateLink(url, m_activationPosition); });
+    connect(this, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl &url) { activateLink(url, m_activationPosition); });
 }
 
 QFont MailRichBodyView::bodyFont()
@@ -196,11 +197,11 @@ void MailRichBodyView::activateLink(const QUrl &url, int position)
         }
     }
     if (*warned) {
-        const bool open = ConfirmPrompt::ask(
-            this, {tr("This link may not go where it says"),
-                   tr("The text names a different site than the link’s real destination:") + QStringLiteral("\n\n")
-                       + url.toString(QUrl::FullyEncoded),
-                   tr("Cancel"), tr("Open Anyway")});
+        const bool open = ConfirmPrompt::ask(this,
+                                             {tr("This link may not go where it says"),
+                                              tr("The text names a different site than the link’s real destination:")
+                                                  + QStringLiteral("\n\n") + url.toString(QUrl::FullyEncoded),
+                                              tr("Cancel"), tr("Open Anyway")});
         if (!open)
             return;
     }

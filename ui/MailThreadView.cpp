@@ -262,7 +262,8 @@ void MailThreadView::rebuild()
         if (result.isLive() && !result.messages.isEmpty()) {
             const QList<MailThreadMessage> messages = result.messagesNewestFirst();
             for (qsizetype i = 0; i < messages.size(); ++i)
-                m_layout->addWidget(i == 0 && m_options.fullEmail ? fullEmailRow(messages[i]) : previewRow(messages[i]));
+                m_layout->addWidget(i == 0 && m_options.fullEmail ? fullEmailRow(messages[i])
+                                                                  : previewRow(messages[i]));
         } else if (result.isLive()) {
             m_layout->addWidget(fallbackBlock(tr("The thread has no messages anymore.")));
         } else {
@@ -453,7 +454,8 @@ void MailThreadDisclosureRow::sync()
     auto *button = static_cast<SymbolTextButton *>(m_button);
     button->setText(m_expanded ? tr("Hide thread") : tr("Show thread"));
     button->setLook({QStringLiteral("text.quote"), 11, AppFont::geist(12, QFont::Medium),
-                     m_expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 9, AppColor::muted(), 5});
+                     m_expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 9, AppColor::muted(),
+                     5});
     if (m_expanded && !m_thread) {
         m_thread = new MailThreadView(m_options, m_fetcher);
         m_thread->setObjectName(QStringLiteral("threadView"));

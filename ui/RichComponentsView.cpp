@@ -104,8 +104,8 @@ private:
 
 QWidget *badgeChip(const QString &badge)
 {
-    auto *chip = new Chip({{badge, AppColor::accentInk()}}, AppFont::system(10, QFont::DemiBold), AppColor::accentSoft(),
-                          QMargins(6, 2, 6, 2), 0);
+    auto *chip = new Chip({{badge, AppColor::accentInk()}}, AppFont::system(10, QFont::DemiBold),
+                          AppColor::accentSoft(), QMargins(6, 2, 6, 2), 0);
     chip->setObjectName(QStringLiteral("badge"));
     return chip;
 }
@@ -326,7 +326,8 @@ QWidget *RichComponentsView::optionCard(const RichOptionItem &item)
     textColumn->setSpacing(4);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(6);
-    nameRow->addWidget(text(item.name, AppFont::system(14, QFont::DemiBold), AppColor::fg(), "name"), 0, Qt::AlignVCenter);
+    nameRow->addWidget(text(item.name, AppFont::system(14, QFont::DemiBold), AppColor::fg(), "name"), 0,
+                       Qt::AlignVCenter);
     if (item.badge)
         nameRow->addWidget(badgeChip(*item.badge), 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
@@ -380,8 +381,9 @@ QWidget *RichComponentsView::place(const RichPlace &block)
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::system(12, QFont::Medium));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 0 0 0; text-align: left; }")
-                                  .arg(AppColor::link().name()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 0 0 0; text-align: left; }")
+                .arg(AppColor::link().name()));
         const RichPlace value = block;
         connect(button, &QPushButton::clicked, this, [this, value] { Q_EMIT openMapsRequested(value); });
         lines->addWidget(button, 0, Qt::AlignLeft);

@@ -24,8 +24,7 @@ public:
     static constexpr QSize optionImageSize{68, 68};
     static constexpr int placeMapHeight = 120;
 
-    RichComponentsView(QList<RichComponent> components, ImageBuilder image, bool offersMaps,
-                       QWidget *parent = nullptr);
+    RichComponentsView(QList<RichComponent> components, ImageBuilder image, bool offersMaps, QWidget *parent = nullptr);
 
     const QList<RichComponent> &components() const { return m_components; }
 

@@ -45,8 +45,8 @@ QSize SymbolTextButton::sizeHint() const
     const QFontMetricsF metrics(m_look.textFont);
     qreal width = metrics.horizontalAdvance(text());
     int parts = 1;
-    for (const auto &[symbol, size] : {std::pair{m_look.leadingSymbol, m_look.leadingSize},
-                                       std::pair{m_look.trailingSymbol, m_look.trailingSize}}) {
+    for (const auto &[symbol, size] :
+         {std::pair{m_look.leadingSymbol, m_look.leadingSize}, std::pair{m_look.trailingSymbol, m_look.trailingSize}}) {
         if (!symbol.isEmpty()) {
             width += symbolWidth(symbol, size);
             ++parts;

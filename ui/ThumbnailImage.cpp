@@ -1,7 +1,7 @@
 #include "ui/ThumbnailImage.h"
 
-#include "core/Services/Images/ThumbnailDecoder.h"
 #include "core/Services/Async/Async.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 
@@ -208,7 +208,8 @@ void ThumbnailImage::paintEvent(QPaintEvent *)
     shape.addRoundedRect(box, m_cornerRadius, m_cornerRadius);
     if (!m_thumb) {
         painter.fillPath(shape, AppColor::softer());
-        m_spinner->move(int(box.center().x() - m_spinner->width() / 2.0), int(box.center().y() - m_spinner->height() / 2.0));
+        m_spinner->move(int(box.center().x() - m_spinner->width() / 2.0),
+                        int(box.center().y() - m_spinner->height() / 2.0));
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

@@ -6,9 +6,9 @@
 // Drive chips are read and unclosed openings cut. Main thread; plugins may suspend, and after each
 // suspension the passes go on only while the chat still exists.
 
+#include "app/Actions/ApplicationPlugins.h"
 #include "app/Chat/ActionInterception.h"
 #include "app/Chat/InterceptionChat.h"
-#include "app/Actions/ApplicationPlugins.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 
 #include <functional>

@@ -58,11 +58,13 @@ QCoro::Task<ActionExecution> RememberPlugin::execute(TagFields fields, PolicyCon
         co_return ActionExecution::failed(QStringLiteral("_\u2717 Preferred channel must be imessage / slack / gmail_"),
                                           QStringLiteral("invalid_value"));
     if (key == QLatin1String("category") && !MessageCategories::fromRawIfKnown(value))
-        co_return ActionExecution::failed(QStringLiteral("_\u2717 Category must be work / personal / family / unknown_"),
-                                          QStringLiteral("invalid_value"));
+        co_return ActionExecution::failed(
+            QStringLiteral("_\u2717 Category must be work / personal / family / unknown_"),
+            QStringLiteral("invalid_value"));
 
     const QString hint = QStringLiteral("remember preference ") + key + u'=' + value;
-    const ContactResolution resolution = co_await m_resolver.resolve(contact, QStringLiteral("any"), hint, std::nullopt);
+    const ContactResolution resolution
+        = co_await m_resolver.resolve(contact, QStringLiteral("any"), hint, std::nullopt);
     switch (resolution.kind()) {
     case ContactResolution::Kind::notFound:
         co_return ActionExecution::failed(QStringLiteral("_\u2717 Couldn't find ") + contact
@@ -86,8 +88,8 @@ QCoro::Task<ActionExecution> RememberPlugin::execute(TagFields fields, PolicyCon
         co_await std::move(mirrored);
     }
     co_return ActionExecution{true,
-                              QStringLiteral("_\u2713 Remembered: ") + found.displayName + QStringLiteral(" \u2192 ") + key
-                                  + QStringLiteral(" = ") + lowered + u'_',
+                              QStringLiteral("_\u2713 Remembered: ") + found.displayName + QStringLiteral(" \u2192 ")
+                                  + key + QStringLiteral(" = ") + lowered + u'_',
                               {{QStringLiteral("contact"), found.id}, {QStringLiteral("key"), key}}};
 }
 

@@ -1,8 +1,8 @@
 #include "app/Chat/AssistantAttachmentExtractor.h"
 
 #include "app/Chat/AttachmentCache.h"
-#include "core/Chat/Transport/AssistantAttachmentParser.h"
 #include "core/Chat/Model/LocalAttachmentID.h"
+#include "core/Chat/Transport/AssistantAttachmentParser.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 namespace quillstead::AssistantAttachmentExtractor {

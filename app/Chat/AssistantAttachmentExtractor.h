@@ -15,7 +15,7 @@ namespace AssistantAttachmentExtractor {
 
 struct Result
 {
-    QString cleanedBody; // every block removed, exactly as the parser returns it
+    QString cleanedBody;       // every block removed, exactly as the parser returns it
     QStringList attachmentIds; // in block order; only files that were stored
     bool operator==(const Result &) const = default;
 };

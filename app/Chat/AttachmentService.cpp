@@ -24,8 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char *kindNames[] = {"uploadFailed",    "downloadFailed", "notSignedIn", "tooLarge",
-                                     "unsupportedType", "finalizeFailed", "decode"};
+constexpr const char *kindNames[]
+    = {"uploadFailed", "downloadFailed", "notSignedIn", "tooLarge", "unsupportedType", "finalizeFailed", "decode"};
 
 const QByteArray encryptionContextHeader = QByteArrayLiteral("x-amz-server-side-encryption-context");
 
@@ -244,14 +244,13 @@ QCoro::Task<ChatAttachment> runUpload(Context context, QByteArray data, QString 
 
     const QString host = uploadUrl->host();
     qCInfo(Log::attachment, "upload PUT start file_id=%s bytes=%lld mime=%s host=%s", qUtf8Printable(issue.fileId),
-           static_cast<long long>(data.size()), qUtf8Printable(mimeType),
-           host.isEmpty() ? "?" : qUtf8Printable(host));
+           static_cast<long long>(data.size()), qUtf8Printable(mimeType), host.isEmpty() ? "?" : qUtf8Printable(host));
     const HttpResponse stored = co_await HttpClient::send(put, context.lifetime);
     if (!stored.headReceived())
         BackendCall::failNoAnswer(route, stored);
     if (!stored.isSuccess()) {
-        const QString body = decodeUtf8Strict(stored.body)
-                                 .value_or(QStringLiteral("<%1 non-utf8 bytes>").arg(stored.body.size()));
+        const QString body
+            = decodeUtf8Strict(stored.body).value_or(QStringLiteral("<%1 non-utf8 bytes>").arg(stored.body.size()));
         qCCritical(Log::attachment, "upload PUT failed status=%d body=%s", stored.status, qUtf8Printable(body));
         throw AttachmentError::uploadFailed(stored.status);
     }

@@ -134,8 +134,7 @@ const QList<ChatCatchup::Draft> &ChatCatchup::catchupDrafts() const
     return m_cachedCatchupDrafts;
 }
 
-void ChatCatchup::updateCatchupDraft(const QString &messageId,
-                                     const std::function<void(CatchupDraftPayload &)> &mutate)
+void ChatCatchup::updateCatchupDraft(const QString &messageId, const std::function<void(CatchupDraftPayload &)> &mutate)
 {
     const ChatMessage *found = m_chat.findMessage(messageId);
     if (!found)
@@ -287,11 +286,13 @@ QCoro::Task<void> ChatCatchup::refreshCatchup()
         for (const QString &id : stale)
             m_store.deleteMessage(ChatSession::catchupId, id);
         const QSet<QString> gone(stale.cbegin(), stale.cend());
-        m_chat.editMessages(
-            [&](QList<ChatMessage> &messages) { messages.removeIf([&](const ChatMessage &m) { return gone.contains(m.id); }); });
+        m_chat.editMessages([&](QList<ChatMessage> &messages) {
+            messages.removeIf([&](const ChatMessage &m) { return gone.contains(m.id); });
+        });
     }
     if (!added.isEmpty() || !stale.isEmpty() || !advanced.isEmpty())
-        qCInfo(Log::catchup, "refreshCatchup: merged %lld new, reconciled away %lld deleted draft msg(s), %lld advanced",
+        qCInfo(Log::catchup,
+               "refreshCatchup: merged %lld new, reconciled away %lld deleted draft msg(s), %lld advanced",
                qlonglong(added.size()), qlonglong(stale.size()), qlonglong(advanced.size()));
 }
 

@@ -2,8 +2,8 @@
 
 #include "app/Chat/ChatCatchup.h"
 
-#include "core/Chat/Catchup/CatchupVoiceRewrite.h"
 #include "core/Actions/Skills/CatchupSkillsCalls.h"
+#include "core/Chat/Catchup/CatchupVoiceRewrite.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Analytics.h"
@@ -85,7 +85,8 @@ QCoro::Task<std::optional<QString>> ChatCatchup::showLessCatchupDraft(QString me
     CatchupSuppression rule;
     try {
         rule = co_await calls->createCatchupSuppression(*payload->replyTarget->emailTo, payload->sender,
-                                                        payload->inboundMeta, Graphemes::left(payload->inbound, snippetLength));
+                                                        payload->inboundMeta,
+                                                        Graphemes::left(payload->inbound, snippetLength));
     } catch (const std::exception &error) {
         qCCritical(Log::catchup, "showLessCatchupDraft failed for %s: %s", qPrintable(messageId),
                    qPrintable(failureText(error)));

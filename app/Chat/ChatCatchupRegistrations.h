@@ -24,12 +24,14 @@ public:
         // The execution's result line; the failure text when it failed.
         QString line;
     };
-    static inline const QString outlookUnavailable = QStringLiteral("Outlook replies aren't available on this computer yet");
+    static inline const QString outlookUnavailable
+        = QStringLiteral("Outlook replies aren't available on this computer yet");
 
     virtual ~CatchupOutlookReplies() = default;
     virtual QCoro::Task<Outcome> sendCatchupReply(QString to, QString subject, QString body,
                                                   std::optional<QString> replyToMessageId,
-                                                  std::optional<QString> account) = 0;
+                                                  std::optional<QString> account)
+        = 0;
 };
 
 // None: the name the Messages reader gave.

@@ -7,11 +7,11 @@
 #include "app/Chat/ChatCatchupRegistrations.h"
 #include "app/Chat/ChatStore.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
+#include "core/Actions/Skills/CatchupSkillsCalls.h"
 #include "core/Chat/Catchup/CatchupRunStatus.h"
 #include "core/Chat/Catchup/ChatDBReader.h"
 #include "core/Chat/Catchup/IMessageCatchup.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
-#include "core/Actions/Skills/CatchupSkillsCalls.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/OffThread.h"
@@ -174,7 +174,8 @@ void ChatCatchup::clearTransientIMessageDrafts(const QSet<QString> &keepingHandl
         if (!draft)
             continue;
         // A draft with parts out is kept like a sent one: its card offers to resume the rest.
-        const bool started = draft->payload.userState == QLatin1String("sent") || draft->payload.sentParts.value_or(0) >= 1;
+        const bool started
+            = draft->payload.userState == QLatin1String("sent") || draft->payload.sentParts.value_or(0) >= 1;
         if (draft->createdAt < oldest || (!started && !keepingHandles.contains(draft->payload.handle)))
             stale.insert(draft->id);
     }
@@ -277,7 +278,8 @@ QCoro::Task<void> ChatCatchup::scan(QPointer<ChatCatchup> self, bool force)
     }
     if (kept.isEmpty()) {
         qCInfo(Log::catchup,
-               "runIMessageCatchup: all %lld thread(s) filtered out (dismissed without a newer inbound) — nothing to draft",
+               "runIMessageCatchup: all %lld thread(s) filtered out (dismissed without a newer inbound) — nothing to "
+               "draft",
                qlonglong(read.size()));
         self->clearTransientIMessageDrafts({});
         recordScan(QStringLiteral("no_candidates"), 0, 0);
@@ -289,7 +291,8 @@ QCoro::Task<void> ChatCatchup::scan(QPointer<ChatCatchup> self, bool force)
     QHash<QString, double> pending;
     if (!force) {
         if (defaults.value(fingerprintKey).toString() == fingerprint) {
-            qCInfo(Log::catchup, "runIMessageCatchup: candidate set unchanged since last drafted run — skipping draft call");
+            qCInfo(Log::catchup,
+                   "runIMessageCatchup: candidate set unchanged since last drafted run — skipping draft call");
             self->clearTransientIMessageDrafts(handlesOf(kept));
             recordScan(QStringLiteral("unchanged"), kept.size(), 0);
             co_return;
@@ -304,7 +307,8 @@ QCoro::Task<void> ChatCatchup::scan(QPointer<ChatCatchup> self, bool force)
             toDraft.append(c);
     }
     if (toDraft.isEmpty()) {
-        qCInfo(Log::catchup, "runIMessageCatchup: every candidate already covered by an on-screen draft — nothing to re-draft");
+        qCInfo(Log::catchup,
+               "runIMessageCatchup: every candidate already covered by an on-screen draft — nothing to re-draft");
         self->clearTransientIMessageDrafts(handlesOf(kept));
         defaults.set(fingerprintKey, fingerprint);
         recordScan(QStringLiteral("covered"), kept.size(), 0);
@@ -319,7 +323,8 @@ QCoro::Task<void> ChatCatchup::scan(QPointer<ChatCatchup> self, bool force)
         withExemplars += c.toneExemplars.isEmpty() ? 0 : 1;
     }
     const qsizetype n = toDraft.size();
-    qCInfo(Log::catchup, "runIMessageCatchup: %lld/%lld candidate(s) after dismissal + covered filters → requesting drafts",
+    qCInfo(Log::catchup,
+           "runIMessageCatchup: %lld/%lld candidate(s) after dismissal + covered filters → requesting drafts",
            qlonglong(n), qlonglong(kept.size()));
     qCInfo(Log::catchup,
            "runIMessageCatchup diag: placeholder_inbound=%lld avg_inbound_chars=%lld with_context=%lld/%lld "
@@ -408,9 +413,9 @@ QCoro::Task<void> ChatCatchup::scan(QPointer<ChatCatchup> self, bool force)
         } catch (const EncodingError &) {
             continue;
         }
-        const ChatMessage message = ChatMessage::assistant(ChatSession::catchupId, payload->draft(),
-                                                           MessageKind::catchupDraft, bytes, MessageStatus::sent,
-                                                           std::nullopt);
+        const ChatMessage message
+            = ChatMessage::assistant(ChatSession::catchupId, payload->draft(), MessageKind::catchupDraft, bytes,
+                                     MessageStatus::sent, std::nullopt);
         // Saved on this computer only: a local draft never reaches the server.
         self->m_chat.saveMessageLocally(message);
         placed.append(message);

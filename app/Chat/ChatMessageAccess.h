@@ -44,7 +44,8 @@ public:
     virtual ChatSession assistantThread() = 0;
     // The thread of that channel whose recipient matches ignoring case, else a new delegation thread.
     virtual ChatSession createOrFindThread(const QString &recipient, const std::optional<QString> &handle,
-                                           ThreadChannel channel) = 0;
+                                           ThreadChannel channel)
+        = 0;
     virtual void markThreadStatus(const QString &threadId, ThreadStatus status) = 0;
     virtual void attachExternalRef(const QString &threadId, const QString &ref, const std::optional<QString> &ts) = 0;
     // The "delivered" line of a sent draft, with the thread then waiting for a reply.

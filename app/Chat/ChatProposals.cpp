@@ -8,9 +8,9 @@
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Services/Coding/Overloaded.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Coding/Overloaded.h"
 
 namespace quillstead {
 

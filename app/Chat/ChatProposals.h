@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/Chat/ChatMessageAccess.h"
-#include "core/Chat/Payloads/ProposalPayloadKinds.h"
-#include "core/Chat/Transport/SendInFlightGate.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Transport/SendInFlightGate.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -192,8 +192,8 @@ public:
     std::pair<QString, QString> insertSaveSkillProposal(const QString &threadId, const QString &reason,
                                                         const QString &sourceSessionId,
                                                         const std::optional<QString> &anchorMessageId);
-    QCoro::Task<void> applySaveSkillProposal(QString messageId, QString name, QString description,
-                                             QString instructions, QStringList triggers);
+    QCoro::Task<void> applySaveSkillProposal(QString messageId, QString name, QString description, QString instructions,
+                                             QStringList triggers);
     void pickReplyTarget(const QString &messageId, qsizetype index);
 
 private:

@@ -12,8 +12,8 @@ namespace quillstead {
 
 namespace {
 
-const QString unverifiedRecipient = QStringLiteral(
-    "Recipient couldn't be verified \u2014 open the email card to check the address and confirm.");
+const QString unverifiedRecipient
+    = QStringLiteral("Recipient couldn't be verified \u2014 open the email card to check the address and confirm.");
 const QString unfilledPlaceholder = QStringLiteral(
     "This email still has a placeholder like [link] \u2014 open the email card to edit it before sending.");
 const QString noPlugin = QStringLiteral("This action isn't available on this computer yet.");
@@ -40,13 +40,12 @@ QCoro::Task<P> runPlugin(ActionPluginFactory::Make make, QString tag, P payload,
 }
 
 QCoro::Task<EmailProposalPayload> runEmail(ChatProposals::ProposalStep<EmailProposalPayload> send,
-                                           bool overrideUnverified, EmailProposalPayload payload,
-                                           PolicyContext context)
+                                           bool overrideUnverified, EmailProposalPayload payload, PolicyContext context)
 {
-    if (!overrideUnverified && (payload.recipientUnverified.value_or(false) || payload.placeholderUnfilled.value_or(false))) {
+    if (!overrideUnverified
+        && (payload.recipientUnverified.value_or(false) || payload.placeholderUnfilled.value_or(false))) {
         payload.status = ProposalStatus::failed;
-        payload.errorMessage
-            = payload.recipientUnverified.value_or(false) ? unverifiedRecipient : unfilledPlaceholder;
+        payload.errorMessage = payload.recipientUnverified.value_or(false) ? unverifiedRecipient : unfilledPlaceholder;
         co_return payload;
     }
     co_return co_await send(std::move(payload), std::move(context));
@@ -70,10 +69,10 @@ ChatProposals::ProposalStep<P> ChatProposals::pluginStep(const QString &tag) con
     };
 }
 
-template ChatProposals::ProposalStep<EmailProposalPayload>
-ChatProposals::pluginStep<EmailProposalPayload>(const QString &) const;
-template ChatProposals::ProposalStep<SlackProposalPayload>
-ChatProposals::pluginStep<SlackProposalPayload>(const QString &) const;
+template ChatProposals::ProposalStep<EmailProposalPayload> ChatProposals::pluginStep<EmailProposalPayload>(
+    const QString &) const;
+template ChatProposals::ProposalStep<SlackProposalPayload> ChatProposals::pluginStep<SlackProposalPayload>(
+    const QString &) const;
 
 template <typename P>
 QCoro::Task<ProposalStatus> ChatProposals::applyThroughPlugin(const QString &messageId, ProposalApproval approval,
@@ -142,9 +141,9 @@ QCoro::Task<ProposalStatus> ChatProposals::applyLinearIssueProposal(const QStrin
 }
 
 // The hand-off and purchase entry operations live in files of their own.
-template ChatProposals::ProposalStep<BrowserHandoffProposalPayload>
-ChatProposals::pluginStep<BrowserHandoffProposalPayload>(const QString &) const;
-template ChatProposals::ProposalStep<BrowserApprovalProposalPayload>
-ChatProposals::pluginStep<BrowserApprovalProposalPayload>(const QString &) const;
+template ChatProposals::ProposalStep<BrowserHandoffProposalPayload> ChatProposals::pluginStep<
+    BrowserHandoffProposalPayload>(const QString &) const;
+template ChatProposals::ProposalStep<BrowserApprovalProposalPayload> ChatProposals::pluginStep<
+    BrowserApprovalProposalPayload>(const QString &) const;
 
 } // namespace quillstead

@@ -5,9 +5,9 @@
 
 #include "app/Chat/ResumeTarget.h"
 #include "app/Chat/RewrittenPayload.h"
+#include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Presentation/ApprovalResume.h"
 #include "core/Services/Diagnostics/Analytics.h"
-#include "core/Actions/Policy/OrgPolicy.h"
 
 namespace quillstead {
 

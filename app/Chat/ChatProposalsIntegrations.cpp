@@ -4,10 +4,10 @@
 #include "app/Chat/ChatProposals.h"
 
 #include "app/Chat/ResumeTarget.h"
-#include "core/Services/Coding/Graphemes.h"
-#include "core/Services/Coding/TrimmedText.h"
 #include "core/Actions/Integrations/IntegrationConnectionsClient.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/TrimmedText.h"
 
 #include <QPointer>
 
@@ -31,12 +31,12 @@ QString connectResume(const QString &connectionName, const std::optional<QString
 {
     if (objective) {
         return connectionName + QStringLiteral(" is connected now. Pick up the build where we left off and finish it: ")
-               + *objective
-               + QStringLiteral("\n\nUse the connection to do the work, ask me only if you're missing something, then "
-                                "save it as a reusable helper — and schedule it if it should recur.");
+            + *objective
+            + QStringLiteral("\n\nUse the connection to do the work, ask me only if you're missing something, then "
+                             "save it as a reusable helper — and schedule it if it should recur.");
     }
     return connectionName
-           + QStringLiteral(
+        + QStringLiteral(
                " is connected now. Don't stop here — continue with whatever you said you'd do next now that it's "
                "live, taking the action right away. If you genuinely need something from me first, ask me the next "
                "question instead.\n\nOnce the work is done, if it's something I'll want again, save ONE reusable "
@@ -47,18 +47,18 @@ QString connectResume(const QString &connectionName, const std::optional<QString
 
 QString writeResume(const IntegrationWritePayload &payload, int status, const std::optional<QString> &responseBody)
 {
-    QString text = QStringLiteral("Your approved action was accepted (") + payload.connectionName.value_or(payload.connection)
-                   + QStringLiteral(", HTTP ") + QString::number(status) + QStringLiteral("): ") + payload.summary
-                   + QStringLiteral(
-                       "\n\nDon't stop here — pick up where you left off: use this result to take the next step or "
-                       "finish what I asked, acting right away. The response body below is the source of truth — "
-                       "HTTP success only means the request landed. Before telling me something is live, done, or "
-                       "enabled, verify the body actually says so (state flags like \"active\"/\"enabled\", the "
-                       "fields you set); if it doesn't, fix that first or tell me plainly what state it's really in. "
-                       "Only come back to me if you hit a real decision or are missing something.\n\nOnce the WHOLE "
-                       "task is done: if it's something I'll want again, save ONE reusable helper "
-                       "(<save_skill_offer>) — check whether you already saved a helper for this workflow first and "
-                       "never save a near-duplicate — and offer to schedule it (<cron>) if it should recur.");
+    QString text = QStringLiteral("Your approved action was accepted (")
+        + payload.connectionName.value_or(payload.connection) + QStringLiteral(", HTTP ") + QString::number(status)
+        + QStringLiteral("): ") + payload.summary
+        + QStringLiteral("\n\nDon't stop here — pick up where you left off: use this result to take the next step or "
+                         "finish what I asked, acting right away. The response body below is the source of truth — "
+                         "HTTP success only means the request landed. Before telling me something is live, done, or "
+                         "enabled, verify the body actually says so (state flags like \"active\"/\"enabled\", the "
+                         "fields you set); if it doesn't, fix that first or tell me plainly what state it's really in. "
+                         "Only come back to me if you hit a real decision or are missing something.\n\nOnce the WHOLE "
+                         "task is done: if it's something I'll want again, save ONE reusable helper "
+                         "(<save_skill_offer>) — check whether you already saved a helper for this workflow first and "
+                         "never save a near-duplicate — and offer to schedule it (<cron>) if it should recur.");
     if (responseBody && !responseBody->isEmpty())
         text += QStringLiteral("\n\nHere's what it returned:\n") + ChatProposals::compactResponseBody(*responseBody);
     return text;
@@ -75,7 +75,8 @@ void ChatProposals::resumeAfterConnect(const QString &connectionName, const std:
 
 QCoro::Task<ProposalStatus> ChatProposals::applyConnectIntegrationProposal(QString messageId, QString secret)
 {
-    std::variant<ConnectIntegrationPayload, ProposalStatus> admitted = beginCardWrite<ConnectIntegrationPayload>(messageId);
+    std::variant<ConnectIntegrationPayload, ProposalStatus> admitted
+        = beginCardWrite<ConnectIntegrationPayload>(messageId);
     if (const ProposalStatus *answer = std::get_if<ProposalStatus>(&admitted))
         co_return *answer;
     ConnectIntegrationPayload payload = std::get<ConnectIntegrationPayload>(std::move(admitted));

@@ -3,9 +3,9 @@
 
 #include "app/Chat/ChatProposals.h"
 
-#include "core/Services/Async/Clock.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Actions/Send/MoneyApprovalClient.h"
+#include "core/Services/Async/Clock.h"
 
 namespace quillstead {
 

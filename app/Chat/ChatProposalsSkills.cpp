@@ -2,10 +2,10 @@
 
 #include "app/Chat/ChatProposals.h"
 
+#include "core/Actions/Skills/SkillsServices.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "core/Actions/Skills/SkillsServices.h"
 
 #include <QPointer>
 #include <QUuid>

@@ -2,10 +2,10 @@
 
 #include "app/Chat/ChatProposals.h"
 
-#include "core/Actions/Plugins/VaultRequestPlan.h"
-#include "core/Services/Diagnostics/Analytics.h"
 #include "core/Actions/Integrations/VaultClient.h"
+#include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Services/Diagnostics/Analytics.h"
 
 #include <QJsonObject>
 #include <QPointer>

@@ -24,7 +24,8 @@ std::optional<QString> selector(const std::optional<QString> &key, const std::op
 
 // The key of the first account whose label equals the address, ignoring letter case (the label is
 // not trimmed); nothing when that account's key is empty, even if a later one matches.
-std::optional<QString> resolveKey(const QString &email, const QList<IntegrationsStatusParsing::AccountStatus> &accounts);
+std::optional<QString> resolveKey(const QString &email,
+                                  const QList<IntegrationsStatusParsing::AccountStatus> &accounts);
 
 // The accounts to ask, in order, for the owner of a mail thread: the stated one first when
 // `includeStated`, then the other active accounts, primaries first, each account once.

@@ -24,7 +24,8 @@ public:
     // The id of the thread of that channel whose recipient matches ignoring case, else of a new
     // delegation thread for them.
     virtual QString createOrFindThreadId(const QString &recipient, const std::optional<QString> &handle,
-                                         ThreadChannel channel) = 0;
+                                         ThreadChannel channel)
+        = 0;
     virtual void appendAndPersist(const ChatMessage &message) = 0;
     virtual void markThreadStatus(const QString &threadId, ThreadStatus status) = 0;
     // Appends and persists a card of the payload's kind in the thread (the assistant thread when the

@@ -39,7 +39,7 @@ struct InFlightTurn
     QString threadId;
     QStringList batchIds;                 // never empty; its last element is the record's key
     std::optional<QString> placeholderId; // set once the reply's placeholder is in the thread
-    CancellationSource task; // cancels the streaming task
+    CancellationSource task;              // cancels the streaming task
 };
 
 // The wire form of a batch of queued user messages.

@@ -27,8 +27,8 @@ const QString AppCoordinator::legalNoticeVersion = QStringLiteral("2026-10-30");
 
 QString CoordinatorPhase::name() const
 {
-    static const char *const names[] = {"launching", "onboarding", "idle", "recording",
-                                        "sending", "dictating", "approving"};
+    static const char *const names[]
+        = {"launching", "onboarding", "idle", "recording", "sending", "dictating", "approving"};
     const QString base = QString::fromLatin1(names[int(value)]);
     if (value == Case::approving)
         return base + QStringLiteral("(messageId: ") + messageId + QLatin1Char(')');
@@ -42,12 +42,11 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     , m_connections(dependencies.connections ? *dependencies.connections : ConnectionStore::shared())
     , m_settings(dependencies.settings ? *dependencies.settings : UserSettingsStore::shared())
     , m_updates(dependencies.updates)
-    , m_idle(dependencies.idle ? std::move(dependencies.idle) : std::shared_ptr<UserIdleSource>(UserIdleSource::create()))
-    , m_isApplicationActive(dependencies.isApplicationActive ? std::move(dependencies.isApplicationActive)
-                                                             : [] {
-                                                                   return QGuiApplication::applicationState()
-                                                                          == Qt::ApplicationActive;
-                                                               })
+    , m_idle(dependencies.idle ? std::move(dependencies.idle)
+                               : std::shared_ptr<UserIdleSource>(UserIdleSource::create()))
+    , m_isApplicationActive(dependencies.isApplicationActive
+                                ? std::move(dependencies.isApplicationActive)
+                                : [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; })
     , m_services(std::move(dependencies.services.withNullsForMissing()))
     , m_onboardingProgress(m_defaults)
     , m_instanceState(std::move(dependencies.instanceState))
@@ -56,7 +55,7 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     m_dictationKeyLabel = m_services.voice->dictationKeyLabel();
     // The old account-less flag still counts until start-up migrates it.
     m_didCompleteOnboarding = m_onboardingProgress.isCompleted(AccountScope::currentId())
-                              || m_defaults.boolean(CoordinatorKeys::legacyDidCompleteOnboarding).value_or(false);
+        || m_defaults.boolean(CoordinatorKeys::legacyDidCompleteOnboarding).value_or(false);
 
     if (!dependencies.probes) {
         m_ownedProbes = std::make_unique<LinuxPermissionProbes>();
@@ -119,12 +118,15 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
             AppRelauncher::relaunchSelf();
     };
 
-    connect(&m_auth, &AuthCore::isSignedInChanged, this, [this](bool signedIn) {
-        if (std::exchange(m_lastSignedIn, signedIn) == signedIn)
-            return;
-        if (!signedIn && !m_phase.is(CoordinatorPhase::Case::launching))
-            handleSignedOut();
-    }, Qt::QueuedConnection);
+    connect(
+        &m_auth, &AuthCore::isSignedInChanged, this,
+        [this](bool signedIn) {
+            if (std::exchange(m_lastSignedIn, signedIn) == signedIn)
+                return;
+            if (!signedIn && !m_phase.is(CoordinatorPhase::Case::launching))
+                handleSignedOut();
+        },
+        Qt::QueuedConnection);
     connect(m_chat.get(), &ChatViewModel::messagesChanged, this, &AppCoordinator::dismissApprovalIfResolvedFromChat,
             Qt::QueuedConnection);
     m_services.voice->onHotkeyLabelChanged = [self](const QString &label) {

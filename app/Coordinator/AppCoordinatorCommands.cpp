@@ -107,8 +107,8 @@ void AppCoordinator::dismissApprovalIfResolvedFromChat()
 
 void AppCoordinator::toggleVoiceEdit(const QString &id, std::function<QCoro::Task<void>(QString)> sink)
 {
-    qCInfo(Log::app, "toggleVoiceEdit: tapped — id=%s phase=%s activeId=%s", qPrintable(id),
-           qPrintable(m_phase.name()), qPrintable(m_activeVoiceEditId.value_or(QStringLiteral("nil"))));
+    qCInfo(Log::app, "toggleVoiceEdit: tapped — id=%s phase=%s activeId=%s", qPrintable(id), qPrintable(m_phase.name()),
+           qPrintable(m_activeVoiceEditId.value_or(QStringLiteral("nil"))));
     switch (m_phase.value) {
     case CoordinatorPhase::Case::idle:
     case CoordinatorPhase::Case::onboarding:

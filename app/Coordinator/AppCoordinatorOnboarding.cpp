@@ -2,8 +2,8 @@
 // accessibility gate and the integrations sheet request.
 
 #include "app/Coordinator/AppCoordinator.h"
-#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthCore.h"
@@ -192,10 +192,10 @@ void AppCoordinator::nudgeInstanceWake()
         return;
     const qint64 now = nowMs();
     const std::optional<QDateTime> confirmedAt = m_connections.lastStatusConfirmedAt();
-    const std::optional<qint64> confirmedAtMs =
-        confirmedAt ? std::optional<qint64>(confirmedAt->toMSecsSinceEpoch()) : std::nullopt;
-    if (!WakeNudgePolicy::shouldProbe(m_connections.lastKnownInstanceStatus(), confirmedAtMs,
-                                      m_lastWakeNudgeProbeAtMs, now))
+    const std::optional<qint64> confirmedAtMs
+        = confirmedAt ? std::optional<qint64>(confirmedAt->toMSecsSinceEpoch()) : std::nullopt;
+    if (!WakeNudgePolicy::shouldProbe(m_connections.lastKnownInstanceStatus(), confirmedAtMs, m_lastWakeNudgeProbeAtMs,
+                                      now))
         return;
     m_lastWakeNudgeProbeAtMs = now;
     if (!m_wakeNudgeQuiet) {
@@ -222,7 +222,7 @@ QCoro::Task<void> AppCoordinator::runWakeProbe(QPointer<AppCoordinator> self)
         if (self) {
             const bool reachable = (state.status == InstanceClient::InstanceStatus::running
                                     || state.status == InstanceClient::InstanceStatus::waking)
-                                   && state.connectionHost;
+                && state.connectionHost;
             if (reachable)
                 self->m_connections.setConnectionHost(state.connectionHost);
             else

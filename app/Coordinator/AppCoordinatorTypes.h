@@ -43,7 +43,7 @@ enum class TurnKind { command, dictation, practice };
 // Where the user started the voice turn; the raw values are analytics' "input_method".
 enum class VoiceEntryPoint { hotkey, composer, voiceEdit, omi };
 
-template<>
+template <>
 struct WireEnumTraits<TurnKind>
 {
     static constexpr std::string_view typeName = "TurnKind";
@@ -53,7 +53,7 @@ struct WireEnumTraits<TurnKind>
     static constexpr bool jsonCodable = false;
 };
 
-template<>
+template <>
 struct WireEnumTraits<VoiceEntryPoint>
 {
     static constexpr std::string_view typeName = "VoiceEntryPoint";

@@ -53,7 +53,16 @@ struct HudMode
 };
 
 // What Escape does in a mode: the stage of the cancel policy.
-enum class HudCancelStage { hidden, idle, listening, processing, dictationListening, dictationCleaning, result, approval };
+enum class HudCancelStage {
+    hidden,
+    idle,
+    listening,
+    processing,
+    dictationListening,
+    dictationCleaning,
+    result,
+    approval
+};
 
 inline HudCancelStage cancelStageOf(HudMode::Case mode)
 {

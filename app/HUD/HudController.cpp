@@ -13,8 +13,8 @@
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -237,9 +237,8 @@ void HudController::hide()
 QCoro::Task<void> HudController::handBackFocus()
 {
     const QPointer<HudPanel> panel = m_panel;
-    const auto holdsFocus = [this, panel] {
-        return panel && panel->windowHandle() && m_deps.focusWindow() == panel->windowHandle();
-    };
+    const auto holdsFocus
+        = [this, panel] { return panel && panel->windowHandle() && m_deps.focusWindow() == panel->windowHandle(); };
     if (!panel || !panel->isVisible() || !holdsFocus())
         co_return;
     qCInfo(Log::hud, "HUD holds the keyboard focus (the desktop activated it): ordered out while dictation types");

@@ -43,8 +43,9 @@ AboutDialog::AboutDialog(QWidget *parent)
                              AppColor::fg(), QStringLiteral("aboutName"), this);
     name->setAlignment(Qt::AlignHCenter);
     column->addWidget(name);
-    QLabel *version = textLabel(QStringLiteral("Version %1 (%2)").arg(AppVersion::shortVersion(), AppVersion::buildNumber()),
-                                AppFont::system(11), AppColor::muted(), QStringLiteral("aboutVersion"), this);
+    QLabel *version
+        = textLabel(QStringLiteral("Version %1 (%2)").arg(AppVersion::shortVersion(), AppVersion::buildNumber()),
+                    AppFont::system(11), AppColor::muted(), QStringLiteral("aboutVersion"), this);
     version->setAlignment(Qt::AlignHCenter);
     column->addWidget(version);
     column->addSpacing(8);

@@ -1,8 +1,8 @@
 #include "app/Main/LegalNotice.h"
 
 #include "app/Main/Design/AccentPillButton.h"
-#include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Config/Defaults.h"
 #include "ui/DesignTokens.h"
@@ -27,8 +27,8 @@ QString LegalNoticeModel::seenVersionKey(const std::optional<QString> &sub)
     return sub ? baseKey + u'.' + *sub : baseKey;
 }
 
-void LegalNoticeModel::acknowledgeAtOnboarding(const std::optional<QString> &version,
-                                               const std::optional<QString> &sub, Defaults &defaults)
+void LegalNoticeModel::acknowledgeAtOnboarding(const std::optional<QString> &version, const std::optional<QString> &sub,
+                                               Defaults &defaults)
 {
     if (!version || version->isEmpty())
         return;
@@ -63,9 +63,9 @@ LegalNoticeBanner::LegalNoticeBanner(bool didCompleteOnboarding, QString seenVer
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(10);
-    row->addWidget(new GlyphIcon(std::nullopt, QStringLiteral("doc.text.fill"), 14, QFont::DemiBold,
-                                 AppColor::accent(), card),
-                   0, Qt::AlignTop);
+    row->addWidget(
+        new GlyphIcon(std::nullopt, QStringLiteral("doc.text.fill"), 14, QFont::DemiBold, AppColor::accent(), card), 0,
+        Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(1);
     column->addWidget(textLabel(QStringLiteral("We've updated our Privacy Policy"), AppFont::geist(13, QFont::Medium),

@@ -2,26 +2,26 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Catchup/CatchupView.h"
-#include "app/Main/HelpersScreen.h"
 #include "app/Main/Design/FreshScreenHost.h"
+#include "app/Main/HelpersScreen.h"
+#include "app/Main/Integrations/IntegrationsSheet.h"
 #include "app/Main/Reminders/RemindersView.h"
-#include "app/Main/Tasks/TasksView.h"
-#include "app/Main/Thread/InviteHeaderButton.h"
-#include "app/Services/LocalSources/EventKitService.h"
-#include "app/Services/Reminders/RemindersStore.h"
-#include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Main/Sidebar/NavCounts.h"
 #include "app/Main/Sidebar/SidebarFooter.h"
 #include "app/Main/Sidebar/SidebarView.h"
-#include "app/Services/Setup/SetupTasksModel.h"
-#include "app/Main/Integrations/IntegrationsSheet.h"
+#include "app/Main/Tasks/TasksView.h"
 #include "app/Main/Team/InviteSheet.h"
 #include "app/Main/Thread/ExternalOpener.h"
+#include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/Main/Tour/MainTourController.h"
 #include "app/Main/Tour/MainTourOverlay.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Main/UpdateRequiredView.h"
+#include "app/Services/LocalSources/EventKitService.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
+#include "app/Services/Reminders/RemindersStore.h"
+#include "app/Services/Setup/SetupTasksModel.h"
+#include "app/Services/Tasks/ExternalTasksStore.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Async/Async.h"
@@ -131,12 +131,12 @@ MainWindowSlots mainWindowAreas()
     slots.helpersScreen = makeHelpersScreen;
     slots.refreshScheduled = refreshScheduledJobs;
     // The window has already waited its pause before it asks.
-    slots.maybeAutoStartTour = [](bool onboardingComplete, bool blocked, std::optional<QString> accountId,
-                                  std::function<void()> onBegin) {
-        MainTourController &tour = MainTourController::shared();
-        tour.setOnBegin(std::move(onBegin));
-        tour.maybeAutoStart(onboardingComplete, blocked, accountId);
-    };
+    slots.maybeAutoStartTour
+        = [](bool onboardingComplete, bool blocked, std::optional<QString> accountId, std::function<void()> onBegin) {
+              MainTourController &tour = MainTourController::shared();
+              tour.setOnBegin(std::move(onBegin));
+              tour.maybeAutoStart(onboardingComplete, blocked, accountId);
+          };
     slots.refreshIntegrations = [](bool force) {
         detach(SetupTasksModel::shared().refreshIntegrations(force), "SetupTasksModel.refreshIntegrations");
     };

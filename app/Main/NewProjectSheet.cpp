@@ -1,8 +1,8 @@
 #include "app/Main/NewProjectSheet.h"
 
 #include "app/Main/Design/AccentPillButton.h"
-#include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "app/Main/Design/GlyphButton.h"
 #include "core/Services/Coding/TrimmedText.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
@@ -13,13 +13,13 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QKeyEvent>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quillstead {
 
@@ -55,8 +55,8 @@ NewProjectSheet::NewProjectSheet(QWidget *parent)
     auto *eyebrowRow = new QHBoxLayout(eyebrow);
     eyebrowRow->setContentsMargins(10, 5, 10, 5);
     eyebrowRow->setSpacing(7);
-    eyebrowRow->addWidget(
-        new GlyphIcon(std::nullopt, QStringLiteral("rectangle.stack.fill"), 11, QFont::Normal, AppColor::accent(), eyebrow));
+    eyebrowRow->addWidget(new GlyphIcon(std::nullopt, QStringLiteral("rectangle.stack.fill"), 11, QFont::Normal,
+                                        AppColor::accent(), eyebrow));
     QFont mono = AppFont::geistMono(11);
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
     eyebrowRow->addWidget(textLabel(QStringLiteral("NEW PROJECT"), mono, AppColor::accentInk(),
@@ -81,11 +81,11 @@ NewProjectSheet::NewProjectSheet(QWidget *parent)
     column->addWidget(title);
 
     column->addSpacing(8);
-    QLabel *explanation = textLabel(QStringLiteral("One thing you're working on, one thread — Ondi keeps the whole "
-                                                   "conversation and context together, ready whenever you come back "
-                                                   "to it."),
-                                    AppFont::geist(13.5), AppColor::muted(), QStringLiteral("newProjectExplanation"),
-                                    m_card);
+    QLabel *explanation
+        = textLabel(QStringLiteral("One thing you're working on, one thread — Ondi keeps the whole "
+                                   "conversation and context together, ready whenever you come back "
+                                   "to it."),
+                    AppFont::geist(13.5), AppColor::muted(), QStringLiteral("newProjectExplanation"), m_card);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
 

@@ -29,11 +29,13 @@ UpdateRequiredView::UpdateRequiredView(QWidget *parent)
     progress->setAccessibleName(QStringLiteral("Updating"));
     stack->addWidget(progress, 0, Qt::AlignHCenter);
 
-    QLabel *heading = textLabel(title, AppFont::geist(22, QFont::DemiBold), AppColor::fg(), QStringLiteral("updateTitle"), this);
+    QLabel *heading
+        = textLabel(title, AppFont::geist(22, QFont::DemiBold), AppColor::fg(), QStringLiteral("updateTitle"), this);
     heading->setAlignment(Qt::AlignCenter);
     stack->addWidget(heading, 0, Qt::AlignHCenter);
 
-    QLabel *text = textLabel(explanation, AppFont::geist(13), AppColor::muted(), QStringLiteral("updateExplanation"), this);
+    QLabel *text
+        = textLabel(explanation, AppFont::geist(13), AppColor::muted(), QStringLiteral("updateExplanation"), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setMaximumWidth(380);

@@ -44,14 +44,10 @@ namespace quillstead {
 
 PermissionFacts PermissionFacts::of(const PermissionsService &service)
 {
-    return {service.microphone(),
-            service.accessibility(),
-            service.notifications(),
-            service.needsRelaunchForAccessibility(),
-            service.microphoneAvailable(),
-            service.accessibilityAvailable(),
-            service.typingAvailable(),
-            service.notificationsAvailable(),
+    return {service.microphone(),          service.accessibility(),
+            service.notifications(),       service.needsRelaunchForAccessibility(),
+            service.microphoneAvailable(), service.accessibilityAvailable(),
+            service.typingAvailable(),     service.notificationsAvailable(),
             service.globalKeys()};
 }
 

@@ -47,7 +47,7 @@ private:
     void render();
 
     ProvisioningViewState m_state;
-    OnbWindow *m_window = nullptr;      // parent: this
+    OnbWindow *m_window = nullptr; // parent: this
     OnboardingPulseOrbit *m_orbit = nullptr;
     QLabel *m_status = nullptr;         // parent: the column
     QList<QLabel *> m_pills;            // parent: the pill row

@@ -2,9 +2,9 @@
 
 #include "app/Main/Reminders/ScheduledRemindersView.h"
 #include "app/Settings/Panels/AboutSettingsPanel.h"
+#include "app/Settings/Panels/CalendarGrantRow.h"
 #include "app/Settings/Panels/CatchupFiltersSettings.h"
 #include "app/Settings/Panels/CronJobsSettingsView.h"
-#include "app/Settings/Panels/CalendarGrantRow.h"
 #include "app/Settings/Panels/DictationSettingsPanel.h"
 #include "app/Settings/Panels/GeneralSettingsPanel.h"
 #include "app/Settings/Panels/HotkeysSettingsPanel.h"

@@ -23,8 +23,8 @@ public:
     }
     RadioState state() const override { return m_state; }
     RadioAuthorization authorization() const override { return RadioAuthorization::allowedAlways; }
-    void scanForPeripherals(const QUuid &) override {}
-    void stopScan() override {}
+    void scanForPeripherals(const QUuid &) override { }
+    void stopScan() override { }
     QList<WearablePeripheral> retrievePeripherals(const QString &) override { return {}; }
     void connectPeripheral(const WearablePeripheral &peripheral) override
     {
@@ -32,11 +32,11 @@ public:
             Q_EMIT failedToConnect(peripheral, QStringLiteral("Bluetooth is not available"));
         });
     }
-    void cancelPeripheralConnection(const WearablePeripheral &) override {}
-    void discoverServices() override {}
-    void discoverCharacteristics(const QUuid &) override {}
-    void readValue(const QUuid &, const QUuid &) override {}
-    void setNotifyValue(bool, const QUuid &, const QUuid &) override {}
+    void cancelPeripheralConnection(const WearablePeripheral &) override { }
+    void discoverServices() override { }
+    void discoverCharacteristics(const QUuid &) override { }
+    void readValue(const QUuid &, const QUuid &) override { }
+    void setNotifyValue(bool, const QUuid &, const QUuid &) override { }
 
 private:
     RadioState m_state = RadioState::unknown;
@@ -62,7 +62,8 @@ RadioStateRules::Reading RadioStateRules::fromSystem(bool hasAdapter, bool power
 std::unique_ptr<WearableCentral> WearableCentral::create()
 {
     using Make = WearableCentral *();
-    if (auto *make = reinterpret_cast<Make *>(ProgramModule::entry("quillstead_bluetooth", "quillstead_bluetooth_central")))
+    if (auto *make
+        = reinterpret_cast<Make *>(ProgramModule::entry("quillstead_bluetooth", "quillstead_bluetooth_central")))
         return std::unique_ptr<WearableCentral>(make());
     return std::make_unique<MissingRadioCentral>();
 }

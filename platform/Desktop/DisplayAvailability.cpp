@@ -40,7 +40,8 @@ bool waylandAnswers(const QString &display)
     const QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!QDir::isAbsolutePath(display) && runtimeDir.isEmpty())
         return false;
-    const QByteArray bytes = QFile::encodeName(QDir::isAbsolutePath(display) ? display : QDir(runtimeDir).filePath(display));
+    const QByteArray bytes
+        = QFile::encodeName(QDir::isAbsolutePath(display) ? display : QDir(runtimeDir).filePath(display));
     sockaddr_un address{};
     if (bytes.size() >= static_cast<qsizetype>(sizeof address.sun_path))
         return false;

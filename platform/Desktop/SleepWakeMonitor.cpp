@@ -11,8 +11,8 @@ LogindSleepWakeMonitor::LogindSleepWakeMonitor(QObject *parent)
     if (!bus.isConnected())
         return;
     m_connected = bus.connect(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-                              QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"),
-                              this, SLOT(onPrepareForSleep(bool)));
+                              QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"), this,
+                              SLOT(onPrepareForSleep(bool)));
 }
 
 void LogindSleepWakeMonitor::onPrepareForSleep(bool start)

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 
-
 namespace quillstead {
 
 std::unique_ptr<UserIdleSource> UserIdleSource::create()

@@ -31,7 +31,7 @@ public:
     bool isSystemWide() const override { return true; }
 
 private:
-    void *m_display = nullptr; // Display *, kept opaque so this header needs no X11
+    void *m_display = nullptr;  // Display *, kept opaque so this header needs no X11
     bool m_ownsDisplay = false; // else Qt's, borrowed
     int m_opcode = -1;          // the screen-saver extension's
 };

@@ -56,8 +56,8 @@ std::optional<Thumbnail> decodeData(const QByteArray &data, int maxPixelSize)
 
 bool needsDisplayConversion(const QImage &image)
 {
-    const bool displayFormat = image.format() == QImage::Format_ARGB32_Premultiplied
-        || image.format() == QImage::Format_RGB32;
+    const bool displayFormat
+        = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_RGB32;
     return !(displayFormat && image.colorSpace().isValid());
 }
 

@@ -7,7 +7,7 @@ namespace quillstead {
 
 namespace {
 
-template<typename Work>
+template <typename Work>
 QCoro::Task<std::optional<ThumbnailStore::Thumbnail>> runOn(QThreadPool &worker, Work work)
 {
     Completion<std::optional<ThumbnailStore::Thumbnail>> done;
@@ -35,7 +35,8 @@ ThumbnailStore &ThumbnailStore::shared()
 
 QCoro::Task<std::optional<ThumbnailStore::Thumbnail>> ThumbnailStore::thumbnail(QString path, int maxPixelSize)
 {
-    return runOn(m_worker, [this, path = std::move(path), maxPixelSize] { return cachedOrDecoded(path, maxPixelSize); });
+    return runOn(m_worker,
+                 [this, path = std::move(path), maxPixelSize] { return cachedOrDecoded(path, maxPixelSize); });
 }
 
 QCoro::Task<std::optional<ThumbnailStore::Thumbnail>> ThumbnailStore::thumbnail(QByteArray data, int maxPixelSize)

@@ -23,9 +23,8 @@ bool VisionImageTranscoder::needsTranscode(const QString &mime)
     return lowered.startsWith(QLatin1String("image/")) && !gatewaySupported().contains(lowered);
 }
 
-std::optional<VisionImageTranscoder::Transcoded>
-VisionImageTranscoder::transcodeForGateway(const QByteArray &data, const QString &mime,
-                                           const std::optional<QString> &filename)
+std::optional<VisionImageTranscoder::Transcoded> VisionImageTranscoder::transcodeForGateway(
+    const QByteArray &data, const QString &mime, const std::optional<QString> &filename)
 {
     if (!needsTranscode(mime))
         return std::nullopt;

@@ -62,7 +62,7 @@ struct X11SyntheticKeys::Connection
     Display *display = nullptr;
     Window selectionWindow = 0;
     const XTestLibrary *xtest = nullptr; // set where the display has the extension
-    std::atomic<bool> ready = false; // open() succeeded; set last, on the worker
+    std::atomic<bool> ready = false;     // open() succeeded; set last, on the worker
 
     ~Connection()
     {

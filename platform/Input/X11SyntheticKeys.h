@@ -29,7 +29,7 @@ public:
     struct Connection;
 
 private:
-    mutable QThreadPool m_worker; // one thread, kept: the connection is used from it alone
+    mutable QThreadPool m_worker;                     // one thread, kept: the connection is used from it alone
     mutable std::shared_ptr<Connection> m_connection; // made by the first isOpen()
 };
 

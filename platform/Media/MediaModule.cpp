@@ -6,7 +6,8 @@ namespace quillstead {
 
 const MediaModule *MediaModule::get()
 {
-    static const MediaModule *const module = ProgramModule::table<MediaModule>("quillstead_media", "quillstead_media_module");
+    static const MediaModule *const module
+        = ProgramModule::table<MediaModule>("quillstead_media", "quillstead_media_module");
     return module;
 }
 

@@ -39,7 +39,7 @@ bool audioInputListed()
 #ifdef QUILLSTEAD_HAVE_X11
 // Runs ask on Qt's own display when the application draws through X11 (asking there opens nothing),
 // else on a connection of its own for the call; false when no display answers.
-template<typename Ask>
+template <typename Ask>
 bool askDisplay(Ask ask)
 {
     if (Display *own = qtX11Display())

@@ -1,8 +1,8 @@
 #include "platform/Updates/UpdateDriver.h"
 
-#include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Async/Async.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/HttpClient.h"
 
 #include <QLoggingCategory>
@@ -69,8 +69,8 @@ void FeedUpdateDriver::check(bool userInitiated)
             self->m_checking = false;
             if (!response.isSuccess()) {
                 const QString message = response.headReceived()
-                                            ? QStringLiteral("The update feed answered HTTP %1.").arg(response.status)
-                                            : response.errorString;
+                    ? QStringLiteral("The update feed answered HTTP %1.").arg(response.status)
+                    : response.errorString;
                 qCWarning(Log::updates, "update check failed: %s", qPrintable(message));
                 Q_EMIT self->checkFailed(message, userInitiated);
                 co_return;
@@ -84,8 +84,7 @@ void FeedUpdateDriver::check(bool userInitiated)
             }
             const auto newest = UpdateFeedRules::newest(*releases, self->m_currentBuild);
             if (!newest) {
-                qCInfo(Log::updates, "update check: no release newer than build %s",
-                       qPrintable(self->m_currentBuild));
+                qCInfo(Log::updates, "update check: no release newer than build %s", qPrintable(self->m_currentBuild));
                 Q_EMIT self->noUpdateFound(userInitiated);
                 co_return;
             }

@@ -125,7 +125,9 @@ void installHandlers()
     const int signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGALRM};
 #endif
     for (int sig : signals) {
-        struct sigaction action{};
+        struct sigaction action
+        {
+        };
         action.sa_handler = onDeadlySignal;
         action.sa_flags = SA_ONSTACK;
         ::sigaction(sig, &action, nullptr);
@@ -220,9 +222,9 @@ struct Random
 };
 
 // Bytes that change how the parsers read text: JSON, tags, URLs, line ends, run boundaries.
-constexpr uint8_t kInteresting[] = {'"', '\\', '{', '}', '[', ']', ':', ',', '0', '-', '.', 'e', '\n', '\r',
-                                    '<', '>', '/', '=', '&', '?', '%', '+', 'T', 'Z', 0x00, 0x1e, 0x7f,
-                                    0x80, 0xc3, 0xe2, 0xf0, 0xff};
+constexpr uint8_t kInteresting[]
+    = {'"', '\\', '{', '}', '[', ']', ':', ',', '0',  '-',  '.',  'e',  '\n', '\r', '<',  '>',
+       '/', '=',  '&', '?', '%', '+', 'T', 'Z', 0x00, 0x1e, 0x7f, 0x80, 0xc3, 0xe2, 0xf0, 0xff};
 
 void mutate(Bytes &b, const std::vector<Bytes> &corpus, Random &r, size_t maxSize)
 {
@@ -310,7 +312,8 @@ int main(int argc, char **argv)
     std::sort(files.begin(), files.end());
 
     const auto started = std::chrono::steady_clock::now();
-    const auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    const auto elapsed
+        = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
 
     if (!sawDirectory && !files.empty()) {
         for (const fs::path &f : files) {

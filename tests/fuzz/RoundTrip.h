@@ -23,15 +23,17 @@ std::optional<T> roundTrip(const JsonDecoder &decoder, const JsonEncoder &encode
     try {
         encoded = encoder.encode(*first);
     } catch (const EncodingError &error) {
-        fail("a decoded value cannot be encoded", QString::fromLatin1(type) + QStringLiteral(": ") + error.description());
+        fail("a decoded value cannot be encoded",
+             QString::fromLatin1(type) + QStringLiteral(": ") + error.description());
     }
     try {
         if (!(decoder.decode<T>(encoded) == *first))
-            fail("decode, encode, decode gives another value", QString::fromLatin1(type) + QStringLiteral(": ")
-                                                                     + QString::fromUtf8(encoded));
+            fail("decode, encode, decode gives another value",
+                 QString::fromLatin1(type) + QStringLiteral(": ") + QString::fromUtf8(encoded));
     } catch (const DecodingError &error) {
-        fail("an encoded value does not decode", QString::fromLatin1(type) + QStringLiteral(": ") + error.message()
-                                                     + QStringLiteral("\n") + QString::fromUtf8(encoded));
+        fail("an encoded value does not decode",
+             QString::fromLatin1(type) + QStringLiteral(": ") + error.message() + QStringLiteral("\n")
+                 + QString::fromUtf8(encoded));
     }
     return first;
 }

@@ -3,10 +3,10 @@
 // Messages paging cursor and the context relevance rule over a drafted payload's context.
 #include "tests/fuzz/FuzzInput.h"
 
+#include "core/Actions/Skills/CatchupSkillsCalls.h"
 #include "core/Chat/Catchup/CatchupSummary.h"
 #include "core/Chat/Catchup/IMessageCatchup.h"
 #include "core/Chat/Payloads/CatchupDraftPayload.h"
-#include "core/Actions/Skills/CatchupSkillsCalls.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,8 +28,8 @@ void drafts(const QByteArray &body)
     QList<IMessageCandidate> candidates(2);
     candidates[0].handle = QStringLiteral("+1");
     candidates[0].lastAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-    candidates[0].contextMessages = {{false, QStringLiteral("a"), 1}, {true, QStringLiteral("b"), 2},
-                                     {false, QStringLiteral("c"), std::nullopt}};
+    candidates[0].contextMessages
+        = {{false, QStringLiteral("a"), 1}, {true, QStringLiteral("b"), 2}, {false, QStringLiteral("c"), std::nullopt}};
     candidates[1].handle = QStringLiteral("b@c.d");
     for (const IMessageCatchup::DraftResult &result : results) {
         const std::optional<CatchupDraftPayload> payload
@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::fail("a summary without markers that does not read back", text);
 
     if (const auto cursor = IMessageCatchup::parseEarlierCursor(text)) {
-        const auto again = IMessageCatchup::parseEarlierCursor(IMessageCatchup::earlierCursor(cursor->first, cursor->second));
+        const auto again
+            = IMessageCatchup::parseEarlierCursor(IMessageCatchup::earlierCursor(cursor->first, cursor->second));
         if (again != cursor)
             fuzz::fail("a cursor that does not read back", text);
     }

@@ -3,8 +3,8 @@
 #include "tests/fuzz/RoundTrip.h"
 
 #include "core/Chat/Model/ChatModels.h"
-#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Model/WorkSteps.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 using namespace quillstead;
 

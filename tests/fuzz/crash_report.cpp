@@ -2,9 +2,9 @@
 // cut into client log events that stay within their bounds whatever the file holds.
 #include "tests/fuzz/FuzzInput.h"
 
+#include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Diagnostics/ClientLogEvents.h"
 #include "core/Services/Diagnostics/CrashReportFile.h"
-#include "core/Services/Coding/Graphemes.h"
 
 using namespace quillstead;
 
@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     constexpr int maxEvent = 500;
     const QString name = QStringLiteral("Quillstead-2025-01-31-140509.ips");
-    const QStringList chunks =
-        ClientLogReport::chunks(name, CrashReportFile::eventText(*text), maxEvent, ClientLogReport::maxChunks);
+    const QStringList chunks
+        = ClientLogReport::chunks(name, CrashReportFile::eventText(*text), maxEvent, ClientLogReport::maxChunks);
     if (chunks.isEmpty() || chunks.size() > ClientLogReport::maxChunks)
         fuzz::fail("a report makes no events or too many");
     for (const QString &chunk : chunks)

@@ -3,8 +3,8 @@
 // are values that must come back unchanged from a query the sign-in writes.
 #include "tests/fuzz/FuzzInput.h"
 
-#include "core/Services/Http/QueryItems.h"
 #include "core/Services/Account/SSOAuthError.h"
+#include "core/Services/Http/QueryItems.h"
 
 #include <QUrl>
 
@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QUrl reread(written.toString(QUrl::FullyEncoded));
     for (const auto &[name, value] : items) {
         if (QueryItems::firstValue(written, name) != value || QueryItems::firstValue(reread, name) != value)
-            fuzz::fail("a query value does not come back unchanged", value + QStringLiteral(" in ") + written.toString());
+            fuzz::fail("a query value does not come back unchanged",
+                       value + QStringLiteral(" in ") + written.toString());
     }
     return 0;
 }

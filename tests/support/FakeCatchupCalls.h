@@ -49,8 +49,9 @@ public:
                                                                           int contextLimit) override
     {
         draftCalls.append({candidates, contextLimit});
-        const auto answer = draftAnswers.isEmpty() ? decltype(draftAnswers)::value_type{}
-                                                   : draftAnswers.at(std::min<qsizetype>(draftCalls.size(), draftAnswers.size()) - 1);
+        const auto answer = draftAnswers.isEmpty()
+            ? decltype(draftAnswers)::value_type{}
+            : draftAnswers.at(std::min<qsizetype>(draftCalls.size(), draftAnswers.size()) - 1);
         if (gate)
             co_await gate->wait();
         if (const auto *failure = std::get_if<CatchupCallFailure>(&answer))

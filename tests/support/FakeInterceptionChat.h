@@ -57,7 +57,10 @@ public:
     }
 
     void appendAndPersist(const ChatMessage &message) override { messages.append(message); }
-    void markThreadStatus(const QString &threadId, ThreadStatus status) override { statuses.append({threadId, status}); }
+    void markThreadStatus(const QString &threadId, ThreadStatus status) override
+    {
+        statuses.append({threadId, status});
+    }
 
     std::pair<QString, QString> insertCard(const QString &threadId, const ChatPayload &payload) override
     {

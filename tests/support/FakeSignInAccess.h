@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Services/Async/Completion.h"
 #include "core/Services/Account/AuthTokenProviding.h"
+#include "core/Services/Async/Completion.h"
 
 #include <stdexcept>
 
@@ -13,7 +13,6 @@ namespace quillstead::test {
 class FakeSignInAccess final : public AuthTokenProviding
 {
 public:
-
     std::optional<QString> accessToken = QStringLiteral("test-access-token");
     std::optional<QString> email;
     bool refreshThrows = false;
@@ -49,7 +48,7 @@ public:
         co_return token;
     }
     QCoro::Task<bool> forceRefresh() override { co_return false; }
-    void markSessionExpired() override {}
+    void markSessionExpired() override { }
 
 private:
     SharedInstance<AuthTokenProviding>::ScopedOverride m_override{this};

@@ -39,9 +39,8 @@ std::string RecordedRequest::header(const std::string &name) const
 
 LoopbackServer::LoopbackServer()
 {
-    auto handler = [this](const httplib::Request &request, httplib::Response &response) {
-        dispatch(request, response);
-    };
+    auto handler
+        = [this](const httplib::Request &request, httplib::Response &response) { dispatch(request, response); };
     const std::string any = R"(/.*)";
     m_server.Get(any, handler);
     m_server.Post(any, handler);
@@ -107,7 +106,8 @@ void LoopbackServer::dispatch(const httplib::Request &request, httplib::Response
     std::optional<ScriptedResponse> scripted;
     {
         std::lock_guard lock(m_mutex);
-        m_requests.push_back({request.method, request.path, request.target, request.body, request.headers, request.params});
+        m_requests.push_back(
+            {request.method, request.path, request.target, request.body, request.headers, request.params});
         if (auto it = m_handlers.find(key); it != m_handlers.end()) {
             handler = it->second;
         } else if (auto script = m_scripts.find(key); script != m_scripts.end() && !script->second.empty()) {
@@ -140,19 +140,19 @@ void LoopbackServer::play(const ScriptedResponse &scripted, httplib::Response &r
     auto chunks = std::make_shared<std::vector<StreamChunk>>(scripted.chunks);
     auto next = std::make_shared<size_t>(0);
     const int cutAfter = scripted.cutAfterChunks;
-    response.set_chunked_content_provider(
-        scripted.contentType, [this, chunks, next, cutAfter](size_t, httplib::DataSink &sink) {
-            if (cutAfter >= 0 && *next >= static_cast<size_t>(cutAfter))
-                return false; // drops the connection without the terminating chunk
-            if (*next >= chunks->size()) {
-                sink.done();
-                return true;
-            }
-            const StreamChunk &chunk = (*chunks)[(*next)++];
-            if (chunk.pauseBefore.count() > 0 && !pause(chunk.pauseBefore))
-                return false;
-            return sink.write(chunk.data.data(), chunk.data.size());
-        });
+    response.set_chunked_content_provider(scripted.contentType,
+                                          [this, chunks, next, cutAfter](size_t, httplib::DataSink &sink) {
+                                              if (cutAfter >= 0 && *next >= static_cast<size_t>(cutAfter))
+                                                  return false; // drops the connection without the terminating chunk
+                                              if (*next >= chunks->size()) {
+                                                  sink.done();
+                                                  return true;
+                                              }
+                                              const StreamChunk &chunk = (*chunks)[(*next)++];
+                                              if (chunk.pauseBefore.count() > 0 && !pause(chunk.pauseBefore))
+                                                  return false;
+                                              return sink.write(chunk.data.data(), chunk.data.size());
+                                          });
 }
 
 } // namespace quillstead::test

@@ -47,8 +47,8 @@ std::optional<std::chrono::milliseconds> ManualClock::nextWake(std::chrono::mill
 
 int ManualClock::pendingSleeps() const
 {
-    return static_cast<int>(std::count_if(m_sleepers.begin(), m_sleepers.end(),
-                                          [](const Sleeper &s) { return !s.done.isCompleted(); }));
+    return static_cast<int>(
+        std::count_if(m_sleepers.begin(), m_sleepers.end(), [](const Sleeper &s) { return !s.done.isCompleted(); }));
 }
 
 } // namespace quillstead::test

@@ -27,11 +27,11 @@ public:
         std::lock_guard guard(m_mutex);
         m_events.append({event, properties});
     }
-    void identify(const QString &, const AnalyticsProperties &) override {}
-    void reset() override {}
+    void identify(const QString &, const AnalyticsProperties &) override { }
+    void reset() override { }
     std::optional<QString> currentSessionId() const override { return QStringLiteral("session"); }
-    void startSession() override {}
-    void touchSession() override {}
+    void startSession() override { }
+    void touchSession() override { }
 
     // Every event, in order.
     QList<Event> events() const

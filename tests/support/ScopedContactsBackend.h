@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tests/support/ScopedAppConfig.h"
 #include "core/Services/Diagnostics/AppVersion.h"
+#include "tests/support/ScopedAppConfig.h"
 #include "tools/devbackend/DevBackend.h"
 
 #include <optional>
@@ -17,8 +17,8 @@ public:
     {
         started = backend.start();
         useBase(backend.baseUrl());
-        AppVersion::setBundleInfoForTesting(
-            QVariantMap{{AppVersion::shortVersionKey, QStringLiteral("1.4.2")}, {AppVersion::buildNumberKey, QStringLiteral("318")}});
+        AppVersion::setBundleInfoForTesting(QVariantMap{{AppVersion::shortVersionKey, QStringLiteral("1.4.2")},
+                                                        {AppVersion::buildNumberKey, QStringLiteral("318")}});
     }
     ~ScopedContactsBackend() { AppVersion::setBundleInfoForTesting(std::nullopt); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Services/Config/SharedInstance.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Services/Config/SharedInstance.h"
 
 namespace quillstead::test {
 

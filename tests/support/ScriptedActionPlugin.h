@@ -55,7 +55,8 @@ private:
 inline ActionPluginFactory::Make scriptedPlugins(QHash<QString, ActionExecution> answers, PluginCallLog log,
                                                  std::optional<Completion<bool>> gate = std::nullopt)
 {
-    return [answers = std::move(answers), log = std::move(log), gate](const QString &tag) -> std::unique_ptr<ActionPlugin> {
+    return [answers = std::move(answers), log = std::move(log),
+            gate](const QString &tag) -> std::unique_ptr<ActionPlugin> {
         if (const auto answer = answers.constFind(tag); answer != answers.cend())
             return std::make_unique<ScriptedActionPlugin>(tag, *answer, log, gate);
         return ActionPluginFactory::make(tag);

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Keychain/InMemoryKeychain.h"
 #include "core/Services/Keychain/KeychainBackend.h"
 #include "core/Services/Keychain/KeychainStore.h"
-#include "core/Services/Config/SharedInstance.h"
 #include "tests/support/ManualClock.h"
-#include "tests/support/WaitForTask.h"
 #include "tests/support/TempFixtures.h"
+#include "tests/support/WaitForTask.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
@@ -34,7 +34,7 @@ inline QString makeJwt(const QJsonObject &payload)
 class IdentityRecordingSink final : public AnalyticsSink
 {
 public:
-    void capture(const QString &, const AnalyticsProperties &) override {}
+    void capture(const QString &, const AnalyticsProperties &) override { }
     void identify(const QString &distinctId, const AnalyticsProperties &properties) override
     {
         std::lock_guard guard(m_mutex);
@@ -47,8 +47,8 @@ public:
         m_calls << QStringLiteral("reset");
     }
     std::optional<QString> currentSessionId() const override { return QStringLiteral("s"); }
-    void startSession() override {}
-    void touchSession() override {}
+    void startSession() override { }
+    void touchSession() override { }
 
     QStringList calls() const
     {

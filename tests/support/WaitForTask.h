@@ -11,14 +11,14 @@ namespace quillstead::test {
 
 namespace detail {
 
-template<typename T>
+template <typename T>
 struct TaskOutcome
 {
     std::optional<T> value;
     std::exception_ptr error;
 };
 
-template<typename T>
+template <typename T>
 QCoro::Task<TaskOutcome<T>> catchOutcome(QCoro::Task<T> task)
 {
     TaskOutcome<T> outcome;
@@ -51,7 +51,7 @@ inline QCoro::Task<VoidOutcome> catchVoid(QCoro::Task<void> task)
 
 // QCoro::waitFor that rethrows what the task threw: QCoro 0.8's own waitFor never returns when the
 // awaited task ends with an exception after suspending.
-template<typename T>
+template <typename T>
 T waitForTask(QCoro::Task<T> task)
 {
     if constexpr (std::is_void_v<T>) {
@@ -75,7 +75,7 @@ inline QCoro::Task<void> markDone(QCoro::Task<void> task, bool &done)
 }
 
 // What the task threw as E, or nothing when it finished or threw something else.
-template<typename E, typename T>
+template <typename E, typename T>
 std::optional<E> failureOf(QCoro::Task<T> task)
 {
     try {
@@ -94,7 +94,7 @@ inline std::exception_ptr waitForFailure(QCoro::Task<void> task)
 }
 
 // The result of a task that must succeed; a failure of type E is recorded and a default returned.
-template<typename E, typename T>
+template <typename E, typename T>
 auto succeed(QCoro::Task<T> task)
 {
     try {

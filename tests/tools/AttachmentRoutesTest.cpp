@@ -1,5 +1,5 @@
-#include "core/Services/Http/HttpClient.h"
 #include "tools/devbackend/AttachmentRoutes.h"
+#include "core/Services/Http/HttpClient.h"
 #include "tools/devbackend/DevBackend.h"
 
 #include <QCryptographicHash>
@@ -41,8 +41,11 @@ TEST_F(AttachmentRoutesTest, TheSignedPutIsRefusedUnlessItCarriesExactlyWhatWasI
                                       {QStringLiteral("size_bytes"), bytes.size()}});
     ASSERT_EQ(issued.status, 200);
     const QJsonObject issue = json(issued);
-    const QByteArray context =
-        issue.value(QStringLiteral("required_headers")).toObject().value(QStringLiteral("x-amz-server-side-encryption-context")).toString().toUtf8();
+    const QByteArray context = issue.value(QStringLiteral("required_headers"))
+                                   .toObject()
+                                   .value(QStringLiteral("x-amz-server-side-encryption-context"))
+                                   .toString()
+                                   .toUtf8();
     ASSERT_FALSE(context.isEmpty());
     EXPECT_GT(issue.value(QStringLiteral("required_headers")).toObject().size(), 1);
     const QUrl uploadUrl(issue.value(QStringLiteral("upload_url")).toString());
@@ -64,9 +67,17 @@ TEST_F(AttachmentRoutesTest, TheSignedPutIsRefusedUnlessItCarriesExactlyWhatWasI
         {"authorization", [](HttpRequest &put) { put.setHeader("Authorization", "Bearer access"); }, 400},
         {"otherType", [](HttpRequest &put) { put.setHeader("Content-Type", "text/csv"); }, 403},
         {"otherLength", [](HttpRequest &put) { put.body = "hell"; }, 403},
-        {"noEncryption", [](HttpRequest &put) { put.headers.removeIf([](const auto &h) { return h.first == "x-amz-server-side-encryption"; }); }, 400},
+        {"noEncryption",
+         [](HttpRequest &put) {
+             put.headers.removeIf([](const auto &h) { return h.first == "x-amz-server-side-encryption"; });
+         },
+         400},
         {"otherEncryption", [](HttpRequest &put) { put.setHeader("x-amz-server-side-encryption", "AES256"); }, 400},
-        {"noContext", [](HttpRequest &put) { put.headers.removeIf([](const auto &h) { return h.first == "x-amz-server-side-encryption-context"; }); }, 403},
+        {"noContext",
+         [](HttpRequest &put) {
+             put.headers.removeIf([](const auto &h) { return h.first == "x-amz-server-side-encryption-context"; });
+         },
+         403},
         {"otherContext", [](HttpRequest &put) { put.setHeader("x-amz-server-side-encryption-context", "e30="); }, 403},
         {"asIssued", [](HttpRequest &) {}, 200},
     };
@@ -85,8 +96,10 @@ TEST_F(AttachmentRoutesTest, TheSignedPutIsRefusedUnlessItCarriesExactlyWhatWasI
     EXPECT_EQ(devbackend::storedAttachment(backend, fileId), std::nullopt) << "not finalized";
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
     const HttpResponse finalized = post(finalize, {{QStringLiteral("sha256"), digest}});
-    EXPECT_EQ(json(finalized), (QJsonObject{{QStringLiteral("ok"), true}, {QStringLiteral("file_id"), fileId},
-                                            {QStringLiteral("size_bytes"), bytes.size()}}));
+    EXPECT_EQ(json(finalized),
+              (QJsonObject{{QStringLiteral("ok"), true},
+                           {QStringLiteral("file_id"), fileId},
+                           {QStringLiteral("size_bytes"), bytes.size()}}));
     EXPECT_EQ(devbackend::storedAttachment(backend, fileId), bytes);
 
     const QJsonObject envelope = json(post(QStringLiteral("/chat/files/%1/download-url").arg(fileId), {}));

@@ -1,5 +1,5 @@
-#include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/SendRoutes.h"
+#include "tools/devbackend/DevBackend.h"
 
 #include <gtest/gtest.h>
 

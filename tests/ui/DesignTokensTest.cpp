@@ -1,7 +1,7 @@
+#include "ui/DesignTokens.h"
 #include "ui/AppAppearance.h"
 #include "ui/BrandImages.h"
 #include "ui/BrandMark.h"
-#include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QApplication>

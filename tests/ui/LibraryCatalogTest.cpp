@@ -1,6 +1,6 @@
+#include "ui/LibraryCatalog.h"
 #include "core/Actions/Skills/SuggestedAutomations.h"
 #include "tests/support/QtPrinters.h"
-#include "ui/LibraryCatalog.h"
 
 #include <QSet>
 
@@ -37,7 +37,8 @@ TEST(LibraryTest, ShortNameCutsAtTheFirstSeparatorOfTheList)
         {QStringLiteral("Summarize reports — flagging risks, opportunities and recommendations"),
          QStringLiteral("Summarize reports")},
         {QStringLiteral("Plan sprints – weekly"), QStringLiteral("Plan sprints – weekly")},
-        {QStringLiteral("Triage and route IT support tickets automatically"), QStringLiteral("Triage and route IT support")},
+        {QStringLiteral("Triage and route IT support tickets automatically"),
+         QStringLiteral("Triage and route IT support")},
         {QStringLiteral("Write feature briefs, requirements docs and go-to-market options"),
          QStringLiteral("Write feature briefs")},
         {QStringLiteral(" — "), QStringLiteral(" — ")},
@@ -55,17 +56,51 @@ TEST(LibraryTest, CategoriesAndSkillsAreDerivedFromTheTwoSources)
         std::vector<const char *> titles;
     };
     const std::vector<Row> rows{
-        {"cat-productivity-communication", "Productivity & Communication", {"Draft, edit and polish emails", "Summarize reports", "Generate meeting agendas", "Write, proofread and rewrite content"}},
-        {"cat-operations-automation", "Operations & Automation", {"Automate routine tasks", "Handle customer inquiries", "Process, classify and route documents", "Integrate seamlessly with your existing tools"}},
-        {"cat-hr-people", "HR & People", {"Screen resumes", "Generate onboarding plans", "Draft and structure performance reviews", "Answer employee policy questions instantly"}},
-        {"cat-finance-budgeting", "Finance & Budgeting", {"Process invoices", "Analyze budget variances", "Build financial models", "Generate board-ready financial summaries"}},
-        {"cat-product-strategy", "Product & Strategy", {"Gather competitive intelligence on an ongoing basis", "Generate new product", "Prioritize your roadmap using structured analysis", "Write feature briefs", "Model scenarios"}},
-        {"cat-it-security", "IT & Security", {"Triage and route IT support", "Summarize incidents", "Draft runbooks", "Maintain IT security through continuous monitoring", "Support audit preparation"}},
-        {"cat-research-intelligence", "Research & Intelligence", {"Research any topic and deliver clear", "Compare options", "Monitor trends", "Answer complex questions with cited"}},
-        {"cat-data-decision-support", "Data & Decision Support", {"Analyze performance", "Build reports, forecasts and scenario", "Translate findings into plain-language executive summaries", "Flag anomalies"}},
-        {"cat-legal-compliance", "Legal & Compliance", {"Review contracts", "Summarize regulatory updates", "Draft policies", "Maintain audit trails"}},
-        {"cat-sales-revenue-customer-success", "Sales, Revenue & Customer Success", {"Keep CRM records clean", "Score and prioritize leads based", "Draft personalized outreach", "Track pipeline activity", "Surface upsell", "Analyze customer sentiment across reviews", "Prepare and deliver quarterly business"}},
-        {"cat-marketing-growth", "Marketing & Growth", {"Write marketing copy", "Create and schedule social media", "Draft, test and optimize paid", "Analyze campaign performance"}},    };
+        {"cat-productivity-communication",
+         "Productivity & Communication",
+         {"Draft, edit and polish emails", "Summarize reports", "Generate meeting agendas",
+          "Write, proofread and rewrite content"}},
+        {"cat-operations-automation",
+         "Operations & Automation",
+         {"Automate routine tasks", "Handle customer inquiries", "Process, classify and route documents",
+          "Integrate seamlessly with your existing tools"}},
+        {"cat-hr-people",
+         "HR & People",
+         {"Screen resumes", "Generate onboarding plans", "Draft and structure performance reviews",
+          "Answer employee policy questions instantly"}},
+        {"cat-finance-budgeting",
+         "Finance & Budgeting",
+         {"Process invoices", "Analyze budget variances", "Build financial models",
+          "Generate board-ready financial summaries"}},
+        {"cat-product-strategy",
+         "Product & Strategy",
+         {"Gather competitive intelligence on an ongoing basis", "Generate new product",
+          "Prioritize your roadmap using structured analysis", "Write feature briefs", "Model scenarios"}},
+        {"cat-it-security",
+         "IT & Security",
+         {"Triage and route IT support", "Summarize incidents", "Draft runbooks",
+          "Maintain IT security through continuous monitoring", "Support audit preparation"}},
+        {"cat-research-intelligence",
+         "Research & Intelligence",
+         {"Research any topic and deliver clear", "Compare options", "Monitor trends",
+          "Answer complex questions with cited"}},
+        {"cat-data-decision-support",
+         "Data & Decision Support",
+         {"Analyze performance", "Build reports, forecasts and scenario",
+          "Translate findings into plain-language executive summaries", "Flag anomalies"}},
+        {"cat-legal-compliance",
+         "Legal & Compliance",
+         {"Review contracts", "Summarize regulatory updates", "Draft policies", "Maintain audit trails"}},
+        {"cat-sales-revenue-customer-success",
+         "Sales, Revenue & Customer Success",
+         {"Keep CRM records clean", "Score and prioritize leads based", "Draft personalized outreach",
+          "Track pipeline activity", "Surface upsell", "Analyze customer sentiment across reviews",
+          "Prepare and deliver quarterly business"}},
+        {"cat-marketing-growth",
+         "Marketing & Growth",
+         {"Write marketing copy", "Create and schedule social media", "Draft, test and optimize paid",
+          "Analyze campaign performance"}},
+    };
     const auto &categories = Library::categories();
     ASSERT_EQ(categories.size(), 12);
     EXPECT_EQ(categories[0].id, QStringLiteral("recommended"));
@@ -96,16 +131,17 @@ TEST(LibraryTest, CategoriesAndSkillsAreDerivedFromTheTwoSources)
     EXPECT_EQ(models.tile, AgentTile::target);
     EXPECT_EQ(models.icon, QStringLiteral("chart.bar.fill"));
     EXPECT_EQ(models.chiefOfStaffSeed(),
-              QStringLiteral("Build reports, forecasts and scenario — Build reports, forecasts and scenario models on demand"));
+              QStringLiteral(
+                  "Build reports, forecasts and scenario — Build reports, forecasts and scenario models on demand"));
 }
 
 TEST(LibraryTest, RecommendedSkillsAreTheSuggestedAutomations)
 {
     const LibraryCategory &recommended = Library::categories()[0];
     const std::vector<std::tuple<const char *, AgentTile, bool>> rows{
-        {"inbox-zero", AgentTile::inbox, false},          {"follow-up-engine", AgentTile::flag, true},
-        {"thank-you-after-calls", AgentTile::doc, true},  {"meeting-brief", AgentTile::doc, true},
-        {"document-summarizer", AgentTile::doc, false},   {"calendar-assistant", AgentTile::cal, false},
+        {"inbox-zero", AgentTile::inbox, false},         {"follow-up-engine", AgentTile::flag, true},
+        {"thank-you-after-calls", AgentTile::doc, true}, {"meeting-brief", AgentTile::doc, true},
+        {"document-summarizer", AgentTile::doc, false},  {"calendar-assistant", AgentTile::cal, false},
         {"opportunity-scout", AgentTile::target, true},
     };
     ASSERT_EQ(recommended.skills.size(), qsizetype(rows.size()));
@@ -120,13 +156,15 @@ TEST(LibraryTest, RecommendedSkillsAreTheSuggestedAutomations)
     }
     const LibrarySkill &scout = recommended.skills[6];
     EXPECT_EQ(scout.defaultCron(), QStringLiteral("0 17 * * 1-5"));
-    EXPECT_EQ(scout.chiefOfStaffSeed(),
-              QStringLiteral("Opportunity Scout — Use to scan the user's recent activity once a day and suggest a single "
-                             "high-value automation they could save."));
-    EXPECT_EQ(scout.cronPrompt(),
-              QStringLiteral("Run the Opportunity Scout: review the user's recent activity and, ONLY if you find one "
-                             "genuinely useful repetitive workflow, describe it and offer to save it as a skill (and "
-                             "schedule if recurring) via save_skill_offer. If nothing clears the bar, output nothing."));
+    EXPECT_EQ(
+        scout.chiefOfStaffSeed(),
+        QStringLiteral("Opportunity Scout — Use to scan the user's recent activity once a day and suggest a single "
+                       "high-value automation they could save."));
+    EXPECT_EQ(
+        scout.cronPrompt(),
+        QStringLiteral("Run the Opportunity Scout: review the user's recent activity and, ONLY if you find one "
+                       "genuinely useful repetitive workflow, describe it and offer to save it as a skill (and "
+                       "schedule if recurring) via save_skill_offer. If nothing clears the bar, output nothing."));
     const auto thanks = SuggestedAutomations::all()[2].cronPrompt();
     ASSERT_TRUE(thanks);
     EXPECT_TRUE(thanks->contains(QStringLiteral("\"body\":\"Hi Renko,\\n\\n...\"}</email_draft>. If there are NO")));

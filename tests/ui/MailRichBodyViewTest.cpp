@@ -1,7 +1,7 @@
+#include "ui/MailRichBodyView.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tools/gallery/fixtures/DesignFixtures.h"
 #include "ui/ConfirmPrompt.h"
-#include "ui/MailRichBodyView.h"
 
 #include <QSignalSpy>
 #include <QTextBlock>

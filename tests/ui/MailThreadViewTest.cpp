@@ -1,3 +1,4 @@
+#include "ui/MailThreadView.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -6,7 +7,6 @@
 #include "tools/gallery/fixtures/DesignFixtures.h"
 #include "ui/LineLimitedText.h"
 #include "ui/MailRichBodyView.h"
-#include "ui/MailThreadView.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -22,8 +22,8 @@ using devbackend::MailThreadScript;
 
 MailThreadView::Options options(bool fullEmail, std::optional<QString> preview = QStringLiteral("The preview"))
 {
-    return {MailThreadProvider::gmail, QStringLiteral("thread-1"), std::nullopt, std::move(preview), QColor(0x4B, 0x2F, 0xB8),
-            fullEmail};
+    return {MailThreadProvider::gmail, QStringLiteral("thread-1"), std::nullopt,
+            std::move(preview),        QColor(0x4B, 0x2F, 0xB8),   fullEmail};
 }
 
 bool settled(const MailThreadView &view)
@@ -75,7 +75,8 @@ protected:
     void configure(QString base = {})
     {
         config.reset();
-        config.emplace(QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, base.isNull() ? backend.baseUrl() : base}});
+        config.emplace(
+            QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, base.isNull() ? backend.baseUrl() : base}});
     }
 };
 
@@ -85,7 +86,8 @@ TEST_F(MailThreadFromStandIn, LiveThreadListsPreviewsNewestFirstAndTheFullEmailO
     MailThreadView previews(options(false), MailThreadFetchers::live());
     showAndSettle(previews, previews);
     EXPECT_EQ(texts(previews, "sender"),
-              QStringList({QStringLiteral("Priya Raman"), QStringLiteral("lee@quillstead.test"), QStringLiteral("Sam Okafor")}));
+              QStringList({QStringLiteral("Priya Raman"), QStringLiteral("lee@quillstead.test"),
+                           QStringLiteral("Sam Okafor")}));
     EXPECT_EQ(visibleRows(previews, "previewRow").size(), 3);
     EXPECT_TRUE(visibleRows(previews, "fullEmailRow").isEmpty());
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&previews));
@@ -115,13 +117,17 @@ TEST_F(MailThreadFromStandIn, FallbacksAndFailuresShowThePreviewAndTheReason)
         QString reason;
     };
     const std::vector<Row> rows{
-        {"reauth even with messages", {MailThreadScript::reauthRequired},
+        {"reauth even with messages",
+         {MailThreadScript::reauthRequired},
          QStringLiteral("Mail sign-in expired — reconnect the account in Settings to view the thread.")},
-        {"scope", {MailThreadScript::scopeNotGranted},
-         QStringLiteral("Mail access wasn't granted — reconnect the account with mail permissions to view the thread.")},
+        {"scope",
+         {MailThreadScript::scopeNotGranted},
+         QStringLiteral(
+             "Mail access wasn't granted — reconnect the account with mail permissions to view the thread.")},
         {"live but empty", {MailThreadScript::liveEmpty}, QStringLiteral("The thread has no messages anymore.")},
         {"404", {MailThreadScript::notFound}, QStringLiteral("Thread not found — it may have been deleted.")},
-        {"500", {MailThreadScript::serverError},
+        {"500",
+         {MailThreadScript::serverError},
          QStringLiteral("Couldn't load the thread. The server had a problem — try again in a moment.")},
         {"401 then refused", {MailThreadScript::unauthorizedOnce}, QStringLiteral("Not signed in")},
     };
@@ -327,11 +333,14 @@ TEST(MailThreadViewTest, RelativeDayWords)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime now(QDate(2026, 3, 4), QTime(18, 0));
-    EXPECT_TRUE(MailThreadRules::shortDate(QDateTime(QDate(2026, 3, 4), QTime(9, 5)), now, english).startsWith(u"Today at"));
-    EXPECT_TRUE(MailThreadRules::shortDate(QDateTime(QDate(2026, 3, 3), QTime(9, 5)), now, english).startsWith(u"Yesterday at"));
+    EXPECT_TRUE(
+        MailThreadRules::shortDate(QDateTime(QDate(2026, 3, 4), QTime(9, 5)), now, english).startsWith(u"Today at"));
+    EXPECT_TRUE(MailThreadRules::shortDate(QDateTime(QDate(2026, 3, 3), QTime(9, 5)), now, english)
+                    .startsWith(u"Yesterday at"));
     EXPECT_EQ(MailThreadRules::shortDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), now, english),
               MailThreadRules::headerDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), english));
-    EXPECT_TRUE(MailThreadRules::headerDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), english).startsWith(u"Feb 20, 2026"));
+    EXPECT_TRUE(
+        MailThreadRules::headerDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), english).startsWith(u"Feb 20, 2026"));
 }
 
 TEST(MailThreadDisclosureRowTest, ExpandingFetchesAnewAndCollapsingDiscards)

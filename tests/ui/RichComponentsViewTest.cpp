@@ -1,7 +1,7 @@
+#include "ui/RichComponentsView.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tools/gallery/fixtures/DesignFixtures.h"
 #include "ui/FlowLayout.h"
-#include "ui/RichComponentsView.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,7 +50,7 @@ TEST(FlowLayoutMathTest, MeasureAndPlaceShareOneWrapRule)
     EXPECT_EQ(wrapped[2].topLeft(), QPointF(0, 16));
 }
 
-template<typename T>
+template <typename T>
 QList<T *> visible(const QWidget &root, const QString &name)
 {
     QList<T *> found;

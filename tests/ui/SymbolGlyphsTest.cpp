@@ -23,15 +23,15 @@ TEST(SymbolGlyphsTest, NamesTheViewsDrawHaveAGlyphInTheFont)
 {
     const QRawFont raw = QRawFont::fromFont(SymbolGlyphs::font(14));
     ASSERT_TRUE(raw.isValid());
-    for (const char *name : {"sparkles", "number", "message.fill", "envelope.fill", "text.bubble.fill",
-                             "person.2.fill", "doc.fill", "rectangle.stack.fill", "text.quote", "chevron.down",
-                             "chevron.up", "star.fill", "mappin.circle", "tray.full.fill", "lightbulb.max.fill",
-                             "calendar.badge.clock", "chart.line.uptrend.xyaxis",
-                             // the Drive chips and attachment previews
-                             "doc.richtext", "tablecells", "rectangle.on.rectangle", "folder.fill", "photo", "film",
-                             "waveform", "doc", "doc.text", "arrow.down.circle.fill", "play.fill", "pause.fill",
-                             // the thread header's menu and the notification popover
-                             "pin", "pin.slash", "bell", "bell.slash", "bell.fill", "moon.zzz", "sunrise"}) {
+    for (const char *name :
+         {"sparkles", "number", "message.fill", "envelope.fill", "text.bubble.fill", "person.2.fill", "doc.fill",
+          "rectangle.stack.fill", "text.quote", "chevron.down", "chevron.up", "star.fill", "mappin.circle",
+          "tray.full.fill", "lightbulb.max.fill", "calendar.badge.clock", "chart.line.uptrend.xyaxis",
+          // the Drive chips and attachment previews
+          "doc.richtext", "tablecells", "rectangle.on.rectangle", "folder.fill", "photo", "film", "waveform", "doc",
+          "doc.text", "arrow.down.circle.fill", "play.fill", "pause.fill",
+          // the thread header's menu and the notification popover
+          "pin", "pin.slash", "bell", "bell.slash", "bell.fill", "moon.zzz", "sunrise"}) {
         const auto point = SymbolGlyphs::codePoint(QString::fromLatin1(name));
         ASSERT_TRUE(point.has_value()) << name;
         EXPECT_TRUE(raw.supportsCharacter(QChar(*point))) << name;

@@ -40,7 +40,8 @@ struct ManualLoader
         };
     }
 
-    static QCoro::Task<std::optional<Thumbnail>> waitFor(std::shared_ptr<std::optional<std::optional<Thumbnail>>> answer)
+    static QCoro::Task<std::optional<Thumbnail>> waitFor(
+        std::shared_ptr<std::optional<std::optional<Thumbnail>>> answer)
     {
         while (!answer->has_value()) {
             QTimer tick;

@@ -297,7 +297,8 @@ void registerAccountRoutes(DevBackend &backend)
             return;
         std::lock_guard lock(state->mutex);
         if (state->autoJoin) {
-            state->members.push_back({QStringLiteral("joiner"), QStringLiteral("joiner@example.com"), QStringLiteral("member")});
+            state->members.push_back(
+                {QStringLiteral("joiner"), QStringLiteral("joiner@example.com"), QStringLiteral("member")});
             return DevBackend::replyJson(response, 200, {{QStringLiteral("status"), QStringLiteral("joined")}});
         }
         state->pending.push_back({QStringLiteral("joiner"), QStringLiteral("joiner@example.com"), {}});
@@ -341,18 +342,20 @@ void registerAccountRoutes(DevBackend &backend)
                                {QStringLiteral("pending"), !state->referees.isEmpty()},
                                {QStringLiteral("referees"), state->referees}});
     });
-    server.Post("/billing/referral/invite", [state, owner](const httplib::Request &request, httplib::Response &response) {
-        if (!admit(*state, request, response))
-            return;
-        const auto body = jsonObject(request);
-        if (!body || !body->value(QStringLiteral("email")).toString().contains(QLatin1Char('@')))
-            return replyError(response, 400, "email missing");
-        std::lock_guard lock(state->mutex);
-        state->referees.append(QJsonObject{{QStringLiteral("email"), body->value(QStringLiteral("email"))},
-                                           {QStringLiteral("status"), QStringLiteral("pending")}});
-        DevBackend::replyJson(response, 200,
-                              {{QStringLiteral("ok"), true}, {QStringLiteral("invite_link"), owner->baseUrl() + QStringLiteral("/r/DEV123")}});
-    });
+    server.Post(
+        "/billing/referral/invite", [state, owner](const httplib::Request &request, httplib::Response &response) {
+            if (!admit(*state, request, response))
+                return;
+            const auto body = jsonObject(request);
+            if (!body || !body->value(QStringLiteral("email")).toString().contains(QLatin1Char('@')))
+                return replyError(response, 400, "email missing");
+            std::lock_guard lock(state->mutex);
+            state->referees.append(QJsonObject{{QStringLiteral("email"), body->value(QStringLiteral("email"))},
+                                               {QStringLiteral("status"), QStringLiteral("pending")}});
+            DevBackend::replyJson(response, 200,
+                                  {{QStringLiteral("ok"), true},
+                                   {QStringLiteral("invite_link"), owner->baseUrl() + QStringLiteral("/r/DEV123")}});
+        });
 }
 
 } // namespace quillstead::devbackend

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QString>
 #include <QJsonObject>
+#include <QString>
 
 #include <vector>
 

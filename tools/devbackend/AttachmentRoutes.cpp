@@ -67,7 +67,7 @@ void refuse(httplib::Response &response, int status, const std::string &text)
 std::string objectUrl(const DevBackend &backend, const std::string &key, const char *operation)
 {
     return backend.baseUrl().toStdString() + "/objects/" + key + "?X-Amz-Operation=" + operation
-           + "&X-Amz-Signature=dev";
+        + "&X-Amz-Signature=dev";
 }
 
 void handleIssue(const DevBackend &backend, FileState &state, const httplib::Request &request,
@@ -76,10 +76,11 @@ void handleIssue(const DevBackend &backend, FileState &state, const httplib::Req
     if (!hasBearer(request))
         return replyError(response, 401, QStringLiteral("missing bearer token"));
     const auto body = jsonBody(request);
-    if (!body || !body->value(QLatin1String("session_id")).isString() || !body->value(QLatin1String("mime_type")).isString()
-        || !body->value(QLatin1String("size_bytes")).isDouble()
+    if (!body || !body->value(QLatin1String("session_id")).isString()
+        || !body->value(QLatin1String("mime_type")).isString() || !body->value(QLatin1String("size_bytes")).isDouble()
         || (body->contains(QLatin1String("filename")) && !body->value(QLatin1String("filename")).isString()))
-        return replyError(response, 400, QStringLiteral("expected session_id, mime_type, size_bytes and a string filename"));
+        return replyError(response, 400,
+                          QStringLiteral("expected session_id, mime_type, size_bytes and a string filename"));
 
     std::lock_guard lock(state.mutex);
     const int number = ++state.issued;
@@ -97,14 +98,16 @@ void handleIssue(const DevBackend &backend, FileState &state, const httplib::Req
                        {QStringLiteral("upload_url"), QString::fromStdString(objectUrl(backend, key, "put"))},
                        {QStringLiteral("s3_key"), QStringLiteral("chat-files/%1").arg(number)},
                        {QStringLiteral("expires_in"), 900}};
-    const auto script = take(state, {AttachmentScript::issueWithoutRequiredHeaders, AttachmentScript::issueWithEmptyRequiredHeaders});
+    const auto script
+        = take(state, {AttachmentScript::issueWithoutRequiredHeaders, AttachmentScript::issueWithEmptyRequiredHeaders});
     if (script == AttachmentScript::issueWithEmptyRequiredHeaders) {
         answer.insert(QStringLiteral("required_headers"), QJsonObject());
     } else if (!script) {
         file.encryptionContext = QStringLiteral("file=%1").arg(number).toUtf8().toBase64().toStdString();
-        answer.insert(QStringLiteral("required_headers"),
-                      QJsonObject{{QString::fromStdString(contextHeader), QString::fromStdString(file.encryptionContext)},
-                                  {QString::fromStdString(metaHeader), body->value(QLatin1String("session_id"))}});
+        answer.insert(
+            QStringLiteral("required_headers"),
+            QJsonObject{{QString::fromStdString(contextHeader), QString::fromStdString(file.encryptionContext)},
+                        {QString::fromStdString(metaHeader), body->value(QLatin1String("session_id"))}});
     }
     state.keyOfFile[fileId] = key;
     state.byKey[key] = std::move(file);
@@ -114,8 +117,9 @@ void handleIssue(const DevBackend &backend, FileState &state, const httplib::Req
 void handlePut(FileState &state, const httplib::Request &request, httplib::Response &response)
 {
     std::lock_guard lock(state.mutex);
-    if (const auto script = take(state, {AttachmentScript::putForbiddenText, AttachmentScript::putForbiddenNonUtf8,
-                                         AttachmentScript::putTooLarge})) {
+    if (const auto script = take(state,
+                                 {AttachmentScript::putForbiddenText, AttachmentScript::putForbiddenNonUtf8,
+                                  AttachmentScript::putTooLarge})) {
         if (script == AttachmentScript::putForbiddenText)
             return refuse(response, 403, forbiddenPutText);
         if (script == AttachmentScript::putForbiddenNonUtf8)
@@ -160,12 +164,13 @@ void handleFinalize(FileState &state, const httplib::Request &request, httplib::
     if (!file->bytes)
         return replyError(response, 409, QStringLiteral("the upload has not arrived"));
     const auto body = jsonBody(request);
-    const QByteArray digest =
-        QCryptographicHash::hash(QByteArray::fromStdString(*file->bytes), QCryptographicHash::Sha256).toHex();
+    const QByteArray digest
+        = QCryptographicHash::hash(QByteArray::fromStdString(*file->bytes), QCryptographicHash::Sha256).toHex();
     if (!body || body->value(QLatin1String("sha256")).toString().toLatin1() != digest)
         return replyError(response, 400, QStringLiteral("sha256 does not match the uploaded bytes"));
 
-    QJsonObject answer{{QStringLiteral("ok"), true}, {QStringLiteral("file_id"), file->fileId},
+    QJsonObject answer{{QStringLiteral("ok"), true},
+                       {QStringLiteral("file_id"), file->fileId},
                        {QStringLiteral("size_bytes"), file->sizeBytes}};
     const auto script = take(state, {AttachmentScript::finalizeWithoutSize, AttachmentScript::finalizeNotOk});
     if (script == AttachmentScript::finalizeWithoutSize)
@@ -187,10 +192,11 @@ void handleDownloadUrl(const DevBackend &backend, FileState &state, const httpli
     const StoredFile *file = fileOf(state, fileId);
     if (take(state, {AttachmentScript::downloadUrlNotFound}) || !file || !file->finalized)
         return replyError(response, 404, QStringLiteral("no such file"));
-    QJsonObject answer{{QStringLiteral("url"), QString::fromStdString(objectUrl(backend, state.keyOfFile[fileId], "get"))},
-                       {QStringLiteral("expires_in"), 300},
-                       {QStringLiteral("mime_type"), QString::fromStdString(file->mimeType)},
-                       {QStringLiteral("size_bytes"), file->sizeBytes}};
+    QJsonObject answer{
+        {QStringLiteral("url"), QString::fromStdString(objectUrl(backend, state.keyOfFile[fileId], "get"))},
+        {QStringLiteral("expires_in"), 300},
+        {QStringLiteral("mime_type"), QString::fromStdString(file->mimeType)},
+        {QStringLiteral("size_bytes"), file->sizeBytes}};
     if (file->filename)
         answer.insert(QStringLiteral("filename"), *file->filename);
     DevBackend::replyJson(response, 200, answer);
@@ -238,9 +244,10 @@ void registerAttachmentRoutes(DevBackend &backend)
     server.Post("/chat/files/upload-url", [self, state](const httplib::Request &request, httplib::Response &response) {
         handleIssue(*self, *state, request, response);
     });
-    server.Post(R"(/chat/files/([^/]+)/finalize)", [state](const httplib::Request &request, httplib::Response &response) {
-        handleFinalize(*state, request, response);
-    });
+    server.Post(R"(/chat/files/([^/]+)/finalize)",
+                [state](const httplib::Request &request, httplib::Response &response) {
+                    handleFinalize(*state, request, response);
+                });
     server.Post(R"(/chat/files/([^/]+)/download-url)",
                 [self, state](const httplib::Request &request, httplib::Response &response) {
                     handleDownloadUrl(*self, *state, request, response);

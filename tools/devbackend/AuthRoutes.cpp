@@ -89,7 +89,7 @@ QString identityToken(AuthState &state, const std::string &clientId, const std::
     if (!nonce.empty())
         claims.insert(QStringLiteral("nonce"), QString::fromStdString(nonce));
     const QByteArray signingInput = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.'
-                                    + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+        + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
     crypto_auth_hmacsha256(reinterpret_cast<unsigned char *>(mac.data()),
                            reinterpret_cast<const unsigned char *>(signingInput.constData()),
@@ -214,7 +214,9 @@ void registerAuthRoutes(DevBackend &backend)
     backend.server().Get("/auth/realm", [](const httplib::Request &request, httplib::Response &response) {
         const QString email = QString::fromStdString(request.get_param_value("email"));
         if (email.endsWith(QLatin1String("@sso.example"))) {
-            DevBackend::replyJson(response, 200, {{QStringLiteral("sso"), true}, {QStringLiteral("idp_name"), QStringLiteral("ExampleSSO")}});
+            DevBackend::replyJson(
+                response, 200,
+                {{QStringLiteral("sso"), true}, {QStringLiteral("idp_name"), QStringLiteral("ExampleSSO")}});
         } else {
             DevBackend::replyJson(response, 200, {{QStringLiteral("sso"), false}});
         }

@@ -74,7 +74,8 @@ void rewrite(DevBackend &backend, const httplib::Request &request, httplib::Resp
     if (admit(backend, rewritePath, request, response, body))
         return;
     const QString instruction = body.value(QStringLiteral("instruction")).toString();
-    const auto rewritten = [&](const QString &text) { return text + QStringLiteral(" (") + instruction + QLatin1Char(')'); };
+    const auto rewritten
+        = [&](const QString &text) { return text + QStringLiteral(" (") + instruction + QLatin1Char(')'); };
     QJsonObject answer{{QStringLiteral("draft"), rewritten(body.value(QStringLiteral("draft")).toString())}};
     const QJsonArray drafts = body.value(QStringLiteral("drafts")).toArray();
     if (drafts.size() >= 2) {
@@ -135,22 +136,24 @@ void deleteSuppression(DevBackend &backend, const httplib::Request &request, htt
 
 QJsonObject draftRecord(const QString &id, int minute, const QJsonObject &payload)
 {
-    return {{QStringLiteral("id"), id},
-            {QStringLiteral("session_id"), QStringLiteral("catchup-default")},
-            {QStringLiteral("role"), QStringLiteral("assistant")},
-            {QStringLiteral("status"), QStringLiteral("sent")},
-            {QStringLiteral("created_at"), QStringLiteral("2026-01-10T07:%1:00.000Z").arg(minute, 2, 10, QLatin1Char('0'))},
-            {QStringLiteral("kind"), QStringLiteral("catchup_draft")},
-            {QStringLiteral("body_plaintext"), payload.value(QStringLiteral("draft")).toString()},
-            {QStringLiteral("payload_json"),
-             QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))}};
+    return {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("session_id"), QStringLiteral("catchup-default")},
+        {QStringLiteral("role"), QStringLiteral("assistant")},
+        {QStringLiteral("status"), QStringLiteral("sent")},
+        {QStringLiteral("created_at"), QStringLiteral("2026-01-10T07:%1:00.000Z").arg(minute, 2, 10, QLatin1Char('0'))},
+        {QStringLiteral("kind"), QStringLiteral("catchup_draft")},
+        {QStringLiteral("body_plaintext"), payload.value(QStringLiteral("draft")).toString()},
+        {QStringLiteral("payload_json"), QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))}};
 }
 
 QJsonObject draft(const QString &channel, const QString &sender, const QString &inbound, const QString &reply,
                   const QJsonObject &target)
 {
-    return {{QStringLiteral("channel"), channel},     {QStringLiteral("sender"), sender},
-            {QStringLiteral("inbound"), inbound},     {QStringLiteral("draft"), reply},
+    return {{QStringLiteral("channel"), channel},
+            {QStringLiteral("sender"), sender},
+            {QStringLiteral("inbound"), inbound},
+            {QStringLiteral("draft"), reply},
             {QStringLiteral("time"), QStringLiteral("9:05 AM")},
             {QStringLiteral("reply_target"), target}};
 }
@@ -164,7 +167,8 @@ void scriptCatchupAnswers(DevBackend &backend, const std::string &path, std::vec
 
 void scriptCatchupDraft(DevBackend &backend, const QString &handle, const QJsonObject &result, bool forWideContext)
 {
-    g_catchup.with(backend, [&](CatchupState &state) { (forWideContext ? state.wide : state.narrow)[handle] = result; });
+    g_catchup.with(backend,
+                   [&](CatchupState &state) { (forWideContext ? state.wide : state.narrow)[handle] = result; });
 }
 
 void seedCatchupSuppression(DevBackend &backend, const QJsonObject &rule)
@@ -213,39 +217,42 @@ void seedCatchupDrafts(DevBackend &backend)
                               QStringLiteral("On it — give me an hour."),
                               target({{"slack_channel_id", QStringLiteral("C123")},
                                       {"slack_thread_ts", QStringLiteral("1700000000.000100")}}));
-    QJsonObject linear = draft(QStringLiteral("linear"), QStringLiteral("Sam Ortiz"),
-                               QStringLiteral("Is this blocked on design?"), QStringLiteral("Not anymore — unblocked today."),
-                               target({{"linear_issue_id", QStringLiteral("LIN-42")}}));
-    QJsonObject cold = draft(QStringLiteral("email"), QStringLiteral("Growth Partners"),
-                             QStringLiteral("Quick question about your hiring plans"), QStringLiteral("Thanks, not right now."),
-                             target({{"email_to", QStringLiteral("hello@growth.example")}}));
+    QJsonObject linear = draft(
+        QStringLiteral("linear"), QStringLiteral("Sam Ortiz"), QStringLiteral("Is this blocked on design?"),
+        QStringLiteral("Not anymore — unblocked today."), target({{"linear_issue_id", QStringLiteral("LIN-42")}}));
+    QJsonObject cold
+        = draft(QStringLiteral("email"), QStringLiteral("Growth Partners"),
+                QStringLiteral("Quick question about your hiring plans"), QStringLiteral("Thanks, not right now."),
+                target({{"email_to", QStringLiteral("hello@growth.example")}}));
     cold.insert(QStringLiteral("cold"), true);
-    QJsonObject flagged = draft(QStringLiteral("email"), QStringLiteral("Legal"),
-                                QStringLiteral("Please sign the amended NDA."), QStringLiteral("I'll review it today."),
-                                target({{"email_to", QStringLiteral("legal@example.com")}}));
+    QJsonObject flagged
+        = draft(QStringLiteral("email"), QStringLiteral("Legal"), QStringLiteral("Please sign the amended NDA."),
+                QStringLiteral("I'll review it today."), target({{"email_to", QStringLiteral("legal@example.com")}}));
     flagged.insert(QStringLiteral("group"), QStringLiteral("flagged"));
     flagged.insert(QStringLiteral("tag_kind"), QStringLiteral("warn"));
     flagged.insert(QStringLiteral("tag_label"), QStringLiteral("Needs you"));
-    QJsonObject options = draft(QStringLiteral("slack"), QStringLiteral("Ana"), QStringLiteral("Lunch Tuesday or Wednesday?"),
-                                QStringLiteral("Tuesday works!"), target({{"slack_user_id", QStringLiteral("U77")}}));
+    QJsonObject options
+        = draft(QStringLiteral("slack"), QStringLiteral("Ana"), QStringLiteral("Lunch Tuesday or Wednesday?"),
+                QStringLiteral("Tuesday works!"), target({{"slack_user_id", QStringLiteral("U77")}}));
     options.insert(QStringLiteral("draft_options"),
                    QJsonArray{QStringLiteral("Tuesday works!"), QStringLiteral("Wednesday is better for me.")});
-    QJsonObject paged = draft(QStringLiteral("slack"), QStringLiteral("Kai"), QStringLiteral("Thoughts on the plan?"),
-                              QStringLiteral("Looks good to me."),
-                              target({{"slack_channel_id", QStringLiteral("C900")}}));
+    QJsonObject paged
+        = draft(QStringLiteral("slack"), QStringLiteral("Kai"), QStringLiteral("Thoughts on the plan?"),
+                QStringLiteral("Looks good to me."), target({{"slack_channel_id", QStringLiteral("C900")}}));
     QJsonArray messages;
     for (int i = 1; i <= 4; ++i)
         messages.append(QJsonObject{{QStringLiteral("sender"), QStringLiteral("Kai")},
                                     {QStringLiteral("from_me"), i % 2 == 0},
                                     {QStringLiteral("text"), QStringLiteral("Earlier message %1").arg(i)}});
-    paged.insert(QStringLiteral("context"), QJsonObject{{QStringLiteral("v"), 1},
-                                                        {QStringLiteral("messages"), messages},
-                                                        {QStringLiteral("before"), QStringLiteral("1699990000.000100")},
-                                                        {QStringLiteral("has_more"), true}});
+    paged.insert(QStringLiteral("context"),
+                 QJsonObject{{QStringLiteral("v"), 1},
+                             {QStringLiteral("messages"), messages},
+                             {QStringLiteral("before"), QStringLiteral("1699990000.000100")},
+                             {QStringLiteral("has_more"), true}});
     const std::vector<std::pair<QString, QJsonObject>> seeded{
-        {QStringLiteral("catchup-gmail"), gmail},   {QStringLiteral("catchup-outlook"), outlook},
-        {QStringLiteral("catchup-slack"), slack},   {QStringLiteral("catchup-linear"), linear},
-        {QStringLiteral("catchup-cold"), cold},     {QStringLiteral("catchup-flagged"), flagged},
+        {QStringLiteral("catchup-gmail"), gmail},     {QStringLiteral("catchup-outlook"), outlook},
+        {QStringLiteral("catchup-slack"), slack},     {QStringLiteral("catchup-linear"), linear},
+        {QStringLiteral("catchup-cold"), cold},       {QStringLiteral("catchup-flagged"), flagged},
         {QStringLiteral("catchup-options"), options}, {QStringLiteral("catchup-paged"), paged},
     };
     int minute = 0;

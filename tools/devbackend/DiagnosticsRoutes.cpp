@@ -71,7 +71,8 @@ std::optional<QJsonObject> jsonBody(const httplib::Request &request)
 // Empty when the member is a string; else what is wrong with it.
 QString requireString(const QJsonObject &object, const char *key)
 {
-    return object.value(QLatin1String(key)).isString() ? QString() : QStringLiteral("missing or non-string \"%1\"").arg(key);
+    return object.value(QLatin1String(key)).isString() ? QString()
+                                                       : QStringLiteral("missing or non-string \"%1\"").arg(key);
 }
 
 // The reason an upload body is refused, or empty when it is good.
@@ -90,7 +91,8 @@ QString checkClientLogBody(const QJsonObject &body, bool anonymous)
     const QJsonArray list = events.toArray();
     if (list.size() > (anonymous ? kMaxAnonBatch : kMaxSignedInBatch))
         return QStringLiteral("too many events");
-    static const QSet<QString> anonAreas = {QStringLiteral("auth"), QStringLiteral("onboarding"), QStringLiteral("keychain")};
+    static const QSet<QString> anonAreas
+        = {QStringLiteral("auth"), QStringLiteral("onboarding"), QStringLiteral("keychain")};
     for (const QJsonValue &item : list) {
         const QJsonObject event = item.toObject();
         for (const char *key : {"ts", "area", "event"}) {
@@ -139,7 +141,8 @@ bool playScripted(DiagnosticsState &state, const httplib::Request &request, http
     return true;
 }
 
-void handleClientLogs(DiagnosticsState &state, const httplib::Request &request, httplib::Response &response, bool anonymous)
+void handleClientLogs(DiagnosticsState &state, const httplib::Request &request, httplib::Response &response,
+                      bool anonymous)
 {
     if (playScripted(state, request, response))
         return;
@@ -156,7 +159,8 @@ void handleClientLogs(DiagnosticsState &state, const httplib::Request &request, 
         replyError(response, 400, problem);
         return;
     }
-    DevBackend::replyJson(response, 202, {{QStringLiteral("accepted"), body->value(QStringLiteral("events")).toArray().size()}});
+    DevBackend::replyJson(response, 202,
+                          {{QStringLiteral("accepted"), body->value(QStringLiteral("events")).toArray().size()}});
 }
 
 } // namespace
@@ -198,7 +202,8 @@ void registerDiagnosticsRoutes(DevBackend &backend)
             replyError(response, 400, problem);
             return;
         }
-        DevBackend::replyJson(response, 201, {{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+        DevBackend::replyJson(response, 201,
+                              {{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)}});
     });
 }
 

@@ -60,8 +60,10 @@ void mintToken(DevBackend &backend, const httplib::Request &request, httplib::Re
     const QString account = jsonBody(request).value_or(QJsonObject()).value(QStringLiteral("account")).toString();
     const int serial = next(backend, &IntegrationState::minted);
     const QString token = provider + QStringLiteral("-access-%1").arg(serial);
-    const QString email = listedAddress(provider, account).value_or(
-        account.isEmpty() ? QStringLiteral("default@") + provider + QStringLiteral(".example") : account);
+    const QString email
+        = listedAddress(provider, account)
+              .value_or(account.isEmpty() ? QStringLiteral("default@") + provider + QStringLiteral(".example")
+                                          : account);
     // A Google token opens the mailbox of its account, as the real mint's would.
     if (provider == QLatin1String("google"))
         mapGmailToken(backend, token, email);
@@ -77,10 +79,11 @@ void mintToken(DevBackend &backend, const httplib::Request &request, httplib::Re
 
 QJsonObject devAccount(const QString &provider, int serial, const QString &address, bool primary)
 {
-    QJsonObject account{{QStringLiteral("account_key"), provider + QStringLiteral("-%1").arg(serial)},
-                        {QStringLiteral("primary"), primary},
-                        {QStringLiteral("status"), QStringLiteral("active")},
-                        {QStringLiteral("scopes_granted"), QJsonArray{QStringLiteral("read"), QStringLiteral("write")}}};
+    QJsonObject account{
+        {QStringLiteral("account_key"), provider + QStringLiteral("-%1").arg(serial)},
+        {QStringLiteral("primary"), primary},
+        {QStringLiteral("status"), QStringLiteral("active")},
+        {QStringLiteral("scopes_granted"), QJsonArray{QStringLiteral("read"), QStringLiteral("write")}}};
     if (provider == QLatin1String("slack") || provider == QLatin1String("linear")) {
         account.insert(QStringLiteral("team_name"), QStringLiteral("Dev Team %1").arg(serial));
         if (provider == QLatin1String("slack"))
@@ -111,9 +114,10 @@ void modifyGmail(DevBackend &backend, const httplib::Request &request, httplib::
         return;
     const QJsonObject body = jsonBody(request).value_or(QJsonObject());
     const QJsonArray ids = body.value(QStringLiteral("message_ids")).toArray();
-    DevBackend::replyJson(response, 200,
-                          {{QStringLiteral("ok"), true},
-                           {QStringLiteral("modified"), body.contains(QStringLiteral("thread_id")) ? 1 : int(ids.size())}});
+    DevBackend::replyJson(
+        response, 200,
+        {{QStringLiteral("ok"), true},
+         {QStringLiteral("modified"), body.contains(QStringLiteral("thread_id")) ? 1 : int(ids.size())}});
 }
 
 void createLinearIssue(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
@@ -121,11 +125,12 @@ void createLinearIssue(DevBackend &backend, const httplib::Request &request, htt
     if (!admit(backend, request, response))
         return;
     const QString identifier = QStringLiteral("ENG-%1").arg(next(backend, &IntegrationState::issues));
-    DevBackend::replyJson(response, 200,
-                          {{QStringLiteral("ok"), true},
-                           {QStringLiteral("issue"),
-                            QJsonObject{{QStringLiteral("identifier"), identifier},
-                                        {QStringLiteral("url"), QStringLiteral("https://linear.example/issue/") + identifier}}}});
+    DevBackend::replyJson(
+        response, 200,
+        {{QStringLiteral("ok"), true},
+         {QStringLiteral("issue"),
+          QJsonObject{{QStringLiteral("identifier"), identifier},
+                      {QStringLiteral("url"), QStringLiteral("https://linear.example/issue/") + identifier}}}});
 }
 
 void answerOk(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
@@ -178,7 +183,8 @@ void registerIntegrationRoutes(DevBackend &backend)
                   [self](const httplib::Request &q, httplib::Response &r) { answerOk(*self, q, r); });
     server.Post("/v1/integrations/write",
                 [self](const httplib::Request &q, httplib::Response &r) { answerOk(*self, q, r); });
-    server.Post("/v1/internal/cron-job", [self](const httplib::Request &q, httplib::Response &r) { cronJob(*self, q, r); });
+    server.Post("/v1/internal/cron-job",
+                [self](const httplib::Request &q, httplib::Response &r) { cronJob(*self, q, r); });
 }
 
 } // namespace quillstead::devbackend

@@ -104,12 +104,13 @@ QJsonObject mailThreadFixture(const QString &threadId, const QString &accountEma
                                  QStringLiteral("2026-03-04T16:20:00.000Z"),
                                  QStringLiteral("Here is the agenda for Thursday. The deck is on the drive."));
     newest.insert(QStringLiteral("cc"), QStringLiteral("Lee Chen <lee@quillstead.test>"));
-    newest.insert(QStringLiteral("body_rich"),
-                  QJsonArray{QJsonArray{run(QStringLiteral("Here is the agenda for Thursday. ")),
-                                        run(QStringLiteral("The deck"), QStringLiteral("https://docs.quillstead.test/deck"))},
-                             QJsonArray{run(QStringLiteral("Sign in at "), {}),
-                                        run(QStringLiteral("bank.example"), QStringLiteral("https://phish.quillstead.test/login"),
-                                            true)}});
+    newest.insert(
+        QStringLiteral("body_rich"),
+        QJsonArray{QJsonArray{run(QStringLiteral("Here is the agenda for Thursday. ")),
+                              run(QStringLiteral("The deck"), QStringLiteral("https://docs.quillstead.test/deck"))},
+                   QJsonArray{run(QStringLiteral("Sign in at "), {}),
+                              run(QStringLiteral("bank.example"), QStringLiteral("https://phish.quillstead.test/login"),
+                                  true)}});
     return {{QStringLiteral("thread_id"), threadId},
             {QStringLiteral("messages"),
              QJsonArray{message(QStringLiteral("m-1"), QStringLiteral("Sam Okafor <sam@quillstead.test>"),

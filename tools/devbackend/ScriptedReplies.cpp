@@ -7,12 +7,12 @@ namespace quillstead::devbackend::ScriptedReplies {
 
 namespace {
 
-const QString calendarTag = QStringLiteral(
-    "<calendar><title>Design review</title><start>2030-03-04T10:00:00+01:00</start>"
-    "<end>2030-03-04T11:00:00+01:00</end><context>work</context></calendar>");
-const QString delegationTag = QStringLiteral(
-    "<delegation><channel>imessage</channel><to>Bo Lind</to><body>Running ten minutes late</body>"
-    "<context>personal</context></delegation>");
+const QString calendarTag
+    = QStringLiteral("<calendar><title>Design review</title><start>2030-03-04T10:00:00+01:00</start>"
+                     "<end>2030-03-04T11:00:00+01:00</end><context>work</context></calendar>");
+const QString delegationTag
+    = QStringLiteral("<delegation><channel>imessage</channel><to>Bo Lind</to><body>Running ten minutes late</body>"
+                     "<context>personal</context></delegation>");
 
 QJsonObject toolUse(const QString &id, const QString &name)
 {
@@ -60,12 +60,15 @@ GatewayAnswer oneTagOfEachFamily()
     return finished(deltas({
         QStringLiteral("Here is everything.\n"),
         calendarTag,
-        QStringLiteral("<cron><name>Brief</name><schedule>0 8 * * 1-5</schedule><prompt>Summarise my inbox</prompt></cron>"),
-        QStringLiteral("<reminder><when>2030-03-04T09:00:00Z</when><message>Stretch</message><channel>push</channel></reminder>"),
+        QStringLiteral(
+            "<cron><name>Brief</name><schedule>0 8 * * 1-5</schedule><prompt>Summarise my inbox</prompt></cron>"),
+        QStringLiteral(
+            "<reminder><when>2030-03-04T09:00:00Z</when><message>Stretch</message><channel>push</channel></reminder>"),
         QStringLiteral("<gmail><to>ann@example.com</to><subject>Deck</subject><body>Attached.</body></gmail>"),
         QStringLiteral("<slack><to>U012ABCDEF</to><body>Shipped</body></slack>"),
         QStringLiteral("<drive><action>delete</action><file_id>f1</file_id></drive>"),
-        QStringLiteral("<integration_write><connection>crm</connection><method>POST</method><path>/notes</path></integration_write>"),
+        QStringLiteral("<integration_write><connection>crm</connection><method>POST</method><path>/notes</path></"
+                       "integration_write>"),
         delegationTag,
         QStringLiteral("<task><ask>Send the deck</ask><due_iso>2030-03-05T17:00:00Z</due_iso></task>"),
         QStringLiteral("<save_skill_offer><reason>You do this weekly</reason></save_skill_offer>"),
@@ -86,9 +89,10 @@ GatewayAnswer calendarToolPair(CalendarResult kind)
         content = calendarEvents();
         break;
     case CalendarResult::textBlock:
-        content = QJsonArray{QJsonObject{
-            {QStringLiteral("type"), QStringLiteral("text")},
-            {QStringLiteral("text"), QString::fromUtf8(QJsonDocument(calendarEvents()).toJson(QJsonDocument::Compact))}}};
+        content = QJsonArray{
+            QJsonObject{{QStringLiteral("type"), QStringLiteral("text")},
+                        {QStringLiteral("text"),
+                         QString::fromUtf8(QJsonDocument(calendarEvents()).toJson(QJsonDocument::Compact))}}};
         break;
     case CalendarResult::isError:
         content = QStringLiteral("calendar backend timed out");
@@ -99,13 +103,14 @@ GatewayAnswer calendarToolPair(CalendarResult kind)
         break;
     case CalendarResult::scopeNotGranted:
         content = QJsonObject{{QStringLiteral("source"), QStringLiteral("scope_not_granted")},
-                             {QStringLiteral("account_email"), QStringLiteral("ann@example.com")}};
+                              {QStringLiteral("account_email"), QStringLiteral("ann@example.com")}};
         break;
     }
     std::vector<GatewayChunk> chunks = deltas({QStringLiteral("Checking your calendar…\n")});
     chunks.push_back({Sse::toolUse(toolUse(QStringLiteral("cal-1"), QStringLiteral("list_calendar_events")))});
     chunks.push_back({Sse::toolResult(toolResult(QStringLiteral("cal-1"), content, isError))});
-    chunks.push_back({Sse::delta(QString(QChar(0x1E)) + QStringLiteral("<final>Your week:\n<events_card range=\"this week\"/>"))});
+    chunks.push_back(
+        {Sse::delta(QString(QChar(0x1E)) + QStringLiteral("<final>Your week:\n<events_card range=\"this week\"/>"))});
     return finished(std::move(chunks));
 }
 
@@ -124,7 +129,8 @@ GatewayAnswer generatedFileIds()
 
 GatewayAnswer repeatedBlocks()
 {
-    const QString gmail = QStringLiteral("<gmail><to>ann@example.com</to><subject>Deck</subject><body>v%1</body></gmail>");
+    const QString gmail
+        = QStringLiteral("<gmail><to>ann@example.com</to><subject>Deck</subject><body>v%1</body></gmail>");
     return finished(deltas({QStringLiteral("Drafting.\n") + gmail.arg(1), QString(QChar(0x1E)),
                             QStringLiteral("<final>Revised.\n") + gmail.arg(2)}));
 }

@@ -74,9 +74,10 @@ void registerSendRoutes(DevBackend &backend)
                                    {QStringLiteral("approval_id"), approvalId}});
             return;
         }
-        DevBackend::replyJson(response, 200,
-                              {{QStringLiteral("ok"), true},
-                               {QStringLiteral("token"), QStringLiteral("dev-approval-token-%1").arg(++state->minted)}});
+        DevBackend::replyJson(
+            response, 200,
+            {{QStringLiteral("ok"), true},
+             {QStringLiteral("token"), QStringLiteral("dev-approval-token-%1").arg(++state->minted)}});
     });
 }
 

@@ -52,8 +52,9 @@ void registerTeamScriptRoutes(DevBackend &backend)
         const std::string path = route.section(u' ', 1).toStdString();
         if (route.section(u' ', 0, 0).isEmpty() || !scriptable(path))
             return transport::replyError(response, 400, QStringLiteral("route must be a team or referral route"));
-        scripts->answers.script(route.toStdString(), {{body->value(QStringLiteral("status")).toInt(200),
-                                                       body->value(QStringLiteral("body")).toString().toStdString()}});
+        scripts->answers.script(route.toStdString(),
+                                {{body->value(QStringLiteral("status")).toInt(200),
+                                  body->value(QStringLiteral("body")).toString().toStdString()}});
         DevBackend::replyJson(response, 200, {{QStringLiteral("ok"), true}});
     });
 }

@@ -34,7 +34,7 @@ inline std::optional<QJsonObject> jsonBody(const httplib::Request &request)
 }
 
 // State of one area per backend, found by the backend's address; registering again starts fresh.
-template<typename State>
+template <typename State>
 class PerBackend
 {
 public:
@@ -52,7 +52,7 @@ public:
     }
     // Runs `change` on the backend's state under the state's own mutex; nothing when the area was
     // never registered on that backend.
-    template<typename Change>
+    template <typename Change>
     void with(const DevBackend &backend, Change &&change)
     {
         if (const std::shared_ptr<State> state = of(backend)) {

@@ -10,9 +10,11 @@ namespace {
 
 std::string page(const std::string &title, const std::string &body)
 {
-    return "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>" + title + " · Ondi</title></head>\n"
-           "<body style=\"font-family: sans-serif; max-width: 640px; margin: 48px auto;\">\n<h1>" + title
-           + "</h1>\n<p>" + body + "</p>\n<p><em>A stand-in page of the development backend.</em></p>\n</body></html>\n";
+    return "<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>" + title
+        + " · Ondi</title></head>\n"
+          "<body style=\"font-family: sans-serif; max-width: 640px; margin: 48px auto;\">\n<h1>"
+        + title + "</h1>\n<p>" + body
+        + "</p>\n<p><em>A stand-in page of the development backend.</em></p>\n</body></html>\n";
 }
 
 } // namespace

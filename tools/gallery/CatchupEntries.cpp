@@ -7,12 +7,12 @@
 #include "app/Main/Catchup/CatchupReplyCard.h"
 #include "app/Main/Catchup/CatchupView.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
-#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "core/Actions/Skills/CatchupSkillsCalls.h"
 #include "core/Chat/Model/ChatSession.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/ChatFolderEnvironment.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
 
 #include <QAbstractButton>

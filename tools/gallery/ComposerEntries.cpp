@@ -59,8 +59,7 @@ std::unique_ptr<QWidget> overlaidConversation()
 
 void registerComposerViews(GalleryRegistry &registry)
 {
-    registry.add(QStringLiteral("composer"), QStringLiteral("assistant-placeholder"), 560,
-                 [] { return composer(); });
+    registry.add(QStringLiteral("composer"), QStringLiteral("assistant-placeholder"), 560, [] { return composer(); });
     registry.add(QStringLiteral("composer"), QStringLiteral("reply-placeholder"), 560,
                  [] { return composer(QStringLiteral("t1"), QStringLiteral("Dana Whitfield")); });
     registry.add(QStringLiteral("composer"), QStringLiteral("recording"), 560, [] {
@@ -86,15 +85,17 @@ void registerComposerViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("composer"), QStringLiteral("chips-uploading"), 560, [] {
         auto view = composer();
         view->setStaging({{staged(QStringLiteral("a1"), QStringLiteral("Q3 forecast.pdf")),
-                           staged(QStringLiteral("a2"), QStringLiteral("a very long file name that runs on and on and "
-                                                                       "does not stop until the chip cuts it.xlsx"))},
+                           staged(QStringLiteral("a2"),
+                                  QStringLiteral("a very long file name that runs on and on and "
+                                                 "does not stop until the chip cuts it.xlsx"))},
                           true,
                           std::nullopt});
         return view;
     });
     registry.add(QStringLiteral("composer"), QStringLiteral("chips-error"), 560, [] {
         auto view = composer();
-        view->setStaging({{staged(QStringLiteral("a1"), QStringLiteral("Q3 forecast.pdf"))}, false,
+        view->setStaging({{staged(QStringLiteral("a1"), QStringLiteral("Q3 forecast.pdf"))},
+                          false,
                           QStringLiteral("Up to 5 files per message — 2 not added")});
         return view;
     });

@@ -24,8 +24,12 @@ namespace {
 
 MailThreadView::Options threadOptions(bool fullEmail)
 {
-    return {MailThreadProvider::gmail, QStringLiteral("thread-1"), QStringLiteral("sam@quillstead.test"),
-            QStringLiteral("Thursday works for me. Can you send the deck before then?"), AppColor::accent(), fullEmail};
+    return {MailThreadProvider::gmail,
+            QStringLiteral("thread-1"),
+            QStringLiteral("sam@quillstead.test"),
+            QStringLiteral("Thursday works for me. Can you send the deck before then?"),
+            AppColor::accent(),
+            fullEmail};
 }
 
 std::unique_ptr<QWidget> thread(bool fullEmail, MailThreadFetcher fetcher)
@@ -79,17 +83,16 @@ QCoro::Task<std::optional<Thumbnail>> neverDecoded(QString, int)
     co_return std::nullopt;
 }
 
-const QList<ThreadChannel> allChannels{ThreadChannel::assistant, ThreadChannel::slack,   ThreadChannel::imessage,
-                                       ThreadChannel::email,     ThreadChannel::sms,     ThreadChannel::outlook,
-                                       ThreadChannel::teams,     ThreadChannel::linear,  ThreadChannel::notion,
+const QList<ThreadChannel> allChannels{ThreadChannel::assistant, ThreadChannel::slack,  ThreadChannel::imessage,
+                                       ThreadChannel::email,     ThreadChannel::sms,    ThreadChannel::outlook,
+                                       ThreadChannel::teams,     ThreadChannel::linear, ThreadChannel::notion,
                                        ThreadChannel::project};
 
 } // namespace
 
 void registerDesignViews(GalleryRegistry &registry)
 {
-    registry.add(QStringLiteral("brand-mark"), QStringLiteral("default"), 80,
-                 [] { return framed(new BrandMark()); });
+    registry.add(QStringLiteral("brand-mark"), QStringLiteral("default"), 80, [] { return framed(new BrandMark()); });
     registry.add(QStringLiteral("brand-mark"), QStringLiteral("flat-44"), 80,
                  [] { return framed(new BrandMark(44, true, false)); });
 
@@ -155,10 +158,11 @@ void registerDesignViews(GalleryRegistry &registry)
                  [photo] { return framed(new ThumbnailImage(photo, 240, &fallbackLabel)); });
 
     registry.add(QStringLiteral("avatar"), QStringLiteral("people-and-assistant"), 360, [] {
-        return framed(row({new AvatarView(QStringLiteral("Priya Raman"), ThreadChannel::slack, 40, false, AppColor::paper()),
-                           new AvatarView(QStringLiteral("lee"), ThreadChannel::email, 36, false, AppColor::paper()),
-                           new AvatarView(QStringLiteral("  "), std::nullopt, 32, false, AppColor::paper()),
-                           new AvatarView(QStringLiteral("Ondi"), ThreadChannel::imessage, 40, true, AppColor::paper())}));
+        return framed(
+            row({new AvatarView(QStringLiteral("Priya Raman"), ThreadChannel::slack, 40, false, AppColor::paper()),
+                 new AvatarView(QStringLiteral("lee"), ThreadChannel::email, 36, false, AppColor::paper()),
+                 new AvatarView(QStringLiteral("  "), std::nullopt, 32, false, AppColor::paper()),
+                 new AvatarView(QStringLiteral("Ondi"), ThreadChannel::imessage, 40, true, AppColor::paper())}));
     });
     registry.add(QStringLiteral("channel-mark"), QStringLiteral("every-channel"), 360, [] {
         QList<QWidget *> marks;

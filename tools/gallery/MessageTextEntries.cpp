@@ -40,7 +40,8 @@ const QString markdownReply = QStringLiteral(
     "| Suite | Priya | 40 |\n"
     "| Deploy | Lee | 12 |\n\n"
     "---\n"
-    "Notes: https://docs.quillstead.test/releases/2026/december/launch-checklist-with-a-very-long-address-that-wraps\n");
+    "Notes: "
+    "https://docs.quillstead.test/releases/2026/december/launch-checklist-with-a-very-long-address-that-wraps\n");
 
 // A drawn picture stands in for a photo: a ground with a round sun.
 QImage drawnPicture(QSize size, const QColor &ground, const QColor &sun)
@@ -123,7 +124,8 @@ public:
         source.meta = [](QString fileId) -> std::optional<ChatAttachmentMeta> {
             const QHash<QString, ChatAttachmentMeta> metas{
                 {QStringLiteral("photo"), {QStringLiteral("image/png"), 184320, QStringLiteral("whiteboard.png")}},
-                {QStringLiteral("report"), {QStringLiteral("application/pdf"), 52000, QStringLiteral("Quarterly report")}},
+                {QStringLiteral("report"),
+                 {QStringLiteral("application/pdf"), 52000, QStringLiteral("Quarterly report")}},
                 {QStringLiteral("clip"), {QStringLiteral("video/mp4"), 4800000, QStringLiteral("demo.mp4")}},
                 {QStringLiteral("memo"), {QStringLiteral("audio/mpeg"), 930000, QStringLiteral("Voice memo.mp3")}},
                 {QStringLiteral("notes"), {QStringLiteral("text/plain"), 4200, QStringLiteral("notes.txt")}},
@@ -144,7 +146,8 @@ private:
         : m_cache(m_root.filePath(QStringLiteral("attachments")))
     {
         QDir().mkpath(m_cache);
-        drawnPicture(QSize(960, 640), CardHue::browser(), CardHue::reminder()).save(path(QStringLiteral("photo")), "PNG");
+        drawnPicture(QSize(960, 640), CardHue::browser(), CardHue::reminder())
+            .save(path(QStringLiteral("photo")), "PNG");
 
         QPdfWriter pdf(path(QStringLiteral("report")));
         pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -152,7 +155,8 @@ private:
         QFont title = AppFont::geist(28, QFont::DemiBold);
         page.setFont(title);
         page.drawText(QRect(0, 0, pdf.width(), pdf.height() / 6), Qt::AlignCenter, QStringLiteral("Quarterly report"));
-        page.fillRect(QRect(pdf.width() / 8, pdf.height() / 4, pdf.width() * 3 / 4, pdf.height() / 3), CardHue::calendar());
+        page.fillRect(QRect(pdf.width() / 8, pdf.height() / 4, pdf.width() * 3 / 4, pdf.height() / 3),
+                      CardHue::calendar());
         page.end();
 
         // Not a playable video: what a clip looks like when the media framework cannot play it.
@@ -180,14 +184,19 @@ private:
 
 std::unique_ptr<QWidget> attachment(const char *fileId, bool neverAnswers = false)
 {
-    return framed(new AttachmentPreview(QString::fromLatin1(fileId), AttachmentFixtures::shared().source(neverAnswers)));
+    return framed(
+        new AttachmentPreview(QString::fromLatin1(fileId), AttachmentFixtures::shared().source(neverAnswers)));
 }
 
 DriveFileRef driveFile(const char *id, const char *name, const char *mime, std::optional<qint64> size, bool google)
 {
-    return DriveFileRef{QString::fromLatin1(id), QString::fromUtf8(name), QString::fromLatin1(mime),
+    return DriveFileRef{QString::fromLatin1(id),
+                        QString::fromUtf8(name),
+                        QString::fromLatin1(mime),
                         QStringLiteral("https://drive.quillstead.test/file/") + QString::fromLatin1(id),
-                        std::nullopt, size, google};
+                        std::nullopt,
+                        size,
+                        google};
 }
 
 QList<DriveFileRef> driveFiles()
@@ -254,27 +263,31 @@ void registerMessageTextViews(GalleryRegistry &registry)
         "Every weekday at 8:00, read the overnight mail from the three biggest customers, summarise what each "
         "asked for, flag anything that mentions renewal, pricing or a deadline this week, and draft a short "
         "reply for each one that I can review before nine.");
-    registry.add(QStringLiteral("expandable-text"), QStringLiteral("collapsed"), 360, [prompt] {
-        return framed(new ExpandableText(prompt, 2, AppFont::geist(13), AppColor::fgSoft()));
-    });
+    registry.add(QStringLiteral("expandable-text"), QStringLiteral("collapsed"), 360,
+                 [prompt] { return framed(new ExpandableText(prompt, 2, AppFont::geist(13), AppColor::fgSoft())); });
     registry.add(QStringLiteral("expandable-text"), QStringLiteral("expanded"), 360, [prompt] {
         auto *text = new ExpandableText(prompt, 2, AppFont::geist(13), AppColor::fgSoft());
         text->setExpanded(true);
         return framed(text);
     });
     registry.add(QStringLiteral("expandable-text"), QStringLiteral("fits"), 360, [] {
-        return framed(new ExpandableText(QStringLiteral("Check the calendar."), 2, AppFont::geist(13), AppColor::fgSoft()));
+        return framed(
+            new ExpandableText(QStringLiteral("Check the calendar."), 2, AppFont::geist(13), AppColor::fgSoft()));
     });
 
-    registry.add(QStringLiteral("attachment"), QStringLiteral("loading"), 420, [] { return attachment("photo", true); });
+    registry.add(QStringLiteral("attachment"), QStringLiteral("loading"), 420,
+                 [] { return attachment("photo", true); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("failed"), 420, [] { return attachment("gone"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("image"), 660, [] { return attachment("photo"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("pdf"), 420, [] { return attachment("report"); });
-    registry.add(QStringLiteral("attachment"), QStringLiteral("video-unplayable"), 460, [] { return attachment("clip"); });
+    registry.add(QStringLiteral("attachment"), QStringLiteral("video-unplayable"), 460,
+                 [] { return attachment("clip"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("audio"), 420, [] { return attachment("memo"); });
-    registry.add(QStringLiteral("attachment"), QStringLiteral("text-truncated"), 520, [] { return attachment("notes"); });
+    registry.add(QStringLiteral("attachment"), QStringLiteral("text-truncated"), 520,
+                 [] { return attachment("notes"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("file-chip"), 420, [] { return attachment("bundle"); });
-    registry.add(QStringLiteral("attachment"), QStringLiteral("no-metadata"), 420, [] { return attachment("unknown"); });
+    registry.add(QStringLiteral("attachment"), QStringLiteral("no-metadata"), 420,
+                 [] { return attachment("unknown"); });
 
     registry.add(QStringLiteral("drive-chips"), QStringLiteral("kinds"), 420,
                  [] { return framed(new DriveFileChipFlow(driveFiles())); });

@@ -25,9 +25,10 @@ TeamView orgTeam()
                     member(QStringLiteral("u2"), QStringLiteral("theo@northwind.example"), QStringLiteral("member")),
                     member(QStringLiteral("u3"), QStringLiteral("priya.raghunathan-whitfield@northwind.example"),
                            QStringLiteral("member"))};
-    team.pending_requests = {{QStringLiteral("r1"), QStringLiteral("sam@northwind.example"), std::nullopt},
-                             {QStringLiteral("r2"),
-                              QStringLiteral("a.person.with.a.very.long.address.indeed@northwind.example"), std::nullopt}};
+    team.pending_requests
+        = {{QStringLiteral("r1"), QStringLiteral("sam@northwind.example"), std::nullopt},
+           {QStringLiteral("r2"), QStringLiteral("a.person.with.a.very.long.address.indeed@northwind.example"),
+            std::nullopt}};
     team.auto_join = true;
     return team;
 }
@@ -56,7 +57,8 @@ ReferralStatus referral()
 {
     ReferralStatus status;
     status.code = QStringLiteral("MAYA42");
-    status.link = QStringLiteral("https://ondi.example/r/MAYA42?utm_source=app&utm_medium=referral&utm_campaign=winter");
+    status.link
+        = QStringLiteral("https://ondi.example/r/MAYA42?utm_source=app&utm_medium=referral&utm_campaign=winter");
     status.converted = 2;
     status.referees = QList<ReferralStatus::Referee>{
         {QStringLiteral("jo@example.com"), QStringLiteral("s1"), QStringLiteral("converted")},
@@ -122,7 +124,8 @@ void registerTeamViews(GalleryRegistry &registry)
         state.inviteResult = TeamPanelCopy::requested;
         return team(state);
     });
-    registry.add(QStringLiteral("team-panel"), QStringLiteral("first-teammate"), 416, [] { return team(teamState(TeamView{})); });
+    registry.add(QStringLiteral("team-panel"), QStringLiteral("first-teammate"), 416,
+                 [] { return team(teamState(TeamView{})); });
     registry.add(QStringLiteral("team-panel"), QStringLiteral("load-failed"), 416, [] {
         TeamPanelState state;
         state.loading = false;
@@ -137,9 +140,8 @@ void registerTeamViews(GalleryRegistry &registry)
     });
 
     registry.add(QStringLiteral("referral-panel"), QStringLiteral("loading"), 416, [] { return referralPanel({}); });
-    registry.add(QStringLiteral("referral-panel"), QStringLiteral("loaded"), 416, [] {
-        return referralPanel(referralState(referral()));
-    });
+    registry.add(QStringLiteral("referral-panel"), QStringLiteral("loaded"), 416,
+                 [] { return referralPanel(referralState(referral())); });
     registry.add(QStringLiteral("referral-panel"), QStringLiteral("sent-and-copied"), 416, [] {
         ReferralPanelState state = referralState(referral());
         state.copied = true;

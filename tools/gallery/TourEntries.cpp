@@ -148,10 +148,12 @@ void registerTourViews(GalleryRegistry &registry)
         registry.add(QStringLiteral("finish-setup-rail"), QString::fromLatin1(name), 240,
                      [state] { return railOnSidebar(state, false); });
     }
-    registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("without-replay"), 480,
-                 [] { return framed(new SetupTasksCard({true, false, false}, QStringLiteral("Right Alt"), false)); });
-    registry.add(QStringLiteral("finish-setup-rail"), QStringLiteral("hovering"), 240,
-                 [] { return railOnSidebar({true, false, false}, true); });
+    registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("without-replay"), 480, [] {
+        return framed(new SetupTasksCard({true, false, false}, QStringLiteral("Right Alt"), false));
+    });
+    registry.add(QStringLiteral("finish-setup-rail"), QStringLiteral("hovering"), 240, [] {
+        return railOnSidebar({true, false, false}, true);
+    });
 
     registry.add(QStringLiteral("diagnostics"), QStringLiteral("loading"), 560,
                  [] { return diagnostics(std::make_unique<FixedSpeechStatus>()); });

@@ -27,9 +27,8 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Folder for the images."),
                                        QStringLiteral("DIR"));
-    const QCommandLineOption filterOption(QStringLiteral("filter"),
-                                          QStringLiteral("Only entries whose name contains NAME."),
-                                          QStringLiteral("NAME"));
+    const QCommandLineOption filterOption(
+        QStringLiteral("filter"), QStringLiteral("Only entries whose name contains NAME."), QStringLiteral("NAME"));
     const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("Print the entry names and stop."));
     // The second pass, run by the first in a child process with QT_SCALE_FACTOR=2.
     const QCommandLineOption scaleOption(QStringLiteral("scale-pass"), QStringLiteral("Internal."),

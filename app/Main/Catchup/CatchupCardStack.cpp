@@ -81,9 +81,8 @@ int CatchupCardStack::heightOf(const Entry &entry, int width) const
         entry.heights.clear();
         entry.measuredHint = hint;
     }
-    return entry.heights.at(width, [&] {
-        return entry.item->hasHeightForWidth() ? entry.item->heightForWidth(width) : hint.height();
-    });
+    return entry.heights.at(
+        width, [&] { return entry.item->hasHeightForWidth() ? entry.item->heightForWidth(width) : hint.height(); });
 }
 
 int CatchupCardStack::heightForWidth(int width) const

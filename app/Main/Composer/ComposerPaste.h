@@ -24,7 +24,8 @@ namespace ComposerPaste {
 
 // True when the paste was taken as attachments (the text view inserts nothing); false to paste as
 // usual. At most one image per paste, PNG preferred over TIFF; every local file of a file paste.
-bool stage(const QMimeData &clipboard, const AttachmentIntake &intake, const QDateTime &now = QDateTime::currentDateTime());
+bool stage(const QMimeData &clipboard, const AttachmentIntake &intake,
+           const QDateTime &now = QDateTime::currentDateTime());
 
 } // namespace ComposerPaste
 

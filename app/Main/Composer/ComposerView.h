@@ -82,7 +82,7 @@ protected:
 private:
     bool m_dropTargeted = false;
     bool m_recording = false;
-    qreal m_targetedShare = 0; // 0 untargeted .. 1 targeted, as drawn
+    qreal m_targetedShare = 0;           // 0 untargeted .. 1 targeted, as drawn
     QVariantAnimation *m_dropTransition; // parent: this
     std::function<bool(const QMimeData &)> m_dropHandler;
 };

@@ -18,7 +18,8 @@ QCoro::Task<std::optional<Thumbnail>> loadThrough(ThumbnailStore *store, QString
 
 ThumbnailLoader thumbnailLoader(ThumbnailStore &store)
 {
-    return [store = &store](QString path, int maxPixelSize) { return loadThrough(store, std::move(path), maxPixelSize); };
+    return
+        [store = &store](QString path, int maxPixelSize) { return loadThrough(store, std::move(path), maxPixelSize); };
 }
 
 ThumbnailLoader sharedThumbnailLoader()

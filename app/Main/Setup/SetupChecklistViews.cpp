@@ -1,9 +1,9 @@
 #include "app/Main/Setup/SetupChecklistViews.h"
 
 #include "app/Main/Design/BrandGlyphs.h"
+#include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Setup/SetupChecklistRows.h"
-#include "app/Main/Design/CardFrame.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/Defaults.h"
 #include "ui/DesignTokens.h"
@@ -44,8 +44,8 @@ QWidget *heading(QWidget *parent)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
-    row->addWidget(new GlyphIcon(std::nullopt, QStringLiteral("flag.checkered"), 10, QFont::DemiBold,
-                                 AppColor::accentInk(), box));
+    row->addWidget(
+        new GlyphIcon(std::nullopt, QStringLiteral("flag.checkered"), 10, QFont::DemiBold, AppColor::accentInk(), box));
     row->addWidget(textLabel(QStringLiteral("GETTING SET UP"), trackedMono(10, 1.3), AppColor::accentInk(),
                              QStringLiteral("setupEyebrow"), box));
     return box;
@@ -68,7 +68,7 @@ PlainTextButton *outlinedButton(const QString &title, QMargins padding, QWidget 
 QString countText(const SetupTasksState &state, bool withDone)
 {
     return QStringLiteral("%1 OF %2").arg(state.doneCount()).arg(SetupTasksState::total)
-           + (withDone ? QStringLiteral(" DONE") : QString());
+        + (withDone ? QStringLiteral(" DONE") : QString());
 }
 
 void clearLayout(QLayout *layout)
@@ -103,8 +103,8 @@ SetupTaskRow::SetupTaskRow(bool done, QString symbol, const QString &name, const
     column->setSpacing(2);
     QFont nameFont = AppFont::geist(13, QFont::DemiBold);
     nameFont.setStrikeOut(done);
-    column->addWidget(textLabel(name, nameFont, done ? AppColor::muted() : AppColor::fg(),
-                                QStringLiteral("setupTaskName"), this));
+    column->addWidget(
+        textLabel(name, nameFont, done ? AppColor::muted() : AppColor::fg(), QStringLiteral("setupTaskName"), this));
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
     line->addWidget(textLabel(sub, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupTaskSub"), this));
@@ -242,7 +242,8 @@ SetupStrip *SetupStrip::createBound(const QString &hotkeyLabel, QWidget *parent)
         if (key == SetupTasksModel::helpersTourSeenKey)
             follow();
     });
-    connect(strip, &SetupStrip::shownFirstTime, &model, [&model] { detach(model.refreshIntegrations(false), "setup: integrations refresh"); });
+    connect(strip, &SetupStrip::shownFirstTime, &model,
+            [&model] { detach(model.refreshIntegrations(false), "setup: integrations refresh"); });
     return strip;
 }
 
@@ -255,14 +256,14 @@ void SetupStrip::rebuild()
         m_row->addWidget(textLabel(SetupChecklistRows::stepName(step), AppFont::geist(12.5, QFont::Medium),
                                    AppColor::fg(), QStringLiteral("setupStepName"), this));
         if (const auto hint = SetupChecklistRows::stepHint(step, hotkeyLabel()))
-            m_row->addWidget(textLabel(*hint, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupStepHint"),
-                                       this));
+            m_row->addWidget(
+                textLabel(*hint, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupStepHint"), this));
     }
     m_row->addStretch(1);
     if (!(state().integrationsDone && state().tourDone)) {
         const bool add = !state().integrationsDone;
-        auto *button = outlinedButton(add ? QStringLiteral("Add") : QStringLiteral("Start tour"), QMargins(12, 6, 12, 6),
-                                      this);
+        auto *button
+            = outlinedButton(add ? QStringLiteral("Add") : QStringLiteral("Start tour"), QMargins(12, 6, 12, 6), this);
         connect(button, &QPushButton::clicked, this,
                 add ? &SetupStrip::addIntegrationsRequested : &SetupStrip::startTourRequested);
         m_row->addWidget(button);
@@ -322,7 +323,8 @@ FinishSetupRail::FinishSetupRail(SetupTasksState state, QWidget *parent)
     m_dismiss->setFixedSize(18, 18);
     auto *cross = new QHBoxLayout(m_dismiss);
     cross->setContentsMargins(0, 0, 0, 0);
-    auto *glyph = new GlyphIcon(std::nullopt, QStringLiteral("xmark"), 9, QFont::Bold, AppColor::sideMuted(), m_dismiss);
+    auto *glyph
+        = new GlyphIcon(std::nullopt, QStringLiteral("xmark"), 9, QFont::Bold, AppColor::sideMuted(), m_dismiss);
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     cross->addWidget(glyph, 0, Qt::AlignCenter);
     connect(m_dismiss, &QPushButton::clicked, this, &FinishSetupRail::dismissRequested);
@@ -346,8 +348,8 @@ void FinishSetupRail::setHovering(bool hovering)
 
 void FinishSetupRail::refresh()
 {
-    m_left->setText(QStringLiteral("%1 of %2 left").arg(SetupTasksState::total - m_state.doneCount())
-                        .arg(SetupTasksState::total));
+    m_left->setText(
+        QStringLiteral("%1 of %2 left").arg(SetupTasksState::total - m_state.doneCount()).arg(SetupTasksState::total));
     m_bar->setVisible(!m_hovering);
     m_dismiss->setVisible(m_hovering);
     update();

@@ -20,8 +20,9 @@ class SetupTaskRow : public QWidget
     Q_OBJECT
 
 public:
-    SetupTaskRow(bool done, QString symbol, const QString &name, const QString &sub, const std::optional<QString> &button,
-                 const std::optional<QString> &secondary, QWidget *parent = nullptr);
+    SetupTaskRow(bool done, QString symbol, const QString &name, const QString &sub,
+                 const std::optional<QString> &button, const std::optional<QString> &secondary,
+                 QWidget *parent = nullptr);
 
     bool isDone() const { return m_done; }
     PlainTextButton *button() const { return m_button; }

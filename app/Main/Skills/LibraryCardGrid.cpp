@@ -117,8 +117,8 @@ QSize LibraryCardGrid::spanned(bool minimum) const
         rowHeight = std::max(rowHeight, s.height());
         ++shown;
     }
-    const QSize size = shown == 0 ? QSize(0, 0)
-                                  : QSize(m_columns * widest + (m_columns - 1) * m_columnSpacing, height + rowHeight);
+    const QSize size
+        = shown == 0 ? QSize(0, 0) : QSize(m_columns * widest + (m_columns - 1) * m_columnSpacing, height + rowHeight);
     return size.grownBy(contentsMargins());
 }
 
@@ -135,8 +135,7 @@ QSize LibraryCardGrid::minimumSize() const
 int LibraryCardGrid::heightForWidth(int width) const
 {
     const QMargins margins = contentsMargins();
-    return layOut(QRect(0, 0, width - margins.left() - margins.right(), 0), false) + margins.top()
-           + margins.bottom();
+    return layOut(QRect(0, 0, width - margins.left() - margins.right(), 0), false) + margins.top() + margins.bottom();
 }
 
 void LibraryCardGrid::setGeometry(const QRect &rect)

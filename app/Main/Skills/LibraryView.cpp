@@ -12,16 +12,16 @@
 #include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
 #include "ui/MenuText.h"
-#include "ui/StaleMeasurements.h"
 #include "ui/RoundedPanel.h"
+#include "ui/StaleMeasurements.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
 #include "ui/TextLabel.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>

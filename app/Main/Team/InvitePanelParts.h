@@ -79,7 +79,7 @@ void refreshSendRow(QLineEdit &field, InvitePill &pill, const QString &email, bo
 
 // How the binders write a panel: its state as it is, changed, set back whole. Nothing once the
 // panel is gone.
-template<typename View, typename Change>
+template <typename View, typename Change>
 void changeState(const QPointer<View> &view, Change &&change)
 {
     if (!view)

@@ -35,8 +35,8 @@ InviteSheet::InviteSheet(InviteKind kind, QWidget *parent)
     stack->setSpacing(0);
 
     auto *header = new QHBoxLayout;
-    header->addWidget(
-        textLabel(title(kind), AppFont::geist(16, QFont::DemiBold), AppColor::fg(), QStringLiteral("inviteSheetTitle"), this));
+    header->addWidget(textLabel(title(kind), AppFont::geist(16, QFont::DemiBold), AppColor::fg(),
+                                QStringLiteral("inviteSheetTitle"), this));
     header->addStretch();
     auto *close = new GlyphButton({QStringLiteral("xmark"), 12, AppColor::muted()}, 18, this);
     close->setObjectName(QStringLiteral("inviteSheetClose"));

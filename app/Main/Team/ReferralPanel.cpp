@@ -82,7 +82,8 @@ ReferralPanelView::ReferralPanelView(ReferralPanelState state, QWidget *parent)
     linkBox->setObjectName(QStringLiteral("referralLinkBox"));
     auto *linkInsets = new QHBoxLayout(linkBox);
     linkInsets->setContentsMargins(10, 8, 10, 8);
-    m_link = new MiddleElidedLabel(QString(), AppFont::geistMono(12), AppColor::fgSoft(), QStringLiteral("referralLink"), linkBox);
+    m_link = new MiddleElidedLabel(QString(), AppFont::geistMono(12), AppColor::fgSoft(),
+                                   QStringLiteral("referralLink"), linkBox);
     linkInsets->addWidget(m_link);
     linkRow->addWidget(linkBox, 1, Qt::AlignVCenter);
     m_copy = new InvitePill(QStringLiteral("Copy"), m_linkRow);
@@ -122,7 +123,8 @@ void ReferralPanelView::rebuild()
     QVBoxLayout *items = InvitePanelParts::renewContent(*this, *m_column, m_content, {m_emailRow, m_linkRow}, 12);
 
     if (m_state.loading) {
-        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("referralProgress"), m_content), 0, Qt::AlignLeft);
+        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("referralProgress"), m_content), 0,
+                         Qt::AlignLeft);
     } else if (m_state.referral) {
         const ReferralStatus &referral = *m_state.referral;
         InvitePanelParts::placeKept(*items, *m_emailRow);
@@ -136,20 +138,21 @@ void ReferralPanelView::rebuild()
                                        AppColor::muted2(), QStringLiteral("referralSummary"), m_content));
         if (referral.referees && !referral.referees->isEmpty()) {
             items->addWidget(InvitePanelParts::divider(m_content));
-            items->addWidget(textLabel(QStringLiteral("People you've invited"), AppFont::geist(12, QFont::Medium), AppColor::fg(),
-                                       QStringLiteral("refereesHeading"), m_content));
+            items->addWidget(textLabel(QStringLiteral("People you've invited"), AppFont::geist(12, QFont::Medium),
+                                       AppColor::fg(), QStringLiteral("refereesHeading"), m_content));
             for (const ReferralStatus::Referee &referee : *referral.referees) {
                 auto *rowWidget = new QWidget(m_content);
                 rowWidget->setObjectName(QStringLiteral("refereeRow"));
                 auto *row = new QHBoxLayout(rowWidget);
                 row->setContentsMargins(0, 0, 0, 0);
-                row->addWidget(new MiddleElidedLabel(referee.email.value_or(ReferralPanelCopy::unnamedReferee), AppFont::geist(11),
-                                                     AppColor::fgSoft(), QStringLiteral("refereeEmail"), rowWidget),
+                row->addWidget(new MiddleElidedLabel(referee.email.value_or(ReferralPanelCopy::unnamedReferee),
+                                                     AppFont::geist(11), AppColor::fgSoft(),
+                                                     QStringLiteral("refereeEmail"), rowWidget),
                                1);
                 const bool converted = referee.status == QLatin1String("converted");
                 row->addWidget(textLabel(ReferralPanelCopy::capitalised(referee.status), AppFont::geist(11),
-                                         converted ? AppColor::accent() : AppColor::muted(), QStringLiteral("refereeStatus"),
-                                         rowWidget));
+                                         converted ? AppColor::accent() : AppColor::muted(),
+                                         QStringLiteral("refereeStatus"), rowWidget));
                 items->addWidget(rowWidget);
             }
         }
@@ -173,7 +176,7 @@ ReferralPanelBinder::ReferralPanelBinder(ReferralPanelView &view, TeamClient &cl
     connect(&view, &ReferralPanelView::copyRequested, this, &ReferralPanelBinder::copy);
 }
 
-template<typename Change>
+template <typename Change>
 void ReferralPanelBinder::change(Change &&change)
 {
     InvitePanelParts::changeState(m_view, std::forward<Change>(change));
@@ -197,7 +200,8 @@ QCoro::Task<void> ReferralPanelBinder::loading()
         referral = co_await m_client.referral();
     } catch (const TeamClientError &error) {
         qCCritical(Log::referralInvite).noquote() << "referral load failed:" << error.description();
-        failure = error.kind() == TeamClientError::Kind::notSignedIn ? ReferralPanelCopy::signedOut : ReferralPanelCopy::loadFailed;
+        failure = error.kind() == TeamClientError::Kind::notSignedIn ? ReferralPanelCopy::signedOut
+                                                                     : ReferralPanelCopy::loadFailed;
     }
     if (!self)
         co_return;
@@ -232,7 +236,8 @@ QCoro::Task<void> ReferralPanelBinder::sending(QString email)
         qCCritical(Log::referralInvite).noquote() << "friend invite failed:" << error.description();
     }
     if (sent)
-        Analytics::shared().capture(QStringLiteral("invite_sent"), {{QStringLiteral("invite_kind"), QStringLiteral("friend")}});
+        Analytics::shared().capture(QStringLiteral("invite_sent"),
+                                    {{QStringLiteral("invite_kind"), QStringLiteral("friend")}});
     if (!self)
         co_return;
     change([&](ReferralPanelState &s) {

@@ -99,7 +99,7 @@ private:
     void sendInvite();
     QCoro::Task<void> sending(QString email);
     void copy();
-    template<typename Change>
+    template <typename Change>
     void change(Change &&change);
 
     QPointer<ReferralPanelView> m_view;

@@ -105,7 +105,8 @@ TeamPanelView::TeamPanelView(TeamPanelState state, QWidget *parent)
     m_invite->setObjectName(QStringLiteral("inviteButton"));
     row->addWidget(m_invite, 0, Qt::AlignVCenter);
     box->addLayout(row);
-    m_inviteResult = textLabel(QString(), AppFont::geist(11), AppColor::muted(), QStringLiteral("inviteResult"), m_inviteBox);
+    m_inviteResult
+        = textLabel(QString(), AppFont::geist(11), AppColor::muted(), QStringLiteral("inviteResult"), m_inviteBox);
     // The result carries the invitation link, to be copied out of it.
     m_inviteResult->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_inviteResult->setWordWrap(true);
@@ -129,7 +130,8 @@ void TeamPanelView::setState(TeamPanelState state)
 
 void TeamPanelView::refreshInviteBox()
 {
-    InvitePanelParts::refreshSendRow(*m_email, *m_invite, m_state.inviteEmail, m_state.working, QStringLiteral("Invite"));
+    InvitePanelParts::refreshSendRow(*m_email, *m_invite, m_state.inviteEmail, m_state.working,
+                                     QStringLiteral("Invite"));
     m_inviteResult->setText(m_state.inviteResult.value_or(QString()));
     m_inviteResult->setVisible(m_state.inviteResult.has_value());
 }
@@ -145,7 +147,8 @@ void TeamPanelView::rebuild()
     QVBoxLayout *items = InvitePanelParts::renewContent(*this, *m_column, m_content, {m_inviteBox}, 14);
 
     if (m_state.loading) {
-        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("teamProgress"), m_content), 0, Qt::AlignLeft);
+        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("teamProgress"), m_content), 0,
+                         Qt::AlignLeft);
     } else if (m_state.team) {
         if (m_state.team->org)
             addMemberView(*m_state.team);
@@ -172,7 +175,8 @@ void TeamPanelView::addMemberView(const TeamView &team)
 {
     const bool manage = m_state.canManage();
     if (!manage) {
-        add(note(QStringLiteral("Ask your workspace admin to invite teammates."), QStringLiteral("adminNote"), m_content));
+        add(note(QStringLiteral("Ask your workspace admin to invite teammates."), QStringLiteral("adminNote"),
+                 m_content));
         if (!team.members.isEmpty()) {
             add(InvitePanelParts::divider(m_content));
             add(note(QStringLiteral("You're a member of this organization."), QStringLiteral("memberNote"), m_content));
@@ -194,7 +198,8 @@ void TeamPanelView::addMemberView(const TeamView &team)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     const QString label = QStringLiteral("Auto-approve anyone with your company email");
-    row->addWidget(textLabel(label, AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("autoJoinLabel"), autoJoin), 1);
+    row->addWidget(textLabel(label, AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("autoJoinLabel"), autoJoin),
+                   1);
     auto *toggle = new ToggleSwitch(autoJoin);
     toggle->setObjectName(QStringLiteral("autoJoinSwitch"));
     toggle->setAccessibleName(label);
@@ -220,23 +225,24 @@ void TeamPanelView::addTeamlessView(const TeamView &team)
         addInviteBox(QStringLiteral("Invite your first teammate"));
         return;
     }
-    QLabel *sentence = textLabel(TeamPanelCopy::orgExists(team.discoverable->domain), AppFont::geist(13), AppColor::fg(),
-                                 QStringLiteral("orgExists"), m_content);
+    QLabel *sentence = textLabel(TeamPanelCopy::orgExists(team.discoverable->domain), AppFont::geist(13),
+                                 AppColor::fg(), QStringLiteral("orgExists"), m_content);
     sentence->setWordWrap(true);
     add(sentence);
     if (team.discoverable->request_pending) {
-        add(note(QStringLiteral("Your request to join is pending an admin's approval."), QStringLiteral("requestPending"),
-                 m_content));
+        add(note(QStringLiteral("Your request to join is pending an admin's approval."),
+                 QStringLiteral("requestPending"), m_content));
     } else {
-        auto *request = new InvitePill(m_state.working ? QStringLiteral("Requesting…") : QStringLiteral("Request to join"),
-                                       m_content);
+        auto *request = new InvitePill(
+            m_state.working ? QStringLiteral("Requesting…") : QStringLiteral("Request to join"), m_content);
         request->setObjectName(QStringLiteral("requestJoinButton"));
         request->setEnabled(!m_state.working);
         connect(request, &QAbstractButton::clicked, this, &TeamPanelView::requestJoinRequested);
         static_cast<QVBoxLayout *>(m_content->layout())->addWidget(request, 0, Qt::AlignLeft);
     }
     if (m_state.inviteResult)
-        add(textLabel(*m_state.inviteResult, AppFont::geist(11), AppColor::muted(), QStringLiteral("joinResult"), m_content));
+        add(textLabel(*m_state.inviteResult, AppFont::geist(11), AppColor::muted(), QStringLiteral("joinResult"),
+                      m_content));
 }
 
 QWidget *TeamPanelView::requestRow(const TeamView::JoinRequest &request)
@@ -246,8 +252,8 @@ QWidget *TeamPanelView::requestRow(const TeamView::JoinRequest &request)
     auto *row = new QHBoxLayout(rowWidget);
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(8);
-    row->addWidget(new MiddleElidedLabel(request.email, AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("requestEmail"),
-                                         rowWidget),
+    row->addWidget(new MiddleElidedLabel(request.email, AppFont::geist(12), AppColor::fgSoft(),
+                                         QStringLiteral("requestEmail"), rowWidget),
                    1);
     auto *approve = new InvitePill(QStringLiteral("Approve"), rowWidget);
     approve->setObjectName(QStringLiteral("approveButton"));
@@ -273,9 +279,10 @@ QWidget *TeamPanelView::memberRow(const TeamView::Member &member)
     row->setSpacing(8);
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
-    names->addWidget(textLabel(member.email, AppFont::geist(12, QFont::Medium), AppColor::fg(), QStringLiteral("memberEmail"),
-                               rowWidget));
-    names->addWidget(textLabel(member.role, AppFont::geist(11), AppColor::muted(), QStringLiteral("memberRole"), rowWidget));
+    names->addWidget(textLabel(member.email, AppFont::geist(12, QFont::Medium), AppColor::fg(),
+                               QStringLiteral("memberEmail"), rowWidget));
+    names->addWidget(
+        textLabel(member.role, AppFont::geist(11), AppColor::muted(), QStringLiteral("memberRole"), rowWidget));
     row->addLayout(names, 1);
     if (member.role.toLower() != QLatin1String("admin")) {
         auto *remove = new GlyphButton({QStringLiteral("person.badge.minus"), 12, AppColor::dangerFg()}, 18, rowWidget);
@@ -303,7 +310,7 @@ TeamPanelBinder::TeamPanelBinder(TeamPanelView &view, TeamClient &client)
     connect(&view, &TeamPanelView::autoJoinRequested, this, &TeamPanelBinder::setAutoJoin);
 }
 
-template<typename Change>
+template <typename Change>
 void TeamPanelBinder::change(Change &&change)
 {
     InvitePanelParts::changeState(m_view, std::forward<Change>(change));
@@ -378,7 +385,8 @@ QCoro::Task<void> TeamPanelBinder::inviting(QString email)
         logFailure("team invite", error);
     }
     if (link)
-        Analytics::shared().capture(QStringLiteral("invite_sent"), {{QStringLiteral("invite_kind"), QStringLiteral("team")}});
+        Analytics::shared().capture(QStringLiteral("invite_sent"),
+                                    {{QStringLiteral("invite_kind"), QStringLiteral("team")}});
     if (!self)
         co_return;
     change([&](TeamPanelState &s) {
@@ -419,24 +427,25 @@ QCoro::Task<void> TeamPanelBinder::changing(QCoro::Task<void> call, const char *
 void TeamPanelBinder::remove(TeamView::Member member)
 {
     // The remove button neither sets nor clears the shared working flag.
-    detach(changing(m_client.removeTeamMember(member.cognito_sub), "team remove", TeamPanelCopy::removeFailed(member.email),
-                    false),
+    detach(changing(m_client.removeTeamMember(member.cognito_sub), "team remove",
+                    TeamPanelCopy::removeFailed(member.email), false),
            "TeamPanel.remove");
 }
 
 void TeamPanelBinder::approve(TeamView::JoinRequest request)
 {
     change([](TeamPanelState &s) { s.working = true; });
-    detach(changing(m_client.approveJoinRequest(request.cognito_sub), "approve", TeamPanelCopy::approveFailed(request.email),
-                    true),
+    detach(changing(m_client.approveJoinRequest(request.cognito_sub), "approve",
+                    TeamPanelCopy::approveFailed(request.email), true),
            "TeamPanel.approve");
 }
 
 void TeamPanelBinder::deny(TeamView::JoinRequest request)
 {
     change([](TeamPanelState &s) { s.working = true; });
-    detach(changing(m_client.denyJoinRequest(request.cognito_sub), "deny", TeamPanelCopy::denyFailed(request.email), true),
-           "TeamPanel.deny");
+    detach(
+        changing(m_client.denyJoinRequest(request.cognito_sub), "deny", TeamPanelCopy::denyFailed(request.email), true),
+        "TeamPanel.deny");
 }
 
 void TeamPanelBinder::setAutoJoin(bool enabled)

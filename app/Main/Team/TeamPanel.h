@@ -125,7 +125,7 @@ private:
     void approve(TeamView::JoinRequest request);
     void deny(TeamView::JoinRequest request);
     void setAutoJoin(bool enabled);
-    template<typename Change>
+    template <typename Change>
     void change(Change &&change);
 
     QPointer<TeamPanelView> m_view;

@@ -1,8 +1,8 @@
 #include "app/Main/Thread/AssistantBrief.h"
 
-#include "core/Services/Config/Defaults.h"
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/RowPlacement.h"
+#include "core/Services/Config/Defaults.h"
 #include "ui/AgentTileBadge.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
@@ -53,8 +53,8 @@ public:
         if (row.count)
             line->addWidget(textLabel(QString::number(*row.count), AppFont::geist(12), AppColor::muted(),
                                       QStringLiteral("handledCount"), this));
-        line->addWidget(textLabel(row.go + QStringLiteral(" →"), AppFont::geist(12, QFont::Medium), AppColor::accentInk(),
-                                  QStringLiteral("handledGo"), this));
+        line->addWidget(textLabel(row.go + QStringLiteral(" →"), AppFont::geist(12, QFont::Medium),
+                                  AppColor::accentInk(), QStringLiteral("handledGo"), this));
         for (QLabel *label : findChildren<QLabel *>())
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -84,9 +84,10 @@ HandledCard::HandledCard(const QList<FrontDoor::HandledRow> &rows, const QString
     headerRow->setSpacing(8);
     QFont check = SymbolGlyphs::font(11);
     check.setWeight(QFont::DemiBold);
-    headerRow->addWidget(textLabel(SymbolGlyphs::text(u"checkmark"), check, AppColor::good(),
-                                   QStringLiteral("handledCheck"), header));
-    m_title = textLabel(title.toUpper(), trackedMono(10, 1.3), AppColor::good(), QStringLiteral("handledTitle"), header);
+    headerRow->addWidget(
+        textLabel(SymbolGlyphs::text(u"checkmark"), check, AppColor::good(), QStringLiteral("handledCheck"), header));
+    m_title
+        = textLabel(title.toUpper(), trackedMono(10, 1.3), AppColor::good(), QStringLiteral("handledTitle"), header);
     headerRow->addWidget(m_title);
     headerRow->addStretch();
     m_eyebrow = textLabel(eyebrow, trackedMono(10, 1.1), AppColor::muted2(), QStringLiteral("handledEyebrow"), header);
@@ -154,8 +155,8 @@ BriefGreeting::BriefGreeting(const QDateTime &now, const QString &greetingLine, 
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 4);
     stack->setSpacing(0);
-    stack->addWidget(textLabel(eyebrowText(now), trackedMono(11, 0.6), AppColor::muted(), QStringLiteral("briefEyebrow"),
-                               this));
+    stack->addWidget(
+        textLabel(eyebrowText(now), trackedMono(11, 0.6), AppColor::muted(), QStringLiteral("briefEyebrow"), this));
     stack->addSpacing(12);
     auto *greeting = new QLabel(this);
     greeting->setObjectName(QStringLiteral("briefGreetingLine"));
@@ -189,9 +190,8 @@ SuggestionStrip::SuggestionStrip(const QStringList &items, QWidget *parent)
     auto *flow = new FlowLayout(this, 8, 8);
     flow->setContentsMargins(0, 2, 0, 0);
     for (const QString &item : items) {
-        auto *chip = new SymbolTextButton({QString(), 11, AppFont::geist(12.5), QStringLiteral("arrow.right"), 10,
-                                           AppColor::fgSoft(), 7},
-                                          this);
+        auto *chip = new SymbolTextButton(
+            {QString(), 11, AppFont::geist(12.5), QStringLiteral("arrow.right"), 10, AppColor::fgSoft(), 7}, this);
         chip->setObjectName(QStringLiteral("suggestionChip"));
         chip->setText(item);
         chip->setContentsMargins(13, 8, 13, 8);

@@ -146,13 +146,14 @@ QWidget *AttachmentPreview::fileChip(bool dimmed)
     row->setSpacing(10);
     // The file's own icon once it is here; a generic document when the fetch failed.
     const QMimeDatabase types;
-    const QMimeType type = dimmed ? QMimeType()
-                           : QFileInfo::exists(m_localPath) ? types.mimeTypeForFile(m_localPath)
-                                                            : types.mimeTypeForName(mimeType());
+    const QMimeType type = dimmed        ? QMimeType()
+        : QFileInfo::exists(m_localPath) ? types.mimeTypeForFile(m_localPath)
+                                         : types.mimeTypeForName(mimeType());
     auto *icon = new QLabel(chip);
     icon->setObjectName(QStringLiteral("attachmentIcon"));
-    QIcon themed = QIcon::fromTheme(type.isValid() ? type.iconName() : QString(),
-                                    QIcon::fromTheme(type.isValid() ? type.genericIconName() : QStringLiteral("text-x-generic")));
+    QIcon themed = QIcon::fromTheme(
+        type.isValid() ? type.iconName() : QString(),
+        QIcon::fromTheme(type.isValid() ? type.genericIconName() : QStringLiteral("text-x-generic")));
     QPixmap picture = themed.pixmap(28, 28);
     if (picture.isNull()) {
         const QString symbolName = dimmed ? QStringLiteral("doc") : kindSymbol(AttachmentFiles::kindOf(mimeType()));
@@ -202,9 +203,9 @@ QWidget *AttachmentPreview::readyBlock()
     };
     switch (AttachmentFiles::kindOf(type)) {
     case AttachmentFiles::Kind::image: {
-        auto *image = new ThumbnailImage(QUrl::fromLocalFile(m_localPath), 620, [this] { return fileChip(false); },
-                                         m_source.thumbnails ? m_source.thumbnails : ThumbnailLoader(&decodeThumbnail),
-                                         10, block);
+        auto *image = new ThumbnailImage(
+            QUrl::fromLocalFile(m_localPath), 620, [this] { return fileChip(false); },
+            m_source.thumbnails ? m_source.thumbnails : ThumbnailLoader(&decodeThumbnail), 10, block);
         image->setObjectName(QStringLiteral("attachmentImage"));
         // The picture is wider or narrower than its placeholder: the save button follows its corner.
         connect(image, &ThumbnailImage::stateChanged, this, &AttachmentPreview::placeSaveButton, Qt::QueuedConnection);
@@ -275,10 +276,13 @@ QWidget *AttachmentPreview::readyBlock()
         {
             auto *video = new VideoPreview(m_localPath);
             // Queued: the preview that reports is among the widgets the rebuild replaces.
-            connect(video, &VideoPreview::unplayable, this, [this] {
-                m_videoUnplayable = true;
-                rebuild();
-            }, Qt::QueuedConnection);
+            connect(
+                video, &VideoPreview::unplayable, this,
+                [this] {
+                    m_videoUnplayable = true;
+                    rebuild();
+                },
+                Qt::QueuedConnection);
             column->addWidget(mediaFrame(video, QSize(420, 236), block));
             caption(QStringLiteral("film"));
         }

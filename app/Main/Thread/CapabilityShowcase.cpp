@@ -172,8 +172,8 @@ VignetteCard::VignetteCard(const Vignette &vignette, QWidget *parent)
         cartStack->addWidget(textLabel(SymbolGlyphs::text(u"cart.fill") + QStringLiteral(" LARDERLY CART"),
                                        trackedMono(8.5, 1.1), CardHue::browser(), QStringLiteral("cartTitle"), cart));
         auto *item = new QHBoxLayout;
-        item->addWidget(limited(QStringLiteral("Pad see ew + spring rolls"), AppFont::geist(10.5), AppColor::muted(), 1,
-                                cart));
+        item->addWidget(
+            limited(QStringLiteral("Pad see ew + spring rolls"), AppFont::geist(10.5), AppColor::muted(), 1, cart));
         item->addSpacing(8);
         item->addWidget(textLabel(QStringLiteral("$24.77"), AppFont::geist(11, QFont::DemiBold), AppColor::fg(),
                                   QStringLiteral("cartPrice"), cart));

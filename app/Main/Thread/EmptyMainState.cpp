@@ -63,11 +63,12 @@ EmptyMainState::Greeting EmptyMainState::greetingFor(const QString &threadId)
 
 QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel)
 {
-    return {{QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
-            {QStringLiteral("or typing"), QStringLiteral("\"Change the background of /Desktop/headshot.png to white.\"")},
-            {QStringLiteral("from anywhere"),
-             QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" on any app to capture the context.")},
-            {QStringLiteral("connected"), QStringLiteral("Slack · iMessage · Mail · Linear · Notion")}};
+    return {
+        {QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
+        {QStringLiteral("or typing"), QStringLiteral("\"Change the background of /Desktop/headshot.png to white.\"")},
+        {QStringLiteral("from anywhere"),
+         QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" on any app to capture the context.")},
+        {QStringLiteral("connected"), QStringLiteral("Slack · iMessage · Mail · Linear · Notion")}};
 }
 
 EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *parent)
@@ -84,7 +85,8 @@ EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *p
 
     auto *greeting = new QVBoxLayout;
     greeting->setSpacing(10);
-    m_title = textLabel(QString(), AppFont::geist(28, QFont::Medium), AppColor::fg(), QStringLiteral("emptyTitle"), this);
+    m_title
+        = textLabel(QString(), AppFont::geist(28, QFont::Medium), AppColor::fg(), QStringLiteral("emptyTitle"), this);
     m_title->setAlignment(Qt::AlignHCenter);
     m_body = textLabel(QString(), AppFont::geist(15), AppColor::muted(), QStringLiteral("emptyBody"), this);
     m_body->setAlignment(Qt::AlignHCenter);
@@ -120,8 +122,8 @@ EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *p
         stack->setSpacing(4);
         stack->addWidget(textLabel(initial[i].eyebrow.toUpper(), eyebrowFont, AppColor::accentInk(),
                                    QStringLiteral("emptyHintEyebrow"), card));
-        QLabel *body = textLabel(initial[i].body, AppFont::geist(13), AppColor::fgSoft(),
-                                 QStringLiteral("emptyHintBody"), card);
+        QLabel *body
+            = textLabel(initial[i].body, AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("emptyHintBody"), card);
         body->setWordWrap(true);
         stack->addWidget(body);
         stack->addStretch();

@@ -27,8 +27,9 @@ QList<HandledRow> handledRows(const Counts &counts)
     QList<HandledRow> rows;
     if (counts.pendingDrafts > 0)
         rows.append({QUuid::createUuid(), AgentTile::inbox, QStringLiteral("tray.full.fill"),
-                     counted(counts.pendingDrafts, "reply", "replies"), QStringLiteral("drafted and waiting for your ok"),
-                     counts.pendingDrafts, QStringLiteral("Open Catchup"), Screen::catchup});
+                     counted(counts.pendingDrafts, "reply", "replies"),
+                     QStringLiteral("drafted and waiting for your ok"), counts.pendingDrafts,
+                     QStringLiteral("Open Catchup"), Screen::catchup});
     if (counts.pressingTasks > 0)
         rows.append({QUuid::createUuid(), AgentTile::tasks, QStringLiteral("checklist"),
                      counted(counts.pressingTasks, "task", "tasks"), QStringLiteral("tracked from your conversations"),

@@ -45,10 +45,9 @@ QList<QRectF> groundParts(const QRectF &shown, const std::optional<QRectF> &targ
         const qreal pixels = (value - from) * *scale;
         return from + (up ? std::ceil(pixels) : std::floor(pixels)) / *scale;
     };
-    const QRectF inner = QRectF(QPointF(onPixel(target->left(), shown.left(), true),
-                                        onPixel(target->top(), shown.top(), true)),
-                                QPointF(onPixel(target->right(), shown.left(), false),
-                                        onPixel(target->bottom(), shown.top(), false)))
+    const QRectF inner
+        = QRectF(QPointF(onPixel(target->left(), shown.left(), true), onPixel(target->top(), shown.top(), true)),
+                 QPointF(onPixel(target->right(), shown.left(), false), onPixel(target->bottom(), shown.top(), false)))
         & shown;
     const qreal corner = std::ceil(cornerRadius * *scale + 1) / *scale;
     if (inner.isEmpty() || shown.width() < 2 * corner || shown.height() < 2 * corner)
@@ -60,9 +59,9 @@ QList<QRectF> groundParts(const QRectF &shown, const std::optional<QRectF> &targ
         QRectF(inner.right(), inner.top(), shown.right() - inner.right(), inner.height()),
     };
     // The corners' squares, where the clip smooths the frame's edge, as far as they reach inside.
-    for (const QPointF &at : {shown.topLeft(), QPointF(shown.right() - corner, shown.top()),
-                              QPointF(shown.left(), shown.bottom() - corner),
-                              QPointF(shown.right() - corner, shown.bottom() - corner)})
+    for (const QPointF &at :
+         {shown.topLeft(), QPointF(shown.right() - corner, shown.top()), QPointF(shown.left(), shown.bottom() - corner),
+          QPointF(shown.right() - corner, shown.bottom() - corner)})
         parts.append(QRectF(at, QSizeF(corner, corner)) & inner);
     parts.removeIf([](const QRectF &part) { return part.isEmpty(); });
     return parts;
@@ -208,15 +207,15 @@ void HandoffLiveView::paintEdge(QPainter &painter, const QRect &shown, std::opti
     const int columns = std::min(int(std::ceil((line + 1) * *scale)), m_edge.image.width() / 2);
     const int width = m_edge.image.width();
     const int height = m_edge.image.height();
-    const QRect bands[] = {QRect(0, 0, width, rows), QRect(0, height - rows, width, rows),
-                           QRect(0, rows, columns, height - 2 * rows),
-                           QRect(width - columns, rows, columns, height - 2 * rows)};
+    const QRect bands[]
+        = {QRect(0, 0, width, rows), QRect(0, height - rows, width, rows), QRect(0, rows, columns, height - 2 * rows),
+           QRect(width - columns, rows, columns, height - 2 * rows)};
     for (const QRect &band : bands) {
         // An empty source would mean the whole image to drawImage.
         if (!band.isEmpty())
-            painter.drawImage(QRectF(QPointF(shown.topLeft()) + QPointF(band.topLeft()) / *scale,
-                                     QSizeF(band.size()) / *scale),
-                              m_edge.image, band);
+            painter.drawImage(
+                QRectF(QPointF(shown.topLeft()) + QPointF(band.topLeft()) / *scale, QSizeF(band.size()) / *scale),
+                m_edge.image, band);
     }
 }
 

@@ -165,8 +165,7 @@ QLabel *caption(const QString &text, QWidget *parent);
 QLabel *wrappedText(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                     QWidget *parent);
 // How much of a selectable text is laid out; the whole is copied from its menu.
-enum class ShownText
-{
+enum class ShownText {
     body,
     title,
 };

@@ -21,7 +21,7 @@ QHash<QString, InlineText> &inlineCache()
     return cache;
 }
 
-template<typename Value>
+template <typename Value>
 void store(QHash<QString, Value> &cache, const QString &key, const Value &value)
 {
     if (cache.size() >= capacity)

@@ -56,9 +56,8 @@ bool showsCancelledNote(const ChatMessage &message, const QList<ChatMessage> &th
 QList<QUrl> previewUrls(const QList<QUrl> &links)
 {
     static const QSet<QString> authWalled{
-        QStringLiteral("drive.google.com"),  QStringLiteral("docs.google.com"),
-        QStringLiteral("sheets.google.com"), QStringLiteral("slides.google.com"),
-        QStringLiteral("mail.google.com"),   QStringLiteral("calendar.google.com"),
+        QStringLiteral("drive.google.com"),  QStringLiteral("docs.google.com"), QStringLiteral("sheets.google.com"),
+        QStringLiteral("slides.google.com"), QStringLiteral("mail.google.com"), QStringLiteral("calendar.google.com"),
     };
     QList<QUrl> kept;
     for (const QUrl &url : links) {

@@ -35,9 +35,9 @@ NotificationSettingsPopover::NotificationSettingsPopover(const ChatSession &thre
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 6, 14, 6);
     headerRow->setSpacing(8);
-    headerRow->addWidget(textLabel(SymbolGlyphs::text(muted ? u"bell.slash.fill" : u"bell.fill"), SymbolGlyphs::font(12),
-                                   muted ? AppColor::muted2() : AppColor::accentInk(), QStringLiteral("popoverBell"),
-                                   header));
+    headerRow->addWidget(textLabel(SymbolGlyphs::text(muted ? u"bell.slash.fill" : u"bell.fill"),
+                                   SymbolGlyphs::font(12), muted ? AppColor::muted2() : AppColor::accentInk(),
+                                   QStringLiteral("popoverBell"), header));
     headerRow->addWidget(textLabel(QStringLiteral("Notifications"), AppFont::geist(12.5, QFont::Medium), AppColor::fg(),
                                    QStringLiteral("popoverTitle"), header));
     headerRow->addStretch();
@@ -75,9 +75,8 @@ NotificationSettingsPopover::NotificationSettingsPopover(const ChatSession &thre
         };
     for (const Choice &choice : choices) {
         const QColor colour = choice.accent ? AppColor::accentInk() : AppColor::fgSoft();
-        auto *row = new SymbolTextButton({QString::fromUtf16(choice.icon), 12, AppFont::geist(12.5), QString(), 9,
-                                          colour, 8},
-                                         this);
+        auto *row = new SymbolTextButton(
+            {QString::fromUtf16(choice.icon), 12, AppFont::geist(12.5), QString(), 9, colour, 8}, this);
         row->setText(choice.label);
         row->setObjectName(QStringLiteral("muteChoice"));
         row->setContentsMargins(14, 6, 14, 6);

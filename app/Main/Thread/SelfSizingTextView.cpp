@@ -329,8 +329,8 @@ void SelfSizingTextView::mouseDoubleClickEvent(QMouseEvent *event)
     QTextCursor cursor(m_document.get());
     cursor.setPosition(characterAt(event->position()));
     cursor.select(QTextCursor::WordUnderCursor);
-    TranscriptSelectionController::shared().selectWithin(this, {cursor.selectionStart(),
-                                                                cursor.selectionEnd() - cursor.selectionStart()});
+    TranscriptSelectionController::shared().selectWithin(
+        this, {cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()});
 }
 
 void SelfSizingTextView::keyPressEvent(QKeyEvent *event)
@@ -359,9 +359,8 @@ std::unique_ptr<QMenu> SelfSizingTextView::makeContextMenu()
         menu->addSeparator();
     }
     TranscriptSelectionController &selection = TranscriptSelectionController::shared();
-    QAction *copy = menu->addAction(tr("Copy"), this, [] {
-        TranscriptSelectionController::shared().copySelection(QGuiApplication::clipboard());
-    });
+    QAction *copy = menu->addAction(
+        tr("Copy"), this, [] { TranscriptSelectionController::shared().copySelection(QGuiApplication::clipboard()); });
     copy->setEnabled(selection.takesPartInSelection(this));
     menu->addAction(tr("Select All"), this, [this] { TranscriptSelectionController::shared().selectAll(this); });
     return menu;

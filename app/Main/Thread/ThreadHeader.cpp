@@ -4,8 +4,8 @@
 #include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/Main/Thread/NotificationMuteRules.h"
 #include "app/Main/Thread/NotificationSettingsPopover.h"
-#include "core/Services/Async/Clock.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Services/Async/Clock.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
 #include "ui/SeparatorDot.h"
@@ -94,8 +94,8 @@ ThreadHeader::ThreadHeader(const ChatSession &thread, bool deletionAllowed, QWid
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(22, 14, 22, 14);
     row->setSpacing(14);
-    const std::optional<ThreadChannel> badge =
-        thread.isAssistant() ? std::nullopt : std::optional<ThreadChannel>(thread.resolvedChannel());
+    const std::optional<ThreadChannel> badge
+        = thread.isAssistant() ? std::nullopt : std::optional<ThreadChannel>(thread.resolvedChannel());
     row->addWidget(new AvatarView(thread.recipientName.value_or(thread.title), badge, 36, thread.isAssistant(),
                                   AppColor::bgElev(), this));
 
@@ -187,8 +187,8 @@ void ThreadHeader::openNotificationPopover()
     connect(m_popover, &NotificationSettingsPopover::soundChosen, this,
             [this, id](bool on) { Q_EMIT soundRequested(id, on); });
     m_popover->adjustSize();
-    const QPoint below = m_bell->mapToGlobal(QPoint(m_bell->width() - NotificationSettingsPopover::popoverWidth,
-                                                    m_bell->height() + 4));
+    const QPoint below = m_bell->mapToGlobal(
+        QPoint(m_bell->width() - NotificationSettingsPopover::popoverWidth, m_bell->height() + 4));
     m_popover->move(below);
     m_popover->show();
 }
@@ -223,9 +223,10 @@ void ThreadHeader::beginRename()
 void ThreadHeader::confirmDelete()
 {
     const bool confirmed = ConfirmPrompt::ask(
-        this, {QStringLiteral("Delete this chat?"),
-               QStringLiteral("This permanently removes the conversation and all its messages. This can't be undone."),
-               QStringLiteral("Cancel"), QStringLiteral("Delete")});
+        this,
+        {QStringLiteral("Delete this chat?"),
+         QStringLiteral("This permanently removes the conversation and all its messages. This can't be undone."),
+         QStringLiteral("Cancel"), QStringLiteral("Delete")});
     if (confirmed)
         Q_EMIT deleteThreadRequested(m_thread.id);
 }

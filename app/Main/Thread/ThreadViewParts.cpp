@@ -21,7 +21,7 @@ void CapsuleButton::paintEvent(QPaintEvent *)
 namespace {
 
 // Runs one decode of the shared thumbnail decoder on the thread pool.
-template<typename Decode>
+template <typename Decode>
 QCoro::Task<std::optional<Thumbnail>> offThread(Decode decode)
 {
     Completion<std::optional<ThumbnailDecoder::Thumbnail>> done;

@@ -41,8 +41,8 @@ TranscriptSelectionController &TranscriptSelectionController::shared()
 
 QWidget *TranscriptSelectionController::rootView(SelfSizingTextView *view)
 {
-    if (QScrollArea *area = enclosingScrollArea(view); area && area->widget()
-        && (area->widget() == view || area->widget()->isAncestorOf(view)))
+    if (QScrollArea *area = enclosingScrollArea(view);
+        area && area->widget() && (area->widget() == view || area->widget()->isAncestorOf(view)))
         return area->widget();
     QWidget *top = view->window();
     return top == view ? nullptr : top;
@@ -119,7 +119,9 @@ std::pair<int, int> TranscriptSelectionController::focusEndpoint(const QPointF &
         const QRectF rect = documentRect(m_participants[i]);
         if (!m_participants[i] || p.y() < rect.top() || p.y() > rect.bottom())
             continue;
-        const qreal distance = p.x() < rect.left() ? rect.left() - p.x() : p.x() > rect.right() ? p.x() - rect.right() : 0;
+        const qreal distance = p.x() < rect.left() ? rect.left() - p.x()
+            : p.x() > rect.right()                 ? p.x() - rect.right()
+                                                   : 0;
         if (pick < 0 || distance < best) {
             pick = i;
             best = distance;

@@ -146,10 +146,12 @@ WorkingBlock::WorkingBlock(WorkingBlockModel model, QWidget *parent)
     m_spinner->setFixedSize(14, 14);
     m_icon = symbolLabel(QString(), 10, AppColor::good(), m_header);
     m_icon->setFixedSize(14, 14);
-    m_headline = textLabel(QString(), AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("workingHeadline"), m_header);
+    m_headline
+        = textLabel(QString(), AppFont::geist(12), AppColor::fgSoft(), QStringLiteral("workingHeadline"), m_header);
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_elapsed = textLabel(QString(), AppFont::geist(11), AppColor::muted(), QStringLiteral("workingElapsed"), m_header);
-    m_stepCount = textLabel(QString(), AppFont::geist(11), AppColor::muted(), QStringLiteral("workingStepCount"), m_header);
+    m_stepCount
+        = textLabel(QString(), AppFont::geist(11), AppColor::muted(), QStringLiteral("workingStepCount"), m_header);
     m_chevron = symbolLabel(QStringLiteral("chevron.right"), 9, AppColor::muted(), m_header);
     row->addWidget(m_spinner);
     row->addWidget(m_icon);
@@ -219,7 +221,8 @@ void WorkingBlock::rebuildHeader()
     m_spinner->setVisible(live);
     m_icon->setVisible(!live);
     if (!live) {
-        m_icon->setText(SymbolGlyphs::text(m_model.interrupted ? QStringLiteral("minus") : QStringLiteral("checkmark")));
+        m_icon->setText(
+            SymbolGlyphs::text(m_model.interrupted ? QStringLiteral("minus") : QStringLiteral("checkmark")));
         setColour(m_icon, m_model.interrupted ? AppColor::muted() : AppColor::good());
     }
     m_headline->setText(m_model.headline);
@@ -231,12 +234,13 @@ void WorkingBlock::rebuildHeader()
     m_stepCount->setText(count.value_or(QString()));
     const bool hasRows = !m_model.rows.isEmpty();
     m_chevron->setVisible(hasRows);
-    m_chevron->setText(SymbolGlyphs::text(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right")));
+    m_chevron->setText(
+        SymbolGlyphs::text(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right")));
     m_header->setEnabled(hasRows);
     m_header->setAccessibleName(live ? QStringLiteral("Working. ") + m_model.headline : m_model.headline);
-    m_header->setAccessibleDescription(!hasRows ? QString()
-                                       : m_expanded ? QStringLiteral("Hide steps")
-                                                    : QStringLiteral("Show steps"));
+    m_header->setAccessibleDescription(!hasRows         ? QString()
+                                           : m_expanded ? QStringLiteral("Hide steps")
+                                                        : QStringLiteral("Show steps"));
     updateElapsed();
     updateTicking();
 }

@@ -94,10 +94,11 @@ void MainTourController::finish(const TourRun &run, int at, bool skipped)
 {
     defaults().set(TourSeenStore::key(TourID::main, m_runAccountId), true);
     if (m_capture)
-        m_capture(QStringLiteral("tour_completed"), {{QStringLiteral("tour_id"), rawValue(TourID::main)},
-                                                     {QStringLiteral("step_index"), at},
-                                                     {QStringLiteral("step_count"), run.stepCount},
-                                                     {QStringLiteral("skipped"), skipped}});
+        m_capture(QStringLiteral("tour_completed"),
+                  {{QStringLiteral("tour_id"), rawValue(TourID::main)},
+                   {QStringLiteral("step_index"), at},
+                   {QStringLiteral("step_count"), run.stepCount},
+                   {QStringLiteral("skipped"), skipped}});
     setRun(std::nullopt);
 }
 

@@ -221,8 +221,8 @@ void MainTourOverlay::placeCard()
         const qreal maxWidth = m_step->anchor ? fallbackWidth : qreal(TourIntroCard::width);
         const int width = int(std::min(maxWidth, area.width()));
         const int height = m_card->heightForWidth(width);
-        m_cardTarget =
-            QRectF(area.center().x() - width / 2.0, area.center().y() - height / 2.0, width, height).toRect();
+        m_cardTarget
+            = QRectF(area.center().x() - width / 2.0, area.center().y() - height / 2.0, width, height).toRect();
     }
     moveWithStep();
 }
@@ -364,8 +364,7 @@ void MainTourOverlay::paintEvent(QPaintEvent *)
     const qreal on = m_pulse->currentValue().toReal();
     const qreal scale = 1 + 0.04 * on;
     QRectF ring = *spot.hole;
-    ring = QRectF(ring.center() - QPointF(ring.width() * scale / 2, ring.height() * scale / 2),
-                  ring.size() * scale);
+    ring = QRectF(ring.center() - QPointF(ring.width() * scale / 2, ring.height() * scale / 2), ring.size() * scale);
     QColor glow = AppColor::accent();
     glow.setAlphaF(0.7 * 0.35);
     const qreal glowWidth = 3 + 7 * on;

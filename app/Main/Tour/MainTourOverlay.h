@@ -91,9 +91,9 @@ private:
     OpacityFade *m_fade = nullptr;             // the whole overlay entering and leaving
     QVariantAnimation *m_stepMotion = nullptr; // 0 to 1 across a step change
     qreal m_stepProgress = 1;
-    Spot m_fromSpot;                           // where the step change started
-    std::optional<QRect> m_cardFrom;           // where a callout slides from
-    QPointer<QWidget> m_leavingCard;           // fading out under a card of another kind
+    Spot m_fromSpot;                 // where the step change started
+    std::optional<QRect> m_cardFrom; // where a callout slides from
+    QPointer<QWidget> m_leavingCard; // fading out under a card of another kind
 };
 
 } // namespace quillstead

@@ -1,8 +1,8 @@
 #include "app/Main/Tour/TourViews.h"
 
 #include "app/Main/Design/BrandGlyphs.h"
-#include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Design/PlainTextButton.h"
 #include "core/Chat/Markdown/MarkdownInline.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
@@ -98,10 +98,10 @@ TourCallout::TourCallout(Content content, QWidget *parent)
     column->setContentsMargins(16, 13, 16, 13);
     column->setSpacing(7);
     if (content.progress)
-        column->addWidget(textLabel(*content.progress, trackedMono(10, 1.1), AppColor::accentInk(),
-                                    QStringLiteral("tourProgress")));
-    QLabel *title = textLabel(content.title, AppFont::geist(14.5, QFont::DemiBold), AppColor::fg(),
-                              QStringLiteral("tourTitle"));
+        column->addWidget(
+            textLabel(*content.progress, trackedMono(10, 1.1), AppColor::accentInk(), QStringLiteral("tourProgress")));
+    QLabel *title
+        = textLabel(content.title, AppFont::geist(14.5, QFont::DemiBold), AppColor::fg(), QStringLiteral("tourTitle"));
     title->setWordWrap(true);
     column->addWidget(title);
     column->addWidget(messageLabel(content.message, AppFont::geist(12.5), Qt::AlignLeft, this));
@@ -163,14 +163,14 @@ TourIntroCard::TourIntroCard(Content content, QWidget *parent)
     circle->setFixedSize(60, 60);
     auto *circleLayout = new QVBoxLayout(circle);
     circleLayout->setContentsMargins(0, 0, 0, 0);
-    circleLayout->addWidget(new GlyphIcon(std::nullopt, content.systemImage, 26, QFont::Normal, AppColor::accent(),
-                                          circle),
-                            0, Qt::AlignCenter);
+    circleLayout->addWidget(
+        new GlyphIcon(std::nullopt, content.systemImage, 26, QFont::Normal, AppColor::accent(), circle), 0,
+        Qt::AlignCenter);
     column->addWidget(circle, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
-    QLabel *title = textLabel(content.title, AppFont::geist(20, QFont::DemiBold), AppColor::fg(),
-                              QStringLiteral("tourTitle"));
+    QLabel *title
+        = textLabel(content.title, AppFont::geist(20, QFont::DemiBold), AppColor::fg(), QStringLiteral("tourTitle"));
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(12);

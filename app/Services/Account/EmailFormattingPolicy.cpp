@@ -32,15 +32,15 @@ const QRegularExpression &familyRe()
 
 const QRegularExpression &sizeRe()
 {
-    static const QRegularExpression re
-        = compile(R"(^(?:xx-small|x-small|small|medium|large|x-large|xx-large|\d{1,2}(?:\.\d{1,2})?(?:px|pt|em|rem))$)");
+    static const QRegularExpression re = compile(
+        R"(^(?:xx-small|x-small|small|medium|large|x-large|xx-large|\d{1,2}(?:\.\d{1,2})?(?:px|pt|em|rem))$)");
     return re;
 }
 
 const QRegularExpression &colorRe()
 {
-    static const QRegularExpression re
-        = compile(R"(^(?:#[0-9a-f]{3}(?:[0-9a-f]{3})?(?:[0-9a-f]{2})?|rgb\(\d{1,3}, ?\d{1,3}, ?\d{1,3}\)|[a-z]{3,20})$)");
+    static const QRegularExpression re = compile(
+        R"(^(?:#[0-9a-f]{3}(?:[0-9a-f]{3})?(?:[0-9a-f]{2})?|rgb\(\d{1,3}, ?\d{1,3}, ?\d{1,3}\)|[a-z]{3,20})$)");
     return re;
 }
 

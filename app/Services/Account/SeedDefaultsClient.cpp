@@ -1,12 +1,12 @@
 #include "app/Services/Account/SeedDefaultsClient.h"
 
-#include "core/Services/Account/SeedDefaultsAnswer.h"
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Account/SeedDefaultsAnswer.h"
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Config/AppConfig.h"
-#include "core/Services/Http/BackendCall.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/BackendCall.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -2,9 +2,9 @@
 
 #include "core/Services/Async/Cancellation.h"
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
-#include <QCoro/QCoroTask>
 #include <optional>
 
 namespace quillstead {

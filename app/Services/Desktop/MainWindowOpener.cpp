@@ -147,7 +147,7 @@ MainWindowCandidate MainWindowOpener::candidateOf(const QWidget &window)
     MainWindowCandidate candidate;
     candidate.title = window.windowTitle();
     candidate.isPanel = type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen
-                        || type == Qt::Drawer;
+        || type == Qt::Drawer;
     candidate.canBecomeMain = window.isWindow() && !candidate.isPanel && type != Qt::Dialog && type != Qt::Sheet;
     candidate.isMiniaturized = window.isMinimized();
     return candidate;

@@ -1,8 +1,8 @@
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 
-#include "core/Services/Diagnostics/AnalyticsHardware.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/AppPaths.h"
+#include "core/Services/Diagnostics/AnalyticsHardware.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Diagnostics/Logger.h"
 

@@ -9,7 +9,6 @@ namespace quillstead {
 
 class AppConfig;
 
-
 // The only AnalyticsSink: hands the facade's calls to the usage-analytics client and registers the
 // super properties with it again after every reset.
 class UsageAnalyticsSink final : public AnalyticsSink

@@ -34,7 +34,8 @@ public:
     // The start work runs on the first call only.
     void start();
     // Queues an event, writes the queue file and schedules a delayed flush. Never fails.
-    void record(const QString &area, const QString &event, const std::optional<ClientLogContext> &context = std::nullopt);
+    void record(const QString &area, const QString &event,
+                const std::optional<ClientLogContext> &context = std::nullopt);
 
     // Uploads what may go now. Single-flight: a call while a flush runs makes that flush go round
     // once more instead of taking the same batch a second time.

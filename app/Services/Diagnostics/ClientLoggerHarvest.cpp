@@ -2,16 +2,16 @@
 // fault log entries become client log events, each report once.
 #include "app/Services/Diagnostics/ClientLogger.h"
 
-#include "core/Services/Config/AppPaths.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Async/Completion.h"
-#include "core/Services/Diagnostics/CrashReportSummary.h"
-#include "core/Services/Diagnostics/CrashReportFile.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/Utf8.h"
+#include "core/Services/Config/AppPaths.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Diagnostics/CrashReportFile.h"
+#include "core/Services/Diagnostics/CrashReportSummary.h"
 #include "core/Services/Diagnostics/LogStore.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Coding/Utf8.h"
-#include "core/Services/Diagnostics/AppVersion.h"
 #include "platform/Diagnostics/CrashHandler.h"
 
 #include <QDir>
@@ -125,9 +125,11 @@ ClientLogger::Harvest ClientLogger::collectCrashReports(const QDateTime &now)
             const auto text = readUtf8(path);
             if (!text)
                 continue;
-            const QString named = CrashHandler::symbolicate(*text, AppVersion::shortVersion(), AppVersion::buildNumber());
+            const QString named
+                = CrashHandler::symbolicate(*text, AppVersion::shortVersion(), AppVersion::buildNumber());
             const QString summary = CrashReportFile::eventText(named);
-            for (const QString &chunk : ClientLogReport::chunks(name, summary, kReportMaxEvent, ClientLogReport::maxChunks))
+            for (const QString &chunk :
+                 ClientLogReport::chunks(name, summary, kReportMaxEvent, ClientLogReport::maxChunks))
                 harvest.events.append(ClientLogEvent::make(QStringLiteral("crash"), chunk, std::nullopt, now));
         }
     }
@@ -161,7 +163,8 @@ QList<ClientLogEvent> ClientLogger::readOSLogErrors(const QDateTime &since)
         // The logger's own category stays out, so its failures never feed its queue.
         if (!errorOrFault || entry.date <= since || entry.category == QLatin1String("clientlog"))
             continue;
-        events.append(ClientLogEvent::make(QStringLiteral("oslog:") + entry.category, entry.message, std::nullopt, entry.date));
+        events.append(
+            ClientLogEvent::make(QStringLiteral("oslog:") + entry.category, entry.message, std::nullopt, entry.date));
     }
     return events;
 }

@@ -2,15 +2,15 @@
 
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
-#include "core/Services/Config/AppConfig.h"
-#include "core/Services/Diagnostics/AppVersion.h"
-#include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Account/AuthTokenProviding.h"
+#include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/Utf8.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
-#include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Config/SharedInstance.h"
-#include "core/Services/Coding/Utf8.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,7 +34,7 @@ bool FeedbackDraftRules::canSubmit(const QString &summary, const QString &messag
     const QString title = summary.trimmed();
     const QString body = message.trimmed();
     return !title.isEmpty() && !body.isEmpty() && Graphemes::count(title) <= maxSummary
-           && Graphemes::count(body) <= maxMessage;
+        && Graphemes::count(body) <= maxMessage;
 }
 
 namespace {
@@ -51,7 +51,8 @@ constexpr FailureKindPair<SubmitKind> kindPairs[] = {
 SubmitKind submitKind(const BackendFailure &failure)
 {
     // A request that ended without an answer and without a transport error has no more to say.
-    const SubmitKind unanswered = failure.networkError == QNetworkReply::NoError ? SubmitKind::http : SubmitKind::transport;
+    const SubmitKind unanswered
+        = failure.networkError == QNetworkReply::NoError ? SubmitKind::http : SubmitKind::transport;
     return clientKindOf(kindPairs, failure.kind, unanswered);
 }
 
@@ -67,7 +68,8 @@ BackendFailure httpFailure(int status, const QString &body)
 } // namespace
 
 FeedbackClient::SubmitError::SubmitError(const BackendFailure &failure)
-    : ClientFailure(failure.kind, describe("FeedbackClient", failureKindName(failure.kind), failure.status, failure.message),
+    : ClientFailure(failure.kind,
+                    describe("FeedbackClient", failureKindName(failure.kind), failure.status, failure.message),
                     failure.status, failure.networkError)
     , kind(submitKind(failure))
 {
@@ -122,7 +124,8 @@ QCoro::Task<void> FeedbackClient::submit(FeedbackKind kind, QString title, QStri
                      {QStringLiteral("app_version"), AppVersion::current()},
                      {QStringLiteral("os_version"), SupportLinks::currentOSVersion()}};
     if (AuthTokenProviding *signIn = AuthTokenProviding::registered()) {
-        const auto email = PerfTrace::measure("AuthService.currentEmail", 1, [signIn] { return signIn->emailCached(); });
+        const auto email
+            = PerfTrace::measure("AuthService.currentEmail", 1, [signIn] { return signIn->emailCached(); });
         if (email && !email->isEmpty())
             body.insert(QStringLiteral("from_email"), *email);
     }

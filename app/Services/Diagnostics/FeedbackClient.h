@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Services/Async/Cancellation.h"
-#include "core/Services/Http/ClientFailure.h"
 #include "core/Services/Coding/WireEnum.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -48,8 +48,8 @@ public:
         static SubmitError http(int status, QString body);
 
         Kind kind = Kind::notConfigured;
-        int status = 0;  // http: the status, -1 without a response, 0 when the body could not be made
-        QString body;    // http: the first 512 bytes of the answer as text
+        int status = 0; // http: the status, -1 without a response, 0 when the body could not be made
+        QString body;   // http: the first 512 bytes of the answer as text
         QNetworkReply::NetworkError networkError = QNetworkReply::NoError; // transport
         QString message;                                                   // transport
     };

@@ -86,8 +86,7 @@ private:
     void stop();
     void reportHang(const Stack &frames);
     void writeReport(const QStringList &symbols, const QString &stamp);
-    void writeMicroStack(const QString &signature, const QList<MicroHangAggregator::Frame> &frames,
-                         double stallMs);
+    void writeMicroStack(const QString &signature, const QList<MicroHangAggregator::Frame> &frames, double stallMs);
     bool sleepFor(double seconds);
 
     const double m_threshold;

@@ -11,11 +11,16 @@ namespace {
 const QSet<QString> &runtimeImageNames()
 {
     static const QSet<QString> names = {
-        QStringLiteral("libc.so.6"),         QStringLiteral("libm.so.6"),
-        QStringLiteral("libpthread.so.0"),   QStringLiteral("libdl.so.2"),
-        QStringLiteral("librt.so.1"),        QStringLiteral("ld-linux-x86-64.so.2"),
-        QStringLiteral("ld-linux-aarch64.so.1"), QStringLiteral("linux-vdso.so.1"),
-        QStringLiteral("libglib-2.0.so.0"),  QStringLiteral("libstdc++.so.6"),
+        QStringLiteral("libc.so.6"),
+        QStringLiteral("libm.so.6"),
+        QStringLiteral("libpthread.so.0"),
+        QStringLiteral("libdl.so.2"),
+        QStringLiteral("librt.so.1"),
+        QStringLiteral("ld-linux-x86-64.so.2"),
+        QStringLiteral("ld-linux-aarch64.so.1"),
+        QStringLiteral("linux-vdso.so.1"),
+        QStringLiteral("libglib-2.0.so.0"),
+        QStringLiteral("libstdc++.so.6"),
         QStringLiteral("libgcc_s.so.1"),
     };
     return names;
@@ -58,9 +63,12 @@ QString MicroHangAggregator::trimmed(QString symbol)
         QLatin1String("generic specialization <"),
     };
     static const QLatin1String prefixes[] = {
-        QLatin1String("merged "),          QLatin1String("partial apply forwarder for "),
-        QLatin1String("protocol witness for "), QLatin1String("specialized "),
-        QLatin1String("closure #1 in "),   QLatin1String("closure #2 in "),
+        QLatin1String("merged "),
+        QLatin1String("partial apply forwarder for "),
+        QLatin1String("protocol witness for "),
+        QLatin1String("specialized "),
+        QLatin1String("closure #1 in "),
+        QLatin1String("closure #2 in "),
     };
     static const QLatin1String ofMarker("> of ");
 

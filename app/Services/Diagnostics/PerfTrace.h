@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDateTime>
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QLatin1String>
 #include <QList>
@@ -24,9 +24,9 @@ namespace PerfTrace {
 struct SiteStats
 {
     int count = 0;
-    double totalMs = 0;      // 0 for pure counts
-    double maxMs = 0;        // 0 for pure counts
-    int overBudget = 0;      // measurements longer than their budget
+    double totalMs = 0; // 0 for pure counts
+    double maxMs = 0;   // 0 for pure counts
+    int overBudget = 0; // measurements longer than their budget
 
     bool operator==(const SiteStats &) const = default;
 };
@@ -82,7 +82,7 @@ void finishMeasurement(QLatin1String site, double budgetMs, qint64 startNs);
 
 // Runs `body` on the caller's thread and records its duration under `site`, also when it throws.
 // Logs a "slow" line when it took more than four times the budget.
-template<std::size_t N, typename Body>
+template <std::size_t N, typename Body>
 decltype(auto) measure(const char (&site)[N], double budgetMs, Body &&body)
 {
     struct Finish

@@ -4,8 +4,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -38,8 +38,8 @@ public:
         bool captureApplicationLifecycleEvents = false;
         // Anonymous events carry "$process_person_profile": false, so only identified people get a profile.
         bool personProfilesForIdentifiedOnly = false;
-        int flushAt = 20;     // queued events that start a send
-        int batchSize = 100;  // most events per request
+        int flushAt = 20;        // queued events that start a send
+        int batchSize = 100;     // most events per request
         int maxQueueSize = 1000; // past this the oldest queued events are dropped
         std::chrono::milliseconds flushInterval{30000};
         QString identityPath; // where the distinct id is kept; empty: in memory only

@@ -92,8 +92,8 @@ QCoro::Task<void> NotificationService::askForPermission(bool waitedFor)
                                          << " granted=" << int(granted);
 }
 
-void NotificationService::notifyExternalReply(const ChatSession &thread, const QString &senderName,
-                                              const QString &body, bool isActiveThread)
+void NotificationService::notifyExternalReply(const ChatSession &thread, const QString &senderName, const QString &body,
+                                              bool isActiveThread)
 {
     if (isActiveThread)
         return;

@@ -26,8 +26,8 @@ class NotificationService
 public:
     struct Environment
     {
-        DesktopNotifier *notifier = nullptr;       // not owned
-        PermissionProbes *permissions = nullptr;   // not owned
+        DesktopNotifier *notifier = nullptr;     // not owned
+        PermissionProbes *permissions = nullptr; // not owned
         // Whether the user is looking at the application: it is active and one of its windows is.
         std::function<bool()> userIsLooking;
     };

@@ -9,8 +9,8 @@ std::optional<QDateTime> CapacitySnapshot::parseDate(const std::optional<QString
     if (!text)
         return std::nullopt;
     // Qt's ISO parser accepts dates without a time and offsets without a colon: check the form first.
-    static const QRegularExpression form(QStringLiteral(
-        R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}(\.\d+)?(Z|[+-]\d{2}:\d{2})$)"));
     if (!form.match(*text).hasMatch())
         return std::nullopt;
     const QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);

@@ -30,8 +30,7 @@ struct CapacitySnapshot
     // "under an hour" below 3600 s (a passed deadline included), else whole hours and "h".
     static std::optional<QString> claimWindowLabel(const std::optional<QDateTime> &expiresAt, const QDateTime &now);
     // The label followed by " left to claim it".
-    static std::optional<QString> claimWindowHeadline(const std::optional<QDateTime> &expiresAt,
-                                                      const QDateTime &now);
+    static std::optional<QString> claimWindowHeadline(const std::optional<QDateTime> &expiresAt, const QDateTime &now);
     // ISO 8601 internet date-time with or without fractional seconds; anything else is absent.
     static std::optional<QDateTime> parseDate(const std::optional<QString> &text);
 

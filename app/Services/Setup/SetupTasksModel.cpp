@@ -62,8 +62,8 @@ bool anyActive(const QStringList &statuses)
 // Asks one provider after the other; the first connected one ends the walk.
 QCoro::Task<bool> anyProviderConnected(std::shared_ptr<IntegrationStatusSource> source)
 {
-    for (const auto provider : {IntegrationProvider::slack, IntegrationProvider::google,
-                                IntegrationProvider::microsoft, IntegrationProvider::linear}) {
+    for (const auto provider : {IntegrationProvider::slack, IntegrationProvider::google, IntegrationProvider::microsoft,
+                                IntegrationProvider::linear}) {
         try {
             const IntegrationStatusSource::Status status = co_await source->status(provider);
             if (status.connected || anyActive(status.accountStatuses))

@@ -44,9 +44,8 @@ AppLocationPolicy::Location AppLocationPolicy::classify(const QString &bundlePat
     if (isTranslocated || path.contains(QLatin1String("/AppTranslocation/")))
         return Location::translocated();
 
-    const auto isInside = [&parent](const QString &folder) {
-        return parent == folder || parent.startsWith(folder + QLatin1Char('/'));
-    };
+    const auto isInside
+        = [&parent](const QString &folder) { return parent == folder || parent.startsWith(folder + QLatin1Char('/')); };
     if (isInside(QStringLiteral("/Applications")) || isInside(home + QStringLiteral("/Applications")))
         return Location::applications();
 
@@ -77,20 +76,18 @@ QStringList RelaunchCommand::arguments(qint32 pid, const QString &executablePath
 {
     // The pid is our own number; everything that comes from outside stays a positional parameter.
     const QString script = QStringLiteral("while /bin/kill -0 ") + QString::number(pid)
-                           + QStringLiteral(" 2>/dev/null; do /bin/sleep 0.2; done; exec \"$@\"");
+        + QStringLiteral(" 2>/dev/null; do /bin/sleep 0.2; done; exec \"$@\"");
     QStringList list{QStringLiteral("-c"), script, scriptName, executablePath};
     list.append(executableArguments);
     return list;
 }
 
-bool AppRelauncher::spawnHelper(const QString &executablePath, const QStringList &executableArguments,
-                                QString *error)
+bool AppRelauncher::spawnHelper(const QString &executablePath, const QStringList &executableArguments, QString *error)
 {
     QProcess process;
     process.setProgram(QStringLiteral("/bin/sh"));
-    process.setArguments(
-        RelaunchCommand::arguments(static_cast<qint32>(QCoreApplication::applicationPid()), executablePath,
-                                   executableArguments));
+    process.setArguments(RelaunchCommand::arguments(static_cast<qint32>(QCoreApplication::applicationPid()),
+                                                    executablePath, executableArguments));
     process.setStandardInputFile(QProcess::nullDevice());
     if (process.startDetached())
         return true;

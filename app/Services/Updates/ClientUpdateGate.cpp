@@ -1,11 +1,11 @@
 #include "app/Services/Updates/ClientUpdateGate.h"
 
-#include "core/Services/Diagnostics/Logger.h"
 #include "app/Services/Updates/UpdateService.h"
-#include "core/Services/Diagnostics/AppVersion.h"
-#include "core/Services/Http/ClientUpdate.h"
-#include "core/Services/Http/BackendHTTP.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/BackendHTTP.h"
+#include "core/Services/Http/ClientUpdate.h"
 
 #include <QCoreApplication>
 
@@ -40,7 +40,8 @@ void ClientUpdateGate::configureBackendHTTP()
     BackendHTTP::shared().configure(clientHeaderValue(), [] {
         // Any thread: only hand the work to the main thread.
         if (auto *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { ClientUpdateGate::shared().markRequired(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] { ClientUpdateGate::shared().markRequired(); }, Qt::QueuedConnection);
     });
 }
 

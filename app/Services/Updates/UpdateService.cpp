@@ -1,9 +1,9 @@
 #include "app/Services/Updates/UpdateService.h"
 
-#include "core/Services/Diagnostics/Logger.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
-#include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -114,7 +114,8 @@ void UpdateService::tryInstall()
     const AutoUpdateActivity activity = m_activityProvider ? m_activityProvider() : busyActivity();
     const bool required = ClientUpdateGate::shared().required();
     if (!AutoUpdatePolicy::canInstallNow(activity, required)) {
-        qCInfo(Log::updates, "tryInstall: held back — busy=%d turns=%lld operations=%lld frontmost=%d idle=%.0fs required=%d",
+        qCInfo(Log::updates,
+               "tryInstall: held back — busy=%d turns=%lld operations=%lld frontmost=%d idle=%.0fs required=%d",
                activity.voiceOrApprovalBusy, static_cast<long long>(activity.agentTurnsInFlight),
                static_cast<long long>(activity.operationsInFlight), activity.appIsFrontmost,
                activity.secondsSinceUserInput, required);

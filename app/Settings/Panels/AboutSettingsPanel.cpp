@@ -78,8 +78,8 @@ AboutSettingsPanel::AboutSettingsPanel(Opener open, QWidget *parent)
     facts->addLayout(
         line(QStringLiteral("Version"), selectableValue(AppVersion::current(), QStringLiteral("aboutVersion"))));
     facts->addLayout(
-        line(QStringLiteral("Copyright"), selectableValue(withoutLeadingCopyright(AppVersion::copyright()),
-                                                          QStringLiteral("aboutCopyright"))));
+        line(QStringLiteral("Copyright"),
+             selectableValue(withoutLeadingCopyright(AppVersion::copyright()), QStringLiteral("aboutCopyright"))));
     about->addContent(facts);
     addItem(about);
 

@@ -135,8 +135,10 @@ OrphanCut stripOrphanTagOpenings(const QString &text)
         if (!cut)
             continue;
         current = current.left(*cut).trimmed();
-        result.actions.append({name + QStringLiteral("_truncated"), false,
-                               {{QStringLiteral("error"), QStringLiteral("orphan_opening")}}, {}});
+        result.actions.append({name + QStringLiteral("_truncated"),
+                               false,
+                               {{QStringLiteral("error"), QStringLiteral("orphan_opening")}},
+                               {}});
     }
     return result;
 }

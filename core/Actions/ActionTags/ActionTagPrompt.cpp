@@ -14,7 +14,8 @@ namespace quillstead::ActionTagPrompt {
 
 namespace {
 
-const QString headText = QStringLiteral(R"(You act for the user from their computer by writing structured action tags in your reply. This computer executes each tag locally. Most tags become a card the user approves before anything happens.
+const QString headText = QStringLiteral(
+    R"(You act for the user from their computer by writing structured action tags in your reply. This computer executes each tag locally. Most tags become a card the user approves before anything happens.
 
 Rules:
 - Emit the tag inline at the natural moment.
@@ -111,7 +112,8 @@ const QHash<QString, QString> &fragments()
 - Mention people in the body as <@USER_ID> when the id is known, else by bare first name, which this computer resolves and rewrites.
 - Same task rules as for delegations.
 Write one short sentence after the tag; never claim the message was sent before the user approved it.)")},
-        {QStringLiteral("gmail"), QStringLiteral(R"(<gmail> — an e-mail through Gmail, shown as an approval card first; nothing is sent before:
+        {QStringLiteral("gmail"),
+         QStringLiteral(R"(<gmail> — an e-mail through Gmail, shown as an approval card first; nothing is sent before:
 <gmail>
 <to>recipient address</to>
 <subject>subject</subject>
@@ -154,7 +156,8 @@ Write one short sentence after the tag; never claim the mail was sent before the
 </linear_issue>
 - The tag is only ever the draft_tag returned by the issue tool, emitted verbatim.
 - If the team or assignee is ambiguous or unknown, ask the user.)")},
-        {QStringLiteral("browser_handoff"), QStringLiteral(R"(<browser_handoff> — hand the browser to the user for a human check:
+        {QStringLiteral("browser_handoff"),
+         QStringLiteral(R"(<browser_handoff> — hand the browser to the user for a human check:
 <browser_handoff>
 <handoff_id>the id minted by the hand-off tool</handoff_id>
 <site>the site</site>
@@ -162,7 +165,8 @@ Write one short sentence after the tag; never claim the mail was sent before the
 </browser_handoff>
 - Only with an id minted by the hand-off tool; live chat only, never in scheduled runs.
 - End the turn after one short line.)")},
-        {QStringLiteral("browser_approval"), QStringLiteral(R"(<browser_approval> — ask before a purchase or another irreversible button:
+        {QStringLiteral("browser_approval"),
+         QStringLiteral(R"(<browser_approval> — ask before a purchase or another irreversible button:
 <browser_approval>
 <site>the site</site>
 <label>the exact label of the refused button</label>
@@ -244,7 +248,8 @@ is_google_doc is true or false.)")},
 - Editing an existing job re-emits the whole job with its <job_id>; the managed default jobs (such as default-catchup) may be edited.
 - Examples: "every weekday at 8am" is 0 8 * * 1-5; "every Monday at 9:30" is 30 9 * * 1; "on the first of each month at noon" is 0 12 1 * *.
 - To schedule it the user must click Approve in chat OR hold {{ASK_HOTKEY}} at the HUD.)")},
-        {QStringLiteral("connect_integration"), QStringLiteral(R"(<connect_integration> — connect a service the user has a key for:
+        {QStringLiteral("connect_integration"),
+         QStringLiteral(R"(<connect_integration> — connect a service the user has a key for:
 <connect_integration>
 <id>short lower-case id</id>
 <name>…</name>
@@ -261,7 +266,8 @@ is_google_doc is true or false.)")},
 For the built-in providers give only <provider>google | microsoft | slack | linear | attio</provider>: they connect by sign-in, never by key.
 - The user pastes the key into a card; you never see it.
 - The chat resumes by itself once connected.)")},
-        {QStringLiteral("integration_write"), QStringLiteral(R"(<integration_write> — a write to a connected integration:
+        {QStringLiteral("integration_write"),
+         QStringLiteral(R"(<integration_write> — a write to a connected integration:
 <integration_write>
 <connection>…</connection>
 <method>POST | PUT | PATCH | DELETE</method>
@@ -270,7 +276,8 @@ For the built-in providers give only <provider>google | microsoft | slack | line
 <body>optional JSON</body>
 </integration_write>
 - Only for writes that change state; reads go through the request tool without approval.)")},
-        {QStringLiteral("approval"), QStringLiteral(R"(<approval> — a sign-off without a dedicated tag, especially for batches:
+        {QStringLiteral("approval"),
+         QStringLiteral(R"(<approval> — a sign-off without a dedicated tag, especially for batches:
 <approval>
 <title>…</title>
 <summary>optional</summary>
@@ -293,11 +300,21 @@ const QString &head()
 const QStringList &fragmentTags()
 {
     static const QStringList tags = {
-        QStringLiteral("slack"),           QStringLiteral("gmail"),         QStringLiteral("gmail_modify"),
-        QStringLiteral("linear_issue"),    QStringLiteral("browser_handoff"), QStringLiteral("browser_approval"),
-        QStringLiteral("vault_request"),   QStringLiteral("calendar"),      QStringLiteral("drive"),
-        QStringLiteral("remember"),        QStringLiteral("reminder"),      QStringLiteral("cron"),
-        QStringLiteral("connect_integration"), QStringLiteral("integration_write"), QStringLiteral("approval"),
+        QStringLiteral("slack"),
+        QStringLiteral("gmail"),
+        QStringLiteral("gmail_modify"),
+        QStringLiteral("linear_issue"),
+        QStringLiteral("browser_handoff"),
+        QStringLiteral("browser_approval"),
+        QStringLiteral("vault_request"),
+        QStringLiteral("calendar"),
+        QStringLiteral("drive"),
+        QStringLiteral("remember"),
+        QStringLiteral("reminder"),
+        QStringLiteral("cron"),
+        QStringLiteral("connect_integration"),
+        QStringLiteral("integration_write"),
+        QStringLiteral("approval"),
     };
     return tags;
 }

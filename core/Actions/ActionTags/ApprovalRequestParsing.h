@@ -3,8 +3,8 @@
 // An approval tag's fields to a batch approval card: one item per thing to approve, each with
 // labelled fields the user may edit. Pure; any thread.
 
-#include "core/Chat/Payloads/ApprovalRequestPayload.h"
 #include "core/Actions/Plugins/TagFields.h"
+#include "core/Chat/Payloads/ApprovalRequestPayload.h"
 
 namespace quillstead::ApprovalRequestParsing {
 

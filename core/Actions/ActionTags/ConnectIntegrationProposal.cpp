@@ -49,8 +49,9 @@ Result propose(const TagFields &fields)
     const QString host = fields.value(QStringLiteral("host")).trimmed();
     if (id.isEmpty() || host.isEmpty()) {
         if (const std::optional<QString> provider = field(fields, "provider"))
-            return Result::error(u'(' + *provider
-                                 + QStringLiteral(" isn't an official integration — a self-built connect needs an id and host)"));
+            return Result::error(
+                u'(' + *provider
+                + QStringLiteral(" isn't an official integration — a self-built connect needs an id and host)"));
         return Result::error(QStringLiteral("(integration connect needs an id and host)"));
     }
     ConnectIntegrationPayload payload;
@@ -59,9 +60,10 @@ Result propose(const TagFields &fields)
     if (payload.name.isEmpty())
         payload.name = id;
     payload.host = host;
-    payload.authKind = present(fields, "auth_kind").value_or(QStringLiteral("header")).toLower() == QLatin1String("query")
-                           ? QStringLiteral("query")
-                           : QStringLiteral("header");
+    payload.authKind
+        = present(fields, "auth_kind").value_or(QStringLiteral("header")).toLower() == QLatin1String("query")
+        ? QStringLiteral("query")
+        : QStringLiteral("header");
     payload.authName = present(fields, "auth_name").value_or(QStringLiteral("Authorization"));
     payload.authTemplate = present(fields, "auth_template").value_or(QStringLiteral("Bearer {secret}"));
     payload.getKeyUrl = present(fields, "get_key_url");

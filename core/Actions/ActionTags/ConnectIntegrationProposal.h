@@ -3,8 +3,8 @@
 // A connect_integration tag's fields to a connection card: an official provider, connected through
 // its own sign-in, or a self-built connection to an HTTP API whose key the user pastes. Pure.
 
-#include "core/Chat/Payloads/IntegrationPayloads.h"
 #include "core/Actions/Plugins/TagFields.h"
+#include "core/Chat/Payloads/IntegrationPayloads.h"
 
 namespace quillstead::ConnectIntegrationProposal {
 

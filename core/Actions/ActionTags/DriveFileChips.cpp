@@ -44,7 +44,7 @@ std::optional<DriveFileRef> fromAttributes(const QString &attributes)
         ref.sizeBytes = signedDecimal(*size);
     const QString flag = either(values, "is_google_doc", "isgoogledoc").value_or(QString()).toLower();
     ref.isGoogleDoc = flag == QLatin1String("true") || flag == QLatin1String("1")
-                      || ref.mimeType.startsWith(QLatin1String("application/vnd.google-apps."));
+        || ref.mimeType.startsWith(QLatin1String("application/vnd.google-apps."));
     return ref;
 }
 

@@ -10,8 +10,8 @@ namespace quillstead::DriveFileChips {
 
 struct Parsed
 {
-    QString text;                 // without the chip tags
-    QList<DriveFileRef> chips;    // in text order
+    QString text;              // without the chip tags
+    QList<DriveFileRef> chips; // in text order
 };
 
 // Every self-closing <drive_file …/> (any letter case) is cut out; one with a non-empty id becomes a

@@ -156,8 +156,8 @@ BuildResult build(const std::optional<QString> &label, const ToolCallRecord &too
         return QStringLiteral("Google Calendar isn't connected") + suffix + QStringLiteral(". Connect it in Settings.");
     if (source == QLatin1String("scope_not_granted"))
         return QStringLiteral("Calendar permission not granted") + suffix + QStringLiteral(". ")
-               + (account ? QStringLiteral("Reconnect that account in Settings.")
-                          : QStringLiteral("Reconnect Google in Settings."));
+            + (account ? QStringLiteral("Reconnect that account in Settings.")
+                       : QStringLiteral("Reconnect Google in Settings."));
     return payload;
 }
 
@@ -203,8 +203,8 @@ QString walkMarkers(const QString &body, const QHash<QString, ToolCallRecord> &t
     const auto tool = toolsByName.constFind(toolName);
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
         const std::optional<BuildResult> built = tool == toolsByName.cend()
-                                                     ? std::nullopt
-                                                     : std::optional(build(rangeLabel(match->capturedView(1)), *tool));
+            ? std::nullopt
+            : std::optional(build(rangeLabel(match->capturedView(1)), *tool));
         text.replace(match->capturedStart(), match->capturedLength(), take(built));
     }
     return text;

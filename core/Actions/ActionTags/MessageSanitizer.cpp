@@ -9,8 +9,8 @@ namespace quillstead::MessageSanitizer {
 
 namespace {
 
-const QStringList silenceWords = {QStringLiteral("NO_REPLY"), QStringLiteral("NO_OUTPUT"),
-                                  QStringLiteral("NO_SUGGESTIONS")};
+const QStringList silenceWords
+    = {QStringLiteral("NO_REPLY"), QStringLiteral("NO_OUTPUT"), QStringLiteral("NO_SUGGESTIONS")};
 
 const QString &silenceTagPattern()
 {
@@ -53,7 +53,7 @@ constexpr qsizetype minimumBase64Run = 512;
 bool isBase64Character(char16_t unit)
 {
     return (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9')
-           || unit == u'+' || unit == u'/' || unit == 0x017F || unit == 0x212A;
+        || unit == u'+' || unit == u'/' || unit == 0x017F || unit == 0x212A;
 }
 
 // Whether some run of base64 characters is long enough for the blob pattern to match: one linear
@@ -173,9 +173,9 @@ QString displayBody(const QString &text, bool isAssistant, bool isSending)
 bool containsSilentMarker(const QString &reply)
 {
     const QString text = Utf16::replacingLoneSurrogates(reply);
-    for (const QRegularExpression &pattern : {TagPatterns::anyCase(silenceTagPattern()),
-                                              TagPatterns::cached(bareSilentMarkerPattern),
-                                              TagPatterns::cached(loneTruncatedMarkerPattern)}) {
+    for (const QRegularExpression &pattern :
+         {TagPatterns::anyCase(silenceTagPattern()), TagPatterns::cached(bareSilentMarkerPattern),
+          TagPatterns::cached(loneTruncatedMarkerPattern)}) {
         if (pattern.isValid() && pattern.match(text).hasMatch())
             return true;
     }

@@ -19,22 +19,48 @@ inline const QStringList selfClosingTags = {
 };
 // Child elements whose tags go and whose content stays.
 inline const QStringList fieldTags = {
-    QStringLiteral("to"),           QStringLiteral("subject"),          QStringLiteral("body"),
-    QStringLiteral("cc"),           QStringLiteral("action"),           QStringLiteral("name"),
-    QStringLiteral("mime"),         QStringLiteral("mime_type"),        QStringLiteral("content_base64"),
-    QStringLiteral("file_id"),      QStringLiteral("new_name"),         QStringLiteral("parent_id"),
-    QStringLiteral("new_parent_id"), QStringLiteral("destination_folder_name"), QStringLiteral("handle"),
-    QStringLiteral("channel"),      QStringLiteral("range"),            QStringLiteral("reason"),
-    QStringLiteral("title"),        QStringLiteral("new_text"),         QStringLiteral("when"),
-    QStringLiteral("schedule"),     QStringLiteral("message_ids"),      QStringLiteral("thread_id"),
-    QStringLiteral("summary"),      QStringLiteral("team"),             QStringLiteral("priority"),
-    QStringLiteral("assignee"),     QStringLiteral("in_reply_to"),      QStringLiteral("from_account"),
-    QStringLiteral("context"),      QStringLiteral("thread_ts"),        QStringLiteral("booking_token"),
-    QStringLiteral("reply_preview"), QStringLiteral("attached"),        QStringLiteral("attached_channel"),
-    QStringLiteral("handoff_id"),   QStringLiteral("site"),
+    QStringLiteral("to"),
+    QStringLiteral("subject"),
+    QStringLiteral("body"),
+    QStringLiteral("cc"),
+    QStringLiteral("action"),
+    QStringLiteral("name"),
+    QStringLiteral("mime"),
+    QStringLiteral("mime_type"),
+    QStringLiteral("content_base64"),
+    QStringLiteral("file_id"),
+    QStringLiteral("new_name"),
+    QStringLiteral("parent_id"),
+    QStringLiteral("new_parent_id"),
+    QStringLiteral("destination_folder_name"),
+    QStringLiteral("handle"),
+    QStringLiteral("channel"),
+    QStringLiteral("range"),
+    QStringLiteral("reason"),
+    QStringLiteral("title"),
+    QStringLiteral("new_text"),
+    QStringLiteral("when"),
+    QStringLiteral("schedule"),
+    QStringLiteral("message_ids"),
+    QStringLiteral("thread_id"),
+    QStringLiteral("summary"),
+    QStringLiteral("team"),
+    QStringLiteral("priority"),
+    QStringLiteral("assignee"),
+    QStringLiteral("in_reply_to"),
+    QStringLiteral("from_account"),
+    QStringLiteral("context"),
+    QStringLiteral("thread_ts"),
+    QStringLiteral("booking_token"),
+    QStringLiteral("reply_preview"),
+    QStringLiteral("attached"),
+    QStringLiteral("attached_channel"),
+    QStringLiteral("handoff_id"),
+    QStringLiteral("site"),
 };
 
-inline const QString bareSilentMarkerPattern = QStringLiteral(R"((?<![\w.@$-])NO_(?:REPLY|OUTPUT|SUGGESTIONS)(?![\w.@=-]))");
+inline const QString bareSilentMarkerPattern
+    = QStringLiteral(R"((?<![\w.@$-])NO_(?:REPLY|OUTPUT|SUGGESTIONS)(?![\w.@=-]))");
 inline const QString loneTruncatedMarkerPattern = QStringLiteral(R"((?m)^[ \t]*NO_[ \t]*$)");
 
 // Leftover tags, field tags, media markers, silence markers and base64 runs of 512 or more

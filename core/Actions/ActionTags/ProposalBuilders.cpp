@@ -246,7 +246,7 @@ std::optional<qint64> base64ByteLength(const QString &text)
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         const bool ok = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
-                        || u == '/' || u == '=';
+            || u == '/' || u == '=';
         if (!ok)
             return std::nullopt;
     }
@@ -267,7 +267,8 @@ QString driveSummary(const QString &action, const QString &filename, const QStri
     if (action == QLatin1String("rename"))
         return QStringLiteral("Rename ") + filename + QStringLiteral(" → ") + newName;
     if (action == QLatin1String("move"))
-        return QStringLiteral("Move ") + filename + (destFolder.isEmpty() ? QString() : QStringLiteral(" → ") + destFolder);
+        return QStringLiteral("Move ") + filename
+            + (destFolder.isEmpty() ? QString() : QStringLiteral(" → ") + destFolder);
     if (action == QLatin1String("delete"))
         return QStringLiteral("Trash ") + filename;
     if (action == QLatin1String("create_folder"))
@@ -337,8 +338,8 @@ Outcome proposeIntegrationWrite(const TagFields &fields)
     const QString connection = trimmed(fields, "connection");
     const QString method = trimmed(fields, "method").toUpper();
     const QString path = trimmed(fields, "path");
-    static const QStringList methods = {QStringLiteral("POST"), QStringLiteral("PUT"), QStringLiteral("PATCH"),
-                                        QStringLiteral("DELETE")};
+    static const QStringList methods
+        = {QStringLiteral("POST"), QStringLiteral("PUT"), QStringLiteral("PATCH"), QStringLiteral("DELETE")};
     if (connection.isEmpty() || path.isEmpty() || !methods.contains(method))
         return Outcome::failure(QStringLiteral("(integration write needs connection, a write method, and a path)"));
     IntegrationWritePayload payload;

@@ -39,7 +39,8 @@ QString scrubTags(QString text)
             = TagPatterns::blocks(text, TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b[^>]*>)")), tag,
                                   Qt::CaseInsensitive, streaming);
         if (!found.isEmpty()) {
-            text = TagPatterns::replaced(text, found, tag == QLatin1String("attachment") ? attachmentPlaceholder : QString());
+            text = TagPatterns::replaced(text, found,
+                                         tag == QLatin1String("attachment") ? attachmentPlaceholder : QString());
             present = TagPatterns::openedAmong(text, scrubbedTags());
         }
         if (const std::optional<qsizetype> open

@@ -4,14 +4,14 @@
 #include "core/Actions/ActionTags/ConnectIntegrationProposal.h"
 #include "core/Actions/ActionTags/ProjectHandoffTag.h"
 #include "core/Actions/ActionTags/TagPatterns.h"
-#include "core/Chat/Payloads/DelegationPayloads.h"
-#include "core/Chat/Payloads/SaveSkillProposalPayload.h"
-#include "core/Chat/Payloads/TaskPayloads.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
 #include "core/Actions/Plugins/GmailModifyPlan.h"
 #include "core/Actions/Plugins/LinearIssuePlan.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Chat/Payloads/DelegationPayloads.h"
+#include "core/Chat/Payloads/SaveSkillProposalPayload.h"
+#include "core/Chat/Payloads/TaskPayloads.h"
 #include "core/Services/Coding/Utf16.h"
 
 #include <functional>
@@ -84,8 +84,8 @@ QString replaceBlocksBackwards(const QString &body, const QList<TagBlock> &found
 // An opening "<tag" then `rest`, closed by "</tag>", in exact letter case or any.
 QList<TagBlock> tagBlocks(const QString &text, const QString &tag, const QString &rest, Qt::CaseSensitivity cs)
 {
-    const QRegularExpression opening = cs == Qt::CaseSensitive ? TagPatterns::cached(u'<' + tag + rest)
-                                                               : TagPatterns::anyCase(u'<' + tag + rest);
+    const QRegularExpression opening
+        = cs == Qt::CaseSensitive ? TagPatterns::cached(u'<' + tag + rest) : TagPatterns::anyCase(u'<' + tag + rest);
     return TagPatterns::blocks(text, opening, tag, cs);
 }
 
@@ -95,7 +95,8 @@ QString handleDelegationTags(const QString &body, QList<Inserted> &inserted)
     const QString text = replaceBlocksBackwards(
         body, tagBlocks(body, QStringLiteral("delegation"), QStringLiteral(">"), Qt::CaseSensitive),
         [&](const TagBlock &block) {
-            const std::optional<DraftPayload> draft = draftFromDelegation(ActionTagGrammar::parseFields(block.inner(body)));
+            const std::optional<DraftPayload> draft
+                = draftFromDelegation(ActionTagGrammar::parseFields(block.inner(body)));
             if (!draft)
                 return malformedDelegationLine;
             const Outcome outcome = encoded(MessageKind::draft, *draft);
@@ -123,21 +124,22 @@ QString walkProposalBlocks(const ProposalTag &entry, const QString &body, const 
 
 QString handlePersonalTaskTags(const QString &body, QList<Inserted> &inserted)
 {
-    return replaceBlocksBackwards(body, tagBlocks(body, QStringLiteral("task"), QStringLiteral(R"(\b[^>]*>)"), Qt::CaseInsensitive),
-                                  [&](const TagBlock &block) {
-                                      const TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
-                                      PersonalTaskPayload task;
-                                      task.ask = field(fields, "ask");
-                                      if (task.ask.isEmpty())
-                                          return QString();
-                                      const QString due = field(fields, "due_iso");
-                                      if (!due.isEmpty())
-                                          task.dueAt = ChatDateCoding::date(due);
-                                      const Outcome outcome = encoded(MessageKind::personalTask, task);
-                                      if (outcome.isProposal())
-                                          inserted.append({outcome.kind, outcome.payloadJSON, true});
-                                      return QString();
-                                  });
+    return replaceBlocksBackwards(
+        body, tagBlocks(body, QStringLiteral("task"), QStringLiteral(R"(\b[^>]*>)"), Qt::CaseInsensitive),
+        [&](const TagBlock &block) {
+            const TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
+            PersonalTaskPayload task;
+            task.ask = field(fields, "ask");
+            if (task.ask.isEmpty())
+                return QString();
+            const QString due = field(fields, "due_iso");
+            if (!due.isEmpty())
+                task.dueAt = ChatDateCoding::date(due);
+            const Outcome outcome = encoded(MessageKind::personalTask, task);
+            if (outcome.isProposal())
+                inserted.append({outcome.kind, outcome.payloadJSON, true});
+            return QString();
+        });
 }
 
 std::optional<TagFields> takeFirstBlock(QString &body, const QString &tag)
@@ -190,7 +192,8 @@ QString handleUsedSkillTags(QString body, std::optional<QString> &name)
 
 std::optional<DraftPayload> draftFromDelegation(const TagFields &fields)
 {
-    const std::optional<ThreadChannel> channel = fromRawValue<ThreadChannel>(fields.value(QStringLiteral("channel")).toLower());
+    const std::optional<ThreadChannel> channel
+        = fromRawValue<ThreadChannel>(fields.value(QStringLiteral("channel")).toLower());
     const QString to = field(fields, "to");
     const QString messageBody = field(fields, "body");
     if (!channel || to.isEmpty() || messageBody.isEmpty())
@@ -198,7 +201,8 @@ std::optional<DraftPayload> draftFromDelegation(const TagFields &fields)
     DraftPayload draft;
     draft.channel = *channel;
     draft.recipient = to;
-    draft.recipientHandle = field(fields, "handle").isEmpty() ? std::nullopt : std::optional<QString>(field(fields, "handle"));
+    draft.recipientHandle
+        = field(fields, "handle").isEmpty() ? std::nullopt : std::optional<QString>(field(fields, "handle"));
     draft.body = messageBody;
     if (const QString attached = field(fields, "attached"); !attached.isEmpty())
         draft.attachedLabel = attached;
@@ -236,7 +240,8 @@ std::optional<SaveSkillProposalPayload> editSkillProposal(const TagFields &field
     edit.name = name;
     edit.description = field(fields, "description");
     edit.instructions = instructions;
-    for (const QString &piece : fields.value(QStringLiteral("triggers")).split(QRegularExpression(QStringLiteral("[,\n]")))) {
+    for (const QString &piece :
+         fields.value(QStringLiteral("triggers")).split(QRegularExpression(QStringLiteral("[,\n]")))) {
         if (const QString trigger = piece.trimmed(); !trigger.isEmpty())
             edit.triggers.append(trigger);
     }
@@ -292,20 +297,20 @@ QString rewriteEmailDelegationsToGmail(const QString &body)
 {
     if (!body.contains(QLatin1String("<delegation>"), Qt::CaseInsensitive))
         return body;
-    const QList<TagBlock> found = tagBlocks(body, QStringLiteral("delegation"), QStringLiteral(">"), Qt::CaseInsensitive);
+    const QList<TagBlock> found
+        = tagBlocks(body, QStringLiteral("delegation"), QStringLiteral(">"), Qt::CaseInsensitive);
     QString text = body;
     for (auto match = found.crbegin(); match != found.crend(); ++match) {
         const QString block = body.sliced(match->start, match->length());
         const QString channel = ActionTagGrammar::innerTagValue(block, QStringLiteral("channel")).toLower();
         if (channel != QLatin1String("email") && channel != QLatin1String("gmail") && channel != QLatin1String("mail"))
             continue;
-        const auto value = [&](const char *tag) {
-            return ActionTagGrammar::innerTagValue(block, QString::fromLatin1(tag));
-        };
+        const auto value
+            = [&](const char *tag) { return ActionTagGrammar::innerTagValue(block, QString::fromLatin1(tag)); };
         const QString handle = value("handle");
         const QString to = handle.isEmpty() ? value("to") : handle;
         QString gmail = QStringLiteral("<gmail>\n<to>") + to + QStringLiteral("</to>\n<subject>") + value("subject")
-                        + QStringLiteral("</subject>\n<body>") + value("body") + QStringLiteral("</body>\n");
+            + QStringLiteral("</subject>\n<body>") + value("body") + QStringLiteral("</body>\n");
         if (const QString cc = value("cc"); !cc.isEmpty())
             gmail += QStringLiteral("<cc>") + cc + QStringLiteral("</cc>\n");
         if (value("recipient_unverified") == QLatin1String("true"))
@@ -358,20 +363,32 @@ Result intercept(const QString &body, Phase phase, const std::optional<Context> 
 bool containsClosingTrigger(const QString &text)
 {
     static const QStringList closings = {
-        QStringLiteral("</delegation>"),         QStringLiteral("</gmail>"),          QStringLiteral("</slack>"),
-        QStringLiteral("</calendar>"),           QStringLiteral("</cron>"),           QStringLiteral("</reminder>"),
-        QStringLiteral("</gmail_modify>"),       QStringLiteral("</linear_issue>"),   QStringLiteral("</browser_handoff>"),
-        QStringLiteral("</browser_approval>"),   QStringLiteral("</vault_request>"),  QStringLiteral("</connect_integration>"),
-        QStringLiteral("</integration_write>"),  QStringLiteral("</reply_picker>"),   QStringLiteral("</task>"),
-        QStringLiteral("</drive>"),              QStringLiteral("</save_skill_offer>"), QStringLiteral("</edit_skill>"),
+        QStringLiteral("</delegation>"),
+        QStringLiteral("</gmail>"),
+        QStringLiteral("</slack>"),
+        QStringLiteral("</calendar>"),
+        QStringLiteral("</cron>"),
+        QStringLiteral("</reminder>"),
+        QStringLiteral("</gmail_modify>"),
+        QStringLiteral("</linear_issue>"),
+        QStringLiteral("</browser_handoff>"),
+        QStringLiteral("</browser_approval>"),
+        QStringLiteral("</vault_request>"),
+        QStringLiteral("</connect_integration>"),
+        QStringLiteral("</integration_write>"),
+        QStringLiteral("</reply_picker>"),
+        QStringLiteral("</task>"),
+        QStringLiteral("</drive>"),
+        QStringLiteral("</save_skill_offer>"),
+        QStringLiteral("</edit_skill>"),
         QStringLiteral("</approval>"),
     };
     for (const QString &closing : closings) {
         if (text.contains(closing))
             return true;
     }
-    for (const QLatin1String opener : {QLatin1String("<used_skill"), QLatin1String("<project_handoff"),
-                                       QLatin1String("<log_handoff")}) {
+    for (const QLatin1String opener :
+         {QLatin1String("<used_skill"), QLatin1String("<project_handoff"), QLatin1String("<log_handoff")}) {
         const qsizetype at = text.indexOf(opener);
         if (at >= 0 && text.indexOf(u'>', at + opener.size()) >= 0)
             return true;

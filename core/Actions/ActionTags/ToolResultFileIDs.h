@@ -10,8 +10,8 @@ namespace quillstead {
 // Files the agent generated on the server, named by a tool result under one of the marker keys.
 namespace ToolResultFileIDs {
 
-inline const QStringList markerKeys = {QStringLiteral("quillstead_generated_images"),
-                                       QStringLiteral("quillstead_generated_files")};
+inline const QStringList markerKeys
+    = {QStringLiteral("quillstead_generated_images"), QStringLiteral("quillstead_generated_files")};
 
 // A text, an object or a list of content blocks; only blocks {"type":"text","text":…} are read.
 // Only ids the attachment cache can keep as a file name are returned (see AccountScope::isUsableSegment):

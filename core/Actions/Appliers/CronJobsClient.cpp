@@ -55,11 +55,11 @@ CronJobsClientError CronJobsClientError::decode(const QString &text)
 }
 
 CronJobsClientError::CronJobsClientError(const BackendFailure &failure)
-    : CronJobsClientError(kinds.of(failure.kind), failure.kind, failure.status,
-                          describeCron(kinds.of(failure.kind), failure.status,
-                                                 failure.kind == FailureKind::http ? CronJobsClient::refusalText(failure.body)
-                                                                                   : failure.message),
-                          failure.networkError)
+    : CronJobsClientError(
+        kinds.of(failure.kind), failure.kind, failure.status,
+        describeCron(kinds.of(failure.kind), failure.status,
+                     failure.kind == FailureKind::http ? CronJobsClient::refusalText(failure.body) : failure.message),
+        failure.networkError)
 {
 }
 
@@ -140,9 +140,8 @@ QCoro::Task<QJsonObject> CronJobsClient::post(QJsonObject action, PolicyContext 
 {
     BackendRoute route = appliersRoute(m_baseURL, m_lifetime.token());
     route.raise = &raiseAs<CronJobsClientError>;
-    BackendRequest request{.method = "POST",
-                           .path = endpointPath,
-                           .jsonBody = QJsonDocument(action).toJson(QJsonDocument::Compact)};
+    BackendRequest request{
+        .method = "POST", .path = endpointPath, .jsonBody = QJsonDocument(action).toJson(QJsonDocument::Compact)};
     const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
     PolicyResponseObserver::observe(response.status, response.body, context);
     if (!response.isSuccess())

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Services/Async/OwnerLifetime.h"
-#include "core/Services/Http/ClientFailure.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -107,7 +107,6 @@ public:
     static QString refusalText(const QByteArray &body);
 
 private:
-
     QString m_baseURL;
     OwnerLifetime m_lifetime;
 };

@@ -1,12 +1,5 @@
 #pragma once
 
-#include "core/Chat/Payloads/CalendarProposalPayload.h"
-#include "core/Chat/Payloads/CronProposalPayload.h"
-#include "core/Chat/Payloads/DriveProposalPayload.h"
-#include "core/Chat/Payloads/GmailModifyProposalPayload.h"
-#include "core/Chat/Payloads/IntegrationPayloads.h"
-#include "core/Chat/Payloads/LinearIssueProposalPayload.h"
-#include "core/Chat/Payloads/ReminderProposalPayload.h"
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Appliers/BackendTokenMint.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
@@ -14,8 +7,15 @@
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
 #include "core/Actions/Appliers/ProviderTokenSource.h"
-#include "core/Services/Async/OwnerLifetime.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Payloads/CalendarProposalPayload.h"
+#include "core/Chat/Payloads/CronProposalPayload.h"
+#include "core/Chat/Payloads/DriveProposalPayload.h"
+#include "core/Chat/Payloads/GmailModifyProposalPayload.h"
+#include "core/Chat/Payloads/IntegrationPayloads.h"
+#include "core/Chat/Payloads/LinearIssueProposalPayload.h"
+#include "core/Chat/Payloads/ReminderProposalPayload.h"
+#include "core/Services/Async/OwnerLifetime.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -38,9 +38,15 @@ public:
         unauthorized, // 401 or 403
         transport,    // no answer: the transport's message
     };
-    static ProviderCallError http(int code, QString text) { return ProviderCallError(Kind::http, code, std::move(text)); }
+    static ProviderCallError http(int code, QString text)
+    {
+        return ProviderCallError(Kind::http, code, std::move(text));
+    }
     static ProviderCallError unauthorized() { return ProviderCallError(Kind::unauthorized, 0, {}); }
-    static ProviderCallError transport(QString message) { return ProviderCallError(Kind::transport, 0, std::move(message)); }
+    static ProviderCallError transport(QString message)
+    {
+        return ProviderCallError(Kind::transport, 0, std::move(message));
+    }
 
     Kind kind() const { return m_kind; }
     int code() const { return m_code; }

@@ -5,9 +5,9 @@
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Actions/Appliers/ReminderMessageSender.h"
 
+#include "core/Actions/Policy/ClientActionGate.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Actions/Policy/ClientActionGate.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/FailureSentence.h"
 
@@ -56,11 +56,12 @@ QJsonObject googleEvent(const CalendarProposalPayload &payload)
         for (const auto &attendee : payload.attendees)
             attendees.append(QJsonObject{{QStringLiteral("email"), attendee.email}});
         event.insert(QStringLiteral("attendees"), attendees);
-        event.insert(QStringLiteral("conferenceData"),
-                     QJsonObject{{QStringLiteral("createRequest"),
-                                  QJsonObject{{QStringLiteral("requestId"), newUuid()},
-                                              {QStringLiteral("conferenceSolutionKey"),
-                                               QJsonObject{{QStringLiteral("type"), QStringLiteral("hangoutsMeet")}}}}}});
+        event.insert(
+            QStringLiteral("conferenceData"),
+            QJsonObject{{QStringLiteral("createRequest"),
+                         QJsonObject{{QStringLiteral("requestId"), newUuid()},
+                                     {QStringLiteral("conferenceSolutionKey"),
+                                      QJsonObject{{QStringLiteral("type"), QStringLiteral("hangoutsMeet")}}}}}});
     }
     return event;
 }
@@ -75,14 +76,15 @@ QJsonObject graphEvent(const CalendarProposalPayload &payload, const QString &st
                       {QStringLiteral("start"), utc(start)},
                       {QStringLiteral("end"), utc(end)}};
     if (payload.description && !payload.description->isEmpty())
-        event.insert(QStringLiteral("body"), QJsonObject{{QStringLiteral("contentType"), QStringLiteral("text")},
-                                                         {QStringLiteral("content"), *payload.description}});
+        event.insert(QStringLiteral("body"),
+                     QJsonObject{{QStringLiteral("contentType"), QStringLiteral("text")},
+                                 {QStringLiteral("content"), *payload.description}});
     if (!payload.attendees.isEmpty()) {
         QJsonArray attendees;
         for (const auto &attendee : payload.attendees)
-            attendees.append(QJsonObject{
-                {QStringLiteral("emailAddress"), QJsonObject{{QStringLiteral("address"), attendee.email}}},
-                {QStringLiteral("type"), QStringLiteral("required")}});
+            attendees.append(
+                QJsonObject{{QStringLiteral("emailAddress"), QJsonObject{{QStringLiteral("address"), attendee.email}}},
+                            {QStringLiteral("type"), QStringLiteral("required")}});
         event.insert(QStringLiteral("attendees"), attendees);
         if (accountType == QLatin1String("work_school")) {
             event.insert(QStringLiteral("isOnlineMeeting"), true);
@@ -119,8 +121,8 @@ std::optional<QString> ProposalAppliers::parseGoogleConferencingUrl(const QByteA
     const QJsonObject event = document.object();
     if (const auto link = nonEmptyText(event.value(QStringLiteral("hangoutLink"))))
         return link;
-    const QJsonArray entryPoints =
-        event.value(QStringLiteral("conferenceData")).toObject().value(QStringLiteral("entryPoints")).toArray();
+    const QJsonArray entryPoints
+        = event.value(QStringLiteral("conferenceData")).toObject().value(QStringLiteral("entryPoints")).toArray();
     for (const QJsonValue &entry : entryPoints) {
         const QJsonObject point = entry.toObject();
         const QString type = point.value(QStringLiteral("entryPointType")).toString();
@@ -154,7 +156,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendar(CalendarProposalPayloa
     if (refused)
         co_return markFailed(payload, *refused);
     if (provider == QLatin1String("apple"))
-        co_return markFailed(payload, QStringLiteral("Apple Calendar isn't available on this device \u2014 use Google or Microsoft."));
+        co_return markFailed(
+            payload, QStringLiteral("Apple Calendar isn't available on this device \u2014 use Google or Microsoft."));
     if (alive.isCancelled())
         co_return markFailed(payload, QStringLiteral("Couldn't create event: cancelled"));
     if (provider == QLatin1String("microsoft")) {
@@ -165,7 +168,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendar(CalendarProposalPayloa
     const std::optional<QString> fromAccount = payload.fromAccount;
     QString token;
     try {
-        const BackendTokenMint::Credential credential = co_await tokens(TokenProvider::google).credential(fromAccount, context);
+        const BackendTokenMint::Credential credential
+            = co_await tokens(TokenProvider::google).credential(fromAccount, context);
         token = credential.accessToken;
     } catch (...) {
         co_return markFailed(
@@ -204,7 +208,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendarMicrosoft(CalendarPropo
     const CancellationToken alive = m_lifetime.token();
     BackendTokenMint::Credential credential;
     try {
-        BackendTokenMint::Credential minted = co_await tokens(TokenProvider::microsoft).credential(fromAccount, context);
+        BackendTokenMint::Credential minted
+            = co_await tokens(TokenProvider::microsoft).credential(fromAccount, context);
         credential = std::move(minted);
     } catch (...) {
         co_return markFailed(payload,
@@ -223,7 +228,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendarMicrosoft(CalendarPropo
         QJsonObject sent = graphEvent(payload, *start, *end, credential.accountType);
         QList<std::pair<QByteArray, QByteArray>> headers{
             {QByteArrayLiteral("Prefer"), QByteArrayLiteral("outlook.timezone=\"UTC\"")}};
-        const QByteArray answer = co_await providerPost(url, credential.accessToken, std::move(sent), std::move(headers));
+        const QByteArray answer
+            = co_await providerPost(url, credential.accessToken, std::move(sent), std::move(headers));
         payload.conferencingUrl = parseGraphJoinUrl(answer);
         co_return markApplied(payload);
     } catch (const ProviderCallError &error) {
@@ -235,9 +241,11 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendarMicrosoft(CalendarPropo
     if (!alive.isCancelled())
         tokens(TokenProvider::microsoft).invalidate(fromAccount);
     if (fromAccount)
-        co_return markFailed(payload, QStringLiteral("Microsoft access for ") + *fromAccount
-                                        + QStringLiteral(" expired \u2014 reconnect that account in Settings."));
-    co_return markFailed(payload, QStringLiteral("Microsoft rejected our token. Reconnect Microsoft in the dashboard."));
+        co_return markFailed(payload,
+                             QStringLiteral("Microsoft access for ") + *fromAccount
+                                 + QStringLiteral(" expired \u2014 reconnect that account in Settings."));
+    co_return markFailed(payload,
+                         QStringLiteral("Microsoft rejected our token. Reconnect Microsoft in the dashboard."));
 }
 
 QCoro::Task<ApplyOutcome> ProposalAppliers::applyCron(CronProposalPayload &payload, PolicyContext context)
@@ -287,7 +295,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyReminder(ReminderProposalPayloa
         ApplyOutcome calendar = co_await applyReminderCalendar(payload, *fire, std::move(context));
         co_return calendar;
     }
-    const QString kind = payload.channel == QLatin1String("imessage") ? QStringLiteral("imessage") : QStringLiteral("push");
+    const QString kind
+        = payload.channel == QLatin1String("imessage") ? QStringLiteral("imessage") : QStringLiteral("push");
     ApplyOutcome local = co_await applyReminderLocal(payload, *fire, kind);
     co_return local;
 }
@@ -301,7 +310,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyReminderCalendar(ReminderPropos
                                   ProposalStatus::pending);
     const ApplyOutcome outcome = co_await applyCalendar(event, std::move(context));
     if (!outcome.isApplied())
-        co_return markFailed(payload, outcome.text.isEmpty() ? QStringLiteral("Calendar create failed.") : outcome.text);
+        co_return markFailed(payload,
+                             outcome.text.isEmpty() ? QStringLiteral("Calendar create failed.") : outcome.text);
     co_return markApplied(payload);
 }
 
@@ -338,8 +348,9 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyReminderLocal(ReminderProposalP
         co_await center->add(std::move(request));
     } catch (const std::exception &error) {
         const auto *local = dynamic_cast<const LocalNotificationError *>(&error);
-        co_return markFailed(payload, QStringLiteral("Couldn't schedule: ")
-                                        + (local ? local->description() : QString::fromUtf8(error.what())));
+        co_return markFailed(payload,
+                             QStringLiteral("Couldn't schedule: ")
+                                 + (local ? local->description() : QString::fromUtf8(error.what())));
     }
     co_return markApplied(payload);
 }

@@ -37,7 +37,8 @@ QCoro::Task<IntegrationConnectionsClient::WriteResult> IntegrationConnectionsCli
     IntegrationWritePayload payload, PolicyContext context)
 {
     const auto appliers = std::make_unique<ProposalAppliers>(QString(), mainBase());
-    const ProposalAppliers::WriteOutcome written = co_await appliers->applyIntegrationWrite(payload, std::move(context));
+    const ProposalAppliers::WriteOutcome written
+        = co_await appliers->applyIntegrationWrite(payload, std::move(context));
     std::optional<QString> error;
     if (!written.outcome.isApplied())
         error = written.outcome.text;

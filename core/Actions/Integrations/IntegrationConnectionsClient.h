@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Chat/Payloads/IntegrationPayloads.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Payloads/IntegrationPayloads.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/Actions/Policy/PolicyScope.h"
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Http/BackendCall.h"
-#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QList>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>

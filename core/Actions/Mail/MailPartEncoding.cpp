@@ -91,9 +91,7 @@ const char *runEnd(const char *p, const char *end, Marks marks, Stands stands)
     }
 }
 
-constexpr auto quotedMarks = [](quint64 word) {
-    return below(word, 0x20) | above(word, 0x7e) | equalTo(word, '=');
-};
+constexpr auto quotedMarks = [](quint64 word) { return below(word, 0x20) | above(word, 0x7e) | equalTo(word, '='); };
 
 constexpr auto htmlMarks = [](quint64 word) {
     return equalTo(word, '&') | equalTo(word, '<') | equalTo(word, '>') | equalTo(word, '"') | equalTo(word, '\'')

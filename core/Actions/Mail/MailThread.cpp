@@ -161,7 +161,8 @@ std::optional<QString> MailThreadFetchResult::unavailableReason() const
     if (source == u"reauth_required")
         return QStringLiteral("Mail sign-in expired — reconnect the account in Settings to view the thread.");
     if (source == u"scope_not_granted")
-        return QStringLiteral("Mail access wasn't granted — reconnect the account with mail permissions to view the thread.");
+        return QStringLiteral(
+            "Mail access wasn't granted — reconnect the account with mail permissions to view the thread.");
     if (source == u"not_connected")
         return QStringLiteral("This mail account isn't connected, so the thread can't be loaded.");
     return QStringLiteral("The thread couldn't be loaded.");

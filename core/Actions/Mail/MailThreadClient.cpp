@@ -44,11 +44,10 @@ MailThreadClientError::MailThreadClientError(Kind kind, FailureKind family, int 
 }
 
 MailThreadClientError::MailThreadClientError(const BackendFailure &failure)
-    : MailThreadClientError(kinds.of(failure.kind), failure.kind, httpStatusOf(failure),
-                            failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled
-                                ? failure.message
-                                : QString(),
-                            failure.networkError)
+    : MailThreadClientError(
+        kinds.of(failure.kind), failure.kind, httpStatusOf(failure),
+        failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled ? failure.message : QString(),
+        failure.networkError)
 {
     if (failure.kind == FailureKind::http)
         m_body = firstBytesAsText(failure.body);
@@ -98,10 +97,10 @@ QCoro::Task<MailThreadFetchResult> MailThreadClient::fetchThread(MailThreadProvi
     QJsonObject body{{QStringLiteral("thread_id"), threadId}, {QStringLiteral("rich"), true}};
     if (account && !account->isEmpty())
         body.insert(QStringLiteral("account"), *account);
-    BackendRequest request{.method = "POST",
-                           .path = BackendPath(QStringLiteral("/v1/tools/") + rawValue(provider)
-                                               + QStringLiteral("_get_thread")),
-                           .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
+    BackendRequest request{
+        .method = "POST",
+        .path = BackendPath(QStringLiteral("/v1/tools/") + rawValue(provider) + QStringLiteral("_get_thread")),
+        .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
 
     const HttpResponse response = co_await BackendCall::send(std::move(route), std::move(request));
     if (!response.isSuccess()) {

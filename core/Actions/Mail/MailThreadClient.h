@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/Actions/Mail/MailThread.h"
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Http/ClientFailure.h"
-#include "core/Actions/Mail/MailThread.h"
 
 #include <QCoro/QCoroTask>
 

@@ -4,9 +4,9 @@
 // that teaches it, and the immediate execution of a tag's fields. Proposal plugins add the payload a
 // tag proposes and the run of an approved payload. Main thread; executions may suspend.
 
-#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/TagFields.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

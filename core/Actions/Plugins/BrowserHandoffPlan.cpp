@@ -27,8 +27,8 @@ ParseResult parse(const TagFields &fields)
 {
     const QString id = TagFieldRules::trimmed(fields, QStringLiteral("handoff_id"));
     if (!isValidHandoffId(id))
-        return ParseResult::error(TagFieldRules::errorLine(QStringLiteral("Browser hand-off"),
-                                                           QStringLiteral("invalid handoff_id")));
+        return ParseResult::error(
+            TagFieldRules::errorLine(QStringLiteral("Browser hand-off"), QStringLiteral("invalid handoff_id")));
     QString site = TagFieldRules::trimmed(fields, QStringLiteral("site"));
     if (site.isEmpty())
         site = QStringLiteral("the site");

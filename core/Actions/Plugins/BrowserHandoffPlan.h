@@ -3,8 +3,8 @@
 // The rules behind the browser hand-off tag: the remote browser met a human check and hands its live
 // session to the user, who works it inside a card and presses done.
 
-#include "core/Chat/Payloads/BrowserProposalPayloads.h"
 #include "core/Actions/Plugins/TagFields.h"
+#include "core/Chat/Payloads/BrowserProposalPayloads.h"
 
 #include <QString>
 #include <optional>

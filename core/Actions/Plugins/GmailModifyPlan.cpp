@@ -50,7 +50,8 @@ ParseResult parse(const TagFields &fields)
 
     // Only the comma separates ids; anything else inside a piece stays part of its id.
     QStringList ids;
-    for (const QString &piece : fields.value(QStringLiteral("message_ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &piece :
+         fields.value(QStringLiteral("message_ids")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString id = piece.trimmed();
         if (!id.isEmpty())
             ids.append(id);
@@ -66,8 +67,8 @@ ParseResult parse(const TagFields &fields)
     QString summary = TagFieldRules::trimmed(fields, QStringLiteral("summary"));
     if (summary.isEmpty())
         summary = fallbackSummary(*action, ids.size(), !thread.isEmpty());
-    return ParseResult::proposal(GmailModifyProposalPayload(*action, ids, TagFieldRules::nonEmpty(thread), summary,
-                                                            ProposalStatus::pending));
+    return ParseResult::proposal(
+        GmailModifyProposalPayload(*action, ids, TagFieldRules::nonEmpty(thread), summary, ProposalStatus::pending));
 }
 
 RequestBody requestBody(const GmailModifyProposalPayload &payload)

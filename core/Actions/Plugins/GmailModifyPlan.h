@@ -2,8 +2,8 @@
 
 // The rules behind the Gmail modify tag: archive messages or change their read state, once approved.
 
-#include "core/Chat/Payloads/GmailModifyProposalPayload.h"
 #include "core/Actions/Plugins/TagFields.h"
+#include "core/Chat/Payloads/GmailModifyProposalPayload.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -113,8 +113,8 @@ ParseResult parse(const TagFields &fields)
     if (!priorityText.isEmpty()) {
         priority = decimal(priorityText);
         if (!priority || *priority < 0 || *priority > 4)
-            return ParseResult::error(failure(QStringLiteral("priority '") + priorityText
-                                              + QStringLiteral("' not recognized")));
+            return ParseResult::error(
+                failure(QStringLiteral("priority '") + priorityText + QStringLiteral("' not recognized")));
     }
     std::optional<QString> label;
     if (priority) {

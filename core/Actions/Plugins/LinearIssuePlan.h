@@ -3,8 +3,8 @@
 // The rules behind the Linear issue tag, which a backend tool returns ready-made with the team,
 // assignee and workspace resolved.
 
-#include "core/Chat/Payloads/LinearIssueProposalPayload.h"
 #include "core/Actions/Plugins/TagFields.h"
+#include "core/Chat/Payloads/LinearIssueProposalPayload.h"
 
 #include <QByteArray>
 #include <QJsonObject>

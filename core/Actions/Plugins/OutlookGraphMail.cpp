@@ -9,8 +9,7 @@ std::optional<QUrl> OutlookGraphMail::replyURL(const QString &messageId, const Q
     const std::optional<QString> segment = BackendPath::encodeSegment(messageId.trimmed());
     if (!segment)
         return std::nullopt;
-    const QUrl url(host + QStringLiteral("/v1.0/me/messages/") + *segment + QStringLiteral("/reply"),
-                   QUrl::StrictMode);
+    const QUrl url(host + QStringLiteral("/v1.0/me/messages/") + *segment + QStringLiteral("/reply"), QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;
     return url;
@@ -23,7 +22,7 @@ bool OutlookGraphMail::shouldFallBackToSendMail(int status, const QString &body)
     if (status != 400)
         return false;
     return body.contains(QLatin1String("ErrorInvalidIdMalformed")) || body.contains(QLatin1String("ErrorInvalidId"))
-           || body.contains(QLatin1String("RequestBroker--ParseUri"));
+        || body.contains(QLatin1String("RequestBroker--ParseUri"));
 }
 
 } // namespace quillstead

@@ -97,7 +97,8 @@ QCoro::Task<PluginDispatch::Result> PluginDispatch::send(ThreadChannel channel, 
     if (draftMessageId && !draftMessageId->isEmpty())
         fields.insert(idempotencyKeyField, idempotencyKey(*draftMessageId));
     const ActionExecution execution = co_await plugin->execute(std::move(fields), std::move(policy));
-    co_return Result{execution.success, execution.resultLine, metadataValue(execution.metadata, QStringLiteral("channel")),
+    co_return Result{execution.success, execution.resultLine,
+                     metadataValue(execution.metadata, QStringLiteral("channel")),
                      metadataValue(execution.metadata, QStringLiteral("ts"))};
 }
 

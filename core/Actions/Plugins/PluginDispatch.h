@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Model/ChatWireEnums.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

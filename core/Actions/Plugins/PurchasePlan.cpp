@@ -1,7 +1,7 @@
 #include "core/Actions/Plugins/PurchasePlan.h"
 
-#include "core/Services/Coding/Graphemes.h"
 #include "core/Actions/Send/MoneyApprovalClient.h"
+#include "core/Services/Coding/Graphemes.h"
 
 namespace quillstead {
 

@@ -3,8 +3,8 @@
 // The rules behind the purchase approval tag (a browser tool refused a money or irreversible action)
 // and of waiting for an admin's decision when the organisation requires one.
 
-#include "core/Chat/Payloads/BrowserProposalPayloads.h"
 #include "core/Actions/Plugins/TagFields.h"
+#include "core/Chat/Payloads/BrowserProposalPayloads.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -10,10 +10,10 @@ ParseResult parse(const TagFields &fields)
     if (!site)
         return ParseResult::error(
             TagFieldRules::errorLine(QStringLiteral("Vault request"), QStringLiteral("missing or invalid site")));
-    const QString reason =
-        TagFieldRules::oneLine(TagFieldRules::trimmed(fields, QStringLiteral("reason")), maxReasonLength);
-    std::optional<QString> username =
-        TagFieldRules::nonEmpty(TagFieldRules::trimmed(fields, QStringLiteral("suggested_username")));
+    const QString reason
+        = TagFieldRules::oneLine(TagFieldRules::trimmed(fields, QStringLiteral("reason")), maxReasonLength);
+    std::optional<QString> username
+        = TagFieldRules::nonEmpty(TagFieldRules::trimmed(fields, QStringLiteral("suggested_username")));
     if (username && Graphemes::count(*username) > maxUsernameLength)
         username.reset();
     return ParseResult::proposal(

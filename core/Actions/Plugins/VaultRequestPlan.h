@@ -3,8 +3,8 @@
 // The rules behind the vault request tag: a login wall blocked a browser errand and the assistant asks
 // the user to save a site login. The password itself never passes through here.
 
-#include "core/Chat/Payloads/VaultRequestProposalPayload.h"
 #include "core/Actions/Plugins/TagFields.h"
+#include "core/Chat/Payloads/VaultRequestProposalPayload.h"
 
 #include <QString>
 #include <optional>

@@ -1,8 +1,8 @@
 #include "core/Actions/Policy/ClientActionGate.h"
 
+#include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Account/AuthTokenProviding.h"
 #include "core/Services/Account/IdentityClaims.h"
-#include "core/Actions/Policy/EffectivePolicyStore.h"
 
 namespace quillstead {
 
@@ -111,10 +111,10 @@ ClientGateVerdict ClientActionGate::decide(const EffectivePolicy &policy, const 
     switch (action.kind) {
     case ClientWriteAction::Kind::calendarWrite:
         return policy.isCapabilityBlocked(text(Vocabulary::capabilityCalendarWrite)) ? ClientGateVerdict::blocked
-                                                                                      : ClientGateVerdict::allow;
+                                                                                     : ClientGateVerdict::allow;
     case ClientWriteAction::Kind::fileWrite:
         return policy.isCapabilityBlocked(text(Vocabulary::capabilityFileWrite)) ? ClientGateVerdict::blocked
-                                                                                  : ClientGateVerdict::allow;
+                                                                                 : ClientGateVerdict::allow;
     case ClientWriteAction::Kind::fileShare:
         return decideShare(policy, action.recipients, orgDomain);
     }

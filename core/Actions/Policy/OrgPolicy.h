@@ -24,7 +24,7 @@ enum class PolicyCapabilityState { allowed, needsApproval, blocked };
 enum class ManagedToggle { learnedMemory, dictationLearning, memberExport, memberDelete };
 enum class PolicyProviderBadge { none, turnedOff, suspended, readOnly };
 
-template<>
+template <>
 struct WireEnumTraits<PolicyIntegrationState>
 {
     static constexpr std::string_view typeName = "PolicyIntegrationState";
@@ -35,7 +35,7 @@ struct WireEnumTraits<PolicyIntegrationState>
     };
 };
 
-template<>
+template <>
 struct WireEnumTraits<PolicyCapabilityState>
 {
     static constexpr std::string_view typeName = "PolicyCapabilityState";
@@ -46,7 +46,7 @@ struct WireEnumTraits<PolicyCapabilityState>
     };
 };
 
-template<>
+template <>
 struct WireEnumTraits<ManagedToggle>
 {
     static constexpr std::string_view typeName = "ManagedToggle";
@@ -179,8 +179,8 @@ struct EffectivePolicy
     EffectivePolicy() = default;
     // Member-wise over the fields up to `reason`; orgDomain stays nothing.
     EffectivePolicy(std::optional<QString> orgId, qint64 version, Doc policy, QStringList blockedTools,
-                    QStringList approvalTools, QStringList suspendedProviders, bool sendViaBackend,
-                    bool managed, std::optional<QString> reason);
+                    QStringList approvalTools, QStringList suspendedProviders, bool sendViaBackend, bool managed,
+                    std::optional<QString> reason);
 
     // The policy of a user outside any organisation: everything allowed.
     static const EffectivePolicy &unmanaged();

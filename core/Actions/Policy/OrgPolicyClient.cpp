@@ -53,7 +53,8 @@ QByteArray OrgSendRequest::encode() const
 
 OrgPolicyClient::ClientError::ClientError(Kind kind, FailureKind family, int status,
                                           QNetworkReply::NetworkError networkError)
-    : ClientFailure(family, describe("OrgPolicyClient.ClientError", kinds.nameOf(kind), status, {}), status, networkError)
+    : ClientFailure(family, describe("OrgPolicyClient.ClientError", kinds.nameOf(kind), status, {}), status,
+                    networkError)
     , m_kind(kind)
 {
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Actions/Policy/PolicyScope.h"
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/ClientFailure.h"
-#include "core/Actions/Policy/OrgPolicy.h"
-#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Chat/Model/ChatWireEnums.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -136,7 +136,7 @@ PolicyHTTPOutcome observe(int status, const QByteArray &body, const PolicyContex
 } // namespace PolicyResponseObserver
 
 // What PolicyScope::run returns: the operation's value and what was recorded while it ran.
-template<typename T>
+template <typename T>
 struct PolicyScopeResult
 {
     T value;
@@ -144,7 +144,7 @@ struct PolicyScopeResult
     std::optional<QString> pendingApprovalId;
 };
 
-template<>
+template <>
 struct PolicyScopeResult<void>
 {
     std::optional<PolicyBlock> blocked;
@@ -157,7 +157,7 @@ namespace PolicyScope {
 // approval id recorded meanwhile. An operation that throws passes its error on and what it
 // recorded is dropped. `operation` is kept in this coroutine's frame while its task runs, so a
 // capturing lambda is safe here.
-template<typename Operation>
+template <typename Operation>
 auto run(Operation operation)
     -> QCoro::Task<PolicyScopeResult<typename std::invoke_result_t<Operation &, PolicyContext>::value_type>>
 {

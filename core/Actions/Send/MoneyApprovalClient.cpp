@@ -32,7 +32,7 @@ std::optional<MoneyApprovalClient::Outcome> approvalNotAvailable(const QByteArra
         return std::nullopt;
     const QJsonValue status = object.value(u"approval_status");
     return MoneyApprovalClient::Outcome::approvalNotAvailable(status.isString() ? std::optional(status.toString())
-                                                                                 : std::nullopt);
+                                                                                : std::nullopt);
 }
 
 MoneyApprovalClient::Outcome mintFailure(const BackendError &error)
@@ -52,7 +52,8 @@ MoneyApprovalClient::Outcome mintFailure(const BackendError &error)
 } // namespace
 
 MoneyApprovalClient::MoneyApprovalClient(std::optional<QString> baseURL)
-    : m_baseURL(cleanedBaseURL(baseURL ? *baseURL : AppConfig::shared().raw(AppConfig::ChatApiBaseUrl).value_or(QString())))
+    : m_baseURL(
+        cleanedBaseURL(baseURL ? *baseURL : AppConfig::shared().raw(AppConfig::ChatApiBaseUrl).value_or(QString())))
 {
 }
 
@@ -103,17 +104,18 @@ MoneyApprovalClient::Outcome MoneyApprovalClient::outcome(int status, const QByt
     if (const QString *approvalId = policy.approvalId())
         return Outcome::pendingAdminApproval(*approvalId);
     if (std::holds_alternative<PolicyHTTPOutcome::Unavailable>(policy.value()))
-        return Outcome::failed(QStringLiteral("Couldn't check your organization's settings \u2014 try again in a moment."));
+        return Outcome::failed(
+            QStringLiteral("Couldn't check your organization's settings \u2014 try again in a moment."));
 
     if (status == 409) {
         if (std::optional<Outcome> notAvailable = approvalNotAvailable(data))
             return std::move(*notAvailable);
     } else if (status >= 200 && status < 300) {
-        const std::optional<TokenAnswer> answer =
-            JsonObjectDecoding::decode<TokenAnswer>(data, nullptr, [](const JsonReader &in, TokenAnswer &out) {
-                out.ok = in.optional<bool>(u"ok");
-                out.token = in.optional<QString>(u"token");
-            });
+        const std::optional<TokenAnswer> answer
+            = JsonObjectDecoding::decode<TokenAnswer>(data, nullptr, [](const JsonReader &in, TokenAnswer &out) {
+                  out.ok = in.optional<bool>(u"ok");
+                  out.token = in.optional<QString>(u"token");
+              });
         if (answer && answer->token && !answer->token->isEmpty())
             return Outcome::approved(*answer->token);
         return Outcome::failed(QStringLiteral("Approval response was invalid."));

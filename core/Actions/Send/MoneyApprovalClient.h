@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Chat/Payloads/BrowserProposalPayloads.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Payloads/BrowserProposalPayloads.h"
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Http/HttpClient.h"
-#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>

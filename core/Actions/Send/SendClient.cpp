@@ -114,13 +114,13 @@ QCoro::Task<SendClient::Result> SendClient::send(Request request, PolicyContext 
     if (PolicyResponseObserver::observe(response.status, response.body, context).block())
         throw SendError(Kind::policyBlocked);
     if (response.isSuccess()) {
-        std::optional<Result> result =
-            JsonObjectDecoding::decode<Result>(response.body, nullptr, [](const JsonReader &in, Result &out) {
-                out.ok = in.required<bool>(u"ok");
-                out.provider = in.required<QString>(u"provider");
-                out.messageId = in.optional<QString>(u"message_id");
-                out.deliveredTo = in.optional<QString>(u"delivered_to");
-            });
+        std::optional<Result> result
+            = JsonObjectDecoding::decode<Result>(response.body, nullptr, [](const JsonReader &in, Result &out) {
+                  out.ok = in.required<bool>(u"ok");
+                  out.provider = in.required<QString>(u"provider");
+                  out.messageId = in.optional<QString>(u"message_id");
+                  out.deliveredTo = in.optional<QString>(u"delivered_to");
+              });
         if (!result)
             throw SendError(Kind::badResponse);
         co_return std::move(*result);

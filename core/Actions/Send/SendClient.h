@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/Actions/Policy/PolicyScope.h"
 #include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/ClientFailure.h"
-#include "core/Actions/Policy/PolicyScope.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -116,7 +116,7 @@ private:
     OwnerLifetime m_lifetime; // cancelled on destruction: aborts open requests
 };
 
-template<>
+template <>
 struct WireEnumTraits<SendClient::Provider>
 {
     static constexpr std::string_view typeName = "SendClient.Provider";

@@ -68,9 +68,8 @@ struct SuppressionsAnswer
 } // namespace
 
 QJsonObject rewriteBody(const QString &draft, const QString &instruction, const QString &inbound,
-                        const QString &channel, const QString &sender, const QString &inboundMeta,
-                        const QString &tone, const std::optional<QStringList> &drafts,
-                        const std::optional<QStringList> &toneExemplars)
+                        const QString &channel, const QString &sender, const QString &inboundMeta, const QString &tone,
+                        const std::optional<QStringList> &drafts, const std::optional<QStringList> &toneExemplars)
 {
     QJsonObject body{{QStringLiteral("draft"), draft}, {QStringLiteral("instruction"), instruction}};
     putIfNotEmpty(body, QStringLiteral("inbound"), inbound);

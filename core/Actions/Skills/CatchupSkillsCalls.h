@@ -49,7 +49,8 @@ class CatchupCallFailure : public std::exception
 {
 public:
     CatchupCallFailure(std::optional<int> status, QString description)
-        : m_status(status), m_description(std::move(description))
+        : m_status(status)
+        , m_description(std::move(description))
     {
     }
     const std::optional<int> &status() const { return m_status; }
@@ -69,24 +70,26 @@ public:
     virtual bool isConfigured() const = 0;
     // Each throws CatchupCallFailure.
     virtual QCoro::Task<QList<IMessageCatchup::DraftResult>> draftIMessageCatchup(QList<IMessageCandidate> candidates,
-                                                                                  int contextLimit) = 0;
+                                                                                  int contextLimit)
+        = 0;
     virtual QCoro::Task<CatchupRewrite> rewriteCatchupDraft(QString draft, QString instruction, QString inbound,
                                                             QString channel, QString sender, QString inboundMeta,
                                                             QString tone, std::optional<QStringList> drafts,
-                                                            std::optional<QStringList> toneExemplars) = 0;
+                                                            std::optional<QStringList> toneExemplars)
+        = 0;
     virtual QCoro::Task<CatchupSuppression> createCatchupSuppression(QString senderEmail,
                                                                      std::optional<QString> senderName,
                                                                      std::optional<QString> subject,
-                                                                     std::optional<QString> snippet) = 0;
+                                                                     std::optional<QString> snippet)
+        = 0;
 };
 
 namespace CatchupSkillsWire {
 
 // "draft" and "instruction" always; the others only when not empty ("drafts" with two or more).
 QJsonObject rewriteBody(const QString &draft, const QString &instruction, const QString &inbound,
-                        const QString &channel, const QString &sender, const QString &inboundMeta,
-                        const QString &tone, const std::optional<QStringList> &drafts,
-                        const std::optional<QStringList> &toneExemplars);
+                        const QString &channel, const QString &sender, const QString &inboundMeta, const QString &tone,
+                        const std::optional<QStringList> &drafts, const std::optional<QStringList> &toneExemplars);
 QJsonObject suppressionBody(const QString &senderEmail, const std::optional<QString> &senderName,
                             const std::optional<QString> &subject, const std::optional<QString> &snippet);
 // Throw DecodingError.

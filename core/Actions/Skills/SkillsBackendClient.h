@@ -76,8 +76,8 @@ public:
     QCoro::Task<QList<IMessageCatchup::DraftResult>> draftIMessageCatchup(QList<IMessageCandidate> candidates,
                                                                           int contextLimit);
     QCoro::Task<CatchupRewrite> rewriteCatchupDraft(QString draft, QString instruction, QString inbound,
-                                                    QString channel, QString sender, QString inboundMeta,
-                                                    QString tone, std::optional<QStringList> drafts,
+                                                    QString channel, QString sender, QString inboundMeta, QString tone,
+                                                    std::optional<QStringList> drafts,
                                                     std::optional<QStringList> toneExemplars);
     QCoro::Task<CatchupSuppression> createCatchupSuppression(QString senderEmail, std::optional<QString> senderName,
                                                              std::optional<QString> subject,
@@ -99,14 +99,17 @@ private:
 class SkillsBackendCatchupCalls final : public CatchupSkillsCalls
 {
 public:
-    explicit SkillsBackendCatchupCalls(SkillsBackendClient &client) : m_client(client) { }
+    explicit SkillsBackendCatchupCalls(SkillsBackendClient &client)
+        : m_client(client)
+    {
+    }
 
     bool isConfigured() const override { return m_client.isConfigured(); }
     QCoro::Task<QList<IMessageCatchup::DraftResult>> draftIMessageCatchup(QList<IMessageCandidate> candidates,
                                                                           int contextLimit) override;
     QCoro::Task<CatchupRewrite> rewriteCatchupDraft(QString draft, QString instruction, QString inbound,
-                                                    QString channel, QString sender, QString inboundMeta,
-                                                    QString tone, std::optional<QStringList> drafts,
+                                                    QString channel, QString sender, QString inboundMeta, QString tone,
+                                                    std::optional<QStringList> drafts,
                                                     std::optional<QStringList> toneExemplars) override;
     QCoro::Task<CatchupSuppression> createCatchupSuppression(QString senderEmail, std::optional<QString> senderName,
                                                              std::optional<QString> subject,

@@ -40,14 +40,14 @@ CatchupCallFailure translated(const std::exception &error)
 QCoro::Task<QList<IMessageCatchup::DraftResult>> SkillsBackendClient::draftIMessageCatchup(
     QList<IMessageCandidate> candidates, int contextLimit)
 {
-    const QJsonObject body = IMessageCatchup::wireBody(candidates, QString::fromUtf8(QTimeZone::systemTimeZoneId()),
-                                                       contextLimit);
+    const QJsonObject body
+        = IMessageCatchup::wireBody(candidates, QString::fromUtf8(QTimeZone::systemTimeZoneId()), contextLimit);
     const QByteArray answer = co_await send(BackendPath("/chat/catchup/imessage"), QByteArrayLiteral("POST"), body);
     co_return decodedOr<QList<IMessageCatchup::DraftResult>>(answer, IMessageCatchup::decodeDraftResults);
 }
 
-QCoro::Task<CatchupRewrite> SkillsBackendClient::rewriteCatchupDraft(QString draft, QString instruction, QString inbound,
-                                                                     QString channel, QString sender,
+QCoro::Task<CatchupRewrite> SkillsBackendClient::rewriteCatchupDraft(QString draft, QString instruction,
+                                                                     QString inbound, QString channel, QString sender,
                                                                      QString inboundMeta, QString tone,
                                                                      std::optional<QStringList> drafts,
                                                                      std::optional<QStringList> toneExemplars)
@@ -64,8 +64,7 @@ QCoro::Task<CatchupSuppression> SkillsBackendClient::createCatchupSuppression(QS
                                                                               std::optional<QString> snippet)
 {
     const QJsonObject body = CatchupSkillsWire::suppressionBody(senderEmail, senderName, subject, snippet);
-    const QByteArray answer
-        = co_await send(BackendPath("/chat/catchup/suppressions"), QByteArrayLiteral("POST"), body);
+    const QByteArray answer = co_await send(BackendPath("/chat/catchup/suppressions"), QByteArrayLiteral("POST"), body);
     co_return decodedOr<CatchupSuppression>(answer, CatchupSkillsWire::decodeSuppression);
 }
 
@@ -90,12 +89,9 @@ QCoro::Task<QList<IMessageCatchup::DraftResult>> SkillsBackendCatchupCalls::draf
     }
 }
 
-QCoro::Task<CatchupRewrite> SkillsBackendCatchupCalls::rewriteCatchupDraft(QString draft, QString instruction,
-                                                                           QString inbound, QString channel,
-                                                                           QString sender, QString inboundMeta,
-                                                                           QString tone,
-                                                                           std::optional<QStringList> drafts,
-                                                                           std::optional<QStringList> toneExemplars)
+QCoro::Task<CatchupRewrite> SkillsBackendCatchupCalls::rewriteCatchupDraft(
+    QString draft, QString instruction, QString inbound, QString channel, QString sender, QString inboundMeta,
+    QString tone, std::optional<QStringList> drafts, std::optional<QStringList> toneExemplars)
 {
     try {
         co_return co_await m_client.rewriteCatchupDraft(std::move(draft), std::move(instruction), std::move(inbound),

@@ -14,7 +14,7 @@ const BackendPath correctionPath("/chat/dictation/correction");
 } // namespace
 
 QCoro::Task<DictationCleanupOutcome> SkillsBackendClient::cleanDictationOutcome(DictationCleanupWire::Request request,
-                                                                              CancellationToken cancellation)
+                                                                                CancellationToken cancellation)
 {
     if (!isConfigured())
         co_return DictationCleanupOutcome::unavailable();

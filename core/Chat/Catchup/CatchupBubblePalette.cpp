@@ -71,8 +71,7 @@ RgbBytes fromHls(double hue, double lightness, double saturation)
 
 double contrastWithWhite(RgbBytes colour)
 {
-    const double luminance =
-        0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) + 0.0722 * linear(colour.blue);
+    const double luminance = 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) + 0.0722 * linear(colour.blue);
     return 1.05 / (luminance + 0.05);
 }
 
@@ -112,8 +111,8 @@ RgbBytes ensuringWhiteTextContrast(RgbBytes colour, double minContrast)
 
 std::optional<RgbBytes> bubble(const QString &channel)
 {
-    std::optional<RgbBytes> base =
-        channel == QLatin1StringView("imessage") ? std::optional(iMessageBubble) : brand(channel);
+    std::optional<RgbBytes> base
+        = channel == QLatin1StringView("imessage") ? std::optional(iMessageBubble) : brand(channel);
     if (!base)
         return std::nullopt;
     return ensuringWhiteTextContrast(*base, minContrast);

@@ -41,7 +41,8 @@ Factory slackFactory()
         const QString channelId = *payload.replyTarget->slackChannelId;
         const std::optional<QString> account = payload.replyTarget->account;
         // A plain lambda forwarding to a coroutine function: nothing the frame needs dies with it.
-        return Loader([channelId, account](QString cursor) { return slackPage(channelId, account, std::move(cursor)); });
+        return Loader(
+            [channelId, account](QString cursor) { return slackPage(channelId, account, std::move(cursor)); });
     };
 }
 

@@ -41,7 +41,8 @@ struct CatchupEarlierPager
 
     CatchupEarlierPager() = default;
     CatchupEarlierPager(bool hasMore, std::optional<QString> cursor)
-        : hasMore(hasMore), cursor(std::move(cursor))
+        : hasMore(hasMore)
+        , cursor(std::move(cursor))
     {
     }
 

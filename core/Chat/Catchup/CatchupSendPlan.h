@@ -61,9 +61,9 @@ struct NotSendable
 
 } // namespace CatchupSendPlans
 
-using CatchupSendPlan = std::variant<CatchupSendPlans::Email, CatchupSendPlans::OutlookEmail, CatchupSendPlans::Slack,
-                                     CatchupSendPlans::IMessage, CatchupSendPlans::Linear,
-                                     CatchupSendPlans::NotSendable>;
+using CatchupSendPlan
+    = std::variant<CatchupSendPlans::Email, CatchupSendPlans::OutlookEmail, CatchupSendPlans::Slack,
+                   CatchupSendPlans::IMessage, CatchupSendPlans::Linear, CatchupSendPlans::NotSendable>;
 
 // Any missing or blank address the channel needs, a target that is not sendable, or a channel that
 // cannot be answered from here gives NotSendable.

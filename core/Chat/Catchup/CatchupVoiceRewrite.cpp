@@ -8,8 +8,7 @@ Request request(const CatchupDraftPayload &payload)
     const qint64 sent = payload.sentParts.value_or(0);
     if (sent > 0 && sent < parts.size()) {
         const QStringList rest = parts.mid(sent);
-        return {rest.join(QLatin1Char('\n')), rest.size() >= 2 ? std::optional(rest) : std::nullopt,
-                parts.first(sent)};
+        return {rest.join(QLatin1Char('\n')), rest.size() >= 2 ? std::optional(rest) : std::nullopt, parts.first(sent)};
     }
     std::optional<QStringList> drafts;
     if (payload.draftParts && payload.draftParts->size() > 1)

@@ -209,8 +209,7 @@ std::optional<CatchupDraftPayload> payload(const DraftResult &result, const QLis
         flagged ? QStringLiteral("Needs you") : QStringLiteral("Quick reply"), candidate.inbound, QString(),
         std::nullopt, std::nullopt, reply, result.tone.isEmpty() ? QStringLiteral("Warm") : result.tone, result.alt,
         candidate.handle, target, false, QStringLiteral("pending"), true,
-        double(candidate.lastAt.toMSecsSinceEpoch()) / 1000.0,
-        parts.size() >= 2 ? std::optional(parts) : std::nullopt,
+        double(candidate.lastAt.toMSecsSinceEpoch()) / 1000.0, parts.size() >= 2 ? std::optional(parts) : std::nullopt,
         candidate.toneExemplars.isEmpty() ? std::nullopt : std::optional(candidate.toneExemplars), context,
         std::nullopt, std::nullopt);
 }

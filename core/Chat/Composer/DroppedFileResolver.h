@@ -25,8 +25,8 @@ struct DroppedFile
 // runs, so the data to copy is taken then; resolving happens later, off the GUI thread.
 struct DropItem
 {
-    std::optional<QUrl> url;           // the item's URL, when it carries one
-    QStringList typeIdentifiers;       // MIME types, in the drop's order
+    std::optional<QUrl> url;     // the item's URL, when it carries one
+    QStringList typeIdentifiers; // MIME types, in the drop's order
     std::optional<QString> suggestedName;
     std::optional<QByteArray> representation; // the data of representationType(typeIdentifiers)
 };

@@ -7,7 +7,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-
 namespace quillstead::PasteClassifier {
 
 namespace {
@@ -54,9 +53,12 @@ const QSet<QString> &imageTypes()
 const QSet<QString> &textTypes()
 {
     static const QSet<QString> types{
-        QStringLiteral("public.utf8-plain-text"), QStringLiteral("public.utf16-external-plain-text"),
-        QStringLiteral("public.plain-text"),      QStringLiteral("public.rtf"),
-        QStringLiteral("com.apple.flat-rtfd"),    QStringLiteral("public.html"),
+        QStringLiteral("public.utf8-plain-text"),
+        QStringLiteral("public.utf16-external-plain-text"),
+        QStringLiteral("public.plain-text"),
+        QStringLiteral("public.rtf"),
+        QStringLiteral("com.apple.flat-rtfd"),
+        QStringLiteral("public.html"),
         QStringLiteral("public.url"),
     };
     return types;
@@ -99,7 +101,8 @@ QStringList typeIdentifiers(const QMimeData &mime)
     QStringList identifiers;
     for (const QString &format : mime.formats()) {
         if (format == QLatin1String("text/uri-list")) {
-            identifiers.append(DroppedFileResolver::namesLocalFiles(mime.urls()) ? fileURLType : QStringLiteral("public.url"));
+            identifiers.append(DroppedFileResolver::namesLocalFiles(mime.urls()) ? fileURLType
+                                                                                 : QStringLiteral("public.url"));
             continue;
         }
         identifiers.append(typeIdentifier(format).value_or(format));

@@ -18,9 +18,9 @@ struct MarkdownTable
 {
     enum class Alignment { leading, center, trailing };
 
-    QStringList headers;          // at least one
-    QList<Alignment> alignments;  // one per header
-    QList<QStringList> rows;      // each exactly as long as headers
+    QStringList headers;         // at least one
+    QList<Alignment> alignments; // one per header
+    QList<QStringList> rows;     // each exactly as long as headers
 
     bool operator==(const MarkdownTable &) const = default;
 };

@@ -71,7 +71,7 @@ struct Node
 {
     QString text;
     InlineStyles styles;
-    int link = -1; // index into Parser::links
+    int link = -1;          // index into Parser::links
     char16_t delimiter = 0; // '*', '_' or '~' while the node is a delimiter run in play
     int count = 0;          // delimiters left in the run
     int originalCount = 0;
@@ -453,8 +453,7 @@ private:
         }
         const qsizetype beforeTitle = at;
         skipSpaces(at, true);
-        if (at < size && at > beforeTitle
-            && (m_source[at] == u'"' || m_source[at] == u'\'' || m_source[at] == u'(')) {
+        if (at < size && at > beforeTitle && (m_source[at] == u'"' || m_source[at] == u'\'' || m_source[at] == u'(')) {
             const QChar close = m_source[at] == u'(' ? QChar(u')') : m_source[at];
             ++at;
             while (at < size && m_source[at] != close) {
@@ -577,10 +576,7 @@ private:
         return at + 1;
     }
 
-    static int typeIndex(char16_t delimiter)
-    {
-        return delimiter == u'*' ? 0 : delimiter == u'_' ? 1 : 2;
-    }
+    static int typeIndex(char16_t delimiter) { return delimiter == u'*' ? 0 : delimiter == u'_' ? 1 : 2; }
 
     // CommonMark's "process emphasis" over the delimiter runs after node `bottom`.
     void processEmphasis(int bottom)
@@ -595,7 +591,8 @@ private:
             if (closer.delimiter == 0 || !closer.canClose)
                 continue;
             while (closer.count > 0) {
-                int &floor = openersBottom[typeIndex(closer.delimiter)][closer.originalCount % 3][closer.canOpen ? 1 : 0];
+                int &floor
+                    = openersBottom[typeIndex(closer.delimiter)][closer.originalCount % 3][closer.canOpen ? 1 : 0];
                 int openerIndex = -1;
                 for (int index = closerIndex - 1; index > floor && index > bottom; --index) {
                     const Node &candidate = m_nodes[size_t(index)];

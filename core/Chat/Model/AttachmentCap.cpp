@@ -100,11 +100,20 @@ const QStringList &denied()
 const QStringList &codeText()
 {
     static const QStringList list{
-        QStringLiteral("text/x-python"),     QStringLiteral("text/javascript"),   QStringLiteral("application/javascript"),
-        QStringLiteral("application/typescript"), QStringLiteral("text/x-swift"), QStringLiteral("text/x-go"),
-        QStringLiteral("text/x-rust"),       QStringLiteral("text/x-java"),       QStringLiteral("text/x-c"),
-        QStringLiteral("text/x-c++"),        QStringLiteral("text/x-shellscript"), QStringLiteral("text/x-yaml"),
-        QStringLiteral("application/x-yaml"), QStringLiteral("text/x-toml"),
+        QStringLiteral("text/x-python"),
+        QStringLiteral("text/javascript"),
+        QStringLiteral("application/javascript"),
+        QStringLiteral("application/typescript"),
+        QStringLiteral("text/x-swift"),
+        QStringLiteral("text/x-go"),
+        QStringLiteral("text/x-rust"),
+        QStringLiteral("text/x-java"),
+        QStringLiteral("text/x-c"),
+        QStringLiteral("text/x-c++"),
+        QStringLiteral("text/x-shellscript"),
+        QStringLiteral("text/x-yaml"),
+        QStringLiteral("application/x-yaml"),
+        QStringLiteral("text/x-toml"),
     };
     return list;
 }
@@ -114,7 +123,8 @@ bool isAccepted(const QString &mimeType)
     if (mimeType.isEmpty())
         return false;
     // The UTF-16 length bounds the character count from above, so short strings skip the count.
-    if (mimeType.size() > maxMimeTypeCharacters && graphemeCount(mimeType, maxMimeTypeCharacters) > maxMimeTypeCharacters)
+    if (mimeType.size() > maxMimeTypeCharacters
+        && graphemeCount(mimeType, maxMimeTypeCharacters) > maxMimeTypeCharacters)
         return false;
     return !deniedSet().contains(mimeType.toLower());
 }

@@ -53,7 +53,7 @@ public:
 private:
     void rebuildIndex();
 
-    QList<Record> m_records; // oldest first
+    QList<Record> m_records;           // oldest first
     QHash<QString, qsizetype> m_index; // id -> position in m_records
 };
 

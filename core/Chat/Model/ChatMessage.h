@@ -3,9 +3,9 @@
 // One message of a conversation as stored (JsonEncoder/JsonDecoder::chatPersistence) and synced.
 // Equality is memberwise over all fields.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Model/WorkSteps.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -44,7 +44,7 @@ public:
     QStringList attachmentIds; // always written, also when empty
     std::optional<QList<DriveFileRef>> driveFiles;
     std::optional<QString> usedSkill;
-    std::optional<MessageKind> kind; // absent: plain text
+    std::optional<MessageKind> kind;   // absent: plain text
     std::optional<QByteArray> payload; // UTF-8 JSON of the type `kind` names; base64 in the stored form
     std::optional<QDateTime> cancelledAt;
     std::optional<QString> source;
@@ -70,8 +70,7 @@ public:
     static ChatMessage assistant(const QString &sessionId, const QString &body, MessageKind kind,
                                  const std::optional<QByteArray> &payload, MessageStatus status,
                                  const std::optional<QStringList> &mirrorThreadIds);
-    static ChatMessage external(const QString &sessionId, const QString &body,
-                                const std::optional<QByteArray> &payload,
+    static ChatMessage external(const QString &sessionId, const QString &body, const std::optional<QByteArray> &payload,
                                 const std::optional<QString> &resolvesMessageId);
 
     MessageKind resolvedKind() const override { return kind.value_or(MessageKind::text); }

@@ -62,7 +62,7 @@ ChatSession ChatSession::project(const QString &named)
 }
 
 ChatSession ChatSession::delegation(const QString &recipient, const std::optional<QString> &handle,
-                                   ThreadChannel channel, const std::optional<QString> &externalRef)
+                                    ThreadChannel channel, const std::optional<QString> &externalRef)
 {
     ChatSession session = sessionNow(newChatId(), recipient);
     session.recipientName = recipient;

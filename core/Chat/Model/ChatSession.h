@@ -3,8 +3,8 @@
 // A conversation as stored (JsonEncoder/JsonDecoder::chatPersistence) and synced. Equality is
 // memberwise over all fields.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QDateTime>
 #include <QString>

@@ -260,8 +260,8 @@ namespace ClosureEdge {
 std::optional<QString> originatingDelegationId(const QList<const DelegationCandidate *> &candidates);
 
 template <typename T>
-    requires std::derived_from<T, DelegationCandidate>
-std::optional<QString> originatingDelegationId(const QList<T> &candidates)
+requires std::derived_from<T, DelegationCandidate> std::optional<QString> originatingDelegationId(
+    const QList<T> &candidates)
 {
     QList<const DelegationCandidate *> pointers;
     pointers.reserve(candidates.size());

@@ -64,9 +64,8 @@ void RichOptions::encode(JsonWriter &out) const
 
 RichPlace RichPlace::decode(const JsonReader &in)
 {
-    return {in.required<QString>(u"name"),      in.optional<QString>(u"address"),
-            in.optional<QString>(u"rating"),    in.optional<QString>(u"area"),
-            in.optional<QString>(u"imageFileId"), in.optional<double>(u"lat"),
+    return {in.required<QString>(u"name"), in.optional<QString>(u"address"),     in.optional<QString>(u"rating"),
+            in.optional<QString>(u"area"), in.optional<QString>(u"imageFileId"), in.optional<double>(u"lat"),
             in.optional<double>(u"lng")};
 }
 

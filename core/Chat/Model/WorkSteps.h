@@ -30,8 +30,8 @@ struct WireEnumTraits<WorkStepState>
 
 struct WorkStep
 {
-    QString id; // tool_use_id of the events
-    std::optional<QString> label; // trimmed, never empty
+    QString id;                    // tool_use_id of the events
+    std::optional<QString> label;  // trimmed, never empty
     std::optional<QString> source; // trimmed, never empty
     WorkStepState state = WorkStepState::running;
 
@@ -57,10 +57,10 @@ struct WorkSummary
 
     static constexpr int maxPersistedSteps = 20;
 
-    QList<Entry> steps; // the last visible steps, at most maxPersistedSteps
-    qint64 totalSteps = 0; // visible steps of the turn, kept or not
-    QStringList sources; // distinct, in order of first appearance
-    qint64 durationMs = 0; // never negative
+    QList<Entry> steps;       // the last visible steps, at most maxPersistedSteps
+    qint64 totalSteps = 0;    // visible steps of the turn, kept or not
+    QStringList sources;      // distinct, in order of first appearance
+    qint64 durationMs = 0;    // never negative
     bool interrupted = false; // a visible step ended as stopped
 
     qint64 omittedSteps() const;
@@ -78,7 +78,10 @@ struct WorkSummary
 class WorkStepList
 {
 public:
-    explicit WorkStepList(const QDateTime &startedAt) : m_startedAt(startedAt) { }
+    explicit WorkStepList(const QDateTime &startedAt)
+        : m_startedAt(startedAt)
+    {
+    }
 
     const QList<WorkStep> &steps() const { return m_steps; }
     const QDateTime &startedAt() const { return m_startedAt; }

@@ -46,12 +46,12 @@ void Item::encode(JsonWriter &out) const
 ApprovalRequestPayload::ApprovalRequestPayload(QString title, std::optional<QString> summary,
                                                std::optional<QString> actionLabel, QList<Item> items,
                                                ProposalStatus status, std::optional<QString> errorMessage)
-    : title(std::move(title)),
-      summary(std::move(summary)),
-      actionLabel(std::move(actionLabel)),
-      items(std::move(items)),
-      status(status),
-      errorMessage(std::move(errorMessage))
+    : title(std::move(title))
+    , summary(std::move(summary))
+    , actionLabel(std::move(actionLabel))
+    , items(std::move(items))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
 {
 }
 

@@ -2,9 +2,9 @@
 
 // A batch of items the assistant wants approved one by one before it carries them out.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QList>
 #include <QString>

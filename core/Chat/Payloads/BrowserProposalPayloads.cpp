@@ -3,13 +3,12 @@
 namespace quillstead {
 
 BrowserHandoffProposalPayload::BrowserHandoffProposalPayload(QString handoffId, QString site, QString reason,
-                                                             ProposalStatus status,
-                                                             std::optional<QString> errorMessage)
-    : handoffId(std::move(handoffId)),
-      site(std::move(site)),
-      reason(std::move(reason)),
-      status(status),
-      errorMessage(std::move(errorMessage))
+                                                             ProposalStatus status, std::optional<QString> errorMessage)
+    : handoffId(std::move(handoffId))
+    , site(std::move(site))
+    , reason(std::move(reason))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
 {
 }
 
@@ -33,21 +32,18 @@ void BrowserHandoffProposalPayload::encode(JsonWriter &out) const
     out.putIfPresent(u"errorMessage", errorMessage);
 }
 
-BrowserApprovalProposalPayload::BrowserApprovalProposalPayload(QString site, QString label,
-                                                               std::optional<QString> total,
-                                                               std::optional<QString> screenshotFileId,
-                                                               ProposalStatus status,
-                                                               std::optional<QString> errorMessage,
-                                                               std::optional<QString> approvalToken,
-                                                               std::optional<QString> adminApprovalId)
-    : site(std::move(site)),
-      label(std::move(label)),
-      total(std::move(total)),
-      screenshotFileId(std::move(screenshotFileId)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      approvalToken(std::move(approvalToken)),
-      adminApprovalId(std::move(adminApprovalId))
+BrowserApprovalProposalPayload::BrowserApprovalProposalPayload(
+    QString site, QString label, std::optional<QString> total, std::optional<QString> screenshotFileId,
+    ProposalStatus status, std::optional<QString> errorMessage, std::optional<QString> approvalToken,
+    std::optional<QString> adminApprovalId)
+    : site(std::move(site))
+    , label(std::move(label))
+    , total(std::move(total))
+    , screenshotFileId(std::move(screenshotFileId))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , approvalToken(std::move(approvalToken))
+    , adminApprovalId(std::move(adminApprovalId))
 {
 }
 

@@ -3,9 +3,9 @@
 // Proposals raised by the assistant's remote browser: a human check handed to the user, and a
 // money or irreversible action that waits for the user's (or an admin's) approval.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <optional>

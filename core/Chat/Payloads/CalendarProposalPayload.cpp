@@ -17,19 +17,19 @@ CalendarProposalPayload::CalendarProposalPayload(QString title, QString startIso
                                                  std::optional<QString> description, QList<Attendee> attendees,
                                                  std::optional<QString> context, ProposalStatus status,
                                                  std::optional<QString> errorMessage,
-                                                 std::optional<QString> conferencingUrl,
-                                                 std::optional<QString> account, std::optional<QString> fromAccount)
-    : title(std::move(title)),
-      startIso(std::move(startIso)),
-      endIso(std::move(endIso)),
-      description(std::move(description)),
-      attendees(std::move(attendees)),
-      context(std::move(context)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      conferencingUrl(std::move(conferencingUrl)),
-      account(std::move(account)),
-      fromAccount(std::move(fromAccount))
+                                                 std::optional<QString> conferencingUrl, std::optional<QString> account,
+                                                 std::optional<QString> fromAccount)
+    : title(std::move(title))
+    , startIso(std::move(startIso))
+    , endIso(std::move(endIso))
+    , description(std::move(description))
+    , attendees(std::move(attendees))
+    , context(std::move(context))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , conferencingUrl(std::move(conferencingUrl))
+    , account(std::move(account))
+    , fromAccount(std::move(fromAccount))
 {
 }
 

@@ -3,9 +3,9 @@
 // One calendar event the assistant proposes; created only after the user approves it. The times
 // are ISO 8601 texts kept exactly as given: the model never parses them.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QList>
 #include <QString>

@@ -96,8 +96,8 @@ void CatchupContext::encode(JsonWriter &out) const
     out.putIfPresent(u"has_more", hasMore);
 }
 
-std::pair<QList<CatchupContextMessage>, qint64>
-CatchupContextRelevance::apply(const QList<CatchupContextMessage> &messages, const std::optional<QStringList> &relevant)
+std::pair<QList<CatchupContextMessage>, qint64> CatchupContextRelevance::apply(
+    const QList<CatchupContextMessage> &messages, const std::optional<QStringList> &relevant)
 {
     QList<CatchupContextMessage> marked = messages;
     for (CatchupContextMessage &m : marked)

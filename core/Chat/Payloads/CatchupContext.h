@@ -41,8 +41,14 @@ struct CatchupContextSegment
     // One message for Kind::message; the run, in order, for Kind::unrelated.
     QList<CatchupContextMessage> messages;
 
-    static CatchupContextSegment message(CatchupContextMessage message) { return {Kind::message, {std::move(message)}}; }
-    static CatchupContextSegment unrelated(QList<CatchupContextMessage> run) { return {Kind::unrelated, std::move(run)}; }
+    static CatchupContextSegment message(CatchupContextMessage message)
+    {
+        return {Kind::message, {std::move(message)}};
+    }
+    static CatchupContextSegment unrelated(QList<CatchupContextMessage> run)
+    {
+        return {Kind::unrelated, std::move(run)};
+    }
 
     bool operator==(const CatchupContextSegment &) const = default;
 };

@@ -6,42 +6,38 @@
 
 namespace quillstead {
 
-CatchupDraftPayload::CatchupDraftPayload(QString channel, QString sender, QString handle, QString time,
-                                         QString group, QString tagKind, QString tagLabel, QString inbound,
-                                         QString inboundMeta, std::optional<QString> summary,
-                                         std::optional<QString> quote, QString draft, QString tone, QString alt,
-                                         QString threadRef, std::optional<CatchupReplyTarget> replyTarget,
-                                         bool cold, QString userState, bool local,
-                                         std::optional<double> localLastAt, std::optional<QStringList> draftParts,
-                                         std::optional<QStringList> toneExemplars,
-                                         std::optional<CatchupContext> context,
-                                         std::optional<QList<CatchupContextMessage>> threadReplies,
-                                         std::optional<QStringList> draftOptions)
-    : channel(std::move(channel)),
-      sender(std::move(sender)),
-      handle(std::move(handle)),
-      time(std::move(time)),
-      group(std::move(group)),
-      tagKind(std::move(tagKind)),
-      tagLabel(std::move(tagLabel)),
-      inbound(std::move(inbound)),
-      inboundMeta(std::move(inboundMeta)),
-      summary(std::move(summary)),
-      quote(std::move(quote)),
-      tone(std::move(tone)),
-      alt(std::move(alt)),
-      threadRef(std::move(threadRef)),
-      replyTarget(std::move(replyTarget)),
-      cold(cold),
-      userState(std::move(userState)),
-      local(local),
-      localLastAt(localLastAt),
-      draftParts(std::move(draftParts)),
-      toneExemplars(std::move(toneExemplars)),
-      context(std::move(context)),
-      threadReplies(std::move(threadReplies)),
-      draftOptions(std::move(draftOptions)),
-      m_draft(std::move(draft))
+CatchupDraftPayload::CatchupDraftPayload(
+    QString channel, QString sender, QString handle, QString time, QString group, QString tagKind, QString tagLabel,
+    QString inbound, QString inboundMeta, std::optional<QString> summary, std::optional<QString> quote, QString draft,
+    QString tone, QString alt, QString threadRef, std::optional<CatchupReplyTarget> replyTarget, bool cold,
+    QString userState, bool local, std::optional<double> localLastAt, std::optional<QStringList> draftParts,
+    std::optional<QStringList> toneExemplars, std::optional<CatchupContext> context,
+    std::optional<QList<CatchupContextMessage>> threadReplies, std::optional<QStringList> draftOptions)
+    : channel(std::move(channel))
+    , sender(std::move(sender))
+    , handle(std::move(handle))
+    , time(std::move(time))
+    , group(std::move(group))
+    , tagKind(std::move(tagKind))
+    , tagLabel(std::move(tagLabel))
+    , inbound(std::move(inbound))
+    , inboundMeta(std::move(inboundMeta))
+    , summary(std::move(summary))
+    , quote(std::move(quote))
+    , tone(std::move(tone))
+    , alt(std::move(alt))
+    , threadRef(std::move(threadRef))
+    , replyTarget(std::move(replyTarget))
+    , cold(cold)
+    , userState(std::move(userState))
+    , local(local)
+    , localLastAt(localLastAt)
+    , draftParts(std::move(draftParts))
+    , toneExemplars(std::move(toneExemplars))
+    , context(std::move(context))
+    , threadReplies(std::move(threadReplies))
+    , draftOptions(std::move(draftOptions))
+    , m_draft(std::move(draft))
 {
 }
 
@@ -55,8 +51,8 @@ void CatchupDraftPayload::setDraft(const QString &text)
 ThreadChannel CatchupDraftPayload::resolvedChannel() const
 {
     static constexpr ThreadChannel known[] = {
-        ThreadChannel::email,   ThreadChannel::slack, ThreadChannel::imessage, ThreadChannel::sms,
-        ThreadChannel::linear,  ThreadChannel::outlook, ThreadChannel::teams,  ThreadChannel::notion,
+        ThreadChannel::email,  ThreadChannel::slack,   ThreadChannel::imessage, ThreadChannel::sms,
+        ThreadChannel::linear, ThreadChannel::outlook, ThreadChannel::teams,    ThreadChannel::notion,
     };
     for (ThreadChannel c : known)
         if (channel == rawValue(c))

@@ -6,10 +6,10 @@
 // missing or non-text "channel", "sender", "inbound" or "draft" fails; every other bad field takes
 // its default, so drafts written by older or newer servers still load.
 
+#include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/CatchupContext.h"
 #include "core/Chat/Payloads/CatchupReplyTarget.h"
 #include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Chat/Model/ChatWireEnums.h"
 
 #include <QByteArray>
 #include <QList>
@@ -68,13 +68,12 @@ public:
 
     CatchupDraftPayload() = default;
     // sentParts, selectedOption and defaultAlt start absent.
-    CatchupDraftPayload(QString channel, QString sender, QString handle, QString time, QString group,
-                        QString tagKind, QString tagLabel, QString inbound, QString inboundMeta,
-                        std::optional<QString> summary, std::optional<QString> quote, QString draft, QString tone,
-                        QString alt, QString threadRef, std::optional<CatchupReplyTarget> replyTarget, bool cold,
-                        QString userState, bool local, std::optional<double> localLastAt,
-                        std::optional<QStringList> draftParts, std::optional<QStringList> toneExemplars,
-                        std::optional<CatchupContext> context,
+    CatchupDraftPayload(QString channel, QString sender, QString handle, QString time, QString group, QString tagKind,
+                        QString tagLabel, QString inbound, QString inboundMeta, std::optional<QString> summary,
+                        std::optional<QString> quote, QString draft, QString tone, QString alt, QString threadRef,
+                        std::optional<CatchupReplyTarget> replyTarget, bool cold, QString userState, bool local,
+                        std::optional<double> localLastAt, std::optional<QStringList> draftParts,
+                        std::optional<QStringList> toneExemplars, std::optional<CatchupContext> context,
                         std::optional<QList<CatchupContextMessage>> threadReplies,
                         std::optional<QStringList> draftOptions);
 

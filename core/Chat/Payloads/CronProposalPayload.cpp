@@ -6,16 +6,16 @@ CronProposalPayload::CronProposalPayload(QString name, QString schedule, QString
                                          ProposalStatus status, std::optional<QString> errorMessage,
                                          std::optional<QString> jobId, std::optional<QString> targetJobId,
                                          bool isManagedDefault, std::optional<QString> supersededBy)
-    : name(std::move(name)),
-      schedule(std::move(schedule)),
-      prompt(std::move(prompt)),
-      timezone(std::move(timezone)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      jobId(std::move(jobId)),
-      targetJobId(std::move(targetJobId)),
-      isManagedDefault(isManagedDefault),
-      supersededBy(std::move(supersededBy))
+    : name(std::move(name))
+    , schedule(std::move(schedule))
+    , prompt(std::move(prompt))
+    , timezone(std::move(timezone))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , jobId(std::move(jobId))
+    , targetJobId(std::move(targetJobId))
+    , isManagedDefault(isManagedDefault)
+    , supersededBy(std::move(supersededBy))
 {
 }
 

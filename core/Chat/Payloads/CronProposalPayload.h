@@ -3,9 +3,9 @@
 // A scheduled helper the assistant proposes: a named prompt run on a five-field cron schedule in a
 // time zone. It creates a new scheduled job or edits the one named by targetJobId.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <optional>
@@ -33,8 +33,7 @@ struct CronProposalPayload : AdoptsProposalStatusAndError<CronProposalPayload>
 
     CronProposalPayload() = default;
     CronProposalPayload(QString name, QString schedule, QString prompt, QString timezone, ProposalStatus status,
-                        std::optional<QString> errorMessage = std::nullopt,
-                        std::optional<QString> jobId = std::nullopt,
+                        std::optional<QString> errorMessage = std::nullopt, std::optional<QString> jobId = std::nullopt,
                         std::optional<QString> targetJobId = std::nullopt, bool isManagedDefault = false,
                         std::optional<QString> supersededBy = std::nullopt);
 

@@ -3,9 +3,9 @@
 // A message delegated to one person on a channel, through its life: the draft to review, the link
 // to the thread holding it, and the record that it went out. None of them is a proposal.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QDateTime>
 #include <QString>

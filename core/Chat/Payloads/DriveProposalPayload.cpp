@@ -10,20 +10,20 @@ DriveProposalPayload::DriveProposalPayload(Action action, QString filename, std:
                                            std::optional<QString> contentBase64, ProposalStatus status,
                                            std::optional<QString> errorMessage, std::optional<QString> webViewLink,
                                            std::optional<QString> fromAccount)
-    : action(action),
-      filename(std::move(filename)),
-      newName(std::move(newName)),
-      mimeType(std::move(mimeType)),
-      sizeBytes(sizeBytes),
-      summary(std::move(summary)),
-      fileId(std::move(fileId)),
-      destinationFolderName(std::move(destinationFolderName)),
-      destinationFolderId(std::move(destinationFolderId)),
-      contentBase64(std::move(contentBase64)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      webViewLink(std::move(webViewLink)),
-      fromAccount(std::move(fromAccount))
+    : action(action)
+    , filename(std::move(filename))
+    , newName(std::move(newName))
+    , mimeType(std::move(mimeType))
+    , sizeBytes(sizeBytes)
+    , summary(std::move(summary))
+    , fileId(std::move(fileId))
+    , destinationFolderName(std::move(destinationFolderName))
+    , destinationFolderId(std::move(destinationFolderId))
+    , contentBase64(std::move(contentBase64))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , webViewLink(std::move(webViewLink))
+    , fromAccount(std::move(fromAccount))
 {
 }
 

@@ -2,9 +2,9 @@
 
 // One change to the user's Google Drive that waits for approval before anything reaches Drive.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <array>
@@ -42,8 +42,8 @@ struct DriveProposalPayload : AdoptsProposalStatusAndError<DriveProposalPayload>
                          std::optional<QString> mimeType, std::optional<qint64> sizeBytes, QString summary,
                          std::optional<QString> fileId, std::optional<QString> destinationFolderName,
                          std::optional<QString> destinationFolderId, std::optional<QString> contentBase64,
-                         ProposalStatus status, std::optional<QString> errorMessage,
-                         std::optional<QString> webViewLink, std::optional<QString> fromAccount);
+                         ProposalStatus status, std::optional<QString> errorMessage, std::optional<QString> webViewLink,
+                         std::optional<QString> fromAccount);
 
     static DriveProposalPayload decode(const JsonReader &in);
     void encode(JsonWriter &out) const;

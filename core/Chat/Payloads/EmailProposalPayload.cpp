@@ -28,9 +28,9 @@ QString trimmedHorizontally(const QString &text)
 // characters), and "$" matches at the end or before one final line terminator.
 const QRegularExpression &sendableAddressPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(\A[^\t\n\f\r\p{Z}@]+@[^\t\n\f\r\p{Z}@]+\.[^\t\n\f\r\p{Z}@]+)"
-        R"((?:\r\n|[\n\x{0B}\f\r\x{85}\x{2028}\x{2029}])?\z)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(\A[^\t\n\f\r\p{Z}@]+@[^\t\n\f\r\p{Z}@]+\.[^\t\n\f\r\p{Z}@]+)"
+                       R"((?:\r\n|[\n\x{0B}\f\r\x{85}\x{2028}\x{2029}])?\z)"));
     return pattern;
 }
 
@@ -87,38 +87,33 @@ void EmailProposalPayload::Recipient::encode(JsonWriter &out) const
     out.put(u"displayName", displayName);
 }
 
-EmailProposalPayload::EmailProposalPayload(Recipient to, QList<Recipient> cc, QString subject, QString body,
-                                           std::optional<QString> threadId,
-                                           std::optional<QString> inReplyToMessageId,
-                                           std::optional<QString> context, std::optional<QString> replyPreview,
-                                           std::optional<QString> bookingToken, ProposalStatus status,
-                                           std::optional<QString> errorMessage,
-                                           std::optional<QString> sentMessageId,
-                                           std::optional<BookingView> bookingViewSnapshot,
-                                           std::optional<QString> signatureHtml, std::optional<TaskMeta> taskMeta,
-                                           std::optional<QString> fromAccountKey,
-                                           std::optional<QString> fromAccountEmail,
-                                           std::optional<bool> recipientUnverified,
-                                           std::optional<bool> placeholderUnfilled)
-    : to(std::move(to)),
-      cc(std::move(cc)),
-      subject(std::move(subject)),
-      body(std::move(body)),
-      threadId(std::move(threadId)),
-      inReplyToMessageId(std::move(inReplyToMessageId)),
-      context(std::move(context)),
-      replyPreview(std::move(replyPreview)),
-      bookingToken(std::move(bookingToken)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      sentMessageId(std::move(sentMessageId)),
-      bookingViewSnapshot(std::move(bookingViewSnapshot)),
-      signatureHtml(std::move(signatureHtml)),
-      taskMeta(std::move(taskMeta)),
-      fromAccountKey(std::move(fromAccountKey)),
-      fromAccountEmail(std::move(fromAccountEmail)),
-      recipientUnverified(recipientUnverified),
-      placeholderUnfilled(placeholderUnfilled)
+EmailProposalPayload::EmailProposalPayload(
+    Recipient to, QList<Recipient> cc, QString subject, QString body, std::optional<QString> threadId,
+    std::optional<QString> inReplyToMessageId, std::optional<QString> context, std::optional<QString> replyPreview,
+    std::optional<QString> bookingToken, ProposalStatus status, std::optional<QString> errorMessage,
+    std::optional<QString> sentMessageId, std::optional<BookingView> bookingViewSnapshot,
+    std::optional<QString> signatureHtml, std::optional<TaskMeta> taskMeta, std::optional<QString> fromAccountKey,
+    std::optional<QString> fromAccountEmail, std::optional<bool> recipientUnverified,
+    std::optional<bool> placeholderUnfilled)
+    : to(std::move(to))
+    , cc(std::move(cc))
+    , subject(std::move(subject))
+    , body(std::move(body))
+    , threadId(std::move(threadId))
+    , inReplyToMessageId(std::move(inReplyToMessageId))
+    , context(std::move(context))
+    , replyPreview(std::move(replyPreview))
+    , bookingToken(std::move(bookingToken))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , sentMessageId(std::move(sentMessageId))
+    , bookingViewSnapshot(std::move(bookingViewSnapshot))
+    , signatureHtml(std::move(signatureHtml))
+    , taskMeta(std::move(taskMeta))
+    , fromAccountKey(std::move(fromAccountKey))
+    , fromAccountEmail(std::move(fromAccountEmail))
+    , recipientUnverified(recipientUnverified)
+    , placeholderUnfilled(placeholderUnfilled)
 {
 }
 

@@ -2,10 +2,10 @@
 
 // One outgoing e-mail the assistant proposes; sent only after the user approves it.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QList>
 #include <QString>
@@ -81,19 +81,15 @@ struct EmailProposalPayload : AdoptsProposalStatusAndError<EmailProposalPayload>
     std::optional<QString> idempotencyKey;
 
     EmailProposalPayload() = default;
-    EmailProposalPayload(Recipient to, QList<Recipient> cc, QString subject, QString body,
-                         std::optional<QString> threadId, std::optional<QString> inReplyToMessageId,
-                         std::optional<QString> context, std::optional<QString> replyPreview,
-                         std::optional<QString> bookingToken, ProposalStatus status,
-                         std::optional<QString> errorMessage = std::nullopt,
-                         std::optional<QString> sentMessageId = std::nullopt,
-                         std::optional<BookingView> bookingViewSnapshot = std::nullopt,
-                         std::optional<QString> signatureHtml = std::nullopt,
-                         std::optional<TaskMeta> taskMeta = std::nullopt,
-                         std::optional<QString> fromAccountKey = std::nullopt,
-                         std::optional<QString> fromAccountEmail = std::nullopt,
-                         std::optional<bool> recipientUnverified = std::nullopt,
-                         std::optional<bool> placeholderUnfilled = std::nullopt);
+    EmailProposalPayload(
+        Recipient to, QList<Recipient> cc, QString subject, QString body, std::optional<QString> threadId,
+        std::optional<QString> inReplyToMessageId, std::optional<QString> context, std::optional<QString> replyPreview,
+        std::optional<QString> bookingToken, ProposalStatus status, std::optional<QString> errorMessage = std::nullopt,
+        std::optional<QString> sentMessageId = std::nullopt,
+        std::optional<BookingView> bookingViewSnapshot = std::nullopt,
+        std::optional<QString> signatureHtml = std::nullopt, std::optional<TaskMeta> taskMeta = std::nullopt,
+        std::optional<QString> fromAccountKey = std::nullopt, std::optional<QString> fromAccountEmail = std::nullopt,
+        std::optional<bool> recipientUnverified = std::nullopt, std::optional<bool> placeholderUnfilled = std::nullopt);
 
     // The user's edit of the body clears the placeholder warning (absent, not false).
     void applyUserBodyEdit(const QString &text);

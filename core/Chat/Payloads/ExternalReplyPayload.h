@@ -2,8 +2,8 @@
 
 // Where a reply that somebody wrote on another channel came from; the message body holds its text.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <optional>

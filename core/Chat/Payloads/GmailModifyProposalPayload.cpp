@@ -20,13 +20,13 @@ GmailModifyProposalPayload::GmailModifyProposalPayload(Action action, QStringLis
                                                        std::optional<QString> threadId, QString summary,
                                                        ProposalStatus status, std::optional<QString> errorMessage,
                                                        std::optional<qint64> modifiedCount)
-    : action(action),
-      messageIds(std::move(messageIds)),
-      threadId(std::move(threadId)),
-      summary(std::move(summary)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      modifiedCount(modifiedCount)
+    : action(action)
+    , messageIds(std::move(messageIds))
+    , threadId(std::move(threadId))
+    , summary(std::move(summary))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , modifiedCount(modifiedCount)
 {
 }
 

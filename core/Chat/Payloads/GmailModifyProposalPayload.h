@@ -3,9 +3,9 @@
 // A proposal to archive Gmail messages or change their read state; nothing changes in the mailbox
 // until the user approves it.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,9 +33,8 @@ struct GmailModifyProposalPayload : AdoptsProposalStatusAndError<GmailModifyProp
     std::optional<qint64> modifiedCount;
 
     GmailModifyProposalPayload() = default;
-    GmailModifyProposalPayload(Action action, QStringList messageIds, std::optional<QString> threadId,
-                               QString summary, ProposalStatus status,
-                               std::optional<QString> errorMessage = std::nullopt,
+    GmailModifyProposalPayload(Action action, QStringList messageIds, std::optional<QString> threadId, QString summary,
+                               ProposalStatus status, std::optional<QString> errorMessage = std::nullopt,
                                std::optional<qint64> modifiedCount = std::nullopt);
 
     static GmailModifyProposalPayload decode(const JsonReader &in);

@@ -2,29 +2,25 @@
 
 namespace quillstead {
 
-ConnectIntegrationPayload::ConnectIntegrationPayload(QString connectionId, QString name, QString host,
-                                                     QString authKind, QString authName, QString authTemplate,
-                                                     std::optional<QString> getKeyUrl,
-                                                     std::optional<QString> instructions,
-                                                     std::optional<QString> capability,
-                                                     std::optional<QStringList> allowedPaths,
-                                                     std::optional<QString> objective, ProposalStatus status,
-                                                     std::optional<QString> errorMessage,
-                                                     std::optional<QString> provider)
-    : connectionId(std::move(connectionId)),
-      name(std::move(name)),
-      host(std::move(host)),
-      authKind(std::move(authKind)),
-      authName(std::move(authName)),
-      authTemplate(std::move(authTemplate)),
-      getKeyUrl(std::move(getKeyUrl)),
-      instructions(std::move(instructions)),
-      capability(std::move(capability)),
-      allowedPaths(std::move(allowedPaths)),
-      objective(std::move(objective)),
-      provider(std::move(provider)),
-      status(status),
-      errorMessage(std::move(errorMessage))
+ConnectIntegrationPayload::ConnectIntegrationPayload(
+    QString connectionId, QString name, QString host, QString authKind, QString authName, QString authTemplate,
+    std::optional<QString> getKeyUrl, std::optional<QString> instructions, std::optional<QString> capability,
+    std::optional<QStringList> allowedPaths, std::optional<QString> objective, ProposalStatus status,
+    std::optional<QString> errorMessage, std::optional<QString> provider)
+    : connectionId(std::move(connectionId))
+    , name(std::move(name))
+    , host(std::move(host))
+    , authKind(std::move(authKind))
+    , authName(std::move(authName))
+    , authTemplate(std::move(authTemplate))
+    , getKeyUrl(std::move(getKeyUrl))
+    , instructions(std::move(instructions))
+    , capability(std::move(capability))
+    , allowedPaths(std::move(allowedPaths))
+    , objective(std::move(objective))
+    , provider(std::move(provider))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
 {
 }
 
@@ -78,15 +74,15 @@ IntegrationWritePayload::IntegrationWritePayload(QString connection, std::option
                                                  std::optional<QString> bodyJson, ProposalStatus status,
                                                  std::optional<QString> errorMessage,
                                                  std::optional<qint64> responseStatus)
-    : connection(std::move(connection)),
-      connectionName(std::move(connectionName)),
-      method(std::move(method)),
-      path(std::move(path)),
-      summary(std::move(summary)),
-      bodyJson(std::move(bodyJson)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      responseStatus(responseStatus)
+    : connection(std::move(connection))
+    , connectionName(std::move(connectionName))
+    , method(std::move(method))
+    , path(std::move(path))
+    , summary(std::move(summary))
+    , bodyJson(std::move(bodyJson))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , responseStatus(responseStatus)
 {
 }
 

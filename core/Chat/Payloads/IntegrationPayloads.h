@@ -4,10 +4,10 @@
 // a pasted key, or an official provider) and one state-changing request through a connection.
 // Neither ever holds the user's key.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/OfficialIntegrations.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <QStringList>

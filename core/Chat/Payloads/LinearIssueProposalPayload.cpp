@@ -7,20 +7,20 @@ LinearIssueProposalPayload::LinearIssueProposalPayload(
     std::optional<QString> description, std::optional<qint64> priority, std::optional<QString> priorityLabel,
     std::optional<QString> assigneeId, std::optional<QString> assignee, ProposalStatus status,
     std::optional<QString> errorMessage, std::optional<QString> issueIdentifier, std::optional<QString> issueUrl)
-    : accountKey(std::move(accountKey)),
-      account(std::move(account)),
-      teamId(std::move(teamId)),
-      team(std::move(team)),
-      title(std::move(title)),
-      description(std::move(description)),
-      priority(priority),
-      priorityLabel(std::move(priorityLabel)),
-      assigneeId(std::move(assigneeId)),
-      assignee(std::move(assignee)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      issueIdentifier(std::move(issueIdentifier)),
-      issueUrl(std::move(issueUrl))
+    : accountKey(std::move(accountKey))
+    , account(std::move(account))
+    , teamId(std::move(teamId))
+    , team(std::move(team))
+    , title(std::move(title))
+    , description(std::move(description))
+    , priority(priority)
+    , priorityLabel(std::move(priorityLabel))
+    , assigneeId(std::move(assigneeId))
+    , assignee(std::move(assignee))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , issueIdentifier(std::move(issueIdentifier))
+    , issueUrl(std::move(issueUrl))
 {
 }
 

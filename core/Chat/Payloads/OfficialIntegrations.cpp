@@ -36,12 +36,18 @@ const QHash<QString, OfficialIntegrationProvider> &aliases()
 {
     using P = OfficialIntegrationProvider;
     static const QHash<QString, P> table{
-        {QStringLiteral("gmail"), P::google},          {QStringLiteral("google_workspace"), P::google},
-        {QStringLiteral("google_calendar"), P::google}, {QStringLiteral("google_drive"), P::google},
-        {QStringLiteral("gcal"), P::google},           {QStringLiteral("outlook"), P::microsoft},
-        {QStringLiteral("teams"), P::microsoft},       {QStringLiteral("microsoft_teams"), P::microsoft},
-        {QStringLiteral("office365"), P::microsoft},   {QStringLiteral("microsoft365"), P::microsoft},
-        {QStringLiteral("office_365"), P::microsoft},  {QStringLiteral("microsoft_365"), P::microsoft},
+        {QStringLiteral("gmail"), P::google},
+        {QStringLiteral("google_workspace"), P::google},
+        {QStringLiteral("google_calendar"), P::google},
+        {QStringLiteral("google_drive"), P::google},
+        {QStringLiteral("gcal"), P::google},
+        {QStringLiteral("outlook"), P::microsoft},
+        {QStringLiteral("teams"), P::microsoft},
+        {QStringLiteral("microsoft_teams"), P::microsoft},
+        {QStringLiteral("office365"), P::microsoft},
+        {QStringLiteral("microsoft365"), P::microsoft},
+        {QStringLiteral("office_365"), P::microsoft},
+        {QStringLiteral("microsoft_365"), P::microsoft},
     };
     return table;
 }

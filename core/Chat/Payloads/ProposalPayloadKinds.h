@@ -4,14 +4,13 @@
 // status and error text. Every payload document is written and read with the plain coders (dates as
 // seconds since 2001); a payload that fails to decode counts as no payload.
 
+#include "core/Chat/Model/ChatModels.h"
+#include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ApprovalRequestPayload.h"
 #include "core/Chat/Payloads/BrowserProposalPayloads.h"
 #include "core/Chat/Payloads/CalendarEventsViewPayload.h"
 #include "core/Chat/Payloads/CalendarProposalPayload.h"
 #include "core/Chat/Payloads/CatchupDraftPayload.h"
-#include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Chat/Model/ChatModels.h"
-#include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/CronProposalPayload.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/DriveProposalPayload.h"
@@ -26,6 +25,7 @@
 #include "core/Chat/Payloads/SlackProposalPayload.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
 #include "core/Chat/Payloads/VaultRequestProposalPayload.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -52,15 +52,14 @@ struct ContextGatherPayload
 
 // One alternative per message kind other than text, in the order of MessageKind: alternative i is
 // the payload of the kind whose position is i + 1.
-using ChatPayload = std::variant<DraftPayload, SentPayload, ExternalReplyPayload, TaskResultPayload,
-                                 DelegationLinkPayload, CalendarProposalPayload, CronProposalPayload,
-                                 ReminderProposalPayload, CalendarEventsViewPayload, EmailProposalPayload,
-                                 SlackProposalPayload, ReplyTargetPickerPayload, CatchupDraftPayload,
-                                 SaveSkillProposalPayload, DriveProposalPayload, PersonalTaskPayload,
-                                 ConnectIntegrationPayload, IntegrationWritePayload, GmailModifyProposalPayload,
-                                 LinearIssueProposalPayload, BrowserHandoffProposalPayload,
-                                 BrowserApprovalProposalPayload, VaultRequestProposalPayload,
-                                 ApprovalRequestPayload, ContextGatherPayload>;
+using ChatPayload
+    = std::variant<DraftPayload, SentPayload, ExternalReplyPayload, TaskResultPayload, DelegationLinkPayload,
+                   CalendarProposalPayload, CronProposalPayload, ReminderProposalPayload, CalendarEventsViewPayload,
+                   EmailProposalPayload, SlackProposalPayload, ReplyTargetPickerPayload, CatchupDraftPayload,
+                   SaveSkillProposalPayload, DriveProposalPayload, PersonalTaskPayload, ConnectIntegrationPayload,
+                   IntegrationWritePayload, GmailModifyProposalPayload, LinearIssueProposalPayload,
+                   BrowserHandoffProposalPayload, BrowserApprovalProposalPayload, VaultRequestProposalPayload,
+                   ApprovalRequestPayload, ContextGatherPayload>;
 
 namespace ProposalPayloadKinds {
 

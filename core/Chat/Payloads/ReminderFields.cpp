@@ -5,8 +5,8 @@ namespace quillstead::ReminderFields {
 const QStringList &messageKeys()
 {
     static const QStringList keys{
-        QStringLiteral("message"), QStringLiteral("title"), QStringLiteral("text"),     QStringLiteral("body"),
-        QStringLiteral("reminder"), QStringLiteral("task"), QStringLiteral("name"),
+        QStringLiteral("message"),  QStringLiteral("title"), QStringLiteral("text"), QStringLiteral("body"),
+        QStringLiteral("reminder"), QStringLiteral("task"),  QStringLiteral("name"),
     };
     return keys;
 }
@@ -14,9 +14,9 @@ const QStringList &messageKeys()
 const QStringList &whenKeys()
 {
     static const QStringList keys{
-        QStringLiteral("when"), QStringLiteral("due"),    QStringLiteral("remind_at"),
+        QStringLiteral("when"),     QStringLiteral("due"),       QStringLiteral("remind_at"),
         QStringLiteral("datetime"), QStringLiteral("date_time"), QStringLiteral("time"),
-        QStringLiteral("at"),   QStringLiteral("due_at"), QStringLiteral("start"),
+        QStringLiteral("at"),       QStringLiteral("due_at"),    QStringLiteral("start"),
     };
     return keys;
 }

@@ -4,11 +4,11 @@ namespace quillstead {
 
 ReminderProposalPayload::ReminderProposalPayload(QString whenIso, QString message, QString channel,
                                                  ProposalStatus status, std::optional<QString> errorMessage)
-    : whenIso(std::move(whenIso)),
-      message(std::move(message)),
-      channel(std::move(channel)),
-      status(status),
-      errorMessage(std::move(errorMessage))
+    : whenIso(std::move(whenIso))
+    , message(std::move(message))
+    , channel(std::move(channel))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
 {
 }
 

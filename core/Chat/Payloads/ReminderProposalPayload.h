@@ -2,9 +2,9 @@
 
 // A one-off reminder the assistant proposes: a text, a time and the channel that delivers it.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <optional>

@@ -2,25 +2,22 @@
 
 namespace quillstead {
 
-SaveSkillProposalPayload::SaveSkillProposalPayload(QString reason, QString sourceSessionId,
-                                                   std::optional<QString> anchorMessageId, QString name,
-                                                   QString description, QString instructions, QStringList triggers,
-                                                   bool suggestionLoaded, ProposalStatus status,
-                                                   std::optional<QString> errorMessage,
-                                                   std::optional<QString> savedSkillId,
-                                                   std::optional<QString> targetSkillId)
-    : reason(std::move(reason)),
-      sourceSessionId(std::move(sourceSessionId)),
-      anchorMessageId(std::move(anchorMessageId)),
-      name(std::move(name)),
-      description(std::move(description)),
-      instructions(std::move(instructions)),
-      triggers(std::move(triggers)),
-      suggestionLoaded(suggestionLoaded),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      savedSkillId(std::move(savedSkillId)),
-      targetSkillId(std::move(targetSkillId))
+SaveSkillProposalPayload::SaveSkillProposalPayload(
+    QString reason, QString sourceSessionId, std::optional<QString> anchorMessageId, QString name, QString description,
+    QString instructions, QStringList triggers, bool suggestionLoaded, ProposalStatus status,
+    std::optional<QString> errorMessage, std::optional<QString> savedSkillId, std::optional<QString> targetSkillId)
+    : reason(std::move(reason))
+    , sourceSessionId(std::move(sourceSessionId))
+    , anchorMessageId(std::move(anchorMessageId))
+    , name(std::move(name))
+    , description(std::move(description))
+    , instructions(std::move(instructions))
+    , triggers(std::move(triggers))
+    , suggestionLoaded(suggestionLoaded)
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , savedSkillId(std::move(savedSkillId))
+    , targetSkillId(std::move(targetSkillId))
 {
 }
 

@@ -3,9 +3,9 @@
 // The assistant's offer to keep what it just did as a reusable skill, or to change an existing one
 // (targetSkillId set).
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <QStringList>

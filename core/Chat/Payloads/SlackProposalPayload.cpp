@@ -7,16 +7,16 @@ SlackProposalPayload::SlackProposalPayload(QString target, QString displayName, 
                                            std::optional<QString> replyPreview, ProposalStatus status,
                                            std::optional<QString> errorMessage, std::optional<TaskMeta> taskMeta,
                                            std::optional<QString> account)
-    : target(std::move(target)),
-      displayName(std::move(displayName)),
-      body(std::move(body)),
-      threadTs(std::move(threadTs)),
-      context(std::move(context)),
-      replyPreview(std::move(replyPreview)),
-      status(status),
-      errorMessage(std::move(errorMessage)),
-      taskMeta(std::move(taskMeta)),
-      account(std::move(account))
+    : target(std::move(target))
+    , displayName(std::move(displayName))
+    , body(std::move(body))
+    , threadTs(std::move(threadTs))
+    , context(std::move(context))
+    , replyPreview(std::move(replyPreview))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
+    , taskMeta(std::move(taskMeta))
+    , account(std::move(account))
 {
 }
 

@@ -2,10 +2,10 @@
 
 // One Slack message the assistant proposes; posted only after the user approves it.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <optional>

@@ -5,11 +5,11 @@ namespace quillstead {
 VaultRequestProposalPayload::VaultRequestProposalPayload(QString site, std::optional<QString> reason,
                                                          std::optional<QString> suggestedUsername,
                                                          ProposalStatus status, std::optional<QString> errorMessage)
-    : site(std::move(site)),
-      reason(std::move(reason)),
-      suggestedUsername(std::move(suggestedUsername)),
-      status(status),
-      errorMessage(std::move(errorMessage))
+    : site(std::move(site))
+    , reason(std::move(reason))
+    , suggestedUsername(std::move(suggestedUsername))
+    , status(status)
+    , errorMessage(std::move(errorMessage))
 {
 }
 

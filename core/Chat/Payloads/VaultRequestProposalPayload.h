@@ -3,9 +3,9 @@
 // A request for a site login, raised when a login wall blocks one of the assistant's browser
 // errands. The password itself never enters the payload.
 
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Chat/Model/ChatWireEnums.h"
 #include "core/Chat/Payloads/ProposalPayloadBase.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 
 #include <QString>
 #include <optional>

@@ -52,20 +52,23 @@ QString build(const ApprovalRequestPayload &payload)
 
     if (approved.isEmpty())
         return prefix + QStringLiteral("none of the ") + QString::number(total) + from
-            + QStringLiteral(" \u2014 I skipped all of them.\n\nDon't carry any of them out. Don't re-draft them or ask "
-                             "again unless I bring it up; just acknowledge in one line and stop.");
+            + QStringLiteral(
+                   " \u2014 I skipped all of them.\n\nDon't carry any of them out. Don't re-draft them or ask "
+                   "again unless I bring it up; just acknowledge in one line and stop.");
 
     QString text = prefix + QString::number(approved.size()) + QStringLiteral(" of ") + QString::number(total) + from;
     if (!skipped.isEmpty())
         text += QStringLiteral(" (") + QString::number(skipped.size()) + QStringLiteral(" skipped)");
     text += QStringLiteral(".\n\n");
-    text += QStringLiteral("Carry out the approved items now \u2014 ") + payload.resolvedActionLabel().toLower()
+    text
+        += QStringLiteral("Carry out the approved items now \u2014 ") + payload.resolvedActionLabel().toLower()
         + QStringLiteral(
-              " them. The values below are AUTHORITATIVE: I may have edited them, so use this text verbatim and do NOT "
-              "fall back to what you drafted earlier. Work through them at a human pace rather than all at once, and "
-              "do whatever logging or record-keeping the task called for as you go. These are already approved \u2014 "
-              "don't ask me again for them. If one fails, note it, keep going, and tell me at the end what landed and "
-              "what didn't.");
+               " them. The values below are AUTHORITATIVE: I may have edited them, so use this text verbatim and do "
+               "NOT "
+               "fall back to what you drafted earlier. Work through them at a human pace rather than all at once, and "
+               "do whatever logging or record-keeping the task called for as you go. These are already approved \u2014 "
+               "don't ask me again for them. If one fails, note it, keep going, and tell me at the end what landed and "
+               "what didn't.");
     text += QStringLiteral("\n\n--- APPROVED (") + QString::number(approved.size()) + QStringLiteral(") ---\n");
     for (qsizetype i = 0; i < approved.size(); ++i) {
         const Item &item = approved.at(i);

@@ -94,8 +94,8 @@ AssistantAttachmentParser::Result AssistantAttachmentParser::parse(const QString
             if (std::optional<QByteArray> data = strictBase64(content)) {
                 const QHash<QString, QString> attributes = parseAttributes(block->attributes);
                 const QString mime = attributes.contains(QStringLiteral("mime"))
-                                         ? attributes.value(QStringLiteral("mime"))
-                                         : attributes.value(QStringLiteral("mime_type"), defaultMime);
+                    ? attributes.value(QStringLiteral("mime"))
+                    : attributes.value(QStringLiteral("mime_type"), defaultMime);
                 result.attachments.append({trimSpacesAndTabs(mime),
                                            attributes.value(QStringLiteral("filename"), defaultFilename),
                                            std::move(*data)});

@@ -2,8 +2,8 @@
 
 #include "core/Chat/Transport/EventStreamReader.h"
 #include "core/Chat/Transport/StreamOpenRetryPolicy.h"
-#include "core/Services/Http/BackendProtocol.h"
 #include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/BackendProtocol.h"
 #include "core/Services/Http/ClientFailure.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Instance/InstanceClient.h"

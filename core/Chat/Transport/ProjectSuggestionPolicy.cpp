@@ -18,7 +18,8 @@ bool ProjectSuggestionPolicy::shouldClassify(const QString &text, const std::opt
 {
     if (!currentThread)
         return false;
-    const bool routable = currentThread->id == ChatSession::assistantId || currentThread->channel == ThreadChannel::project;
+    const bool routable
+        = currentThread->id == ChatSession::assistantId || currentThread->channel == ThreadChannel::project;
     return shouldClassify(text, routable, openProjectCount, suggestionShowing, now);
 }
 

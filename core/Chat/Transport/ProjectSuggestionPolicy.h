@@ -15,16 +15,16 @@ class ProjectSuggestionPolicy
 {
 public:
     static constexpr qsizetype minTranscriptChars = 20;
-    static constexpr double classifyDebounce = 20.0;       // seconds
-    static constexpr double dismissalSuppression = 600.0;  // seconds
+    static constexpr double classifyDebounce = 20.0;      // seconds
+    static constexpr double dismissalSuppression = 600.0; // seconds
     static constexpr double minConfidence = 0.7;
 
     // Routing needs a routable thread ("assistant" or a project), an open project, a text of 20
     // characters after trimming, no suggestion showing, and 20 s since the last call.
     bool shouldClassify(const QString &text, const std::optional<ChatSession> &currentThread,
                         qsizetype openProjectCount, bool suggestionShowing, const QDateTime &now) const;
-    bool shouldClassify(const QString &text, bool threadIsRoutable, qsizetype openProjectCount,
-                        bool suggestionShowing, const QDateTime &now) const;
+    bool shouldClassify(const QString &text, bool threadIsRoutable, qsizetype openProjectCount, bool suggestionShowing,
+                        const QDateTime &now) const;
     void recordClassify(const QDateTime &now) { m_lastClassifyAt = now; }
 
     bool shouldSurface(const std::optional<QString> &suggestedProjectId, double confidence,

@@ -29,7 +29,7 @@ QString AccountScope::pathSegment()
 bool AccountScope::isUsableSegment(const QString &id)
 {
     return !id.isEmpty() && id != QLatin1String(".") && id != QLatin1String("..") && !id.contains(QLatin1Char('/'))
-           && !id.contains(QLatin1Char('\\')) && !id.contains(QChar(u'\0'));
+        && !id.contains(QLatin1Char('\\')) && !id.contains(QChar(u'\0'));
 }
 
 QString AccountScope::scopedKey(const QString &base, const std::optional<QString> &accountId)

@@ -1,12 +1,12 @@
 #include "core/Services/Account/HomeRealm.h"
 
-#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Http/BackendCall.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Http/QueryItems.h"
-#include "core/Services/Config/SharedInstance.h"
 
 #include <QJsonDocument>
 
@@ -120,8 +120,8 @@ QCoro::Task<SignInRealm> HomeRealmClient::lookup(QString email)
     if (response.status != 200)
         co_return SignInRealm::standard(); // transient: nothing is cached
     const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    const auto realmResponse =
-        document.isObject() ? std::optional(RealmResponse::fromJson(document.object())) : std::nullopt;
+    const auto realmResponse
+        = document.isObject() ? std::optional(RealmResponse::fromJson(document.object())) : std::nullopt;
     const SignInRealm realm = HomeRealm::decide(realmResponse);
     std::lock_guard lock(m_lock);
     m_cache.insert(address, {realm, m_now()});

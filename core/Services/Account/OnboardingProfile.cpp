@@ -60,8 +60,7 @@ std::optional<QString> OnboardingProfileURL::normalize(const QString &text)
         return std::nullopt;
 
     static const QRegularExpression schemePrefix(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
-    const QString withScheme
-        = schemePrefix.match(trimmed).hasMatch() ? trimmed : QStringLiteral("https://") + trimmed;
+    const QString withScheme = schemePrefix.match(trimmed).hasMatch() ? trimmed : QStringLiteral("https://") + trimmed;
 
     QUrl url(withScheme, QUrl::StrictMode);
     if (!url.isValid())

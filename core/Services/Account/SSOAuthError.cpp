@@ -39,8 +39,8 @@ std::optional<SSOAuthError> SSOAuth::classify(const std::optional<QString> &text
     // The order decides, not the position in the text. "SESSION_EXPIRED" also covers
     // "SESSION_EXPIRED_POLICY".
     static const std::pair<const char *, SSOAuthError> codes[] = {
-        {"SSO_ACCOUNT_LINKED", SSOAuthError::accountLinked},  {"SSO_DOMAIN_MISMATCH", SSOAuthError::idpMisconfigured},
-        {"SSO_IDP_UNKNOWN", SSOAuthError::idpMisconfigured},  {"SSO_IDP_DISABLED", SSOAuthError::idpMisconfigured},
+        {"SSO_ACCOUNT_LINKED", SSOAuthError::accountLinked},   {"SSO_DOMAIN_MISMATCH", SSOAuthError::idpMisconfigured},
+        {"SSO_IDP_UNKNOWN", SSOAuthError::idpMisconfigured},   {"SSO_IDP_DISABLED", SSOAuthError::idpMisconfigured},
         {"SSO_EMAIL_MISSING", SSOAuthError::idpMisconfigured}, {"SSO_REQUIRED", SSOAuthError::ssoRequired},
         {"SESSION_EXPIRED", SSOAuthError::sessionExpired},     {"POLICY_UNAVAILABLE", SSOAuthError::policyUnavailable},
     };

@@ -1,8 +1,8 @@
 #include "core/Services/Account/TeamClient.h"
 
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Config/AppConfig.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,12 +43,9 @@ const char *kindName(TeamClientError::Kind kind)
 
 using TeamKind = TeamClientError::Kind;
 constexpr FailureKindPair<TeamKind> kindPairs[] = {
-    {FailureKind::notSignedIn, TeamKind::notSignedIn},
-    {FailureKind::notConfigured, TeamKind::notConfigured},
-    {FailureKind::invalidPath, TeamKind::notConfigured},
-    {FailureKind::decode, TeamKind::decode},
-    {FailureKind::http, TeamKind::badResponse},
-    {FailureKind::transport, TeamKind::transport},
+    {FailureKind::notSignedIn, TeamKind::notSignedIn},   {FailureKind::notConfigured, TeamKind::notConfigured},
+    {FailureKind::invalidPath, TeamKind::notConfigured}, {FailureKind::decode, TeamKind::decode},
+    {FailureKind::http, TeamKind::badResponse},          {FailureKind::transport, TeamKind::transport},
 };
 
 FailureKind familyOf(TeamKind kind)
@@ -68,8 +65,8 @@ QString describeTeamError(TeamClientError::Kind kind, int status, const QString 
 
 } // namespace
 
-TeamClientError::TeamClientError(Kind kind, FailureKind family, int status, std::optional<QString> body,
-                                 QString detail, QNetworkReply::NetworkError networkError)
+TeamClientError::TeamClientError(Kind kind, FailureKind family, int status, std::optional<QString> body, QString detail,
+                                 QNetworkReply::NetworkError networkError)
     : ClientFailure(family, describeTeamError(kind, status, detail).toUtf8(), status, networkError)
     , m_kind(kind)
     , m_body(std::move(body))
@@ -103,11 +100,11 @@ TeamClientError TeamClientError::transport(const QString &message)
 }
 
 TeamClientError::TeamClientError(const BackendFailure &failure)
-    : TeamClientError(clientKindOf(kindPairs, failure.kind, TeamKind::transport), failure.kind, failure.kind == FailureKind::http ? failure.status : 0,
+    : TeamClientError(clientKindOf(kindPairs, failure.kind, TeamKind::transport), failure.kind,
+                      failure.kind == FailureKind::http ? failure.status : 0,
                       failure.kind == FailureKind::http ? decodeUtf8Strict(failure.body) : std::nullopt,
-                      failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled
-                          ? failure.message
-                          : QString(),
+                      failure.kind == FailureKind::transport || failure.kind == FailureKind::cancelled ? failure.message
+                                                                                                       : QString(),
                       failure.networkError)
 {
     m_refusedAfterRefresh = failure.refusedAfterRefresh;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Services/Async/OwnerLifetime.h"
-#include "core/Services/Http/ClientFailure.h"
-#include "core/Services/Http/BackendCall.h"
 #include "core/Services/Account/OrgAccess.h"
 #include "core/Services/Account/TeamView.h"
+#include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QCoro/QCoroTask>
 #include <optional>

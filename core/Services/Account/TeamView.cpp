@@ -20,17 +20,20 @@ std::optional<TeamView> TeamView::decode(const QByteArray &json, QString *error)
                        }).value_or(QList<Member>());
         view.is_admin = in.optional<bool>(u"is_admin").value_or(false);
         view.pending_requests
-            = JsonObjectDecoding::objects<JoinRequest>(in, u"pending_requests", [](const JsonReader &r, JoinRequest &request) {
-                  request.cognito_sub = r.required<QString>(u"cognito_sub");
-                  request.email = r.required<QString>(u"email");
-                  request.requested_at = r.optional<QString>(u"requested_at");
-              }).value_or(QList<JoinRequest>());
+            = JsonObjectDecoding::objects<JoinRequest>(in, u"pending_requests",
+                                                       [](const JsonReader &r, JoinRequest &request) {
+                                                           request.cognito_sub = r.required<QString>(u"cognito_sub");
+                                                           request.email = r.required<QString>(u"email");
+                                                           request.requested_at = r.optional<QString>(u"requested_at");
+                                                       })
+                  .value_or(QList<JoinRequest>());
         view.auto_join = in.optional<bool>(u"auto_join").value_or(false);
-        view.discoverable = JsonObjectDecoding::object<Discoverable>(in, u"discoverable", [](const JsonReader &d, Discoverable &found) {
-            found.domain = d.optional<QString>(u"domain");
-            found.org_exists = d.required<bool>(u"org_exists");
-            found.request_pending = d.required<bool>(u"request_pending");
-        });
+        view.discoverable = JsonObjectDecoding::object<Discoverable>(
+            in, u"discoverable", [](const JsonReader &d, Discoverable &found) {
+                found.domain = d.optional<QString>(u"domain");
+                found.org_exists = d.required<bool>(u"org_exists");
+                found.request_pending = d.required<bool>(u"request_pending");
+            });
     });
 }
 
@@ -74,20 +77,22 @@ std::optional<ReferralStatus> ReferralStatus::decode(const QByteArray &json, QSt
         status.link = in.required<QString>(u"link");
         status.converted = in.required<qint64>(u"converted");
         status.pending = in.required<bool>(u"pending");
-        status.referees = JsonObjectDecoding::objects<Referee>(in, u"referees", [](const JsonReader &r, Referee &referee) {
-            referee.email = r.optional<QString>(u"email");
-            referee.sub = r.optional<QString>(u"sub");
-            referee.status = r.required<QString>(u"status");
-        });
+        status.referees
+            = JsonObjectDecoding::objects<Referee>(in, u"referees", [](const JsonReader &r, Referee &referee) {
+                  referee.email = r.optional<QString>(u"email");
+                  referee.sub = r.optional<QString>(u"sub");
+                  referee.status = r.required<QString>(u"status");
+              });
     });
 }
 
 std::optional<FriendInviteResponse> FriendInviteResponse::decode(const QByteArray &json, QString *error)
 {
-    return JsonObjectDecoding::decode<FriendInviteResponse>(json, error, [](const JsonReader &in, FriendInviteResponse &r) {
-        r.ok = in.required<bool>(u"ok");
-        r.invite_link = in.required<QString>(u"invite_link");
-    });
+    return JsonObjectDecoding::decode<FriendInviteResponse>(json, error,
+                                                            [](const JsonReader &in, FriendInviteResponse &r) {
+                                                                r.ok = in.required<bool>(u"ok");
+                                                                r.invite_link = in.required<QString>(u"invite_link");
+                                                            });
 }
 
 } // namespace quillstead

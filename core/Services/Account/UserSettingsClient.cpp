@@ -1,7 +1,7 @@
 #include "core/Services/Account/UserSettingsClient.h"
 
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Config/AppConfig.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QJsonDocument>
 
@@ -42,7 +42,9 @@ UserSettingsClient::ClientError::ClientError(Kind kind, int status, QString deta
 }
 
 UserSettingsClient::ClientError::ClientError(const BackendFailure &failure)
-    : ClientFailure(failure.kind, describeSettingsError(clientKindOf(kindPairs, failure.kind, SettingsKind::transport), failure.status, failure.message),
+    : ClientFailure(failure.kind,
+                    describeSettingsError(clientKindOf(kindPairs, failure.kind, SettingsKind::transport),
+                                          failure.status, failure.message),
                     failure.status, failure.networkError)
     , m_kind(clientKindOf(kindPairs, failure.kind, SettingsKind::transport))
 {
@@ -101,8 +103,8 @@ QCoro::Task<void> UserSettingsClient::setCatchupModel(std::optional<QString> mod
 
 QCoro::Task<void> UserSettingsClient::write(QJsonObject body)
 {
-    BackendRequest request{.method = "POST", .path = settingsPath,
-                           .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
+    BackendRequest request{
+        .method = "POST", .path = settingsPath, .jsonBody = QJsonDocument(body).toJson(QJsonDocument::Compact)};
     try {
         const HttpResponse response = co_await BackendCall::send(route(), std::move(request));
         if (!response.isSuccess())

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/Services/Async/OwnerLifetime.h"
-#include "core/Services/Http/ClientFailure.h"
-#include "core/Services/Http/BackendCall.h"
 #include "core/Services/Account/UserSettingsHydrate.h"
+#include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>

@@ -42,9 +42,8 @@ std::optional<QUrl> WebHandoffURL::make(const QString &webBaseURL, const QString
     QUrl url(base + path, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return std::nullopt;
-    QueryItems::Items items = {{QStringLiteral("state"), state},
-                               {QStringLiteral("challenge"), challenge},
-                               {QStringLiteral("nonce"), nonce}};
+    QueryItems::Items items = {
+        {QStringLiteral("state"), state}, {QStringLiteral("challenge"), challenge}, {QStringLiteral("nonce"), nonce}};
     if (scheme && !scheme->isEmpty())
         items.append({QStringLiteral("scheme"), *scheme});
     return QueryItems::withQuery(url, items);

@@ -23,7 +23,7 @@ public:
     // The operation's value or error, which reaches this caller only. Cancelling `caller` ends the
     // wait for the predecessor at once; the operation then starts with the cancelled token, and
     // run() still returns only when it has finished.
-    template<typename T>
+    template <typename T>
     QCoro::Task<T> run(CancellableOperation<T> operation, CancellationToken caller = {})
     {
         // Taking the predecessor and installing our own completion happen before the first
@@ -36,9 +36,8 @@ public:
         if (predecessor) {
             // A named operation, not a temporary inside the awaited expression: GCC 12 destroys
             // such a temporary's captures twice when the await sits in a try block.
-            const CancellableOperation<bool> waitForPredecessor = [predecessor = *predecessor](CancellationToken) {
-                return predecessor.wait();
-            };
+            const CancellableOperation<bool> waitForPredecessor
+                = [predecessor = *predecessor](CancellationToken) { return predecessor.wait(); };
             try {
                 co_await withTimeout<bool>(bound, waitForPredecessor, caller);
             } catch (...) {

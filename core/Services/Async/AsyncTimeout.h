@@ -23,17 +23,17 @@ struct AsyncTimeoutError : std::exception
 };
 
 // An operation that stops when its token is cancelled (QCoro cannot cancel a coroutine).
-template<typename T>
+template <typename T>
 using CancellableOperation = std::function<QCoro::Task<T>(CancellationToken)>;
 
 namespace detail {
 
-template<typename T>
+template <typename T>
 using StoredValue = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
 
 // The first of the operation, the timer and the caller's cancellation to finish delivers the
 // outcome; Completion drops every later one, so the caller is resumed exactly once.
-template<typename T>
+template <typename T>
 struct TimeoutCoordinator
 {
     using Outcome = std::variant<StoredValue<T>, std::exception_ptr>;
@@ -78,7 +78,7 @@ struct TimeoutCoordinator
 // cancelled and its late result dropped), or `caller` is cancelled (OperationCancelled, likewise).
 // A caller already cancelled gets OperationCancelled and the operation never starts. Time comes
 // from Clock::shared().
-template<typename T>
+template <typename T>
 QCoro::Task<T> withTimeout(std::chrono::milliseconds limit, CancellableOperation<T> operation,
                            CancellationToken caller = {})
 {
@@ -88,14 +88,15 @@ QCoro::Task<T> withTimeout(std::chrono::milliseconds limit, CancellableOperation
         throw OperationCancelled();
 
     Coordinator coordinator;
-    auto registration = caller.onCancelled([outcome = coordinator.outcome, cancel = coordinator.operationCancel]() mutable {
-        if (outcome.complete(Outcome(std::in_place_index<1>, std::make_exception_ptr(OperationCancelled()))))
-            cancel.cancel();
-    });
+    auto registration
+        = caller.onCancelled([outcome = coordinator.outcome, cancel = coordinator.operationCancel]() mutable {
+              if (outcome.complete(Outcome(std::in_place_index<1>, std::make_exception_ptr(OperationCancelled()))))
+                  cancel.cancel();
+          });
     if (!coordinator.outcome.isCompleted()) { // a cancellation that raced the check above starts nothing
-        detach(Coordinator::runOperation(std::move(operation), coordinator.operationCancel.token(),
-                                         coordinator.outcome),
-               "withTimeout.operation");
+        detach(
+            Coordinator::runOperation(std::move(operation), coordinator.operationCancel.token(), coordinator.outcome),
+            "withTimeout.operation");
         detach(Coordinator::runTimer(limit, coordinator.timerCancel.token(), coordinator.outcome,
                                      coordinator.operationCancel),
                "withTimeout.timer");

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QFuture>
-#include <QPromise>
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QPromise>
 
 #include <memory>
 #include <mutex>
@@ -13,7 +13,7 @@ namespace quillstead {
 // A result delivered exactly once, from any thread, to whoever awaits wait(). The first
 // complete() wins and later ones return false, which is what races between an operation,
 // its timer and its cancellation need. The awaiting coroutine resumes on its own thread.
-template<typename T>
+template <typename T>
 class Completion
 {
 public:

@@ -11,7 +11,7 @@ class OwnerLifetime
 {
 public:
     OwnerLifetime() = default;
-    OwnerLifetime(const OwnerLifetime &) {}
+    OwnerLifetime(const OwnerLifetime &) { }
     OwnerLifetime &operator=(const OwnerLifetime &) { return *this; }
     ~OwnerLifetime() { m_source.cancel(); }
 

@@ -373,7 +373,8 @@ const char *jsonTypeName(QJsonValue::Type type)
 void JsonContext::typeMismatch(const char *expected, QJsonValue::Type found) const
 {
     fail(DecodingError::Kind::TypeMismatch,
-         QStringLiteral("Expected %1 but found %2").arg(QLatin1StringView(expected), QLatin1StringView(jsonTypeName(found))));
+         QStringLiteral("Expected %1 but found %2")
+             .arg(QLatin1StringView(expected), QLatin1StringView(jsonTypeName(found))));
 }
 
 void JsonReader::fail(QStringView key, const QString &description) const

@@ -97,10 +97,10 @@ class DecodingError : public std::runtime_error
 {
 public:
     enum class Kind {
-        InvalidJson, // the bytes are not a JSON document of the expected shape
-        KeyNotFound, // a required key is missing
+        InvalidJson,   // the bytes are not a JSON document of the expected shape
+        KeyNotFound,   // a required key is missing
         ValueNotFound, // a required key (or array element) holds null
-        TypeMismatch, // the JSON type is not the one the field needs
+        TypeMismatch,  // the JSON type is not the one the field needs
         DataCorrupted, // right JSON type, unusable content (unknown wire string, bad date, bad base64)
     };
 
@@ -136,7 +136,7 @@ private:
 // Dates
 
 enum class DateForm {
-    Iso8601, // "2025-03-04T09:15:42.120Z"; stored sessions and messages
+    Iso8601,          // "2025-03-04T09:15:42.120Z"; stored sessions and messages
     ReferenceSeconds, // 762772542.12: seconds since 2001-01-01T00:00:00Z; payload documents
 };
 
@@ -146,9 +146,12 @@ class Iso8601Formatter
 public:
     enum class Fraction {
         Milliseconds, // writes exactly three digits; reads 1 to 9 digits (a fraction is required)
-        None, // writes and reads whole seconds only
+        None,         // writes and reads whole seconds only
     };
-    explicit constexpr Iso8601Formatter(Fraction fraction) : m_fraction(fraction) { }
+    explicit constexpr Iso8601Formatter(Fraction fraction)
+        : m_fraction(fraction)
+    {
+    }
 
     // UTC text ending in "Z". An invalid QDateTime, or one outside the years 0000 to 9999 (which
     // could not be read back), gives an empty string; the chat coder refuses to encode those.
@@ -191,8 +194,16 @@ class JsonPath
 {
 public:
     JsonPath() = default;
-    JsonPath(const JsonPath *parent, QStringView key) : m_parent(parent), m_key(key) { }
-    JsonPath(const JsonPath *parent, qsizetype index) : m_parent(parent), m_index(index) { }
+    JsonPath(const JsonPath *parent, QStringView key)
+        : m_parent(parent)
+        , m_key(key)
+    {
+    }
+    JsonPath(const JsonPath *parent, qsizetype index)
+        : m_parent(parent)
+        , m_index(index)
+    {
+    }
     QString toString() const;
 
 private:
@@ -229,9 +240,12 @@ class JsonReader;
 class JsonWriter;
 
 template <typename T>
-concept JsonObjectCodable = requires(const T &value, const JsonReader &in, JsonWriter &out) {
-    { T::decode(in) } -> std::same_as<T>;
-    { value.encode(out) };
+concept JsonObjectCodable = requires(const T &value, const JsonReader &in, JsonWriter &out)
+{
+    {
+        T::decode(in)
+        } -> std::same_as<T>;
+    {value.encode(out)};
 };
 
 // Qt's own JSON values at the top of a document are read and written by Qt, as they are.
@@ -246,7 +260,8 @@ class JsonReader
 public:
     // `object` is an object of a tree that outlives the reader.
     JsonReader(const JsonView &object, DateForm dateForm, const JsonPath *path = nullptr)
-        : m_object(object), m_context{dateForm, path}
+        : m_object(object)
+        , m_context{dateForm, path}
     {
     }
     // Over Qt's object, which the reader reads from a copy of its own.
@@ -260,8 +275,7 @@ public:
         const JsonPath childPath(m_context.path, key);
         const JsonContext child{m_context.dateForm, &childPath};
         if (v.isUndefined())
-            m_context.fail(DecodingError::Kind::KeyNotFound,
-                           QStringLiteral("No value for key \"%1\"").arg(key));
+            m_context.fail(DecodingError::Kind::KeyNotFound, QStringLiteral("No value for key \"%1\"").arg(key));
         if (v.isNull())
             child.fail(DecodingError::Kind::ValueNotFound, QStringLiteral("Expected a value but found null"));
         return JsonCoding<T>::decode(v, child);
@@ -318,7 +332,10 @@ private:
 class JsonWriter
 {
 public:
-    explicit JsonWriter(DateForm dateForm, const JsonPath *path = nullptr) : m_context{dateForm, path} { }
+    explicit JsonWriter(DateForm dateForm, const JsonPath *path = nullptr)
+        : m_context{dateForm, path}
+    {
+    }
     JsonWriter(const JsonWriter &) = delete;
     JsonWriter &operator=(const JsonWriter &) = delete;
 
@@ -416,7 +433,10 @@ T qtJsonValue(const QJsonValue &v, const JsonContext &c)
 class JsonEncoder
 {
 public:
-    explicit constexpr JsonEncoder(DateForm dateForm) : m_dateForm(dateForm) { }
+    explicit constexpr JsonEncoder(DateForm dateForm)
+        : m_dateForm(dateForm)
+    {
+    }
     // Stored sessions and messages: ISO 8601 dates, base64 data.
     static const JsonEncoder &chatPersistence();
     // Payload documents: dates as seconds since 2001.
@@ -451,7 +471,10 @@ private:
 class JsonDecoder
 {
 public:
-    explicit constexpr JsonDecoder(DateForm dateForm) : m_dateForm(dateForm) { }
+    explicit constexpr JsonDecoder(DateForm dateForm)
+        : m_dateForm(dateForm)
+    {
+    }
     static const JsonDecoder &chatPersistence();
     static const JsonDecoder &plain();
 
@@ -599,7 +622,7 @@ QString unknownWireStringDescription(std::string_view typeName, QStringView text
 
 // A wire enumeration takes part in JSON unless its traits say `static constexpr bool jsonCodable = false`.
 template <typename E>
-concept JsonWireEnum = WireEnum<E> && (!requires { WireEnumTraits<E>::jsonCodable; } || WireEnumTraits<E>::jsonCodable);
+concept JsonWireEnum = WireEnum<E> &&(!requires { WireEnumTraits<E>::jsonCodable; } || WireEnumTraits<E>::jsonCodable);
 
 template <JsonWireEnum E>
 struct JsonCoding<E>

@@ -13,7 +13,7 @@ inline bool isHorizontalSpace(QChar ch)
 }
 
 // The text without the characters at either end for which `drop` holds.
-template<typename Predicate>
+template <typename Predicate>
 QStringView trimWhere(QStringView text, Predicate drop)
 {
     qsizetype start = 0;

@@ -27,7 +27,8 @@ template <typename E>
 struct WireEnumTraits;
 
 template <typename E>
-concept WireEnum = std::is_enum_v<E> && requires {
+concept WireEnum = std::is_enum_v<E> && requires
+{
     WireEnumTraits<E>::typeName;
     WireEnumTraits<E>::cases;
 };

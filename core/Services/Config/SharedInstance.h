@@ -7,13 +7,12 @@ namespace quillstead {
 
 // A service whose default needs arguments names its factory makeDefault().
 // A trait, not a concept: moc cannot parse <concepts>, and headers that moc reads include this one.
-template<typename T, typename = void>
+template <typename T, typename = void>
 struct HasMakeDefault : std::false_type
 {
 };
-template<typename T>
-struct HasMakeDefault<T, std::void_t<decltype(T::makeDefault())>>
-    : std::is_convertible<decltype(T::makeDefault()), T *>
+template <typename T>
+struct HasMakeDefault<T, std::void_t<decltype(T::makeDefault())>> : std::is_convertible<decltype(T::makeDefault()), T *>
 {
 };
 
@@ -28,7 +27,7 @@ struct HasMakeDefault<T, std::void_t<decltype(T::makeDefault())>>
 // New classes take collaborators in their constructor and use the shared one only as the default.
 // Installed on the main thread; the slot is atomic because a few services (the log store, analytics,
 // the keychain) are read from worker threads too.
-template<typename T>
+template <typename T>
 class SharedInstance
 {
 public:

@@ -82,8 +82,8 @@ void Analytics::refreshSession(AnalyticsSink &sink)
 }
 
 // The sink and one property map, read together as one snapshot.
-std::pair<std::shared_ptr<AnalyticsSink>, AnalyticsStringMap>
-Analytics::snapshot(const AnalyticsStringMap Analytics::*map) const
+std::pair<std::shared_ptr<AnalyticsSink>, AnalyticsStringMap> Analytics::snapshot(
+    const AnalyticsStringMap Analytics::*map) const
 {
     std::lock_guard guard(m_lock);
     return {m_sink, this->*map};

@@ -78,7 +78,8 @@ public:
 
 private:
     void refreshSession(AnalyticsSink &sink);
-    std::pair<std::shared_ptr<AnalyticsSink>, AnalyticsStringMap> snapshot(const AnalyticsStringMap Analytics::*map) const;
+    std::pair<std::shared_ptr<AnalyticsSink>, AnalyticsStringMap> snapshot(
+        const AnalyticsStringMap Analytics::*map) const;
 
     mutable std::mutex m_lock; // m_sink, the three maps, m_isAnonymousSinceReset
     std::shared_ptr<AnalyticsSink> m_sink;

@@ -30,8 +30,8 @@ class ClientLogEvent
 {
 public:
     // The one way to make a new event: cuts area, text and context to the caps.
-    static ClientLogEvent make(const QString &area, const QString &event, const std::optional<ClientLogContext> &context,
-                               const QDateTime &now);
+    static ClientLogEvent make(const QString &area, const QString &event,
+                               const std::optional<ClientLogContext> &context, const QDateTime &now);
     // ISO 8601 in UTC with milliseconds: 2025-03-01T09:30:12.345Z.
     static QString isoTimestamp(const QDateTime &date);
 
@@ -75,8 +75,8 @@ struct ClientLogQueue
 
 // What may be uploaded while nobody is signed in.
 namespace ClientLogAnon {
-inline const QSet<QString> allowedAreas = {QStringLiteral("auth"), QStringLiteral("onboarding"),
-                                           QStringLiteral("keychain")};
+inline const QSet<QString> allowedAreas
+    = {QStringLiteral("auth"), QStringLiteral("onboarding"), QStringLiteral("keychain")};
 inline constexpr int maxBatch = 20;
 // The first maxBatch events whose area is exactly one of allowedAreas, in their order.
 QList<ClientLogEvent> eligible(const QList<ClientLogEvent> &events);

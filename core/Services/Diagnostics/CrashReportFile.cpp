@@ -1,9 +1,8 @@
 #include "core/Services/Diagnostics/CrashReportFile.h"
 
-#include "core/Services/Diagnostics/CrashReportSummary.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf8.h"
-
+#include "core/Services/Diagnostics/CrashReportSummary.h"
 
 namespace quillstead {
 

@@ -86,9 +86,9 @@ std::optional<QString> summarize(const QString &ipsContents, int maxFrames)
 
     if (const QJsonValue exception = body->value(QStringLiteral("exception")); exception.isObject()) {
         const QJsonObject fields = exception.toObject();
-        QString line = QStringLiteral("exception: ") + stringMember(fields, QStringLiteral("type")).value_or(QStringLiteral("?"))
-                       + QStringLiteral(" (") + stringMember(fields, QStringLiteral("signal")).value_or(QStringLiteral("?"))
-                       + QLatin1Char(')');
+        QString line = QStringLiteral("exception: ")
+            + stringMember(fields, QStringLiteral("type")).value_or(QStringLiteral("?")) + QStringLiteral(" (")
+            + stringMember(fields, QStringLiteral("signal")).value_or(QStringLiteral("?")) + QLatin1Char(')');
         if (const auto subtype = stringMember(fields, QStringLiteral("subtype")))
             line += QLatin1Char(' ') + *subtype;
         lines.append(line);
@@ -136,7 +136,7 @@ std::optional<QString> summarize(const QString &ipsContents, int maxFrames)
                 referenced.append(imageIndex);
         }
         QString line = QString::number(i) + QLatin1Char(' ') + imageName + QStringLiteral(" +0x")
-                       + QString::number(integerMember(frame, QStringLiteral("imageOffset")).value_or(0), 16);
+            + QString::number(integerMember(frame, QStringLiteral("imageOffset")).value_or(0), 16);
         if (const auto symbol = stringMember(frame, QStringLiteral("symbol"))) {
             line += QLatin1Char(' ') + *symbol;
             if (const auto location = integerMember(frame, QStringLiteral("symbolLocation")))
@@ -150,8 +150,9 @@ std::optional<QString> summarize(const QString &ipsContents, int maxFrames)
     for (qsizetype i = 0; i < qMin<qsizetype>(maxImageLines, referenced.size()); ++i) {
         const QJsonObject &image = images[referenced[i]];
         if (const auto uuid = stringMember(image, QStringLiteral("uuid")))
-            lines.append(QStringLiteral("image: ") + stringMember(image, QStringLiteral("name")).value_or(QStringLiteral("?"))
-                         + QLatin1Char(' ') + *uuid);
+            lines.append(QStringLiteral("image: ")
+                         + stringMember(image, QStringLiteral("name")).value_or(QStringLiteral("?")) + QLatin1Char(' ')
+                         + *uuid);
     }
     return lines.join(QLatin1Char('\n'));
 }

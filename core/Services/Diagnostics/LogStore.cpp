@@ -1,8 +1,8 @@
 #include "core/Services/Diagnostics/LogStore.h"
 
 #include "core/Services/Async/Clock.h"
-#include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <atomic>
 #include <limits>
@@ -19,7 +19,8 @@ void storeMessage(QtMsgType type, const QMessageLogContext &context, const QStri
 {
     if (type != QtDebugMsg) {
         const LogNames::Parts name = LogNames::split(context.category);
-        const LogLevel level = type == QtCriticalMsg && FaultLevelScope::isActive() ? LogLevel::Fault : logLevelFor(type);
+        const LogLevel level
+            = type == QtCriticalMsg && FaultLevelScope::isActive() ? LogLevel::Fault : logLevelFor(type);
         LogStore::shared().append({Clock::shared().now(), level, name.subsystem, name.category, message});
     }
     if (const QtMessageHandler previous = g_previous.load())

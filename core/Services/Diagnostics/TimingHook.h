@@ -21,7 +21,7 @@ void setSink(Sink sink);
 Sink sink();
 
 // Runs `body` and reports its duration under `site`, also when it throws.
-template<std::size_t N, typename Body>
+template <std::size_t N, typename Body>
 decltype(auto) measure(const char (&site)[N], double budgetMs, Body &&body)
 {
     struct Finish

@@ -149,7 +149,8 @@ std::optional<QByteArray> OmiOpusReassembler::reassemble(const QByteArray &notif
 {
     if (notification.size() < headerBytes)
         return std::nullopt;
-    const auto id = static_cast<quint16>(static_cast<quint8>(notification[0]) | (static_cast<quint8>(notification[1]) << 8));
+    const auto id
+        = static_cast<quint16>(static_cast<quint8>(notification[0]) | (static_cast<quint8>(notification[1]) << 8));
     const QByteArrayView fragment = QByteArrayView(notification).sliced(headerBytes);
     if (!m_currentId) {
         m_buffer = fragment.toByteArray();

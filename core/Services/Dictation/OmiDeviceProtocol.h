@@ -34,12 +34,12 @@ std::optional<OmiButtonEvent> omiButtonEventFromRaw(quint8 raw);
 
 namespace OmiGatt {
 
-QUuid audioService();     // 19b10000-e8f2-537e-4f6c-d104768a1214, the scan filter
-QUuid audioDataStream();  // 19b10001-…: every notification is one audio packet
-QUuid audioCodec();       // 19b10002-…: read once, its first byte names the codec
-QUuid buttonService();    // 23ba7924-0000-1000-7450-346eac492e92
-QUuid buttonTrigger();    // 23ba7925-…: its first byte is a button event
-QUuid batteryLevel();     // the standard 0x2A19 characteristic: the level in percent
+QUuid audioService();    // 19b10000-e8f2-537e-4f6c-d104768a1214, the scan filter
+QUuid audioDataStream(); // 19b10001-…: every notification is one audio packet
+QUuid audioCodec();      // 19b10002-…: read once, its first byte names the codec
+QUuid buttonService();   // 23ba7924-0000-1000-7450-346eac492e92
+QUuid buttonTrigger();   // 23ba7925-…: its first byte is a button event
+QUuid batteryLevel();    // the standard 0x2A19 characteristic: the level in percent
 
 // The notify bit of a characteristic's properties.
 inline constexpr quint32 notifyProperty = 0x10;

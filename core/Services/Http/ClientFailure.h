@@ -89,7 +89,7 @@ private:
 // How a route turns a failure into its client's error type: every client's errors are made here.
 using RaiseFailure = void (*)(const BackendFailure &);
 
-template<typename Error>
+template <typename Error>
 [[noreturn]] void raiseAs(const BackendFailure &failure)
 {
     throw Error(failure);
@@ -100,14 +100,14 @@ const char *failureKindName(FailureKind kind);
 // How a client's own kinds and the family's kinds name each other: each client lists its pairs once.
 // A family kind reads as the first pair's client kind (else `otherwise`); a client kind as the first
 // pair's family kind (else transport).
-template<typename Kind>
+template <typename Kind>
 struct FailureKindPair
 {
     FailureKind family;
     Kind kind;
 };
 
-template<typename Kind, std::size_t N>
+template <typename Kind, std::size_t N>
 constexpr Kind clientKindOf(const FailureKindPair<Kind> (&pairs)[N], FailureKind family, Kind otherwise)
 {
     for (const auto &pair : pairs) {
@@ -117,7 +117,7 @@ constexpr Kind clientKindOf(const FailureKindPair<Kind> (&pairs)[N], FailureKind
     return otherwise;
 }
 
-template<typename Kind, std::size_t N>
+template <typename Kind, std::size_t N>
 constexpr FailureKind familyKindOf(const FailureKindPair<Kind> (&pairs)[N], Kind kind)
 {
     for (const auto &pair : pairs) {
@@ -130,7 +130,7 @@ constexpr FailureKind familyKindOf(const FailureKindPair<Kind> (&pairs)[N], Kind
 // The pairs of a client whose kinds are named after the family's: each family kind reads as its
 // namesake, an invalid path as notConfigured, a cancellation as transport, and an unreadable answer
 // as `decode` (the client's own name for it).
-template<typename Kind>
+template <typename Kind>
 struct CommonFailureKinds
 {
     FailureKindPair<Kind> pairs[7];

@@ -23,7 +23,10 @@ int maxPixelSize(double pointDimension, double scale);
 // zero; a maxDim square when either side is not finite and positive.
 QSizeF displaySize(QSizeF naturalSize, double maxDim);
 
-inline int clampedPixelSize(int maxPixelSize) { return std::clamp(maxPixelSize, 1, maxPixelCeiling); }
+inline int clampedPixelSize(int maxPixelSize)
+{
+    return std::clamp(maxPixelSize, 1, maxPixelCeiling);
+}
 
 } // namespace ThumbnailDecoder
 
@@ -46,7 +49,7 @@ size_t qHash(const ThumbnailKey &key, size_t seed = 0);
 
 // A least-recently-used cache bounded by the sum of its values' costs. A value costlier than the whole
 // budget is never stored. Not thread-safe: its owner serialises access.
-template<typename Key, typename Value>
+template <typename Key, typename Value>
 class BoundedImageCache
 {
 public:

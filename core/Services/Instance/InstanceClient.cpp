@@ -1,10 +1,10 @@
 #include "core/Services/Instance/InstanceClient.h"
 
-#include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Services/Config/AppConfig.h"
 #include "core/Services/Async/Clock.h"
-#include "core/Services/Instance/ConnectionStore.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/Utf8.h"
+#include "core/Services/Config/AppConfig.h"
+#include "core/Services/Instance/ConnectionStore.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -16,7 +16,7 @@ namespace quillstead {
 namespace {
 
 // The answer's members, exactly as named; a missing required member or a wrong type fails it.
-template<typename Build>
+template <typename Build>
 auto decodeAnswer(const QByteArray &body, Build build) -> decltype(build(std::declval<const JsonReader &>()))
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
@@ -101,8 +101,9 @@ InstanceClient::InstanceError::InstanceError(Kind kind, const QString &message, 
 
 InstanceClient::InstanceError::InstanceError(const BackendFailure &failure)
     : ClientFailure(failure.kind,
-                    describe("InstanceError", kindNames[static_cast<int>(clientKindOf(kindPairs, failure.kind, InstanceKind::network))], failure.status,
-                             failure.message),
+                    describe("InstanceError",
+                             kindNames[static_cast<int>(clientKindOf(kindPairs, failure.kind, InstanceKind::network))],
+                             failure.status, failure.message),
                     failure.status, failure.networkError)
     , m_kind(clientKindOf(kindPairs, failure.kind, InstanceKind::network))
 {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Async/Cancellation.h"
-#include "core/Services/Http/ClientFailure.h"
+#include "core/Services/Async/OwnerLifetime.h"
 #include "core/Services/Coding/WireEnum.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -97,11 +97,11 @@ public:
     {
     public:
         enum class Kind {
-            badResponse,   // status (-1: not an HTTP answer) and the body text, when it was UTF-8
+            badResponse, // status (-1: not an HTTP answer) and the body text, when it was UTF-8
             notSignedIn,
             notConfigured,
             decode,
-            network,       // the transport failed (refused, timed out, cancelled …): networkError
+            network, // the transport failed (refused, timed out, cancelled …): networkError
         };
 
         static InstanceError badResponse(int status, std::optional<QString> body);

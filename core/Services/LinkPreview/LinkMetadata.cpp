@@ -44,9 +44,9 @@ QString decodeEntities(QStringView text)
 
 struct Tag
 {
-    QString name; // lower case, "/name" for a closing tag
+    QString name;                       // lower case, "/name" for a closing tag
     QHash<QString, QString> attributes; // lower-case names, decoded values
-    qsizetype end = 0; // just after ">"
+    qsizetype end = 0;                  // just after ">"
 };
 
 bool isSpace(QChar ch)
@@ -145,16 +145,17 @@ LinkMetadata parse(const QByteArray &html, const QUrl &pageUrl)
             title = decodeEntities(page.mid(at, close - at));
             at = close;
         } else if (tag->name == u"meta") {
-            const QString property = tag->attributes.value(QStringLiteral("property"),
-                                                           tag->attributes.value(QStringLiteral("name")))
-                                         .toLower();
+            const QString property
+                = tag->attributes.value(QStringLiteral("property"), tag->attributes.value(QStringLiteral("name")))
+                      .toLower();
             const QString content = tag->attributes.value(QStringLiteral("content"));
             if (property == u"og:title" && ogTitle.isEmpty())
                 ogTitle = content;
             else if (property == u"og:image" && metadata.imageUrl.isEmpty())
                 metadata.imageUrl = webAddress(content, pageUrl);
         } else if (tag->name == u"link" && metadata.iconUrl.isEmpty()) {
-            const QStringList rel = tag->attributes.value(QStringLiteral("rel")).toLower().split(u' ', Qt::SkipEmptyParts);
+            const QStringList rel
+                = tag->attributes.value(QStringLiteral("rel")).toLower().split(u' ', Qt::SkipEmptyParts);
             if (rel.contains(QStringLiteral("icon")) || rel.contains(QStringLiteral("apple-touch-icon")))
                 metadata.iconUrl = webAddress(tag->attributes.value(QStringLiteral("href")), pageUrl);
         }

@@ -26,16 +26,20 @@ std::optional<QList<UpdateRelease>> UpdateFeedRules::parse(const QByteArray &jso
     return JsonObjectDecoding::decode<Releases>(json, error, [](const JsonReader &in, Releases &list) {
         if (in.value(u"releases").isUndefined())
             in.fail({}, QStringLiteral("\"releases\" is missing"));
-        list = JsonObjectDecoding::objects<UpdateRelease>(in, u"releases", [](const JsonReader &r, UpdateRelease &release) {
-                   release.version = r.required<QString>(u"version");
-                   release.build = r.required<QString>(u"build").trimmed();
-                   if (!buildNumber(release.build))
-                       r.fail(u"build", QStringLiteral("not made of digits and dots"));
-                   release.url = QUrl(r.required<QString>(u"url"), QUrl::StrictMode);
-                   const QString scheme = release.url.scheme();
-                   if (!release.url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-                       r.fail(u"url", QStringLiteral("not an http(s) address"));
-               }).value_or(Releases());
+        list = JsonObjectDecoding::objects<UpdateRelease>(
+                   in, u"releases",
+                   [](const JsonReader &r, UpdateRelease &release) {
+                       release.version = r.required<QString>(u"version");
+                       release.build = r.required<QString>(u"build").trimmed();
+                       if (!buildNumber(release.build))
+                           r.fail(u"build", QStringLiteral("not made of digits and dots"));
+                       release.url = QUrl(r.required<QString>(u"url"), QUrl::StrictMode);
+                       const QString scheme = release.url.scheme();
+                       if (!release.url.isValid()
+                           || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+                           r.fail(u"url", QStringLiteral("not an http(s) address"));
+                   })
+                   .value_or(Releases());
     });
 }
 

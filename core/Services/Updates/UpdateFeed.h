@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QString>
 #include <QMetaType>
+#include <QString>
 #include <QUrl>
 #include <optional>
 

@@ -94,12 +94,21 @@ TEST(ActionInterceptorDelegations, Table)
     const std::vector<Case> cases = {
         {"a channel that names no thread channel", delegation("fax", "Ann", "hi"), malformed, 0, {"delegation"}},
         {"an empty body", delegation("slack", "Ann", " "), malformed, 0, {"delegation"}},
-        {"a capitalised tag name is not drafted", "<Delegation><channel>slack</channel><to>A</to><body>b</body></Delegation>",
-         "<Delegation><channel>slack</channel><to>A</to><body>b</body></Delegation>", 0, {}},
-        {"mimicry goes with a draft", "Ok.\n" + mimicry + "\n" + delegation("slack", "Ann", "hi"), "Ok.", 1,
+        {"a capitalised tag name is not drafted",
+         "<Delegation><channel>slack</channel><to>A</to><body>b</body></Delegation>",
+         "<Delegation><channel>slack</channel><to>A</to><body>b</body></Delegation>",
+         0,
+         {}},
+        {"mimicry goes with a draft",
+         "Ok.\n" + mimicry + "\n" + delegation("slack", "Ann", "hi"),
+         "Ok.",
+         1,
          {"delegation"}},
-        {"mimicry stays when every delegation failed", mimicry + "\n" + delegation("fax", "Ann", "hi"),
-         mimicry + "\n" + malformed, 0, {"delegation"}},
+        {"mimicry stays when every delegation failed",
+         mimicry + "\n" + delegation("fax", "Ann", "hi"),
+         mimicry + "\n" + malformed,
+         0,
+         {"delegation"}},
         {"an e-mail delegation becomes a gmail card", delegation("Email", "ann@example.com", "hi"), "", 0, {"gmail"}},
     };
     for (const Case &c : cases) {
@@ -114,7 +123,8 @@ TEST(ActionInterceptorDelegations, Table)
 TEST(ActionInterceptorDelegations, TwoDraftsAppendLastFirstAndComeBackInDocumentOrder)
 {
     test::FakeInterceptionChat chat;
-    const Result result = run(calendarTag + delegation("slack", "Ann", "one") + delegation("imessage", "Bo", "two"), &chat);
+    const Result result
+        = run(calendarTag + delegation("slack", "Ann", "one") + delegation("imessage", "Bo", "two"), &chat);
     ASSERT_EQ(chat.messages.size(), 3);
     EXPECT_EQ(chat.messages[0].body, QStringLiteral("two"));
     EXPECT_EQ(chat.messages[1].body, QStringLiteral("one"));
@@ -137,38 +147,84 @@ TEST(ActionInterceptorEventsCards, MarkerTable)
         const char *name;
         QString reply;
         QList<ToolCallRecord> calls;
-        QString body;       // the reply after the pass
-        QString error;      // the log's error, empty for a card
-        qsizetype events;   // of the card, when one is made
+        QString body;     // the reply after the pass
+        QString error;    // the log's error, empty for a card
+        qsizetype events; // of the card, when one is made
         std::optional<QString> label;
     };
     const std::vector<Case> cases = {
-        {"no lookup in the turn", "<events_card range=\"today\"/>", {}, "_✗ No calendar data — try asking again._",
-         "missing_tool_result", 0, {}},
-        {"an empty list makes an empty card", "A <events_card range=\"tomorrow\"/>", {calendarCall(empty)}, "A ", {}, 0,
+        {"no lookup in the turn",
+         "<events_card range=\"today\"/>",
+         {},
+         "_✗ No calendar data — try asking again._",
+         "missing_tool_result",
+         0,
+         {}},
+        {"an empty list makes an empty card",
+         "A <events_card range=\"tomorrow\"/>",
+         {calendarCall(empty)},
+         "A ",
+         {},
+         0,
          "tomorrow"},
         {"open and close form, no label", "<events_card>  </events_card>", {calendarCall(empty)}, "", {}, 0, {}},
-        {"a flagged result", "<events_card/>", {calendarCall(empty, true)}, "_✗ Calendar lookup failed — try again._",
-         "Calendar lookup failed — try again.", 0, {}},
+        {"a flagged result",
+         "<events_card/>",
+         {calendarCall(empty, true)},
+         "_✗ Calendar lookup failed — try again._",
+         "Calendar lookup failed — try again.",
+         0,
+         {}},
         {"a text block holding the object",
          "<events_card/>",
-         {calendarCall(R"([{"type":"text","text":"{\"events\":[{\"summary\":\"S\",\"start\":\"a\",\"end\":\"b\"},{\"summary\":\"x\"}]}"}])")},
-         "", {}, 1, {}},
-        {"a text block that is no JSON", "<events_card/>", {calendarCall(R"([{"type":"text","text":"oops"}])")},
-         "_✗ Calendar response shape unexpected._", "Calendar response shape unexpected.", 0, {}},
-        {"scope not granted names account_email first", "<events_card/>",
+         {calendarCall(
+             R"([{"type":"text","text":"{\"events\":[{\"summary\":\"S\",\"start\":\"a\",\"end\":\"b\"},{\"summary\":\"x\"}]}"}])")},
+         "",
+         {},
+         1,
+         {}},
+        {"a text block that is no JSON",
+         "<events_card/>",
+         {calendarCall(R"([{"type":"text","text":"oops"}])")},
+         "_✗ Calendar response shape unexpected._",
+         "Calendar response shape unexpected.",
+         0,
+         {}},
+        {"scope not granted names account_email first",
+         "<events_card/>",
          {calendarCall(R"({"source":"scope_not_granted","account":"a@x","account_email":"b@x"})")},
          "_✗ Calendar permission not granted for b@x. Reconnect that account in Settings._",
-         "Calendar permission not granted for b@x. Reconnect that account in Settings.", 0, {}},
-        {"not connected without an account", "<events_card/>", {calendarCall(R"({"source":"not_connected"})")},
+         "Calendar permission not granted for b@x. Reconnect that account in Settings.",
+         0,
+         {}},
+        {"not connected without an account",
+         "<events_card/>",
+         {calendarCall(R"({"source":"not_connected"})")},
          "_✗ Google Calendar isn't connected. Connect it in Settings._",
-         "Google Calendar isn't connected. Connect it in Settings.", 0, {}},
-        {"events with a non-object fall back to source", "<events_card/>",
-         {calendarCall(R"({"events":[1],"source":"other"})")}, "", {}, 0, {}},
-        {"the later of two lookups is read", "<events_card/>",
-         {calendarCall(R"({"source":"not_connected"})"), calendarCall(empty)}, "", {}, 0, {}},
-        {"a range holding a slash is no marker", "<events_card range=\"a/b\"/>", {calendarCall(empty)},
-         "<events_card range=\"a/b\"/>", {}, -1, {}},
+         "Google Calendar isn't connected. Connect it in Settings.",
+         0,
+         {}},
+        {"events with a non-object fall back to source",
+         "<events_card/>",
+         {calendarCall(R"({"events":[1],"source":"other"})")},
+         "",
+         {},
+         0,
+         {}},
+        {"the later of two lookups is read",
+         "<events_card/>",
+         {calendarCall(R"({"source":"not_connected"})"), calendarCall(empty)},
+         "",
+         {},
+         0,
+         {}},
+        {"a range holding a slash is no marker",
+         "<events_card range=\"a/b\"/>",
+         {calendarCall(empty)},
+         "<events_card range=\"a/b\"/>",
+         {},
+         -1,
+         {}},
     };
     for (const Case &c : cases) {
         test::FakeInterceptionChat chat;
@@ -316,12 +372,13 @@ TEST(ActionInterceptorTasks, DueDatesAndRefusals)
 TEST(ActionInterceptorPlugins, ImmediateBlocksRunThroughTheRegistryLastFirst)
 {
     const auto log = std::make_shared<QList<test::PluginCall>>();
-    const ActionExecution remembered{true, QStringLiteral("_✓ Noted_"), {{QStringLiteral("contact"), QStringLiteral("A")}}};
+    const ActionExecution remembered{
+        true, QStringLiteral("_✓ Noted_"), {{QStringLiteral("contact"), QStringLiteral("A")}}};
     test::FakeInterceptionChat chat;
-    const Result result = run(QStringLiteral("<remember><contact>A</contact></remember> and "
-                                             "<remember><contact>B</contact></remember>"),
-                              &chat, {}, QStringLiteral("t1"),
-                              test::scriptedPlugins({{QStringLiteral("remember"), remembered}}, log));
+    const Result result
+        = run(QStringLiteral("<remember><contact>A</contact></remember> and "
+                             "<remember><contact>B</contact></remember>"),
+              &chat, {}, QStringLiteral("t1"), test::scriptedPlugins({{QStringLiteral("remember"), remembered}}, log));
     EXPECT_EQ(result.rewrittenBody, QStringLiteral("_✓ Noted_ and _✓ Noted_"));
     ASSERT_EQ(log->size(), 2);
     EXPECT_EQ(log->at(0).fields.value(QStringLiteral("contact")), QStringLiteral("B"));
@@ -339,7 +396,7 @@ TEST(ActionInterceptorPlugins, StandInsRefuseVisiblyAndTeachTheirFragments)
         EXPECT_FALSE(run.success) << plugin->tagName().toStdString();
         EXPECT_FALSE(run.metadata.value(QStringLiteral("error")).isEmpty()) << plugin->tagName().toStdString();
         const bool immediate = ActionPluginFactory::directSendTags().contains(plugin->tagName())
-                               || plugin->tagName() == QLatin1String("remember");
+            || plugin->tagName() == QLatin1String("remember");
         EXPECT_EQ(run.resultLine.startsWith(QStringLiteral("_✗")), immediate) << plugin->tagName().toStdString();
     }
     QStringList expected;
@@ -388,10 +445,9 @@ TEST(ActionInterceptorPlugins, AChatGoneDuringASuspensionReceivesNothingMore)
     });
     test::FakeInterceptionChat chat;
     bool alive = true;
-    QCoro::Task<Result> pending
-        = interceptor.interceptWith(calendarTag + calendarTag + QStringLiteral("<task><ask>Call</ask></task>"),
-                                    QStringLiteral("t1"), &chat, [&alive] { return alive; }, {},
-                                    Phase::finishedReply);
+    QCoro::Task<Result> pending = interceptor.interceptWith(
+        calendarTag + calendarTag + QStringLiteral("<task><ask>Call</ask></task>"), QStringLiteral("t1"), &chat,
+        [&alive] { return alive; }, {}, Phase::finishedReply);
     alive = false;
     gate.complete(true);
     const Result result = test::waitForTask(std::move(pending));
@@ -403,13 +459,15 @@ TEST(ActionInterceptorPlugins, AChatGoneDuringASuspensionReceivesNothingMore)
 TEST(ActionInterceptorProposals, ApprovalAndIntegrationWriteTagsBecomeCardsOrLeaveTheirLines)
 {
     test::FakeInterceptionChat chat;
-    const Result result = run(QStringLiteral("<approval><title>Send</title><items_json>[{\"title\":\"a\"},{\"title\":\"b\"}]"
-                                             "</items_json></approval>"
-                                             "<approval><title>x</title></approval>"
-                                             "<integration_write><method>GET</method></integration_write>"),
-                              &chat);
-    EXPECT_EQ(result.rewrittenBody, QStringLiteral("_✗ approval tag had no items_json_"
-                                                   "(integration write needs connection, a write method, and a path)"));
+    const Result result
+        = run(QStringLiteral("<approval><title>Send</title><items_json>[{\"title\":\"a\"},{\"title\":\"b\"}]"
+                             "</items_json></approval>"
+                             "<approval><title>x</title></approval>"
+                             "<integration_write><method>GET</method></integration_write>"),
+              &chat);
+    EXPECT_EQ(result.rewrittenBody,
+              QStringLiteral("_✗ approval tag had no items_json_"
+                             "(integration write needs connection, a write method, and a path)"));
     ASSERT_EQ(chat.cards.size(), 1);
     EXPECT_EQ(chat.cards[0].kind, MessageKind::approvalRequest);
     EXPECT_EQ(std::get<ApprovalRequestPayload>(chat.cards[0].payload).items.size(), 2);

@@ -92,8 +92,8 @@ TEST(ActionInterceptor, ALoneSurrogateAnywhereStillLeavesEveryCard)
 TEST(ActionInterceptor, RefusalsLeaveTheirLine)
 {
     test::FakeInterceptionChat chat;
-    const auto result = run(QStringLiteral("x <slack><to>U1</to></slack> y"), std::nullopt, &chat,
-                                                {}, Phase::finishedReply);
+    const auto result
+        = run(QStringLiteral("x <slack><to>U1</to></slack> y"), std::nullopt, &chat, {}, Phase::finishedReply);
     const QString line = QStringLiteral("_✗ Slack draft failed: missing message_");
     EXPECT_EQ(result.rewrittenBody, QStringLiteral("x ") + line + QStringLiteral(" y"));
     ASSERT_EQ(result.actions.size(), 1);
@@ -114,35 +114,58 @@ TEST(ActionInterceptor, ImmediateTagsTable)
         QStringList kinds;
     };
     const std::vector<Case> cases = {
-        {"a message block is refused with the draft line", "<message><to>Ann</to><body>hi</body></message>", true,
-         refusal, {"message"}},
+        {"a message block is refused with the draft line",
+         "<message><to>Ann</to><body>hi</body></message>",
+         true,
+         refusal,
+         {"message"}},
         {"every direct-send tag is refused",
-         "<imessage><to>a</to></imessage><outlook><to>b</to></outlook><teams><to>c</to></teams>", true,
-         refusal + refusal + refusal, {"imessage", "outlook", "teams"}},
-        {"a direct send in a fence stays text", "```\n<message><to>Ann</to></message>\n```", true,
-         "```\n<message><to>Ann</to></message>\n```", {}},
-        {"a direct send in an inline span stays text", "`<imessage>x</imessage>`", true, "`<imessage>x</imessage>`", {}},
-        {"an opening with attributes is not executed", "<message to=\"a\">x</message>", true,
-         "<message to=\"a\">x</message>", {}},
-        {"registry order, not text order", "<remember><contact>A</contact></remember><message>x</message>", true,
-         "_✗ Couldn't remember that — contact memory isn't available_" + refusal, {"message", "remember"}},
-        {"without a chat a bare gmail block is removed and logged", "a<gmail><to>x</to><body>b</body></gmail>b", false,
-         "ab", {"gmail"}},
-        {"without a chat a gmail block with attributes stays", "<gmail to=\"x\"><body>b</body></gmail>", false,
-         "<gmail to=\"x\"><body>b</body></gmail>", {}},
+         "<imessage><to>a</to></imessage><outlook><to>b</to></outlook><teams><to>c</to></teams>",
+         true,
+         refusal + refusal + refusal,
+         {"imessage", "outlook", "teams"}},
+        {"a direct send in a fence stays text",
+         "```\n<message><to>Ann</to></message>\n```",
+         true,
+         "```\n<message><to>Ann</to></message>\n```",
+         {}},
+        {"a direct send in an inline span stays text",
+         "`<imessage>x</imessage>`",
+         true,
+         "`<imessage>x</imessage>`",
+         {}},
+        {"an opening with attributes is not executed",
+         "<message to=\"a\">x</message>",
+         true,
+         "<message to=\"a\">x</message>",
+         {}},
+        {"registry order, not text order",
+         "<remember><contact>A</contact></remember><message>x</message>",
+         true,
+         "_✗ Couldn't remember that — contact memory isn't available_" + refusal,
+         {"message", "remember"}},
+        {"without a chat a bare gmail block is removed and logged",
+         "a<gmail><to>x</to><body>b</body></gmail>b",
+         false,
+         "ab",
+         {"gmail"}},
+        {"without a chat a gmail block with attributes stays",
+         "<gmail to=\"x\"><body>b</body></gmail>",
+         false,
+         "<gmail to=\"x\"><body>b</body></gmail>",
+         {}},
     };
     for (const Case &c : cases) {
         test::FakeInterceptionChat chat;
-        const auto result
-            = run(c.reply, std::nullopt, c.withChat ? &chat : nullptr, {}, Phase::finishedReply);
+        const auto result = run(c.reply, std::nullopt, c.withChat ? &chat : nullptr, {}, Phase::finishedReply);
         EXPECT_EQ(result.rewrittenBody, c.body) << c.name;
         EXPECT_EQ(kinds(result.actions), c.kinds) << c.name;
         for (const auto &entry : result.actions)
             EXPECT_FALSE(entry.success) << c.name;
     }
 
-    const auto chatFree = run(QStringLiteral("<gmail><to>x</to></gmail>"), std::nullopt, nullptr,
-                                                  {}, Phase::finishedReply);
+    const auto chatFree
+        = run(QStringLiteral("<gmail><to>x</to></gmail>"), std::nullopt, nullptr, {}, Phase::finishedReply);
     ASSERT_EQ(chatFree.actions.size(), 1);
     EXPECT_EQ(chatFree.actions[0].details.value(QStringLiteral("error")),
               QStringLiteral("gmail plugin uses propose/apply path"));
@@ -152,9 +175,9 @@ TEST(ActionInterceptor, ImmediateTagsTable)
 TEST(ActionInterceptor, HandoffChipsAndOrphans)
 {
     test::FakeInterceptionChat chat;
-    const QString reply = QStringLiteral(
-        "<project_handoff project_id=\"p1\"/><project_handoff project_id=\"p2\"/>Files:\n"
-        "<drive_file id=\"d1\" name=\"Plan\"/>\n<slack><to>U1</to>");
+    const QString reply
+        = QStringLiteral("<project_handoff project_id=\"p1\"/><project_handoff project_id=\"p2\"/>Files:\n"
+                         "<drive_file id=\"d1\" name=\"Plan\"/>\n<slack><to>U1</to>");
     const auto terminal = run(reply, std::nullopt, &chat, {}, Phase::finishedReply);
     EXPECT_EQ(terminal.rewrittenBody, QStringLiteral("Files:"));
     EXPECT_EQ(chat.suggestions, (QList<test::FakeInterceptionChat::Suggestion>{{"p1", "assistant"}}));
@@ -172,8 +195,8 @@ TEST(ActionInterceptor, SanitizerAndFileIdsAreTheCoreOnes)
     const ActionInterceptor interceptor;
     EXPECT_EQ(interceptor.finalize(QStringLiteral("Hi <gmail><to>a</to></gmail>")), QStringLiteral("Hi"));
     EXPECT_TRUE(interceptor.isSilencedServerBody(QStringLiteral("NO_REPLY")));
-    EXPECT_EQ(interceptor.toolResultFileIds(
-                  QJsonValue(QStringLiteral(R"({"quillstead_generated_files":["../x","ok"]})"))),
-              QStringList{"ok"});
+    EXPECT_EQ(
+        interceptor.toolResultFileIds(QJsonValue(QStringLiteral(R"({"quillstead_generated_files":["../x","ok"]})"))),
+        QStringList{"ok"});
     EXPECT_TRUE(ActionInterceptor::systemPrompt().contains(ActionTagPrompt::promptToken));
 }

@@ -32,10 +32,13 @@ protected:
     void SetUp() override
     {
         g_mirrored.clear();
-        resolver.answers.insert("Renko", ContactResolution::resolved(ScriptedContactResolver::contact("c-renko", "Renko Ise")));
-        resolver.answers.insert("Sam", ContactResolution::needsDisambiguation(
-                                           {ScriptedContactResolver::contact("1", "Sam A"), ScriptedContactResolver::contact("2", "Sam B"),
-                                            ScriptedContactResolver::contact("3", "Sam C"), ScriptedContactResolver::contact("4", "Sam D")}));
+        resolver.answers.insert("Renko",
+                                ContactResolution::resolved(ScriptedContactResolver::contact("c-renko", "Renko Ise")));
+        resolver.answers.insert(
+            "Sam",
+            ContactResolution::needsDisambiguation(
+                {ScriptedContactResolver::contact("1", "Sam A"), ScriptedContactResolver::contact("2", "Sam B"),
+                 ScriptedContactResolver::contact("3", "Sam C"), ScriptedContactResolver::contact("4", "Sam D")}));
     }
     ActionExecution run(TagFields fields) { return test::waitForTask(plugin.execute(std::move(fields), {})); }
 
@@ -52,15 +55,20 @@ TEST_F(RememberPluginTest, RefusalsComeInTheirOrderBeforeAnyLookup)
         ActionExecution expected;
     };
     const std::vector<Row> rows{
-        {"an unknown key and no value", {{"contact", "Renko"}, {"key", "birthday"}, {"value", " "}},
+        {"an unknown key and no value",
+         {{"contact", "Renko"}, {"key", "birthday"}, {"value", " "}},
          ActionExecution::failed("_\u2717 Remember failed: missing contact, key, or value_", "missing_fields")},
-        {"no contact", {{"key", "role"}, {"value", "x"}},
+        {"no contact",
+         {{"key", "role"}, {"value", "x"}},
          ActionExecution::failed("_\u2717 Remember failed: missing contact, key, or value_", "missing_fields")},
-        {"an unknown key", {{"contact", "Renko"}, {"key", " Birthday "}, {"value", "May"}},
+        {"an unknown key",
+         {{"contact", "Renko"}, {"key", " Birthday "}, {"value", "May"}},
          ActionExecution::failed("_\u2717 Don't know how to remember 'birthday'_", "unknown_key")},
-        {"email is no channel", {{"contact", "Renko"}, {"key", "preferred_channel"}, {"value", "email"}},
+        {"email is no channel",
+         {{"contact", "Renko"}, {"key", "preferred_channel"}, {"value", "email"}},
          ActionExecution::failed("_\u2717 Preferred channel must be imessage / slack / gmail_", "invalid_value")},
-        {"a category outside the four", {{"contact", "Renko"}, {"key", "category"}, {"value", "friend"}},
+        {"a category outside the four",
+         {{"contact", "Renko"}, {"key", "category"}, {"value", "friend"}},
          ActionExecution::failed("_\u2717 Category must be work / personal / family / unknown_", "invalid_value")},
     };
     for (const Row &row : rows)
@@ -79,11 +87,13 @@ TEST_F(RememberPluginTest, AFactIsStoredAndMirroredLowerCased)
     EXPECT_EQ(run({{"contact", "Renko"}, {"key", "role"}, {"value", "My Team Lead"}}).resultLine,
               QStringLiteral("_\u2713 Remembered: Renko Ise \u2192 role = my team lead_"));
     EXPECT_EQ(run({{"contact", "Renko"}, {"key", "nickname"}, {"value", "The Boss"}}).success, true);
-    EXPECT_EQ(resolver.preferences.value("c-renko"),
-              (QHash<QString, QString>{{"preferred_channel", "slack"}, {"role", "my team lead"}, {"nickname", "the boss"}}));
-    EXPECT_EQ(g_mirrored, (QList<Mirrored>{{"c-renko", "preferred_channel", "slack"},
-                                          {"c-renko", "role", "my team lead"},
-                                          {"c-renko", "nickname", "the boss"}}));
+    EXPECT_EQ(
+        resolver.preferences.value("c-renko"),
+        (QHash<QString, QString>{{"preferred_channel", "slack"}, {"role", "my team lead"}, {"nickname", "the boss"}}));
+    EXPECT_EQ(g_mirrored,
+              (QList<Mirrored>{{"c-renko", "preferred_channel", "slack"},
+                               {"c-renko", "role", "my team lead"},
+                               {"c-renko", "nickname", "the boss"}}));
     ASSERT_EQ(resolver.resolveCalls.size(), 3);
     EXPECT_EQ(resolver.resolveCalls[1].channel, QStringLiteral("any"));
     EXPECT_EQ(resolver.resolveCalls[1].contextHint, QStringLiteral("remember preference role=My Team Lead"));

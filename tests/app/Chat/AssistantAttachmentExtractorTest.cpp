@@ -40,7 +40,7 @@ protected:
 TEST_F(AssistantAttachmentExtractorTest, EachBlockBecomesACachedFileUnderANewLocalId)
 {
     const QString reply = QStringLiteral("Here you go.\n\n") + block(R"(filename="a.md" mime="text/markdown")", "# A")
-                          + QStringLiteral("\n\n\n\nand\n") + block({}, "raw bytes");
+        + QStringLiteral("\n\n\n\nand\n") + block({}, "raw bytes");
     const auto result = AssistantAttachmentExtractor::extract(reply, cache);
     EXPECT_EQ(result.cleanedBody, QStringLiteral("Here you go.\n\nand"));
     ASSERT_EQ(result.attachmentIds.size(), 2);
@@ -79,16 +79,16 @@ TEST_F(AssistantAttachmentExtractorTest, BlocksThatStoreNothing)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         test::LogCapture log("com.quillstead.attachment-extract");
-        const auto result = AssistantAttachmentExtractor::extract(QStringLiteral("before ") + row.block
-                                                                      + QStringLiteral(" after"),
-                                                                  cache, 64);
+        const auto result = AssistantAttachmentExtractor::extract(
+            QStringLiteral("before ") + row.block + QStringLiteral(" after"), cache, 64);
         EXPECT_EQ(result.cleanedBody, QStringLiteral("before  after"));
         EXPECT_TRUE(result.attachmentIds.isEmpty());
         EXPECT_EQ(!log.lines().isEmpty(), row.logged);
     }
     EXPECT_TRUE(cachedFiles().isEmpty());
 
-    const auto exactly = AssistantAttachmentExtractor::extract(block(R"(mime="text/plain")", QByteArray(64, 'a')), cache, 64);
+    const auto exactly
+        = AssistantAttachmentExtractor::extract(block(R"(mime="text/plain")", QByteArray(64, 'a')), cache, 64);
     EXPECT_EQ(exactly.attachmentIds.size(), 1) << "a file of exactly the limit is kept";
 }
 

@@ -1,9 +1,9 @@
 #include "app/Chat/ChatCatchup.h"
 #include "app/Chat/ChatCatchupRegistrations.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
+#include "core/Actions/Plugins/PluginDispatch.h"
 #include "platform/Desktop/SystemSettingsOpener.h"
 #include "platform/Messages/MessagesAutomation.h"
-#include "core/Actions/Plugins/PluginDispatch.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/FakeCatchupCalls.h"
 #include "tests/support/LogCapture.h"
@@ -165,19 +165,22 @@ TEST_F(ChatCatchupTest, RefreshAddsRemovesAndTakesTheServersSentStateWithoutUplo
     sentElsewhere.userState = QStringLiteral("sent");
     sentElsewhere.sentParts = 2;
     sentElsewhere.setDraft(QStringLiteral("the server's wording"));
-    devbackend::seedChatMessage(harness.backend, catchup, serverRecord(QStringLiteral("A"), draftOn(QStringLiteral("slack"))));
+    devbackend::seedChatMessage(harness.backend, catchup,
+                                serverRecord(QStringLiteral("A"), draftOn(QStringLiteral("slack"))));
     devbackend::seedChatMessage(harness.backend, catchup, serverRecord(QStringLiteral("B"), sentElsewhere));
 
     CatchupDraftPayload here = draftOn(QStringLiteral("email"));
     here.sentParts = 1;
-    vm().setMessages({draftMessage(QStringLiteral("B"), here), draftMessage(QStringLiteral("C"), draftOn(QStringLiteral("email"))),
+    vm().setMessages({draftMessage(QStringLiteral("B"), here),
+                      draftMessage(QStringLiteral("C"), draftOn(QStringLiteral("email"))),
                       draftMessage(QStringLiteral("L"), localDraft(QStringLiteral("+1"))),
                       fixtureMessage(QStringLiteral("note"), catchup, 3)});
     harness.store.saveMessage(draftMessage(QStringLiteral("C"), draftOn(QStringLiteral("email"))));
 
     waitForTask(vm().refreshCatchup());
 
-    EXPECT_EQ(idsShown(), (QStringList{QStringLiteral("B"), QStringLiteral("L"), QStringLiteral("note"), QStringLiteral("A")}));
+    EXPECT_EQ(idsShown(),
+              (QStringList{QStringLiteral("B"), QStringLiteral("L"), QStringLiteral("note"), QStringLiteral("A")}));
     EXPECT_FALSE(idsStored().contains(QStringLiteral("C")));
     const CatchupDraftPayload b = *payloadOf(QStringLiteral("B"));
     EXPECT_EQ(b.userState, QStringLiteral("sent"));
@@ -186,7 +189,8 @@ TEST_F(ChatCatchupTest, RefreshAddsRemovesAndTakesTheServersSentStateWithoutUplo
     EXPECT_EQ(uploadsSettled(), 0);
 
     // Never backwards: a server copy behind this one changes nothing.
-    devbackend::seedChatMessage(harness.backend, catchup, serverRecord(QStringLiteral("B"), draftOn(QStringLiteral("email"))));
+    devbackend::seedChatMessage(harness.backend, catchup,
+                                serverRecord(QStringLiteral("B"), draftOn(QStringLiteral("email"))));
     waitForTask(vm().refreshCatchup());
     EXPECT_EQ(payloadOf(QStringLiteral("B"))->userState, QStringLiteral("sent"));
     EXPECT_EQ(payloadOf(QStringLiteral("B"))->sentParts, 2);
@@ -216,7 +220,8 @@ TEST_F(ChatCatchupTest, ALinearReplyCountsAsSentOnlyWhenTheAnswerSaysSo)
         devbackend::scriptSendAnswers(harness.backend, "POST /v1/send", row.answers);
 
         EXPECT_EQ(waitForTask(vm().sendCatchupDraft(QStringLiteral("lin"))), row.sent) << row.name;
-        EXPECT_EQ(payloadOf(QStringLiteral("lin"))->userState, row.sent ? QStringLiteral("sent") : QStringLiteral("pending"))
+        EXPECT_EQ(payloadOf(QStringLiteral("lin"))->userState,
+                  row.sent ? QStringLiteral("sent") : QStringLiteral("pending"))
             << row.name;
         EXPECT_EQ(vm().catchupSendsInFlight(), 0) << row.name;
     }
@@ -228,11 +233,12 @@ protected:
     ChatCatchupParts()
     {
         calls = std::make_shared<QList<PluginCall>>();
-        dispatch.emplace(scriptedPlugins({{QStringLiteral("imessage"), ActionExecution{true, QStringLiteral("sent"), {}}}},
-                                         calls, gate));
+        dispatch.emplace(scriptedPlugins(
+            {{QStringLiteral("imessage"), ActionExecution{true, QStringLiteral("sent"), {}}}}, calls, gate));
         installed.emplace(&*dispatch);
         CatchupDraftPayload split = localDraft(QStringLiteral("+1"));
-        ChatViewModel::setCatchupDraftParts(split, {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
+        ChatViewModel::setCatchupDraftParts(split,
+                                            {QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")});
         vm().setMessages({draftMessage(QStringLiteral("p"), split)});
     }
 
@@ -262,7 +268,8 @@ TEST_F(ChatCatchupParts, AVoiceEditArrivingAfterAPartWentOutIsNotApplied)
 {
     FakeCatchupCalls backend;
     backend.gate.emplace();
-    backend.rewriteAnswer = CatchupRewrite{QStringLiteral("x"), QStringList{QStringLiteral("ONE"), QStringLiteral("TWO"), QStringLiteral("THREE")}};
+    backend.rewriteAnswer = CatchupRewrite{
+        QStringLiteral("x"), QStringList{QStringLiteral("ONE"), QStringLiteral("TWO"), QStringLiteral("THREE")}};
     std::optional<bool> applied;
     auto running = keepResult(vm().voiceEditCatchupDraft(QStringLiteral("p"), QStringLiteral("shorter")), applied);
     ASSERT_EQ(backend.rewriteCalls.size(), 1);
@@ -276,7 +283,8 @@ TEST_F(ChatCatchupParts, AVoiceEditArrivingAfterAPartWentOutIsNotApplied)
 TEST_F(ChatCatchupParts, AVoiceEditKeepsThePartAlreadySent)
 {
     FakeCatchupCalls backend;
-    backend.rewriteAnswer = CatchupRewrite{QStringLiteral("x"), QStringList{QStringLiteral("TWO"), QStringLiteral("THREE")}};
+    backend.rewriteAnswer
+        = CatchupRewrite{QStringLiteral("x"), QStringList{QStringLiteral("TWO"), QStringLiteral("THREE")}};
     vm().updateCatchupDraft(QStringLiteral("p"), [](CatchupDraftPayload &p) { p.sentParts = 1; });
     EXPECT_TRUE(waitForTask(vm().voiceEditCatchupDraft(QStringLiteral("p"), QStringLiteral(" shorter \n"))));
     ASSERT_EQ(backend.rewriteCalls.size(), 1);
@@ -290,9 +298,11 @@ TEST_F(ChatCatchupParts, AVoiceEditKeepsThePartAlreadySent)
 TEST_F(ChatCatchupTest, UndoingASkipForgetsTheDismissedThread)
 {
     vm().setMessages({draftMessage(QStringLiteral("l"), localDraft(QStringLiteral("+1")))});
-    vm().updateCatchupDraft(QStringLiteral("l"), [](CatchupDraftPayload &p) { p.userState = QStringLiteral("skipped"); });
+    vm().updateCatchupDraft(QStringLiteral("l"),
+                            [](CatchupDraftPayload &p) { p.userState = QStringLiteral("skipped"); });
     EXPECT_TRUE(vm().loadIMessageDismissed().contains(QStringLiteral("+1")));
-    vm().updateCatchupDraft(QStringLiteral("l"), [](CatchupDraftPayload &p) { p.userState = QStringLiteral("pending"); });
+    vm().updateCatchupDraft(QStringLiteral("l"),
+                            [](CatchupDraftPayload &p) { p.userState = QStringLiteral("pending"); });
     EXPECT_FALSE(vm().loadIMessageDismissed().contains(QStringLiteral("+1")));
 }
 
@@ -436,8 +446,9 @@ TEST_F(ChatCatchupScan, OneScanAsksTwiceAtMostPlacesLocalDraftsAndSendsNothing)
     wider.index = 0;
     wider.draft = QStringLiteral("With all that in mind, yes");
     backend.draftCalls.clear();
-    backend.draftAnswers = {QList<IMessageCatchup::DraftResult>{deep == 0 ? relevant : first, deep == 1 ? relevant : second},
-                            QList<IMessageCatchup::DraftResult>{wider}};
+    backend.draftAnswers
+        = {QList<IMessageCatchup::DraftResult>{deep == 0 ? relevant : first, deep == 1 ? relevant : second},
+           QList<IMessageCatchup::DraftResult>{wider}};
     waitForTask(vm().runIMessageCatchup(true));
     ASSERT_EQ(backend.draftCalls.size(), 2);
     EXPECT_EQ(backend.draftCalls[1].contextLimit, 12);

@@ -137,12 +137,20 @@ TEST_F(ChatViewModelApply, AStepThatFailsThrowsOrEndsUnfinishedIsStoredFailed)
     };
     const std::vector<Row> rows{
         {"failed with its reason",
-         [](auto &s) { s.answer = {ProposalStatus::failed, QStringLiteral("Couldn't create event: 500"), std::nullopt}; },
+         [](auto &s) {
+             s.answer = {ProposalStatus::failed, QStringLiteral("Couldn't create event: 500"), std::nullopt};
+         },
          QStringLiteral("Couldn't create event: 500")},
         {"threw", [](auto &s) { s.throws = true; }, QStringLiteral("Something went wrong. Try again.")},
-        {"ended pending", [](auto &s) { s.answer = {ProposalStatus::pending, std::nullopt, std::nullopt}; },
+        {"ended pending",
+         [](auto &s) {
+             s.answer = {ProposalStatus::pending, std::nullopt, std::nullopt};
+         },
          QStringLiteral("Something went wrong. Try again.")},
-        {"ended executing", [](auto &s) { s.answer = {ProposalStatus::executing, std::nullopt, std::nullopt}; },
+        {"ended executing",
+         [](auto &s) {
+             s.answer = {ProposalStatus::executing, std::nullopt, std::nullopt};
+         },
          QStringLiteral("Something went wrong. Try again.")},
     };
     for (const Row &row : rows) {
@@ -174,11 +182,26 @@ TEST_F(ChatViewModelApply, TheOrganisationsAnswersDecideTheCardAndTheNotice)
         bool reported;
     };
     const std::vector<Row> rows{
-        {"blocked", 403, R"({"error":"policy_blocked","reason":"No"})", ProposalStatus::failed,
-         OrgPolicyCopy::blockedCard, {OrgPolicyCopy::blockedCard}, true},
-        {"held for an admin", 202, R"({"status":"pending_admin_approval","approval_id":"a1"})",
-         ProposalStatus::applied, std::nullopt, {OrgPolicyCopy::pendingAdminApproval}, true},
-        {"a plain refusal", 403, R"({"error":"forbidden"})", ProposalStatus::failed, QStringLiteral("HTTP 403"), {},
+        {"blocked",
+         403,
+         R"({"error":"policy_blocked","reason":"No"})",
+         ProposalStatus::failed,
+         OrgPolicyCopy::blockedCard,
+         {OrgPolicyCopy::blockedCard},
+         true},
+        {"held for an admin",
+         202,
+         R"({"status":"pending_admin_approval","approval_id":"a1"})",
+         ProposalStatus::applied,
+         std::nullopt,
+         {OrgPolicyCopy::pendingAdminApproval},
+         true},
+        {"a plain refusal",
+         403,
+         R"({"error":"forbidden"})",
+         ProposalStatus::failed,
+         QStringLiteral("HTTP 403"),
+         {},
          false},
     };
     for (const Row &row : rows) {
@@ -295,8 +318,8 @@ TEST_F(ChatViewModelApply, AnEmailIsHeldBackUntilTheCardConfirmsIt)
 {
     const auto gmail = std::make_shared<ProposalScript<EmailProposalPayload>>();
     plugins = withScriptedProposal(QStringLiteral("gmail"), gmail);
-    const QString recipient = QStringLiteral(
-        "Recipient couldn't be verified — open the email card to check the address and confirm.");
+    const QString recipient
+        = QStringLiteral("Recipient couldn't be verified — open the email card to check the address and confirm.");
     const QString placeholder = QStringLiteral(
         "This email still has a placeholder like [link] — open the email card to edit it before sending.");
     struct Row

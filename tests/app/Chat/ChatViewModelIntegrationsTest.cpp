@@ -74,13 +74,17 @@ TEST_F(Integrations, AConnectStoresTheKeyAndResumesWithTheObjectiveWhenThereIsOn
         std::pair<QString, QString> resume;
     };
     const Row rows[] = {
-        {"with objective", QStringLiteral("  sync my deals \n"), QStringLiteral("t1"),
+        {"with objective",
+         QStringLiteral("  sync my deals \n"),
+         QStringLiteral("t1"),
          {QStringLiteral("t1"),
           QStringLiteral("Acme CRM is connected now. Pick up the build where we left off and finish it: sync my deals"
                          "\n\nUse the connection to do the work, ask me only if you're missing something, then save it "
                          "as a reusable helper — and schedule it if it should recur.")}},
         {"blank objective", QStringLiteral("   "), QStringLiteral("t1"), {QStringLiteral("t1"), connectedNoObjective}},
-        {"the card's thread was deleted", std::nullopt, QStringLiteral("gone"),
+        {"the card's thread was deleted",
+         std::nullopt,
+         QStringLiteral("gone"),
          {ChatSession::assistantId, connectedNoObjective}},
     };
     for (const Row &row : rows) {
@@ -114,7 +118,8 @@ TEST_F(Integrations, AConnectThatFailsKeepsTheClientsTextAndDoesNotResume)
 
 TEST_F(Integrations, WriteOutcomes)
 {
-    const QString body2500 = QString(1500, QLatin1Char('a')) + QString(500, QLatin1Char('m')) + QString(500, QLatin1Char('z'));
+    const QString body2500
+        = QString(1500, QLatin1Char('a')) + QString(500, QLatin1Char('m')) + QString(500, QLatin1Char('z'));
     struct Row
     {
         const char *name;
@@ -126,22 +131,44 @@ TEST_F(Integrations, WriteOutcomes)
         std::optional<QString> resume;
     };
     const Row rows[] = {
-        {"named connection, short body", QStringLiteral("Acme CRM"), {201, R"({"id":7})"}, ProposalStatus::applied,
-         std::nullopt, 201,
+        {"named connection, short body",
+         QStringLiteral("Acme CRM"),
+         {201, R"({"id":7})"},
+         ProposalStatus::applied,
+         std::nullopt,
+         201,
          QStringLiteral("Your approved action was accepted (Acme CRM, HTTP 201): Create the deal") + writeTail
              + QStringLiteral("\n\nHere's what it returned:\n{\"id\":7}")},
-        {"no name uses the connection id, no body no section", std::nullopt, {204, ""}, ProposalStatus::applied,
-         std::nullopt, 204, QStringLiteral("Your approved action was accepted (acme, HTTP 204): Create the deal") + writeTail},
-        {"a long body is compacted", std::nullopt, {200, body2500.toStdString()}, ProposalStatus::applied, std::nullopt,
+        {"no name uses the connection id, no body no section",
+         std::nullopt,
+         {204, ""},
+         ProposalStatus::applied,
+         std::nullopt,
+         204,
+         QStringLiteral("Your approved action was accepted (acme, HTTP 204): Create the deal") + writeTail},
+        {"a long body is compacted",
+         std::nullopt,
+         {200, body2500.toStdString()},
+         ProposalStatus::applied,
+         std::nullopt,
          200,
          QStringLiteral("Your approved action was accepted (acme, HTTP 200): Create the deal") + writeTail
              + QStringLiteral("\n\nHere's what it returned:\n") + QString(1500, QLatin1Char('a'))
              + QStringLiteral("\n… [500 chars omitted] …\n") + QString(500, QLatin1Char('z'))},
-        {"an error status is kept", std::nullopt, {422, R"({"error":"bad"})"}, ProposalStatus::failed,
-         QStringLiteral("The integration didn't accept the request — check the details and try again."), 422,
+        {"an error status is kept",
+         std::nullopt,
+         {422, R"({"error":"bad"})"},
+         ProposalStatus::failed,
+         QStringLiteral("The integration didn't accept the request — check the details and try again."),
+         422,
          std::nullopt},
-        {"organisation policy", std::nullopt, {403, R"({"error":"policy_blocked"})"}, ProposalStatus::failed,
-         QStringLiteral("Your organization has turned this off."), 403, std::nullopt},
+        {"organisation policy",
+         std::nullopt,
+         {403, R"({"error":"policy_blocked"})"},
+         ProposalStatus::failed,
+         QStringLiteral("Your organization has turned this off."),
+         403,
+         std::nullopt},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -98,8 +98,8 @@ TEST_F(ChatViewModelInterception, ANewScheduledJobCardSupersedesThePendingOneOfI
     bool storedRejected = false;
     for (const ChatMessage &m : store().listMessages(QStringLiteral("t1"))) {
         if (m.id == first)
-            storedRejected = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*m.payload)->status
-                             == ProposalStatus::rejected;
+            storedRejected
+                = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*m.payload)->status == ProposalStatus::rejected;
     }
     EXPECT_TRUE(storedRejected);
 }

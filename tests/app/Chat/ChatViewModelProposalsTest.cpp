@@ -4,8 +4,8 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
 #include "app/Chat/ChatProposals.h"
-#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -6,9 +6,9 @@
 #include "app/Chat/ChatInterceptionSide.h"
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ComposerState.h"
-#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedProposalPlugin.h"
 #include "tools/devbackend/SendRoutes.h"
@@ -140,17 +140,36 @@ TEST_F(ChatViewModelPurchases, EachRedeemAnswerMovesTheCard)
         QStringList notices;
     };
     const std::vector<Row> rows{
-        {"declined", {409, R"({"error":"approval_not_available","approval_status":"denied"})"},
-         PurchaseRedeem::Result::declined(), QStringLiteral("declined"), PurchaseRedeem::declinedCopy,
+        {"declined",
+         {409, R"({"error":"approval_not_available","approval_status":"denied"})"},
+         PurchaseRedeem::Result::declined(),
+         QStringLiteral("declined"),
+         PurchaseRedeem::declinedCopy,
          {PurchaseRedeem::declinedCopy}},
-        {"blocked", {403, R"({"error":"policy_blocked"})"}, PurchaseRedeem::Result::blocked(),
-         QStringLiteral("declined"), OrgPolicyCopy::blockedCard, {OrgPolicyCopy::blockedCard}},
-        {"expired", {409, R"({"error":"approval_not_available","approval_status":"expired"})"},
-         PurchaseRedeem::Result::expired(), QStringLiteral("expired"), PurchaseRedeem::expiredCopy, {}},
-        {"still waiting", {202, R"({"status":"pending_admin_approval","approval_id":"x"})"},
-         PurchaseRedeem::Result::stillWaiting(), std::nullopt, std::nullopt, {}},
-        {"a server error keeps waiting", {500, "oops"}, PurchaseRedeem::Result::stillWaiting(), std::nullopt,
-         std::nullopt, {}},
+        {"blocked",
+         {403, R"({"error":"policy_blocked"})"},
+         PurchaseRedeem::Result::blocked(),
+         QStringLiteral("declined"),
+         OrgPolicyCopy::blockedCard,
+         {OrgPolicyCopy::blockedCard}},
+        {"expired",
+         {409, R"({"error":"approval_not_available","approval_status":"expired"})"},
+         PurchaseRedeem::Result::expired(),
+         QStringLiteral("expired"),
+         PurchaseRedeem::expiredCopy,
+         {}},
+        {"still waiting",
+         {202, R"({"status":"pending_admin_approval","approval_id":"x"})"},
+         PurchaseRedeem::Result::stillWaiting(),
+         std::nullopt,
+         std::nullopt,
+         {}},
+        {"a server error keeps waiting",
+         {500, "oops"},
+         PurchaseRedeem::Result::stillWaiting(),
+         std::nullopt,
+         std::nullopt,
+         {}},
     };
     for (const Row &row : rows) {
         notices.clear();
@@ -203,7 +222,7 @@ TEST_F(ChatViewModelPurchases, TheRecheckRedeemsEveryWaitingCardInTurn)
 {
     const QStringList waiting{card(), card(nowSeconds() - 60), card()};
     card(nowSeconds() - PurchaseRedeem::maxWait - 1); // waited too long
-    card(std::nullopt, false);                         // pending
+    card(std::nullopt, false);                        // pending
     CalendarProposalPayload other;
     vm().proposals().insertCard(shop, other);
     ChatMessage broken = ChatMessage::assistant(shop, QStringLiteral("x"), MessageKind::browserApprovalProposal,
@@ -214,7 +233,8 @@ TEST_F(ChatViewModelPurchases, TheRecheckRedeemsEveryWaitingCardInTurn)
     QStringList asked;
     for (const auto &seen : h.backend.requests()) {
         if (seen.path == moneyAction)
-            asked.append(QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object().value("approval_id").toString());
+            asked.append(
+                QJsonDocument::fromJson(QByteArray::fromStdString(seen.body)).object().value("approval_id").toString());
     }
     QStringList expected;
     for (const QString &id : waiting)

@@ -5,8 +5,8 @@
 
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ProposalNeighbours.h"
-#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/support/RecordingAnalytics.h"
 
@@ -43,10 +43,9 @@ protected:
     // A message of the payload's kind in thread t1, as stored.
     QString put(const ChatPayload &payload, const QString &threadId = QStringLiteral("t1"))
     {
-        const ChatMessage message = ChatMessage::assistant(threadId, QStringLiteral("card"),
-                                                           ProposalPayloadKinds::kind(payload),
-                                                           ProposalPayloadKinds::encode(payload),
-                                                           MessageStatus::pending, std::nullopt);
+        const ChatMessage message
+            = ChatMessage::assistant(threadId, QStringLiteral("card"), ProposalPayloadKinds::kind(payload),
+                                     ProposalPayloadKinds::encode(payload), MessageStatus::pending, std::nullopt);
         QList<ChatMessage> messages = vm().messages();
         messages.append(message);
         vm().setMessages(messages);
@@ -93,13 +92,20 @@ TEST_F(ChatViewModelReject, EveryProposalKindStoresItsRefusal)
     ReplyTargetPickerPayload picker;
     picker.candidates = {ReplyTargetPickerPayload::Candidate()};
     const std::vector<std::pair<const char *, ChatPayload>> rows{
-        {"calendar", CalendarProposalPayload()},      {"cron", CronProposalPayload()},
-        {"reminder", ReminderProposalPayload()},      {"email", EmailProposalPayload()},
-        {"slack", SlackProposalPayload()},            {"save skill", SaveSkillProposalPayload()},
-        {"drive", DriveProposalPayload()},            {"connect", ConnectIntegrationPayload()},
-        {"integration write", IntegrationWritePayload()}, {"gmail modify", GmailModifyProposalPayload()},
-        {"linear", LinearIssueProposalPayload()},     {"vault", VaultRequestProposalPayload()},
-        {"approval request", ApprovalRequestPayload()}, {"hand-off", BrowserHandoffProposalPayload()},
+        {"calendar", CalendarProposalPayload()},
+        {"cron", CronProposalPayload()},
+        {"reminder", ReminderProposalPayload()},
+        {"email", EmailProposalPayload()},
+        {"slack", SlackProposalPayload()},
+        {"save skill", SaveSkillProposalPayload()},
+        {"drive", DriveProposalPayload()},
+        {"connect", ConnectIntegrationPayload()},
+        {"integration write", IntegrationWritePayload()},
+        {"gmail modify", GmailModifyProposalPayload()},
+        {"linear", LinearIssueProposalPayload()},
+        {"vault", VaultRequestProposalPayload()},
+        {"approval request", ApprovalRequestPayload()},
+        {"hand-off", BrowserHandoffProposalPayload()},
     };
     for (const auto &[name, payload] : rows) {
         const int before = rejections();
@@ -156,7 +162,8 @@ TEST_F(ChatViewModelReject, OnlyACardStillWaitingForTheUserIsRefused)
     }
     // Only the waiting purchase told the assistant (in the current thread: t1 is not loaded); the
     // approved one sent nothing.
-    EXPECT_EQ(userTexts(vm().currentThreadId()), QStringList{PurchasePlan::rejectedMessage(QStringLiteral("Blue mug"))});
+    EXPECT_EQ(userTexts(vm().currentThreadId()),
+              QStringList{PurchasePlan::rejectedMessage(QStringLiteral("Blue mug"))});
 }
 
 TEST_F(ChatViewModelReject, AnApprovalRequestSkipsEveryItemAndAPickerIsDismissedAsItStands)
@@ -191,8 +198,9 @@ TEST_F(ChatViewModelReject, WhatCannotBeRejectedIsLeftAloneUnreported)
 {
     DraftPayload draft;
     const QString draftId = put(draft);
-    ChatMessage broken = ChatMessage::assistant(QStringLiteral("t1"), QStringLiteral("x"), MessageKind::calendarProposal,
-                                                QByteArray("{"), MessageStatus::pending, std::nullopt);
+    ChatMessage broken
+        = ChatMessage::assistant(QStringLiteral("t1"), QStringLiteral("x"), MessageKind::calendarProposal,
+                                 QByteArray("{"), MessageStatus::pending, std::nullopt);
     ChatMessage bare = ChatMessage::assistant(QStringLiteral("t1"), QStringLiteral("x"), MessageKind::calendarProposal,
                                               std::nullopt, MessageStatus::pending, std::nullopt);
     QList<ChatMessage> messages = vm().messages();
@@ -218,7 +226,8 @@ TEST_F(ChatViewModelReject, ARefusedPurchaseTellsTheAssistantInItsOwnThread)
 
     vm().proposals().rejectProposal(id);
     EXPECT_EQ(vm().currentThreadId(), shop.id);
-    EXPECT_EQ(userTexts(shop.id), QStringList{QStringLiteral("Rejected \"Blue mug\" — do not proceed with this purchase.")});
+    EXPECT_EQ(userTexts(shop.id),
+              QStringList{QStringLiteral("Rejected \"Blue mug\" — do not proceed with this purchase.")});
     // A second reject finds it rejected: no second turn.
     vm().proposals().rejectProposal(id);
     EXPECT_EQ(userTexts(shop.id).size(), 1);
@@ -229,9 +238,8 @@ TEST_F(ChatViewModelReject, ARefusedHandoffEndsItsSessionOnceAfterTheCardShowsIt
 {
     std::optional<ProposalStatus> shownWhenEnded;
     QString id;
-    RecordingHandoffEnding ending([&] {
-        shownWhenEnded = ProposalPayloadKinds::statusCarrier(*payloadOf(id))->proposalStatus();
-    });
+    RecordingHandoffEnding ending(
+        [&] { shownWhenEnded = ProposalPayloadKinds::statusCarrier(*payloadOf(id))->proposalStatus(); });
     SharedInstance<BrowserHandoffEnding>::ScopedOverride registered(&ending);
     BrowserHandoffProposalPayload handoff;
     handoff.handoffId = QStringLiteral("h-42");

@@ -37,8 +37,14 @@ TEST_F(ReplyTargets, PicksRecordTheLatestChoiceWhateverTheStatus)
     };
     const Row rows[] = {
         {"a pending picker", picker(PickerStatus::pending), {1}, picker(PickerStatus::picked, 1)},
-        {"a later pick replaces an earlier one", picker(PickerStatus::pending), {2, 0}, picker(PickerStatus::picked, 0)},
-        {"a dismissed picker can still be picked", picker(PickerStatus::dismissed), {2}, picker(PickerStatus::picked, 2)},
+        {"a later pick replaces an earlier one",
+         picker(PickerStatus::pending),
+         {2, 0},
+         picker(PickerStatus::picked, 0)},
+        {"a dismissed picker can still be picked",
+         picker(PickerStatus::dismissed),
+         {2},
+         picker(PickerStatus::picked, 2)},
         {"an index past the end", picker(PickerStatus::pending), {3}, picker(PickerStatus::pending)},
         {"a negative index", picker(PickerStatus::dismissed, 1), {-1}, picker(PickerStatus::dismissed, 1)},
     };

@@ -106,8 +106,9 @@ TEST_F(VaultRequests, OutcomesOfTheSave)
         expected.errorMessage = row.error;
         EXPECT_EQ(shownPayload<VaultRequestProposalPayload>(id), expected);
         EXPECT_EQ(storedPayload<VaultRequestProposalPayload>(id), expected);
-        EXPECT_EQ(notices, row.policyBlockedEvent == true ? QStringList{QStringLiteral("Your organization has turned this off.")}
-                                                           : QStringList{});
+        EXPECT_EQ(notices,
+                  row.policyBlockedEvent == true ? QStringList{QStringLiteral("Your organization has turned this off.")}
+                                                 : QStringList{});
         const QList<RecordingAnalyticsSink::Event> approved = events.sink->named(QStringLiteral("proposal_approved"));
         EXPECT_EQ(approved.size(), row.policyBlockedEvent ? 1 : 0);
         if (row.policyBlockedEvent && !approved.isEmpty()) {

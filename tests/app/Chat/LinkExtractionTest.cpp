@@ -131,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Each start is read once: these take quadratic time when a failed start is read again.
         DetectCase{"many failed starts", QString("https://:/").repeated(20000), {}},
         DetectCase{"one long failed authority", QString("\u00e9www.").repeated(20000) + ":x", {}},
-        DetectCase{"a long run of closing parentheses", "(https://a.com/" + QString(100000, u')'),
+        DetectCase{"a long run of closing parentheses",
+                   "(https://a.com/" + QString(100000, u')'),
                    {{"https://a.com/", "https://a.com/"}}},
         DetectCase{"long text", longMessage(), {{"https://example.com/last", "https://example.com/last"}}}),
     [](const auto &info) {

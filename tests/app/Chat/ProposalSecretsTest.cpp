@@ -29,7 +29,6 @@ class ProposalSecrets : public ProposalFlowsTest
 protected:
     ProposalSecrets() { LogStore::installMessageHandler(); }
     ~ProposalSecrets() override { LogStore::removeMessageHandler(); }
-
 };
 
 TEST_F(ProposalSecrets, SecretsReachOnlyTheRequestThatStoresThem)
@@ -88,7 +87,8 @@ TEST_F(ProposalSecrets, SecretsReachOnlyTheRequestThatStoresThem)
     EXPECT_GT(harness.requestsTo("POST", "/chat/sessions/t1/messages"), 0);
 
     for (const ChatMessage &message : vm().messages())
-        EXPECT_FALSE(holdsSecret(message.body.toUtf8() + message.payload.value_or(QByteArray()))) << message.id.toStdString();
+        EXPECT_FALSE(holdsSecret(message.body.toUtf8() + message.payload.value_or(QByteArray())))
+            << message.id.toStdString();
     for (const auto &[threadId, text] : resumes())
         EXPECT_FALSE(holdsSecret(text.toUtf8())) << threadId.toStdString();
     ASSERT_EQ(resumes().size(), 2);

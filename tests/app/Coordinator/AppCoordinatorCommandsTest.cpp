@@ -179,7 +179,8 @@ TEST_F(CoordinatorCommands, VoiceEditAndComposerMicrophoneByPhase)
 
     const QStringList lines = log.messages();
     EXPECT_TRUE(lines.contains(QStringLiteral("toggleVoiceEdit: tapped — id=draft-1 phase=idle activeId=nil")));
-    EXPECT_TRUE(lines.contains(QStringLiteral("toggleVoiceEdit: ignored — another voice turn is active (activeId=draft-1)")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("toggleVoiceEdit: ignored — another voice turn is active (activeId=draft-1)")));
     EXPECT_TRUE(lines.contains(QStringLiteral("toggleComposerDictation: ignored — phase=dictating")));
 }
 

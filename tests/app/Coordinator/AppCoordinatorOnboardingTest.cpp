@@ -31,7 +31,10 @@ protected:
         EXPECT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::idle); }));
         return coordinator;
     }
-    void settle() { processEventsUntil([] { return false; }, 20); }
+    void settle()
+    {
+        processEventsUntil([] { return false; }, 20);
+    }
 
     CoordinatorFixture f;
 };

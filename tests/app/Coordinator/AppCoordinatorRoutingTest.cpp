@@ -37,19 +37,76 @@ std::vector<RouteRow> routeRows()
         {"NotOnboarded", true, false, true, false, {}, Case::onboarding, OnboardingEntry::full, 0, {}},
         {"PermissionMissing", true, true, false, false, {}, Case::onboarding, OnboardingEntry::permissions, 0, {}},
         {"DictationOnly", true, true, true, true, {}, Case::idle, OnboardingEntry::full, 0, {}},
-        {"Running", true, true, true, false, {{QStringLiteral("running"), box}}, Case::idle, OnboardingEntry::full, 1, box},
-        {"WakingWithHost", true, true, true, false, {{QStringLiteral("waking"), box}}, Case::idle, OnboardingEntry::full, 1,
+        {"Running",
+         true,
+         true,
+         true,
+         false,
+         {{QStringLiteral("running"), box}},
+         Case::idle,
+         OnboardingEntry::full,
+         1,
          box},
-        {"AsleepFourTimes", true, true, true, false, {asleep, asleep, asleep, asleep, {QStringLiteral("running"), box}},
-         Case::onboarding, OnboardingEntry::provisioning, 4, {}},
-        {"AsleepThenRunning", true, true, true, false, {asleep, {QStringLiteral("running"), box}}, Case::idle,
-         OnboardingEntry::full, 2, box},
-        {"Waitlisted", true, true, true, false, {{QStringLiteral("waitlisted"), {}, false, 7}}, Case::onboarding,
-         OnboardingEntry::waitlist, 1, {}},
-        {"ToProvision", true, true, true, false, {{QStringLiteral("created")}}, Case::onboarding,
-         OnboardingEntry::provisioning, 1, {}},
-        {"RunningWithoutHost", true, true, true, false, {{QStringLiteral("running")}}, Case::onboarding,
-         OnboardingEntry::provisioning, 1, {}},
+        {"WakingWithHost",
+         true,
+         true,
+         true,
+         false,
+         {{QStringLiteral("waking"), box}},
+         Case::idle,
+         OnboardingEntry::full,
+         1,
+         box},
+        {"AsleepFourTimes",
+         true,
+         true,
+         true,
+         false,
+         {asleep, asleep, asleep, asleep, {QStringLiteral("running"), box}},
+         Case::onboarding,
+         OnboardingEntry::provisioning,
+         4,
+         {}},
+        {"AsleepThenRunning",
+         true,
+         true,
+         true,
+         false,
+         {asleep, {QStringLiteral("running"), box}},
+         Case::idle,
+         OnboardingEntry::full,
+         2,
+         box},
+        {"Waitlisted",
+         true,
+         true,
+         true,
+         false,
+         {{QStringLiteral("waitlisted"), {}, false, 7}},
+         Case::onboarding,
+         OnboardingEntry::waitlist,
+         1,
+         {}},
+        {"ToProvision",
+         true,
+         true,
+         true,
+         false,
+         {{QStringLiteral("created")}},
+         Case::onboarding,
+         OnboardingEntry::provisioning,
+         1,
+         {}},
+        {"RunningWithoutHost",
+         true,
+         true,
+         true,
+         false,
+         {{QStringLiteral("running")}},
+         Case::onboarding,
+         OnboardingEntry::provisioning,
+         1,
+         {}},
         {"ProbeFails", true, true, true, false, {{QString(), {}, true}}, Case::idle, OnboardingEntry::full, 1, {}},
     };
 }
@@ -116,8 +173,8 @@ TEST(CoordinatorStart, RunsOncePerProcess)
     EXPECT_EQ(f.instance->wakes.size(), 1) << "a second start probed again";
     EXPECT_EQ(f.background->catchupStarts, 1) << "a second start restarted the background work";
     EXPECT_EQ(f.policy.fetches, 1);
-    EXPECT_TRUE(log.messages().contains(
-        QStringLiteral("start: ignored — the coordinator already started in this process")));
+    EXPECT_TRUE(
+        log.messages().contains(QStringLiteral("start: ignored — the coordinator already started in this process")));
 }
 
 // Listing the microphones opens the sound server: a signed-out start, which shows no permission,
@@ -185,8 +242,8 @@ TEST(CoordinatorStart, AccountClearedOnAnotherThreadSavesTheDepartingLatches)
     std::thread([] { AccountScope::clear(); }).join();
     processEventsUntil([] { return false; }, 20);
     f.defaults().remove(CoordinatorKeys::tourSeen);
-    EXPECT_TRUE(coordinator.onboardingProgress().restoreLatches(CoordinatorKeys::accountLatchKeys,
-                                                                 CoordinatorFixture::sub));
+    EXPECT_TRUE(
+        coordinator.onboardingProgress().restoreLatches(CoordinatorKeys::accountLatchKeys, CoordinatorFixture::sub));
     EXPECT_EQ(f.defaults().boolean(CoordinatorKeys::tourSeen), true);
 }
 

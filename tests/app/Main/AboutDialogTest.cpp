@@ -22,9 +22,9 @@ QStringList texts(const QList<SupportLinks::TextRun> &runs)
 
 TEST(AboutDialog, CreditsLinkTheWebPagesOnlyWithAWebBase)
 {
-    const QStringList expected{QStringLiteral("Support: "), SupportLinks::supportEmail(), QStringLiteral("\n"),
-                               QStringLiteral("Help center"), QStringLiteral(" · "), QStringLiteral("Privacy"),
-                               QStringLiteral(" · "), QStringLiteral("Terms")};
+    const QStringList expected{QStringLiteral("Support: "),   SupportLinks::supportEmail(), QStringLiteral("\n"),
+                               QStringLiteral("Help center"), QStringLiteral(" · "),        QStringLiteral("Privacy"),
+                               QStringLiteral(" · "),         QStringLiteral("Terms")};
     {
         ScopedAppConfig none({});
         const auto runs = AboutDialog::credits();

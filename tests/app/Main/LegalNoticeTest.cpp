@@ -1,6 +1,6 @@
 #include "app/Main/LegalNotice.h"
-#include "app/Main/MainSetupServices.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/MainSetupServices.h"
 #include "core/Services/Config/Defaults.h"
 #include "tests/support/TempFixtures.h"
 

@@ -100,8 +100,9 @@ TEST_F(MainWindowAreas, TheHeadersInviteOpensTheSheetOfTheAccountsKind)
     EXPECT_EQ(coordinator->inviteKind(), QStringLiteral("team"));
 
     auto view = show();
-    auto *header = view->mainPane()->screen(ChatViewModel::AppView::thread)->findChild<QAbstractButton *>(
-        QStringLiteral("inviteHeaderButton"));
+    auto *header = view->mainPane()
+                       ->screen(ChatViewModel::AppView::thread)
+                       ->findChild<QAbstractButton *>(QStringLiteral("inviteHeaderButton"));
     ASSERT_TRUE(header);
     EXPECT_TRUE(header->isVisibleTo(view.get()));
     header->click();

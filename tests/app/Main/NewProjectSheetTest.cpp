@@ -1,5 +1,5 @@
-#include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/NewProjectSheet.h"
+#include "app/Main/Design/AccentPillButton.h"
 #include "ui/RoundedPanel.h"
 
 #include <QAbstractButton>

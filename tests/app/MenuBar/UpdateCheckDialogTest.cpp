@@ -14,8 +14,8 @@ class AnsweringDriver final : public UpdateDriver
 {
 public:
     std::function<void()> answer;
-    void start() override {}
-    void checkForUpdatesInBackground() override {}
+    void start() override { }
+    void checkForUpdatesInBackground() override { }
     void checkForUpdates() override { answer(); }
 };
 
@@ -37,7 +37,8 @@ TEST(UpdateCheckDialog, ShowsTheFirstAnswerToTheUsersCheck)
              Q_EMIT driver.updateFound(release, true);
          },
          UpdateCheckDialog::updateFound(release)},
-        {"up to date", [&] { Q_EMIT driver.noUpdateFound(true); }, UpdateCheckDialog::noUpdate(AppVersion::shortVersion())},
+        {"up to date", [&] { Q_EMIT driver.noUpdateFound(true); },
+         UpdateCheckDialog::noUpdate(AppVersion::shortVersion())},
         {"a failure names itself", [&] { Q_EMIT driver.checkFailed(QStringLiteral("feed <down>"), true); },
          UpdateCheckDialog::failed(QStringLiteral("feed <down>"))},
     };
@@ -45,8 +46,8 @@ TEST(UpdateCheckDialog, ShowsTheFirstAnswerToTheUsersCheck)
         SCOPED_TRACE(row.name);
         driver.answer = row.answer;
         QList<QMessageBox *> boxes;
-        UpdateCheckDialog::run(driver, [&] { driver.checkForUpdates(); }, nullptr,
-                               [&](QMessageBox *box) { boxes << box; });
+        UpdateCheckDialog::run(
+            driver, [&] { driver.checkForUpdates(); }, nullptr, [&](QMessageBox *box) { boxes << box; });
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0]->windowTitle(), row.outcome.title);
         EXPECT_EQ(boxes[0]->text(), row.outcome.text);

@@ -89,8 +89,9 @@ TEST(SingleInstance, ALaterInstanceHandsItsMessagesToTheFirst)
     ASSERT_TRUE(test::processEventsUntil([&] { return received.size() == 2; }));
     later.join();
     EXPECT_FALSE(secondListens);
-    EXPECT_EQ(received, (QStringList{QStringLiteral("quillstead://auth?code=1&state=s"),
-                                     QString::fromUtf8("quillstead://auth?x=é")}));
+    EXPECT_EQ(
+        received,
+        (QStringList{QStringLiteral("quillstead://auth?code=1&state=s"), QString::fromUtf8("quillstead://auth?x=é")}));
 }
 
 // A start from the desktop's launcher names no URL: it still reaches the running instance, as a start

@@ -1,5 +1,5 @@
-#include "platform/Desktop/SleepWakeMonitor.h"
 #include "platform/Desktop/UserIdleSource.h"
+#include "platform/Desktop/SleepWakeMonitor.h"
 #include "tests/support/ManualClock.h"
 
 #include <QCoreApplication>

@@ -40,12 +40,12 @@ inline QByteArray jpegWithOrientation(const QImage &image, quint16 orientation)
 {
     const QByteArray jpeg = encodeImage(image, "jpeg");
     QByteArray tiff("MM\0*\0\0\0\x08", 8);
-    tiff += QByteArray("\0\x01", 2);                      // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8);    // Orientation, SHORT, count 1
+    tiff += QByteArray("\0\x01", 2);                   // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, count 1
     tiff += char(orientation >> 8);
     tiff += char(orientation & 0xff);
     tiff += QByteArray(2, '\0');
-    tiff += QByteArray(4, '\0');                          // no next directory
+    tiff += QByteArray(4, '\0'); // no next directory
     const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
     QByteArray segment("\xFF\xE1", 2);
     const quint16 length = quint16(exif.size() + 2);

@@ -33,7 +33,8 @@ QImage landscape()
 TEST(VisionImageTranscoder, LeavesGatewayTypesAndNonImagesAlone)
 {
     const QByteArray png = encode(landscape(), "png");
-    for (const char *mime : {"image/png", "image/JPEG", "IMAGE/PNG", "image/gif", "image/webp", "application/pdf", "text/plain"})
+    for (const char *mime :
+         {"image/png", "image/JPEG", "IMAGE/PNG", "image/gif", "image/webp", "application/pdf", "text/plain"})
         EXPECT_EQ(VisionImageTranscoder::transcodeForGateway(png, QString::fromLatin1(mime), QStringLiteral("a.png")),
                   std::nullopt)
             << mime;
@@ -42,8 +43,8 @@ TEST(VisionImageTranscoder, LeavesGatewayTypesAndNonImagesAlone)
 
 TEST(VisionImageTranscoder, ReencodesOtherImagesAsJpegAtTheirOwnSize)
 {
-    const auto result = VisionImageTranscoder::transcodeForGateway(encode(landscape(), "bmp"), QStringLiteral("image/bmp"),
-                                                                   QStringLiteral("scan.final.bmp"));
+    const auto result = VisionImageTranscoder::transcodeForGateway(
+        encode(landscape(), "bmp"), QStringLiteral("image/bmp"), QStringLiteral("scan.final.bmp"));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->mimeType, QStringLiteral("image/jpeg"));
     EXPECT_EQ(result->filename, QStringLiteral("scan.final.jpg"));
@@ -57,7 +58,8 @@ TEST(VisionImageTranscoder, AppliesTheOrientationToThePixels)
     if (!QImageWriter::supportedImageFormats().contains("tiff"))
         GTEST_SKIP() << "no TIFF plugin (qt6-image-formats-plugins)";
     const QByteArray tiff = encode(landscape(), "tiff", QImageIOHandler::TransformationRotate90);
-    const auto result = VisionImageTranscoder::transcodeForGateway(tiff, QStringLiteral("image/tiff"), QStringLiteral("IMG_2041.TIFF"));
+    const auto result = VisionImageTranscoder::transcodeForGateway(tiff, QStringLiteral("image/tiff"),
+                                                                   QStringLiteral("IMG_2041.TIFF"));
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(result->filename, QStringLiteral("IMG_2041.jpg"));
     QBuffer buffer;
@@ -70,7 +72,8 @@ TEST(VisionImageTranscoder, AppliesTheOrientationToThePixels)
 
 TEST(VisionImageTranscoder, UndecodableBytesAndFileNames)
 {
-    EXPECT_EQ(VisionImageTranscoder::transcodeForGateway("not an image", QStringLiteral("image/heic"), QStringLiteral("x.heic")),
+    EXPECT_EQ(VisionImageTranscoder::transcodeForGateway("not an image", QStringLiteral("image/heic"),
+                                                         QStringLiteral("x.heic")),
               std::nullopt);
     const std::vector<std::pair<std::optional<QString>, QString>> names = {
         {QStringLiteral("IMG_2041.HEIC"), QStringLiteral("IMG_2041.jpg")},
@@ -81,7 +84,8 @@ TEST(VisionImageTranscoder, UndecodableBytesAndFileNames)
         {std::nullopt, QStringLiteral("photo.jpg")},
     };
     for (const auto &[name, expected] : names)
-        EXPECT_EQ(VisionImageTranscoder::jpegFilename(name), expected) << name.value_or(QStringLiteral("<none>")).toStdString();
+        EXPECT_EQ(VisionImageTranscoder::jpegFilename(name), expected)
+            << name.value_or(QStringLiteral("<none>")).toStdString();
 }
 
 } // namespace

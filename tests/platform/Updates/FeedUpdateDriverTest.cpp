@@ -16,7 +16,10 @@ public:
     std::vector<std::pair<bool, bool>> shows;
     bool willInstallUpdateOnQuit(std::function<void()>) override { return ++handOvers, true; }
     bool supportsGentleScheduledUpdateReminders() const override { return true; }
-    void willHandleShowingUpdate(bool handle, bool userInitiated) override { shows.emplace_back(handle, userInitiated); }
+    void willHandleShowingUpdate(bool handle, bool userInitiated) override
+    {
+        shows.emplace_back(handle, userInitiated);
+    }
 };
 
 const char *kFeed = R"({"releases":[{"version":"0.9.0","build":"41","url":"https://dl.example/0.9.0"},

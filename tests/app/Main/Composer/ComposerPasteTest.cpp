@@ -21,7 +21,9 @@ struct Staged
     AttachmentIntake intake()
     {
         return {[this](QList<QUrl> files) { fileCalls.append(files); },
-                [this](QByteArray data, QString mime, QString name) { images.append({data, mime, name}); }};
+                [this](QByteArray data, QString mime, QString name) {
+                    images.append({data, mime, name});
+                }};
     }
 };
 
@@ -63,7 +65,11 @@ TEST(ComposerPasteTest, WhatAPasteStages)
          true,
          {},
          {{"png", "image/png", "Pasted image 2025-03-04 at 14.05.09.png"}}},
-        {"TIFF alone", {{"image/tiff", "tiff"}}, true, {}, {{"tiff", "image/tiff", "Pasted image 2025-03-04 at 14.05.09.tiff"}}},
+        {"TIFF alone",
+         {{"image/tiff", "tiff"}},
+         true,
+         {},
+         {{"tiff", "image/tiff", "Pasted image 2025-03-04 at 14.05.09.tiff"}}},
         {"only JPEG data is not read", {{"image/jpeg", "jpeg"}}, false, {}, {}},
         {"html ahead of its image stays text", {{"text/html", "<img>"}, {"image/png", "png"}}, false, {}, {}},
         {"a PDF alone", {{"application/pdf", "%PDF"}}, false, {}, {}},

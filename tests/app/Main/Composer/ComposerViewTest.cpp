@@ -12,12 +12,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
-#include <QVariantAnimation>
 #include <QLabel>
 #include <QMimeData>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -83,7 +83,8 @@ TEST_F(ComposerViewTest, ANewTalkKeyReachesThePlaceholderTooltipAndKeycap)
     view.setThread(QStringLiteral("assistant"), std::nullopt);
     view.setTalkKeyLabel(QStringLiteral("F13"));
     EXPECT_TRUE(view.placeholder().contains(QStringLiteral("hold F13 from any app")));
-    EXPECT_EQ(view.microphoneButton()->toolTip(), QStringLiteral("Talk to Ondi (or hold F13 anywhere on this computer)"));
+    EXPECT_EQ(view.microphoneButton()->toolTip(),
+              QStringLiteral("Talk to Ondi (or hold F13 anywhere on this computer)"));
     EXPECT_EQ(view.footerKeycap()->text(), QStringLiteral("F13"));
 }
 
@@ -160,8 +161,8 @@ TEST_F(ComposerViewTest, RecordingAndDropTargetingChangeTheMicrophoneAndTheBoxOu
         {"recording", true, false, "stop.fill", "Stop & send", AppColor::accent(), 1, AppColor::bgElev()},
         {"a drag over the box while recording", true, true, "stop.fill", "Stop & send", AppColor::accent(), 2,
          AppColor::accentSoft()},
-        {"a drag over the box", false, true, "mic.fill",
-         "Talk to Ondi (or hold Right Alt anywhere on this computer)", AppColor::accent(), 2, AppColor::accentSoft()},
+        {"a drag over the box", false, true, "mic.fill", "Talk to Ondi (or hold Right Alt anywhere on this computer)",
+         AppColor::accent(), 2, AppColor::accentSoft()},
     };
     for (const Row &row : rows) {
         view.setRecording(row.recording);
@@ -193,8 +194,10 @@ TEST_F(ComposerViewTest, TheProjectChipShowsOnlyInItsOwnThread)
     EXPECT_FALSE(view.projectChip()->isVisible()) << "another thread's suggestion";
     view.setThread(QStringLiteral("t2"), std::nullopt);
     EXPECT_TRUE(view.projectChip()->isVisible());
-    EXPECT_TRUE(view.projectChip()->findChild<QLabel *>(QStringLiteral("projectPrompt"))->text().contains(
-        QStringLiteral("Launch")));
+    EXPECT_TRUE(view.projectChip()
+                    ->findChild<QLabel *>(QStringLiteral("projectPrompt"))
+                    ->text()
+                    .contains(QStringLiteral("Launch")));
 
     QSignalSpy switches(&view, &ComposerView::projectSwitchRequested);
     QSignalSpy dismissals(&view, &ComposerView::projectDismissRequested);
@@ -215,7 +218,8 @@ TEST_F(ComposerViewTest, FocusRunsAttachTextMicrophoneSendAndEveryControlIsNamed
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         order.append(QApplication::focusWidget());
     }
-    EXPECT_EQ(order, (QList<QWidget *>{view.attachButton(), view.textView(), view.microphoneButton(), view.sendButton()}));
+    EXPECT_EQ(order,
+              (QList<QWidget *>{view.attachButton(), view.textView(), view.microphoneButton(), view.sendButton()}));
 
     view.setStaging({{attachment("a", QStringLiteral("a.txt"))}, true, QStringLiteral("Up to 5 files per message")});
     view.setProjectSuggestion(suggestion(QStringLiteral("assistant")));
@@ -394,7 +398,10 @@ TEST_F(ComposerBindingTest, AnErrorClearsFourSecondsAfterItsOwnAppearance)
 {
     using namespace std::chrono_literals;
     test::ManualClock &clock = harness.clock.clock;
-    auto settle = [] { QCoreApplication::processEvents(); QCoreApplication::processEvents(); };
+    auto settle = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
 
     vm.setAttachmentError(QStringLiteral("first"));
     clock.advance(3s);

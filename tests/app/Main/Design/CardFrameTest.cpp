@@ -21,8 +21,8 @@ TEST(CardFrame, EyebrowUpperCasesItsLabelAndStatus)
     EXPECT_EQ(plain.labelView()->text(), QStringLiteral("EMAIL DRAFT"));
     EXPECT_EQ(plain.statusView(), nullptr);
 
-    CardEyebrow withStatus({QStringLiteral("envelope"), QStringLiteral("straße"), QStringLiteral("review"),
-                            CardHue::email(), true});
+    CardEyebrow withStatus(
+        {QStringLiteral("envelope"), QStringLiteral("straße"), QStringLiteral("review"), CardHue::email(), true});
     withStatus.resize(400, 20);
     withStatus.show();
     ASSERT_TRUE(withStatus.statusView());
@@ -99,8 +99,8 @@ TEST(CardFrame, ARejectedCardFadesItsChromeButKeepsItsWordsReadable)
 TEST(CardFrame, TheBandHeadersTintStaysInsideTheCardsRoundedCorners)
 {
     CardSkin card(CardSkin::Kind::b, QColor());
-    auto *header = new CardBandHeader({QStringLiteral("calendar"), QStringLiteral("Calendar"), std::nullopt,
-                                       CardHue::calendar()});
+    auto *header = new CardBandHeader(
+        {QStringLiteral("calendar"), QStringLiteral("Calendar"), std::nullopt, CardHue::calendar()});
     card.body()->addWidget(header);
     card.body()->addWidget(new QLabel(QStringLiteral("body")));
     card.resize(400, 160);

@@ -19,7 +19,8 @@ TEST(ThumbnailLoadingTest, AThumbnailViewDecodesThroughTheStore)
     ASSERT_TRUE(photo.save(path));
     ThumbnailStore store(1 << 20);
 
-    ThumbnailImage view(QUrl::fromLocalFile(path), 200, [] { return nullptr; }, thumbnailLoader(store));
+    ThumbnailImage view(
+        QUrl::fromLocalFile(path), 200, [] { return nullptr; }, thumbnailLoader(store));
     view.show();
     ASSERT_TRUE(test::processEventsUntil([&] { return view.state() != ThumbnailImage::State::loading; }));
 

@@ -1,6 +1,6 @@
+#include "app/Main/Setup/SetupChecklistViews.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Setup/SetupChecklistRows.h"
-#include "app/Main/Setup/SetupChecklistViews.h"
 #include "tests/support/WidgetTexts.h"
 
 #include <QLabel>
@@ -30,12 +30,13 @@ TEST(SetupChecklistRows, OpenAndDoneRowsForEachState)
     using Step = SetupTasksState::Step;
     const auto rows = SetupChecklistRows::rows({true, false, false}, QStringLiteral("Right Alt"), true);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (Row{Step::integrations, true, QStringLiteral("checkmark"),
-                            QStringLiteral("Connect your integrations"),
-                            QStringLiteral("Connected · manage them any time in Settings"), std::nullopt, std::nullopt}));
-    EXPECT_EQ(rows[1], (Row{Step::tour, false, QStringLiteral("sparkles"), QStringLiteral("Meet your helpers"),
-                            QStringLiteral("Two-minute tour · skip any time"), QStringLiteral("Start tour"),
-                            QStringLiteral("Replay tour")}));
+    EXPECT_EQ(rows[0],
+              (Row{Step::integrations, true, QStringLiteral("checkmark"), QStringLiteral("Connect your integrations"),
+                   QStringLiteral("Connected · manage them any time in Settings"), std::nullopt, std::nullopt}));
+    EXPECT_EQ(rows[1],
+              (Row{Step::tour, false, QStringLiteral("sparkles"), QStringLiteral("Meet your helpers"),
+                   QStringLiteral("Two-minute tour · skip any time"), QStringLiteral("Start tour"),
+                   QStringLiteral("Replay tour")}));
     EXPECT_EQ(rows[2].sub, QStringLiteral("Hold Right Alt anywhere and say what you need"));
     EXPECT_FALSE(rows[2].button);
 
@@ -57,12 +58,24 @@ TEST(SetupStrip, ShowsTheCurrentStepItsHintAndButton)
         QStringList buttons;
         QString count;
     } rows[] = {
-        {"nothing done", {false, false, false}, {QStringLiteral("Connect your integrations")}, {},
-         {QStringLiteral("Add")}, QStringLiteral("0 OF 3")},
-        {"integrations done", {true, false, false}, {QStringLiteral("Meet your helpers")},
-         {QStringLiteral("Two-minute tour")}, {QStringLiteral("Start tour")}, QStringLiteral("1 OF 3")},
-        {"two done", {true, true, false}, {QStringLiteral("Send your first task")},
-         {QStringLiteral("Hold Fn anywhere and say what you need")}, {}, QStringLiteral("2 OF 3")},
+        {"nothing done",
+         {false, false, false},
+         {QStringLiteral("Connect your integrations")},
+         {},
+         {QStringLiteral("Add")},
+         QStringLiteral("0 OF 3")},
+        {"integrations done",
+         {true, false, false},
+         {QStringLiteral("Meet your helpers")},
+         {QStringLiteral("Two-minute tour")},
+         {QStringLiteral("Start tour")},
+         QStringLiteral("1 OF 3")},
+        {"two done",
+         {true, true, false},
+         {QStringLiteral("Send your first task")},
+         {QStringLiteral("Hold Fn anywhere and say what you need")},
+         {},
+         QStringLiteral("2 OF 3")},
         {"all done", {true, true, true}, {}, {}, {}, QStringLiteral("3 OF 3")},
     };
     for (const auto &row : rows) {
@@ -181,8 +194,8 @@ TEST(SetupTasksPopover, EveryCardActionClosesThePopoverFirst)
         {"replay", "setupTaskLink", &SetupTasksPopover::replayMainTourRequested},
     };
     for (const auto &row : rows) {
-        QPointer<SetupTasksPopover> popover =
-            SetupTasksPopover::open(&sidebar, {false, false, false}, QStringLiteral("Fn"), true);
+        QPointer<SetupTasksPopover> popover
+            = SetupTasksPopover::open(&sidebar, {false, false, false}, QStringLiteral("Fn"), true);
         ASSERT_TRUE(popover->isVisible()) << row.row;
         EXPECT_EQ(popover->width(), 480);
         EXPECT_EQ(popover->card()->geometry().topLeft(), QPoint(12, 12));

@@ -24,12 +24,15 @@ TEST(LibraryCardGridTest, ShownCardsFillTheRowsInOrderAtTheirOwnHeights)
         QList<QRect> places; // of the shown cards, in order
         int height;
     } rows[] = {
-        {"all shown", {},
+        {"all shown",
+         {},
          {QRect(0, 0, 100, 40), QRect(110, 0, 100, 60), QRect(220, 0, 100, 30), QRect(0, 74, 100, 50),
           QRect(110, 74, 100, 20)},
          124},
-        {"a hidden card leaves no hole", {1},
-         {QRect(0, 0, 100, 40), QRect(110, 0, 100, 30), QRect(220, 0, 100, 50), QRect(0, 64, 100, 20)}, 84},
+        {"a hidden card leaves no hole",
+         {1},
+         {QRect(0, 0, 100, 40), QRect(110, 0, 100, 30), QRect(220, 0, 100, 50), QRect(0, 64, 100, 20)},
+         84},
         {"one left", {0, 1, 2, 3}, {QRect(0, 0, 100, 20)}, 20},
         {"none left", {0, 1, 2, 3, 4}, {}, 0},
     };

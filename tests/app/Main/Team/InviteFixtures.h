@@ -22,10 +22,7 @@ namespace quillstead::test {
 class InviteBackend
 {
 public:
-    InviteBackend()
-    {
-        EXPECT_TRUE(started);
-    }
+    InviteBackend() { EXPECT_TRUE(started); }
 
     // Scripts the next answers of one route ("GET /billing/team").
     void script(const std::string &route, int status, const std::string &body)
@@ -71,7 +68,7 @@ inline QStringList itemNames(const QWidget &panel)
 
 // The children of that type and name that the panel shows (a rebuilt panel still holds hidden ones
 // until they are deleted).
-template<typename T>
+template <typename T>
 QList<T *> shownChildren(const QWidget &panel, const QString &objectName)
 {
     QList<T *> found;
@@ -99,7 +96,7 @@ inline void typeInto(QLineEdit *field, const QString &text)
 }
 
 // Waits (briefly) until `done` holds, pumping events.
-template<typename Done>
+template <typename Done>
 bool settles(Done done)
 {
     return QTest::qWaitFor(done, 5000);

@@ -92,7 +92,8 @@ TEST_F(ReferralPanelTest, SummaryAndRefereeRows)
         {"noRefereesKey", record(0, ""), std::nullopt, 0},
         {"emptyReferees", record(0, "[]"), std::nullopt, 0},
         {"onlyConverted", record(0, R"([{"sub":"s1","status":"converted"}])"), std::nullopt, 1},
-        {"twoJoinedOnePending", record(2, R"([{"email":"a@x","status":"pending"}])"), QStringLiteral("2 joined · 1 pending"), 1},
+        {"twoJoinedOnePending", record(2, R"([{"email":"a@x","status":"pending"}])"),
+         QStringLiteral("2 joined · 1 pending"), 1},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -109,8 +110,9 @@ TEST_F(ReferralPanelTest, SummaryAndRefereeRows)
 TEST_F(ReferralPanelTest, RefereeNamesAndStatusWords)
 {
     stand.script("GET /billing/referral", 200,
-                 record(1, R"([{"sub":"s1","status":"converted"},{"email":"b@x","status":"pending"},)"
-                           R"({"email":"c@x","status":"AWAITING sign-up"}])"));
+                 record(1,
+                        R"([{"sub":"s1","status":"converted"},{"email":"b@x","status":"pending"},)"
+                        R"({"email":"c@x","status":"AWAITING sign-up"}])"));
     load();
     const QList<QLabel *> names = shownLabels(QStringLiteral("refereeEmail"));
     const QList<QLabel *> statuses = shownLabels(QStringLiteral("refereeStatus"));
@@ -141,7 +143,8 @@ TEST_F(ReferralPanelTest, SendTakesTheAddressAsTypedAndEmptiesTheField)
     ASSERT_TRUE(settles([this] { return !view.state().sending; }));
 
     EXPECT_EQ(stand.lastBodyOf("/billing/referral/invite"), R"({"email":" Jo @Example.com"})");
-    EXPECT_EQ(shownText(view, QStringLiteral("referralInviteResult")), QStringLiteral("Invite sent to  Jo @Example.com."));
+    EXPECT_EQ(shownText(view, QStringLiteral("referralInviteResult")),
+              QStringLiteral("Invite sent to  Jo @Example.com."));
     EXPECT_TRUE(view.inviteEmailField()->text().isEmpty());
     EXPECT_FALSE(view.sendButton()->isEnabled());
     EXPECT_EQ(view.sendButton()->text(), QStringLiteral("Send"));
@@ -170,7 +173,8 @@ TEST_F(ReferralPanelTest, AFailedSendKeepsTheAddressAndTheNextSendClearsTheLine)
     QTest::mouseClick(view.sendButton(), Qt::LeftButton);
     EXPECT_FALSE(shownText(view, QStringLiteral("referralInviteResult")));
     ASSERT_TRUE(settles([this] { return !view.state().sending; }));
-    EXPECT_EQ(shownText(view, QStringLiteral("referralInviteResult")), QStringLiteral("Invite sent to jo@example.com."));
+    EXPECT_EQ(shownText(view, QStringLiteral("referralInviteResult")),
+              QStringLiteral("Invite sent to jo@example.com."));
 }
 
 TEST_F(ReferralPanelTest, CopyPutsTheLinkOnTheClipboardEveryTime)

@@ -1,7 +1,7 @@
 #include "app/Main/Team/TeamPanel.h"
 
-#include "app/Main/Team/InvitePill.h"
 #include "app/Main/Team/InvitePanelParts.h"
+#include "app/Main/Team/InvitePill.h"
 #include "tests/app/Main/Team/InviteFixtures.h"
 #include "tests/support/LogCapture.h"
 
@@ -24,8 +24,8 @@ std::string orgTeam(const std::string &members, const std::string &requests = "[
         + R"(,"is_admin":)" + (isAdmin ? "true" : "false") + "}";
 }
 
-const std::string twoMembers =
-    R"([{"cognito_sub":"u1","email":"maya@acme.test","role":"ADMIN"},{"cognito_sub":"u2","email":"theo@acme.test","role":"member"}])";
+const std::string twoMembers
+    = R"([{"cognito_sub":"u1","email":"maya@acme.test","role":"ADMIN"},{"cognito_sub":"u2","email":"theo@acme.test","role":"member"}])";
 
 class TeamPanelTest : public ::testing::Test
 {
@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(settles([this] { return !view.state().loading; }));
     }
     void typeEmail(const QString &text) { test::typeInto(view.inviteEmailField(), text); }
-    template<typename T = QAbstractButton>
+    template <typename T = QAbstractButton>
     T *shown(const QString &objectName, int index = 0)
     {
         const QList<T *> found = test::shownChildren<T>(view, objectName);
@@ -60,24 +60,45 @@ TEST_F(TeamPanelTest, TheRecordDecidesWhatIsShown)
         QStringList items;
     } rows[] = {
         {"noOrganisation", 200, adminStatus, "{}", {"inviteBox"}},
-        {"domainOrganisationMissing", 200, adminStatus, R"({"discoverable":{"domain":"acme.test","org_exists":false,"request_pending":false}})",
+        {"domainOrganisationMissing",
+         200,
+         adminStatus,
+         R"({"discoverable":{"domain":"acme.test","org_exists":false,"request_pending":false}})",
          {"inviteBox"}},
-        {"domainOrganisationExists", 200, adminStatus, R"({"discoverable":{"domain":"acme.test","org_exists":true,"request_pending":false}})",
+        {"domainOrganisationExists",
+         200,
+         adminStatus,
+         R"({"discoverable":{"domain":"acme.test","org_exists":true,"request_pending":false}})",
          {"orgExists", "requestJoinButton"}},
-        {"requestPending", 200, adminStatus,
-         R"({"discoverable":{"org_exists":true,"request_pending":true}})", {"orgExists", "requestPending"}},
-        {"managerWithoutRequests", 200, adminStatus, orgTeam(twoMembers),
+        {"requestPending",
+         200,
+         adminStatus,
+         R"({"discoverable":{"org_exists":true,"request_pending":true}})",
+         {"orgExists", "requestPending"}},
+        {"managerWithoutRequests",
+         200,
+         adminStatus,
+         orgTeam(twoMembers),
          {"inviteBox", "divider", "autoJoinRow", "divider", "membersHeading", "memberRow", "memberRow"}},
-        {"managerWithRequests", 200, adminStatus,
+        {"managerWithRequests",
+         200,
+         adminStatus,
          orgTeam(twoMembers, R"([{"cognito_sub":"r1","email":"sam@acme.test"}])"),
-         {"inviteBox", "divider", "requestsHeading", "requestRow", "divider", "autoJoinRow", "divider", "membersHeading",
-          "memberRow", "memberRow"}},
+         {"inviteBox", "divider", "requestsHeading", "requestRow", "divider", "autoJoinRow", "divider",
+          "membersHeading", "memberRow", "memberRow"}},
         {"memberOfEmptyList", 200, memberStatus, orgTeam("[]"), {"adminNote"}},
         {"memberWithTeammates", 200, memberStatus, orgTeam(twoMembers), {"adminNote", "divider", "memberNote"}},
         // Without a readable membership the record's is_admin decides.
-        {"membershipUnreadableAdmin", 500, "{}", orgTeam(twoMembers, "[]", true),
+        {"membershipUnreadableAdmin",
+         500,
+         "{}",
+         orgTeam(twoMembers, "[]", true),
          {"inviteBox", "divider", "autoJoinRow", "divider", "membersHeading", "memberRow", "memberRow"}},
-        {"membershipUnreadableMember", 500, "{}", orgTeam(twoMembers, "[]", false), {"adminNote", "divider", "memberNote"}},
+        {"membershipUnreadableMember",
+         500,
+         "{}",
+         orgTeam(twoMembers, "[]", false),
+         {"adminNote", "divider", "memberNote"}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -98,7 +119,8 @@ TEST_F(TeamPanelTest, TextsOfTheTeamlessViews)
     } rows[] = {
         {"withDomain", R"({"discoverable":{"domain":"acme.test","org_exists":true,"request_pending":false}})",
          QStringLiteral("Your team at acme.test is already on Ondi.")},
-        {"withoutDomain", R"({"discoverable":{"org_exists":true,"request_pending":false}})", QStringLiteral("Your team is already on Ondi.")},
+        {"withoutDomain", R"({"discoverable":{"org_exists":true,"request_pending":false}})",
+         QStringLiteral("Your team is already on Ondi.")},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -114,9 +136,10 @@ TEST_F(TeamPanelTest, TextsOfTheTeamlessViews)
 TEST_F(TeamPanelTest, AdminsInAnyCaseHaveNoRemoveButton)
 {
     stand.script("GET /billing/status", 200, adminStatus);
-    stand.script("GET /billing/team", 200,
-                 orgTeam(R"([{"cognito_sub":"a","email":"a@x","role":"ADMIN"},{"cognito_sub":"b","email":"b@x","role":"aDmIn"},)"
-                         R"({"cognito_sub":"c","email":"c@x","role":"Member"}])"));
+    stand.script(
+        "GET /billing/team", 200,
+        orgTeam(R"([{"cognito_sub":"a","email":"a@x","role":"ADMIN"},{"cognito_sub":"b","email":"b@x","role":"aDmIn"},)"
+                R"({"cognito_sub":"c","email":"c@x","role":"Member"}])"));
     load();
     QAbstractButton *remove = shown(QStringLiteral("removeButton"));
     ASSERT_NE(remove, nullptr);
@@ -170,7 +193,8 @@ TEST_F(TeamPanelTest, InviteSendsTheFieldAsTypedAndShowsTheLink)
     EXPECT_EQ(stand.lastBodyOf("/billing/team/invite"), R"({"email":" Dana@Acme.test "})");
     const std::optional<QString> result = shownText(view, QStringLiteral("inviteResult"));
     ASSERT_TRUE(result);
-    EXPECT_TRUE(result->startsWith(QStringLiteral("Invite sent. Share: ") + stand.backend.baseUrl() + QStringLiteral("/join/")));
+    EXPECT_TRUE(result->startsWith(QStringLiteral("Invite sent. Share: ") + stand.backend.baseUrl()
+                                   + QStringLiteral("/join/")));
     EXPECT_TRUE(view.inviteEmailField()->text().isEmpty());
     EXPECT_FALSE(invite->isEnabled());
     EXPECT_EQ(invite->text(), QStringLiteral("Invite"));
@@ -250,12 +274,12 @@ TEST_F(TeamPanelTest, FailedChangesShowTheirTextBesideTheTeam)
         QString text;
         const char *logStart;
     } rows[] = {
-        {"remove", "POST /billing/team/remove", QStringLiteral("removeButton"), TeamPanelCopy::removeFailed(QStringLiteral("theo@acme.test")),
-         "team remove failed: "},
+        {"remove", "POST /billing/team/remove", QStringLiteral("removeButton"),
+         TeamPanelCopy::removeFailed(QStringLiteral("theo@acme.test")), "team remove failed: "},
         {"approve", "POST /billing/team/requests/approve", QStringLiteral("approveButton"),
          TeamPanelCopy::approveFailed(QStringLiteral("sam@acme.test")), "approve failed: "},
-        {"deny", "POST /billing/team/requests/deny", QStringLiteral("denyButton"), TeamPanelCopy::denyFailed(QStringLiteral("sam@acme.test")),
-         "deny failed: "},
+        {"deny", "POST /billing/team/requests/deny", QStringLiteral("denyButton"),
+         TeamPanelCopy::denyFailed(QStringLiteral("sam@acme.test")), "deny failed: "},
         {"autoJoin", "POST /billing/team/auto-join", QStringLiteral("autoJoinSwitch"), TeamPanelCopy::autoJoinFailed,
          "auto-join toggle failed: "},
     };
@@ -263,7 +287,8 @@ TEST_F(TeamPanelTest, FailedChangesShowTheirTextBesideTheTeam)
         SCOPED_TRACE(row.name);
         test::LogCapture log("com.quillstead.team-invite");
         stand.script("GET /billing/status", 200, adminStatus);
-        stand.script("GET /billing/team", 200, orgTeam(twoMembers, R"([{"cognito_sub":"r1","email":"sam@acme.test"}])"));
+        stand.script("GET /billing/team", 200,
+                     orgTeam(twoMembers, R"([{"cognito_sub":"r1","email":"sam@acme.test"}])"));
         load();
         const int loads = stand.requestsTo("GET", "/billing/team");
         stand.script(row.route, 500, R"({"error":"no"})");
@@ -308,7 +333,8 @@ TEST_F(TeamPanelTest, JoinRequestOutcomeByStatus)
         {"requested", R"({"status":"requested"})", TeamPanelCopy::requested},
         {"otherWord", R"({"status":"Joined"})", std::nullopt},
     };
-    const std::string discoverable = R"({"discoverable":{"domain":"acme.test","org_exists":true,"request_pending":false}})";
+    const std::string discoverable
+        = R"({"discoverable":{"domain":"acme.test","org_exists":true,"request_pending":false}})";
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         stand.script("GET /billing/team", 200, discoverable);
@@ -348,7 +374,8 @@ TEST_F(TeamPanelTest, WorkingDisablesThePillsButNotDenyOrRemove)
 TEST_F(TeamPanelTest, ALongRequestAddressIsShortenedInTheMiddleAndKeepsThePillsInside)
 {
     stand.script("GET /billing/status", 200, adminStatus);
-    const QString longAddress = QStringLiteral("a.person.with.a.really.long.address.that.never.ends@a-long-company-name.test");
+    const QString longAddress
+        = QStringLiteral("a.person.with.a.really.long.address.that.never.ends@a-long-company-name.test");
     stand.script("GET /billing/team", 200,
                  orgTeam(twoMembers, R"([{"cognito_sub":"r1","email":")" + longAddress.toStdString() + R"("}])"));
     load();

@@ -39,8 +39,9 @@ TEST(FrontDoorRules, HandledRowsInOrderOnlyForPositiveCounts)
     EXPECT_EQ(rows[0].opens, FrontDoor::Screen::catchup);
 
     const FrontDoor::Counts many{2, 3, 1, 4, 2};
-    EXPECT_EQ(leads(FrontDoor::handledRows(many)), (QStringList{QStringLiteral("2 replies"), QStringLiteral("3 tasks"),
-                                                                QStringLiteral("1 reminder"), QStringLiteral("2 helpers")}));
+    EXPECT_EQ(leads(FrontDoor::handledRows(many)),
+              (QStringList{QStringLiteral("2 replies"), QStringLiteral("3 tasks"), QStringLiteral("1 reminder"),
+                           QStringLiteral("2 helpers")}));
     EXPECT_EQ(FrontDoor::needsCount(many), 2 + 3 + 4) << "reminders needing attention, not today's";
     EXPECT_NE(FrontDoor::handledRows(one)[0].id, rows[0].id) << "every call makes new rows";
 }
@@ -58,12 +59,15 @@ TEST(FrontDoorRules, HelpersThatRanTable)
         int counts;
     };
     const Row rows[] = {
-        {"23 hours ago", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-09T13:00:00.250Z")), 1},
-        {"without fractions", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-09T13:00:00Z")), 1},
+        {"23 hours ago", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-09T13:00:00.250Z")),
+         1},
+        {"without fractions", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-09T13:00:00Z")),
+         1},
         {"in the future", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-11T13:00:00Z")), 1},
         {"25 hours ago", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-09T11:00:00Z")), 0},
         {"disabled", job(false, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-10T11:00:00Z")), 0},
-        {"catch-up run", job(true, QStringLiteral("catchup"), QStringLiteral("posted"), QStringLiteral("2026-03-10T11:00:00Z")), 0},
+        {"catch-up run",
+         job(true, QStringLiteral("catchup"), QStringLiteral("posted"), QStringLiteral("2026-03-10T11:00:00Z")), 0},
         {"other result", job(true, std::nullopt, QStringLiteral("skipped"), QStringLiteral("2026-03-10T11:00:00Z")), 0},
         {"unreadable time", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("yesterday")), 0},
         {"no offset", job(true, std::nullopt, QStringLiteral("posted"), QStringLiteral("2026-03-10T11:00:00")), 0},
@@ -82,10 +86,12 @@ TEST(AssistantBrief, GreetingFlourishAndSubheadFollowTheRows)
     const QString line = idle.greeting()->findChild<QLabel *>(QStringLiteral("briefGreetingLine"))->text();
     EXPECT_TRUE(line.contains(QStringLiteral("Good morning, Marlo.")));
     EXPECT_TRUE(line.contains(QStringLiteral("What&#x27;s first?")) || line.contains(QStringLiteral("What's first?")));
-    EXPECT_EQ(idle.greeting()->shownSubhead(), QStringLiteral("I'm Ondi — tell me what you'd like to do, or just talk."));
+    EXPECT_EQ(idle.greeting()->shownSubhead(),
+              QStringLiteral("I'm Ondi — tell me what you'd like to do, or just talk."));
     EXPECT_EQ(idle.card(), nullptr);
 
-    AssistantBrief bubble(std::nullopt, FrontDoor::handledRows({0, 2, 0, 0, 0}), 0, AssistantBrief::Style::bubble, nine);
+    AssistantBrief bubble(std::nullopt, FrontDoor::handledRows({0, 2, 0, 0, 0}), 0, AssistantBrief::Style::bubble,
+                          nine);
     bubble.resolveWindow(defaults.store());
     EXPECT_TRUE(bubble.narrationText().endsWith(QStringLiteral("Nothing needs you right now.")));
     ASSERT_TRUE(bubble.card());

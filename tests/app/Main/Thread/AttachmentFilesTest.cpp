@@ -79,8 +79,8 @@ TEST_F(NamedCopy, HostileNamesStayInsideTheFileFolder)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("bytes");
         file.close();
-        const QString result = AttachmentFiles::correctlyNamedPath(source, c.filename, QStringLiteral("f1"), c.mime,
-                                                                   caseCopies);
+        const QString result
+            = AttachmentFiles::correctlyNamedPath(source, c.filename, QStringLiteral("f1"), c.mime, caseCopies);
         if (c.expected.isEmpty()) {
             EXPECT_EQ(result, source) << c.name;
             continue;
@@ -95,8 +95,8 @@ TEST_F(NamedCopy, AnIdTheStoreRefusesMakesNoCopy)
 {
     for (const QString &id : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral(".."), QString()}) {
         const QString source = cached(QStringLiteral("plain"));
-        EXPECT_EQ(AttachmentFiles::correctlyNamedPath(source, QStringLiteral("r"), id, QStringLiteral("application/pdf"),
-                                                      copies),
+        EXPECT_EQ(AttachmentFiles::correctlyNamedPath(source, QStringLiteral("r"), id,
+                                                      QStringLiteral("application/pdf"), copies),
                   source)
             << id.toStdString();
     }
@@ -116,9 +116,9 @@ TEST_F(NamedCopy, CopiesLiveInPrivateFoldersBesideTheCacheAndAreNeverOverwritten
     }
 
     // A later preview with other bytes finds the copy and leaves it.
-    const QString again = AttachmentFiles::correctlyNamedPath(cached(QStringLiteral("f2"), "changed"),
-                                                              QStringLiteral("report"), QStringLiteral("f2"),
-                                                              QStringLiteral("application/pdf"), copies);
+    const QString again
+        = AttachmentFiles::correctlyNamedPath(cached(QStringLiteral("f2"), "changed"), QStringLiteral("report"),
+                                              QStringLiteral("f2"), QStringLiteral("application/pdf"), copies);
     EXPECT_EQ(again, first);
     QFile copy(first);
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
@@ -136,9 +136,9 @@ TEST_F(NamedCopy, AFailedCopyUsesTheCachedFile)
 TEST(AttachmentKind, FollowsTheStoredTypeCaseSensitively)
 {
     const std::pair<const char *, Kind> cases[] = {
-        {"image/png", Kind::image},   {"IMAGE/PNG", Kind::file},     {"application/pdf", Kind::pdf},
-        {"Application/PDF", Kind::file}, {"video/mp4", Kind::video}, {"audio/mpeg", Kind::audio},
-        {"text/plain", Kind::text},   {"application/json", Kind::text}, {"application/octet-stream", Kind::file},
+        {"image/png", Kind::image},      {"IMAGE/PNG", Kind::file},        {"application/pdf", Kind::pdf},
+        {"Application/PDF", Kind::file}, {"video/mp4", Kind::video},       {"audio/mpeg", Kind::audio},
+        {"text/plain", Kind::text},      {"application/json", Kind::text}, {"application/octet-stream", Kind::file},
     };
     for (const auto &[mime, kind] : cases)
         EXPECT_EQ(AttachmentFiles::kindOf(QLatin1String(mime)), kind) << mime;
@@ -181,8 +181,8 @@ TEST(AttachmentSnippet, CutsAtLinesAndBytes)
         {"fifty lines and a final line feed", fifty + "\n", fifty.size(), true},
         {"fifty-one lines", lines(51, "\n"), fifty.size(), true},
         {"eighty CR LF lines are one piece", lines(80, "\r\n"), lines(80, "\r\n").size(), false},
-        {"one byte over in three lines", QByteArray(8000, 'a') + "\n" + QByteArray(8000, 'b') + "\n" + QByteArray(385, 'c'),
-         16384, true},
+        {"one byte over in three lines",
+         QByteArray(8000, 'a') + "\n" + QByteArray(8000, 'b') + "\n" + QByteArray(385, 'c'), 16384, true},
     };
     for (const Case &c : cases) {
         const AttachmentFiles::Snippet snippet = AttachmentFiles::readSnippet(write(c.bytes));

@@ -47,8 +47,7 @@ QCoro::Task<std::optional<QImage>> pictures(QUrl url, int maxPixels)
     asked().emplace_back(url, maxPixels);
     if (url == brokenPicture)
         co_return std::nullopt;
-    QImage image(url == picture ? QSize(1200, 630) : url == icon ? QSize(64, 64) : QSize(40, 20),
-                 QImage::Format_RGB32);
+    QImage image(url == picture ? QSize(1200, 630) : url == icon ? QSize(64, 64) : QSize(40, 20), QImage::Format_RGB32);
     image.fill(Qt::darkBlue);
     co_return image;
 }
@@ -78,7 +77,11 @@ TEST_F(LinkCards, PictureAndIconComeThroughTheEmbeddersLoaderFittedToTheCard)
         QSize image; // empty: none shown
         QSize icon;
     } rows[] = {
-        {"picture and icon", withPicture, true, {picture, icon}, QSize(1200, 630).scaled(456, 220, Qt::KeepAspectRatio),
+        {"picture and icon",
+         withPicture,
+         true,
+         {picture, icon},
+         QSize(1200, 630).scaled(456, 220, Qt::KeepAspectRatio),
          QSize(16, 16)},
         {"a small picture is not enlarged", withSmallPicture, true, {smallPicture}, QSize(40, 20), QSize()},
         {"a picture that does not load leaves the text", withBrokenPicture, true, {brokenPicture}, QSize(), QSize()},

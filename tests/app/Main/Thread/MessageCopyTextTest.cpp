@@ -14,9 +14,9 @@ QString copyOf(const QString &body, MessageRole role = MessageRole::assistant,
 
 TEST(MessageCopyText, MessagesWithNothingToCopy)
 {
-    EXPECT_EQ(copyOf(QStringLiteral("Send it?"), MessageRole::assistant, MessageStatus::sent,
-                     MessageKind::emailProposal),
-              QString());
+    EXPECT_EQ(
+        copyOf(QStringLiteral("Send it?"), MessageRole::assistant, MessageStatus::sent, MessageKind::emailProposal),
+        QString());
     EXPECT_EQ(copyOf(QStringLiteral("Partial"), MessageRole::assistant, MessageStatus::sending), QString());
     EXPECT_EQ(copyOf(QStringLiteral("Partial"), MessageRole::assistant, MessageStatus::sent),
               QStringLiteral("Partial"));

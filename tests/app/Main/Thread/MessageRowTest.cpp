@@ -378,9 +378,10 @@ TEST(MessageRow, AFinishedBlockIgnoresLiveValuesLeftUnderItsId)
 // activity line and text).
 TEST(MessageRow, AFinishedReplyIsAsTallAsItsContent)
 {
-    ChatMessage done = paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant,
-                                   QStringLiteral("Here is where things stand:\n\n- **Deck**: in the shared folder.\n"
-                                                  "- *Budget*: waiting on Ana.\n\nSee [the plan](https://example.com/plan)."));
+    ChatMessage done
+        = paneMessage(QStringLiteral("d"), QStringLiteral("t"), 0, MessageRole::assistant,
+                      QStringLiteral("Here is where things stand:\n\n- **Deck**: in the shared folder.\n"
+                                     "- *Budget*: waiting on Ana.\n\nSee [the plan](https://example.com/plan)."));
     WorkSummary summary;
     summary.steps = {{QStringLiteral("Reading"), WorkStepState::done}};
     summary.totalSteps = 1;

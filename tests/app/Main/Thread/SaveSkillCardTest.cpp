@@ -81,7 +81,8 @@ TEST_F(SaveSkillCardTest, StatesShowTheirAreaAndFooter)
         {"executing", skill(ProposalStatus::executing), "SAVE AS HELPER", "SAVING\u2026", false, "Saving helper\u2026",
          false},
         {"applied", skill(ProposalStatus::applied), "SAVE AS HELPER", "SAVED", false, "Saved as weekly-summary", false},
-        {"failed", skill(ProposalStatus::failed), "SAVE AS HELPER", "FAILED", false, "Couldn't save the helper.", false},
+        {"failed", skill(ProposalStatus::failed), "SAVE AS HELPER", "FAILED", false, "Couldn't save the helper.",
+         false},
         {"absent", std::nullopt, "SAVE AS HELPER", "REVIEW", false, "", false},
     };
     for (const Row &row : rows) {

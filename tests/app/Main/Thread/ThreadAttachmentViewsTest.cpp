@@ -4,9 +4,9 @@
 #include "app/Main/Thread/ExpandableText.h"
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ImageLightbox.h"
-#include "core/Services/Images/ThumbnailDecoder.h"
 #include "core/Services/Async/Completion.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Images/ThumbnailDecoder.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
@@ -64,18 +64,26 @@ TEST(DriveFileChip, MenuOffersOpenOnlyForWebLinksAndExportsForGoogleDocs)
         QStringList exports;
     };
     const Case cases[] = {
-        {"doc with link", drive(QStringLiteral("application/vnd.google-apps.document"), QStringLiteral("https://d.test/1"), true),
+        {"doc with link",
+         drive(QStringLiteral("application/vnd.google-apps.document"), QStringLiteral("https://d.test/1"), true),
          {QStringLiteral("Open in Drive"), QStringLiteral("Attach to next message as\u2026")},
          {QStringLiteral("PDF"), QStringLiteral("Word (.docx)"), QStringLiteral("Plain text")}},
-        {"sheet marked google", drive(QStringLiteral("application/vnd.google-apps.spreadsheet"), std::nullopt, true),
+        {"sheet marked google",
+         drive(QStringLiteral("application/vnd.google-apps.spreadsheet"), std::nullopt, true),
          {QStringLiteral("Attach to next message as\u2026")},
          {QStringLiteral("PDF"), QStringLiteral("CSV"), QStringLiteral("Excel (.xlsx)")}},
-        {"slides", drive(QStringLiteral("application/vnd.google-apps.presentation"), std::nullopt, true),
-         {QStringLiteral("Attach to next message as\u2026")}, {QStringLiteral("PDF")}},
-        {"sheet not marked google", drive(QStringLiteral("application/vnd.google-apps.spreadsheet")),
-         {QStringLiteral("Attach to next message")}, {}},
-        {"script link", drive(QStringLiteral("application/pdf"), QStringLiteral("javascript:alert(1)")),
-         {QStringLiteral("Attach to next message")}, {}},
+        {"slides",
+         drive(QStringLiteral("application/vnd.google-apps.presentation"), std::nullopt, true),
+         {QStringLiteral("Attach to next message as\u2026")},
+         {QStringLiteral("PDF")}},
+        {"sheet not marked google",
+         drive(QStringLiteral("application/vnd.google-apps.spreadsheet")),
+         {QStringLiteral("Attach to next message")},
+         {}},
+        {"script link",
+         drive(QStringLiteral("application/pdf"), QStringLiteral("javascript:alert(1)")),
+         {QStringLiteral("Attach to next message")},
+         {}},
     };
     for (const Case &c : cases) {
         DriveFileChip chip(c.ref);
@@ -107,7 +115,8 @@ TEST(DriveFileChip, AClickOpensOnlyAWebLink)
 
 TEST(DriveFileChip, SizeCaptionOnlyForAPositiveSize)
 {
-    for (const std::optional<qint64> size : {std::optional<qint64>(), std::optional<qint64>(0), std::optional<qint64>(-3)}) {
+    for (const std::optional<qint64> size :
+         {std::optional<qint64>(), std::optional<qint64>(0), std::optional<qint64>(-3)}) {
         DriveFileChip chip(drive(QStringLiteral("application/pdf"), std::nullopt, false, size));
         EXPECT_EQ(chip.findChild<QLabel *>(QStringLiteral("driveChipSize")), nullptr);
     }
@@ -219,7 +228,8 @@ TEST_F(Lightbox, OpenInImageViewerHandsTheFileOnAndABrokenFileShowsNothing)
     SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
     const QUrl broken = QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing.png")));
     ImageLightbox::present(broken);
-    EXPECT_TRUE(test::processEventsUntil([&] { return overlay->requestedUrl().isEmpty(); })) << "the same file can be asked for again";
+    EXPECT_TRUE(test::processEventsUntil([&] { return overlay->requestedUrl().isEmpty(); }))
+        << "the same file can be asked for again";
     EXPECT_FALSE(overlay->isVisible());
 
     const QUrl picture = image("c.png", QSize(200, 100));
@@ -299,8 +309,10 @@ TEST_F(Attachments, LoadingBecomesReadyWithANamedCopy)
     AttachmentPreview preview(QStringLiteral("f1"), source());
     ASSERT_TRUE(test::processEventsUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
     EXPECT_TRUE(preview.localPath().endsWith(QStringLiteral("/f1/report.pdf")));
-    ASSERT_TRUE(test::processEventsUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")) != nullptr; }));
-    EXPECT_EQ(preview.findChild<QWidget *>(QStringLiteral("attachmentSave"))->accessibleName(), QStringLiteral("Save\u2026"));
+    ASSERT_TRUE(test::processEventsUntil(
+        [&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")) != nullptr; }));
+    EXPECT_EQ(preview.findChild<QWidget *>(QStringLiteral("attachmentSave"))->accessibleName(),
+              QStringLiteral("Save\u2026"));
 
     test::RecordingOpener opener;
     SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
@@ -453,7 +465,8 @@ TEST_F(Attachments, APdfShowsOnePageAndOneThatDoesNotOpenAnEmptyPage)
         meta = ChatAttachmentMeta{QStringLiteral("application/pdf"), 900, QStringLiteral("Report")};
         AttachmentPreview preview(QString::fromLatin1(row.fileId), source());
         preview.show();
-        ASSERT_TRUE(test::processEventsUntil([&] { return preview.findChild<PdfPagePreview *>() != nullptr; })) << row.name;
+        ASSERT_TRUE(test::processEventsUntil([&] { return preview.findChild<PdfPagePreview *>() != nullptr; }))
+            << row.name;
         const auto *pdf = preview.findChild<PdfPagePreview *>();
         EXPECT_EQ(pdf->pageCount(), row.pages) << row.name;
         EXPECT_TRUE(pdf->showsOnePageAtATime()) << row.name;
@@ -464,7 +477,8 @@ TEST_F(Attachments, APdfShowsOnePageAndOneThatDoesNotOpenAnEmptyPage)
         const auto *caption = preview.findChild<QLabel *>(QStringLiteral("attachmentCaption"));
         ASSERT_NE(caption, nullptr) << row.name;
         EXPECT_EQ(caption->text(), QStringLiteral("Report")) << row.name;
-        EXPECT_GT(caption->mapTo(&preview, QPoint()).y(), frame->mapTo(&preview, QPoint()).y()) << "the caption is under the page";
+        EXPECT_GT(caption->mapTo(&preview, QPoint()).y(), frame->mapTo(&preview, QPoint()).y())
+            << "the caption is under the page";
     }
 }
 
@@ -486,7 +500,8 @@ TEST_F(Attachments, MediaGetsAPlayerOnlyWhereTheMachineCanDecode)
             << "a player, or the chip once the backend refused the file";
         if (frame) {
             EXPECT_EQ(frame->size(), QSize(420, 236));
-            EXPECT_FALSE(frame->findChild<QWidget *>(QStringLiteral("attachmentVideoPlay"))->accessibleName().isEmpty());
+            EXPECT_FALSE(
+                frame->findChild<QWidget *>(QStringLiteral("attachmentVideoPlay"))->accessibleName().isEmpty());
         }
     } else {
         EXPECT_NE(video.findChild<QWidget *>(QStringLiteral("attachmentFileChip")), nullptr);
@@ -539,7 +554,8 @@ TEST_F(Attachments, ImagesComeThroughTheEmbeddersThumbnailsAndFallBackToTheChip)
             return image && image->state() != ThumbnailImage::State::loading;
         })) << row.name;
         const auto *image = preview.findChild<ThumbnailImage *>();
-        EXPECT_EQ(image->lastRequestedPixels(), ThumbnailDecoder::maxPixelSize(620, image->devicePixelRatioF())) << row.name;
+        EXPECT_EQ(image->lastRequestedPixels(), ThumbnailDecoder::maxPixelSize(620, image->devicePixelRatioF()))
+            << row.name;
         if (row.decodes) {
             ASSERT_TRUE(image->pictureSize()) << row.name;
             EXPECT_LE(std::max(image->pictureSize()->width(), image->pictureSize()->height()), 620) << row.name;

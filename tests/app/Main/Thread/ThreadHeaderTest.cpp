@@ -56,15 +56,26 @@ TEST(ThreadHeader, TitlesAndSubtitles)
         QStringList subtitle;
     };
     const Row rows[] = {
-        {"assistant", thread(ChatSession::assistantId, std::nullopt), QStringLiteral("Ondi"),
+        {"assistant",
+         thread(ChatSession::assistantId, std::nullopt),
+         QStringLiteral("Ondi"),
          {QStringLiteral("Your private assistant · always on")}},
-        {"slack awaiting", slack, QStringLiteral("Design Team"),
+        {"slack awaiting",
+         slack,
+         QStringLiteral("Design Team"),
          {QStringLiteral("Slack"), QStringLiteral("@design"), QStringLiteral("awaiting reply")}},
-        {"handle as stored", handle, QStringLiteral("Design Team"), {QStringLiteral("Slack"), QStringLiteral("design-team")}},
+        {"handle as stored",
+         handle,
+         QStringLiteral("Design Team"),
+         {QStringLiteral("Slack"), QStringLiteral("design-team")}},
         {"blank name keeps the dot", blankName, QStringLiteral("   "), {QStringLiteral("Email"), QString()}},
-        {"no channel", thread(QStringLiteral("n"), std::nullopt), QStringLiteral("Title of n"),
+        {"no channel",
+         thread(QStringLiteral("n"), std::nullopt),
+         QStringLiteral("Title of n"),
          {QStringLiteral("Ondi"), QString()}},
-        {"project", project, QStringLiteral("Title of p"),
+        {"project",
+         project,
+         QStringLiteral("Title of p"),
          {QStringLiteral("Project · keeps this project's full context"), QStringLiteral("new reply")}},
     };
     for (const Row &row : rows) {
@@ -81,9 +92,9 @@ TEST(ThreadHeader, OverflowMenuByPinStatusAndPolicy)
 
     ChatSession open = thread(QStringLiteral("o"), ThreadChannel::slack);
     ThreadHeader plain(open, true);
-    EXPECT_EQ(menuTexts(plain), (QStringList{QStringLiteral("Rename"), QStringLiteral("Pin to top"), QStringLiteral("-"),
-                                             QStringLiteral("Mark as resolved"), QStringLiteral("-"),
-                                             QStringLiteral("Delete chat")}));
+    EXPECT_EQ(menuTexts(plain),
+              (QStringList{QStringLiteral("Rename"), QStringLiteral("Pin to top"), QStringLiteral("-"),
+                           QStringLiteral("Mark as resolved"), QStringLiteral("-"), QStringLiteral("Delete chat")}));
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(&plain));
 
     ChatSession pinnedClosed = open;
@@ -97,8 +108,8 @@ TEST(ThreadHeader, OverflowMenuByPinStatusAndPolicy)
     EXPECT_FALSE(locked.overflowMenu()->actions().last()->isEnabled());
     for (const ThreadHeader *header : {&plain, &locked}) {
         for (const QAction *action : header->overflowMenu()->actions())
-            EXPECT_EQ(action->icon().isNull(), action->isSeparator()) << "every item has its symbol: "
-                                                                      << action->text().toStdString();
+            EXPECT_EQ(action->icon().isNull(), action->isSeparator())
+                << "every item has its symbol: " << action->text().toStdString();
     }
 
     QSignalSpy pin(&locked, &ThreadHeader::pinRequested);
@@ -146,8 +157,9 @@ TEST(NotificationSettingsPopover, MuteChoicesAndTheSoundSwitch)
     EXPECT_EQ(header.bellButton()->toolTip(), QStringLiteral("Notifications")) << "a passed mute is no mute";
 
     NotificationSettingsPopover popover(open);
-    EXPECT_EQ(popover.muteChoices(), (QStringList{QStringLiteral("Mute for 1 hour"), QStringLiteral("Mute until tomorrow"),
-                                                  QStringLiteral("Mute forever")}));
+    EXPECT_EQ(popover.muteChoices(),
+              (QStringList{QStringLiteral("Mute for 1 hour"), QStringLiteral("Mute until tomorrow"),
+                           QStringLiteral("Mute forever")}));
     EXPECT_EQ(popover.statusText(), QString());
     EXPECT_TRUE(popover.soundSwitch()->isChecked()) << "no stored setting means the sound is on";
     QSignalSpy muted(&popover, &NotificationSettingsPopover::muteChosen);

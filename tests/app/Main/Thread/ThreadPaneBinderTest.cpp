@@ -1,6 +1,6 @@
+#include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadPane.h"
-#include "app/Main/Thread/ThreadPaneBinder.h"
 #include "tests/support/ChatViewModelHarness.h"
 
 #include <QLabel>

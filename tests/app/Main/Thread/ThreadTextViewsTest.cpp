@@ -9,15 +9,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -113,7 +113,8 @@ TEST(SelfSizingTextView, OnlyWebLinksOpen)
         ASSERT_FALSE(view.linkAt(at).isEmpty()) << word;
         QTest::mouseClick(&view, Qt::LeftButton, {}, at);
     }
-    EXPECT_EQ(opener.opened, (QList<QUrl>{QUrl(QStringLiteral("https://a.test/x")), QUrl(QStringLiteral("http://b.test"))}));
+    EXPECT_EQ(opener.opened,
+              (QList<QUrl>{QUrl(QStringLiteral("https://a.test/x")), QUrl(QStringLiteral("http://b.test"))}));
 }
 
 TEST(SelfSizingTextView, EmojiBeforeALinkKeepsItsRange)
@@ -201,10 +202,7 @@ protected:
     {
         return view->mapTo(document, QPointF(pointOf(*view, word)));
     }
-    QPointF below(SelfSizingTextView *view) const
-    {
-        return view->mapTo(document, QPointF(10, view->height() + 2));
-    }
+    QPointF below(SelfSizingTextView *view) const { return view->mapTo(document, QPointF(10, view->height() + 2)); }
 };
 
 TEST_F(Transcript, ADragAcrossThreeMessagesSelectsTailMiddleAndHead)
@@ -268,8 +266,9 @@ TEST_F(Transcript, ADragWithTheMouseAndShiftClickExtend)
 {
     const QPoint start = pointOf(*b1, QStringLiteral("one"));
     QTest::mousePress(b1, Qt::LeftButton, {}, start);
-    QMouseEvent move(QEvent::MouseMove, QPointF(pointOf(*b2, QStringLiteral("two"))), b2->mapToGlobal(QPointF(pointOf(*b2, QStringLiteral("two")))),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(pointOf(*b2, QStringLiteral("two"))),
+                     b2->mapToGlobal(QPointF(pointOf(*b2, QStringLiteral("two")))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     // The drag's moves reach the view that was pressed, in its own coordinates.
     const QPointF inB1 = b1->mapFrom(document, docPoint(b2, QStringLiteral("two")));
     QMouseEvent drag(QEvent::MouseMove, inB1, b1->mapToGlobal(inB1), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -294,9 +293,10 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     MarkdownMessageView view;
     QFont body;
     body.setPointSize(13);
-    view.setContent(QStringLiteral("# Big\n\n##### Small\n\n3. three\n7. seven\n\n```\n*raw*\n```\n\n```\n```\n\n> quoted\n\n"
-                                   "| a | b |\n|---|--:|\n| 1 |\n\n---\n\nsee https://x.test"),
-                    body, Qt::black, Qt::blue);
+    view.setContent(
+        QStringLiteral("# Big\n\n##### Small\n\n3. three\n7. seven\n\n```\n*raw*\n```\n\n```\n```\n\n> quoted\n\n"
+                       "| a | b |\n|---|--:|\n| 1 |\n\n---\n\nsee https://x.test"),
+        body, Qt::black, Qt::blue);
     QStringList markers;
     for (const QLabel *label : view.findChildren<QLabel *>(QStringLiteral("listMarker")))
         markers.append(label->text());
@@ -331,7 +331,8 @@ TEST(MarkdownMessageView, DrawsEachBlockKind)
     EXPECT_NE(view.findChild<QWidget *>(QStringLiteral("markdownQuote")), nullptr);
 
     const QList<SelfSizingTextView *> texts = view.findChildren<SelfSizingTextView *>();
-    const auto last = std::find_if(texts.begin(), texts.end(), [](SelfSizingTextView *t) { return t->plainText().startsWith(u"see "); });
+    const auto last = std::find_if(texts.begin(), texts.end(),
+                                   [](SelfSizingTextView *t) { return t->plainText().startsWith(u"see "); });
     ASSERT_NE(last, texts.end());
     EXPECT_EQ((*last)->appliedContent()->text.runs.last().link, QUrl(QStringLiteral("https://x.test")));
 }

@@ -18,7 +18,8 @@ class MainTourControllerTest : public ::testing::Test
 protected:
     test::ScopedTempDefaults defaults;
     std::vector<Event> events;
-    MainTourController controller{&defaults.store(), [this](const QString &name, const AnalyticsProperties &properties) {
+    MainTourController controller{&defaults.store(),
+                                  [this](const QString &name, const AnalyticsProperties &properties) {
                                       events.push_back({name, properties});
                                   }};
 

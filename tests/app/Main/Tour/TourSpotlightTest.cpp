@@ -129,8 +129,8 @@ TEST_F(TourOverlayTest, ASpotlightCutsOutTheAnchorAndPlacesItsCallout)
     EXPECT_EQ(overlay->holeRadius(), 10);
     EXPECT_EQ(text("tourProgress"), QStringLiteral("2 OF 8"));
     EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Skip tour"), QStringLiteral("Back"), QStringLiteral("Next")}));
-    const QPointF centre = TourSpotlightGeometry::calloutPosition(*overlay->hole(), window.size(), Placement::trailing,
-                                                                  320, 80);
+    const QPointF centre
+        = TourSpotlightGeometry::calloutPosition(*overlay->hole(), window.size(), Placement::trailing, 320, 80);
     EXPECT_EQ(overlay->card()->width(), 320);
     EXPECT_NEAR(overlay->card()->geometry().center().x(), centre.x(), 1);
     EXPECT_NEAR(overlay->card()->geometry().center().y(), centre.y(), 1);

@@ -32,7 +32,7 @@ protected:
     bool seen(const std::string &method, const std::string &path, int expected)
     {
         return test::processEventsUntil([&] { return count(method, path) >= expected; }, 2000)
-               && count(method, path) == expected;
+            && count(method, path) == expected;
     }
 
     int count(const std::string &method, const std::string &path)
@@ -64,12 +64,14 @@ TEST_F(AccountBackendTest, SettingsRoundTripThroughTheBackend)
     Defaults::shared().set(QStringLiteral("quillstead.model.chat"), QStringLiteral("stale"));
     QCoro::waitFor(store.hydrate());
     EXPECT_FALSE(store.chatModelId());
-    EXPECT_EQ(Defaults::shared().stringList(QStringLiteral("quillstead.dictation.vocab")), QStringList{QStringLiteral("Acme")});
+    EXPECT_EQ(Defaults::shared().stringList(QStringLiteral("quillstead.dictation.vocab")),
+              QStringList{QStringLiteral("Acme")});
 
     // An expired token is refused: the store does not retry and changes nothing.
     tokens.provider.accessToken = QStringLiteral("expired-1");
     QCoro::waitFor(store.hydrate());
-    EXPECT_EQ(Defaults::shared().stringList(QStringLiteral("quillstead.dictation.vocab")), QStringList{QStringLiteral("Acme")});
+    EXPECT_EQ(Defaults::shared().stringList(QStringLiteral("quillstead.dictation.vocab")),
+              QStringList{QStringLiteral("Acme")});
     EXPECT_EQ(tokens.provider.forcedRefreshes, 0);
 }
 

@@ -1,7 +1,7 @@
-#include "app/Services/Diagnostics/ClientLogger.h"
-#include "app/Services/Diagnostics/FeedbackClient.h"
 #include "app/Services/Account/SeedDefaultsClient.h"
 #include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Diagnostics/ClientLogger.h"
+#include "app/Services/Diagnostics/FeedbackClient.h"
 #include "core/Services/Account/AccountScope.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
@@ -172,8 +172,7 @@ TEST_F(AppBackendRoutesTest, AnUnansweredRequestIsATransportFailure)
         const Outcome outcome = run(row, QStringLiteral("http://127.0.0.1:1"));
         if (row.reportsFailures) {
             EXPECT_EQ(outcome.failure, FailureKind::transport) << row.name;
-        }
-        else
+        } else
             EXPECT_EQ(outcome.status, 0) << row.name;
     }
 }

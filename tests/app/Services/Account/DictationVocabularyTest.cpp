@@ -8,7 +8,9 @@ TEST(DictationVocabulary, CleansControlCodesAndTrims)
 {
     EXPECT_EQ(DictationVocabulary::normalizeTerm(QStringLiteral("\tAcme\nWidgets ")), QStringLiteral("Acme Widgets"));
     EXPECT_EQ(DictationVocabulary::normalizeTerm(QStringLiteral("a\r\nb")), QStringLiteral("a b"));
-    EXPECT_EQ(DictationVocabulary::normalizeTerm(QStringLiteral("a\x7f" "b")), QStringLiteral("a b"));
+    EXPECT_EQ(DictationVocabulary::normalizeTerm(QStringLiteral("a\x7f"
+                                                                "b")),
+              QStringLiteral("a b"));
     EXPECT_EQ(DictationVocabulary::normalizeTerm(QStringLiteral("x  y")), QStringLiteral("x  y"));
     EXPECT_EQ(DictationVocabulary::normalizeTerm(QStringLiteral("   ")), QString());
 }
@@ -17,15 +19,17 @@ TEST(DictationVocabulary, SkipsEmptyRepeatedAndLongTermsCaseSensitively)
 {
     const QString forty(40, QLatin1Char('a'));
     const QString fortyOne(41, QLatin1Char('b'));
-    const QStringList out = DictationVocabulary::normalize(
-        {QStringLiteral("Acme"), QStringLiteral(" "), QStringLiteral("acme"), QStringLiteral("Acme "), fortyOne, forty});
+    const QStringList out
+        = DictationVocabulary::normalize({QStringLiteral("Acme"), QStringLiteral(" "), QStringLiteral("acme"),
+                                          QStringLiteral("Acme "), fortyOne, forty});
     EXPECT_EQ(out, (QStringList{QStringLiteral("Acme"), QStringLiteral("acme"), forty}));
 }
 
 TEST(DictationVocabulary, CountsGraphemesNotCodeUnits)
 {
     // 40 family emoji are 40 characters though far more UTF-16 units.
-    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString family
+        = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
     EXPECT_EQ(DictationVocabulary::length(family), 1);
     EXPECT_EQ(DictationVocabulary::normalize({family.repeated(40)}).size(), 1);
     EXPECT_TRUE(DictationVocabulary::normalize({family.repeated(41)}).isEmpty());
@@ -54,7 +58,7 @@ namespace {
 using DictationVocabulary::AddOutcome;
 using DictationVocabulary::AddRejection;
 
-const QString composedE = QString::fromUtf8("Caf\xC3\xA9");     // é as one scalar
+const QString composedE = QString::fromUtf8("Caf\xC3\xA9");    // é as one scalar
 const QString decomposedE = QString::fromUtf8("Cafe\xCC\x81"); // e and a combining acute
 
 QStringList termsOf(int count, int length)
@@ -98,11 +102,17 @@ TEST(DictationVocabulary, ValidateAddChecksInOrder)
         {"blank against a full list", QStringLiteral(" \t "), full, rejected(AddRejection::empty)},
         {"41 characters", QString(41, QLatin1Char('a')), {}, rejected(AddRejection::tooLong)},
         {"40 characters", QString(40, QLatin1Char('a')), {}, accepted(QString(40, QLatin1Char('a')))},
-        {"too long before duplicate", QString(41, QLatin1Char('a')), {QString(41, QLatin1Char('a'))},
+        {"too long before duplicate",
+         QString(41, QLatin1Char('a')),
+         {QString(41, QLatin1Char('a'))},
          rejected(AddRejection::tooLong)},
-        {"cleaned before comparing", QStringLiteral(" Acme\n"), {QStringLiteral("Acme")},
+        {"cleaned before comparing",
+         QStringLiteral(" Acme\n"),
+         {QStringLiteral("Acme")},
          rejected(AddRejection::duplicate)},
-        {"another case is another term", QStringLiteral("acme"), {QStringLiteral("Acme")},
+        {"another case is another term",
+         QStringLiteral("acme"),
+         {QStringLiteral("Acme")},
          accepted(QStringLiteral("acme"))},
         {"duplicate before list full", full.first(), full, rejected(AddRejection::duplicate)},
         {"list full", QStringLiteral("new"), full, rejected(AddRejection::listFull)},

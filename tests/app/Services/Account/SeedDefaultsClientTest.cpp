@@ -27,7 +27,8 @@ protected:
     test::ScopedTempDefaults temp;
     test::ScopedTokenProvider tokens;
     test::LoopbackServer server;
-    test::ScopedAppConfig config{{{AppConfig::ContactsApiBaseUrl, QStringLiteral(" ") + server.url().toString() + QStringLiteral("\n")}}};
+    test::ScopedAppConfig config{
+        {{AppConfig::ContactsApiBaseUrl, QStringLiteral(" ") + server.url().toString() + QStringLiteral("\n")}}};
     SeedDefaultsClient client;
 
     int sent() const { return server.count("POST", kPath); }

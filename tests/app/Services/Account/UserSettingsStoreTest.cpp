@@ -35,7 +35,10 @@ protected:
 
     Defaults &defaults() { return temp.store(); }
 
-    void answer(int status, const std::string &body) { server.enqueue("GET", kPath, test::ScriptedResponse::json(status, body)); }
+    void answer(int status, const std::string &body)
+    {
+        server.enqueue("GET", kPath, test::ScriptedResponse::json(status, body));
+    }
 
     void fillEverySetting()
     {
@@ -122,7 +125,8 @@ TEST_F(UserSettingsStoreTest, AnswersDecideWhichKeysStayOrGo)
         {"chatModelEmptyRemoves", 200, R"({"chat_model":""})", without({K::chatModel})},
         {"keycodeNullRemoves", 200, R"({"hotkey_keycode":null,"tone_consent_enabled":null})",
          without({K::hotkeyKeyCode, K::toneConsentEnabled})},
-        {"everyNullRemovesEverything", 200,
+        {"everyNullRemovesEverything",
+         200,
          R"({"hotkey_keycode":null,"dictation_keycode":null,"reminder_self_recipient":null,
              "tone_consent_enabled":null,"slack_mirror_state":null,"onboarding_completed_at":null,"chat_model":null,
              "catchup_model":null,"dictation_vocab":null,"email_footer_enabled":null,"email_formatting":null})",
@@ -186,7 +190,8 @@ TEST_F(UserSettingsStoreTest, UnconfiguredOrSignedOutSendsNothingButSettersStill
 
 TEST_F(UserSettingsStoreTest, TheBaseIsTrimmedAndThePathAppendedAsIs)
 {
-    test::ScopedAppConfig padded({{AppConfig::ContactsApiBaseUrl, QStringLiteral("  ") + server.url().toString() + QStringLiteral("/api/ \n")}});
+    test::ScopedAppConfig padded(
+        {{AppConfig::ContactsApiBaseUrl, QStringLiteral("  ") + server.url().toString() + QStringLiteral("/api/ \n")}});
     server.enqueue("GET", "/api/" + kPath, test::ScriptedResponse::json(200, "{}"));
     QCoro::waitFor(store.hydrate());
     ASSERT_EQ(server.requests().size(), 1u);
@@ -205,27 +210,63 @@ TEST_F(UserSettingsStoreTest, SettersWriteLocallyThenSendOneMember)
         QVariant local; // invalid: the key is removed
     } rows[] = {
         {"hotkey", [&] { return store.setHotkeyKeycode(61); }, {{"hotkey_keycode", 61}}, K::hotkeyKeyCode, 61},
-        {"dictationKey", [&] { return store.setDictationKeycode(54); }, {{"dictation_keycode", 54}}, K::dictationKeyCode, 54},
-        {"toneConsent", [&] { return store.setToneConsentEnabled(false); }, {{"tone_consent_enabled", false}},
-         K::toneConsentEnabled, false},
-        {"mirrorState", [&] { return store.setSlackMirrorState(QStringLiteral("{\"a\":1}")); },
-         {{"slack_mirror_state", "{\"a\":1}"}}, K::slackMirrorState, QByteArray("{\"a\":1}")},
-        {"mirrorStateNone", [&] { return store.setSlackMirrorState(std::nullopt); }, {{"slack_mirror_state", QJsonValue::Null}},
-         K::slackMirrorState, QVariant()},
-        {"recipientEmptyKept", [&] { return store.setReminderSelfRecipient(QString()); },
-         {{"reminder_self_recipient", ""}}, K::reminderSelfRecipient, QString()},
-        {"recipientNone", [&] { return store.setReminderSelfRecipient(std::nullopt); },
-         {{"reminder_self_recipient", QJsonValue::Null}}, K::reminderSelfRecipient, QVariant()},
-        {"footer", [&] { return store.setEmailFooterEnabled(false); }, {{"email_footer_enabled", false}},
-         K::emailFooterEnabled, false},
-        {"chatModelEmpty", [&] { return store.setChatModel(QString()); }, {{"chat_model", QJsonValue::Null}}, K::chatModel,
+        {"dictationKey",
+         [&] { return store.setDictationKeycode(54); },
+         {{"dictation_keycode", 54}},
+         K::dictationKeyCode,
+         54},
+        {"toneConsent",
+         [&] { return store.setToneConsentEnabled(false); },
+         {{"tone_consent_enabled", false}},
+         K::toneConsentEnabled,
+         false},
+        {"mirrorState",
+         [&] { return store.setSlackMirrorState(QStringLiteral("{\"a\":1}")); },
+         {{"slack_mirror_state", "{\"a\":1}"}},
+         K::slackMirrorState,
+         QByteArray("{\"a\":1}")},
+        {"mirrorStateNone",
+         [&] { return store.setSlackMirrorState(std::nullopt); },
+         {{"slack_mirror_state", QJsonValue::Null}},
+         K::slackMirrorState,
          QVariant()},
-        {"catchupModel", [&] { return store.setCatchupModel(QStringLiteral("m2")); }, {{"catchup_model", "m2"}},
-         K::catchupModel, QStringLiteral("m2")},
-        {"vocab", [&] { return store.setDictationVocab({QStringLiteral(" A "), QStringLiteral("A")}); },
-         {{"dictation_vocab", QJsonArray{"A"}}}, K::dictationVocab, QStringList{QStringLiteral("A")}},
-        {"vocabEmpty", [&] { return store.setDictationVocab({QStringLiteral("\t")}); }, {{"dictation_vocab", QJsonValue::Null}},
-         K::dictationVocab, QVariant()},
+        {"recipientEmptyKept",
+         [&] { return store.setReminderSelfRecipient(QString()); },
+         {{"reminder_self_recipient", ""}},
+         K::reminderSelfRecipient,
+         QString()},
+        {"recipientNone",
+         [&] { return store.setReminderSelfRecipient(std::nullopt); },
+         {{"reminder_self_recipient", QJsonValue::Null}},
+         K::reminderSelfRecipient,
+         QVariant()},
+        {"footer",
+         [&] { return store.setEmailFooterEnabled(false); },
+         {{"email_footer_enabled", false}},
+         K::emailFooterEnabled,
+         false},
+        {"chatModelEmpty",
+         [&] { return store.setChatModel(QString()); },
+         {{"chat_model", QJsonValue::Null}},
+         K::chatModel,
+         QVariant()},
+        {"catchupModel",
+         [&] { return store.setCatchupModel(QStringLiteral("m2")); },
+         {{"catchup_model", "m2"}},
+         K::catchupModel,
+         QStringLiteral("m2")},
+        {"vocab",
+         [&] {
+             return store.setDictationVocab({QStringLiteral(" A "), QStringLiteral("A")});
+         },
+         {{"dictation_vocab", QJsonArray{"A"}}},
+         K::dictationVocab,
+         QStringList{QStringLiteral("A")}},
+        {"vocabEmpty",
+         [&] { return store.setDictationVocab({QStringLiteral("\t")}); },
+         {{"dictation_vocab", QJsonValue::Null}},
+         K::dictationVocab,
+         QVariant()},
     };
     for (const auto &row : rows) {
         fillEverySetting();
@@ -311,11 +352,8 @@ TEST_F(UserSettingsStoreTest, EachWriteReportsAndPublishesHowItEnded)
         int status; // 0: the server cannot be reached
         SettingsWriteOutcome expected;
     } rows[] = {
-        {204, {Kind::stored, 204}},
-        {409, {Kind::refused, 409}},
-        {500, {Kind::refused, 500}},
-        {0, {Kind::notSent, std::nullopt}},
-        {200, {Kind::stored, 200}},
+        {204, {Kind::stored, 204}},         {409, {Kind::refused, 409}}, {500, {Kind::refused, 500}},
+        {0, {Kind::notSent, std::nullopt}}, {200, {Kind::stored, 200}},
     };
     // The peer plays its answers in order, the last one again and again.
     for (const auto &row : rows)
@@ -324,7 +362,8 @@ TEST_F(UserSettingsStoreTest, EachWriteReportsAndPublishesHowItEnded)
     for (const auto &row : rows) {
         std::optional<test::ScopedAppConfig> unreachable;
         if (row.status == 0)
-            unreachable.emplace(QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, QStringLiteral("http://127.0.0.1:1")}});
+            unreachable.emplace(
+                QHash<QString, QString>{{AppConfig::ContactsApiBaseUrl, QStringLiteral("http://127.0.0.1:1")}});
         published.clear();
         const SettingsWriteOutcome outcome = QCoro::waitFor(store.setEmailFooterEnabled(row.status != 409));
         EXPECT_EQ(outcome, row.expected) << row.status;

@@ -2,9 +2,9 @@
 
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Diagnostics/CrashReportSummary.h"
 #include "core/Services/Diagnostics/LogStore.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Diagnostics/CrashReportSummary.h"
 #include "tests/support/CrashReportFixtures.h"
 #include "tests/support/FakeSignInAccess.h"
 #include "tests/support/ManualClock.h"
@@ -13,13 +13,13 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DiagnosticsRoutes.h"
 
+#include "tests/support/QtPrinters.h"
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSysInfo>
-#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,8 @@ protected:
     void queueFromEarlierLaunch(int count, const QString &area = QStringLiteral("hud"), ClientLogQueue queue = {})
     {
         for (int i = 0; i < count; ++i)
-            queue.append(ClientLogEvent::make(area, QStringLiteral("%1-%2").arg(area).arg(i), std::nullopt, time.clock.now()));
+            queue.append(
+                ClientLogEvent::make(area, QStringLiteral("%1-%2").arg(area).arg(i), std::nullopt, time.clock.now()));
         writeFile(statePath(ClientLogger::queueFileName), queue.toJson());
     }
 
@@ -82,8 +83,10 @@ protected:
         for (const auto &request : backend.requests()) {
             if (request.path.rfind("/v1/client-logs", 0) != 0)
                 continue;
-            Upload upload{request.path, QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object(),
-                          request.headers.count("Authorization") ? request.headers.find("Authorization")->second : "", {}};
+            Upload upload{request.path,
+                          QJsonDocument::fromJson(QByteArray::fromStdString(request.body)).object(),
+                          request.headers.count("Authorization") ? request.headers.find("Authorization")->second : "",
+                          {}};
             for (const QJsonValue &event : upload.body.value("events").toArray())
                 upload.events.append(event.toObject().value("event").toString());
             found.push_back(upload);
@@ -479,9 +482,14 @@ protected:
 
 QString hangReport(int frames)
 {
-    QString text = QStringLiteral("Main thread hang detected\nwhen: 2025-01-31T14-05-09\nthreshold: 2.0s\nframes: %1\n\n").arg(frames);
+    QString text
+        = QStringLiteral("Main thread hang detected\nwhen: 2025-01-31T14-05-09\nthreshold: 2.0s\nframes: %1\n\n")
+              .arg(frames);
     for (int i = 0; i < frames; ++i)
-        text += QStringLiteral("%1  %2  0x%3  ?\n").arg(i, 2).arg("libQt6Core.so.6", -26).arg(0x7f00 + i, 16, 16, QLatin1Char('0'));
+        text += QStringLiteral("%1  %2  0x%3  ?\n")
+                    .arg(i, 2)
+                    .arg("libQt6Core.so.6", -26)
+                    .arg(0x7f00 + i, 16, 16, QLatin1Char('0'));
     return text;
 }
 
@@ -573,11 +581,12 @@ TEST_F(ClientLogHarvestTest, CrashReportsYoungerThanTwoWeeksFromBothFolders)
     for (const ClientLogEvent &event : ofArea(logger.queue(), "crash"))
         heads.append(event.event().section(':', 0, 0));
     // The report that is not in the ".ips" form goes out as its first 1,000 characters.
-    EXPECT_EQ(heads, (QStringList{"Quillstead-2026-01-13-080000.ips [1/3]", "Quillstead-2026-01-13-080000.ips [2/3]",
-                                  "Quillstead-2026-01-13-080000.ips [3/3]", "Quillstead-2026-01-15-080000.ips [1/3]",
-                                  "Quillstead-2026-01-15-080000.ips [2/3]", "Quillstead-2026-01-15-080000.ips [3/3]",
-                                  "Quillstead-2026-01-14-080000.ips [1/3]", "Quillstead-2026-01-14-080000.ips [2/3]",
-                                  "Quillstead-2026-01-14-080000.ips [3/3]"}));
+    EXPECT_EQ(heads,
+              (QStringList{"Quillstead-2026-01-13-080000.ips [1/3]", "Quillstead-2026-01-13-080000.ips [2/3]",
+                           "Quillstead-2026-01-13-080000.ips [3/3]", "Quillstead-2026-01-15-080000.ips [1/3]",
+                           "Quillstead-2026-01-15-080000.ips [2/3]", "Quillstead-2026-01-15-080000.ips [3/3]",
+                           "Quillstead-2026-01-14-080000.ips [1/3]", "Quillstead-2026-01-14-080000.ips [2/3]",
+                           "Quillstead-2026-01-14-080000.ips [3/3]"}));
     QString raw;
     for (int i = 0; i < 3; ++i)
         raw += logger.queue().events[i].event().section(QStringLiteral("]: "), 1);

@@ -128,15 +128,17 @@ TEST_P(CrashHandlerTest, TheNextLaunchUploadsTheReportNamingTheCrashingFunction)
     environment.insert(QString::fromLatin1(childDirVariable), reportsDir);
     environment.insert(QString::fromLatin1(childWayVariable), QString::fromLatin1(way.name));
     // Under AddressSanitizer the fatal signals must reach the handler under test, not the sanitizer's.
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       environment.value(QStringLiteral("ASAN_OPTIONS"))
-                           + QStringLiteral(":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"));
+    environment.insert(
+        QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS"))
+            + QStringLiteral(":handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0"));
     child.setProcessEnvironment(environment);
     child.setChildProcessModifier([] {
         const rlimit noCore{0, 0}; // the crash is on purpose: no core file for it
         setrlimit(RLIMIT_CORE, &noCore);
     });
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=CrashHandlerChild.CrashesAsAsked")});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CrashHandlerChild.CrashesAsAsked")});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardOutput().constData();
     EXPECT_EQ(child.exitCode(), way.signal) << "the child must still end by its own signal";
@@ -144,7 +146,8 @@ TEST_P(CrashHandlerTest, TheNextLaunchUploadsTheReportNamingTheCrashingFunction)
     const QStringList files = QDir(reportsDir).entryList(QDir::Files | QDir::Hidden);
     ASSERT_EQ(files.size(), 1) << qPrintable(files.join(", "));
     const QString name = files.front();
-    EXPECT_TRUE(QRegularExpression(R"(^Quillstead-\d{4}-\d\d-\d\d-\d{6}\.ips$)").match(name).hasMatch()) << qPrintable(name);
+    EXPECT_TRUE(QRegularExpression(R"(^Quillstead-\d{4}-\d\d-\d\d-\d{6}\.ips$)").match(name).hasMatch())
+        << qPrintable(name);
 
     test::FakeSignInAccess signIn;
     ClientLogger nextLaunch;
@@ -158,27 +161,29 @@ TEST_P(CrashHandlerTest, TheNextLaunchUploadsTheReportNamingTheCrashingFunction)
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("exception: %1 (%1)").arg(way.exception))) << qPrintable(lines[1]);
     EXPECT_EQ(lines[2], QString::fromLatin1(way.termination));
     EXPECT_EQ(lines[3], "faulting thread 0:");
-    const QRegularExpression namedFrame(QStringLiteral(R"(^\d+ %1 \+0x[0-9a-f]+ %2 \+ \d+$)")
-                                            .arg(QRegularExpression::escape(QCoreApplication::applicationFilePath().section('/', -1)),
-                                                 QString::fromLatin1(way.function)));
+    const QRegularExpression namedFrame(
+        QStringLiteral(R"(^\d+ %1 \+0x[0-9a-f]+ %2 \+ \d+$)")
+            .arg(QRegularExpression::escape(QCoreApplication::applicationFilePath().section('/', -1)),
+                 QString::fromLatin1(way.function)));
     bool named = false;
     for (const QString &line : lines)
         named = named || namedFrame.match(line).hasMatch();
     EXPECT_TRUE(named) << qPrintable(summary);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, CrashHandlerTest,
-    ::testing::Values(
-        CrashWay{"null-write", "quillsteadCrashByNullWrite", SIGSEGV, "SIGSEGV", "termination: Segmentation fault: 11"},
-        CrashWay{"abort", "quillsteadCrashByAbort", SIGABRT, "SIGABRT", "termination: Aborted: 6"},
-        CrashWay{"stack-overflow", "quillsteadCrashByStackOverflow", SIGSEGV, "SIGSEGV", "termination: Segmentation fault: 11"}),
-    [](const ::testing::TestParamInfo<CrashWay> &info) {
-        std::string name;
-        for (const char *c = info.param.name; *c; ++c)
-            name += *c == '-' ? '_' : *c;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Ways, CrashHandlerTest,
+                         ::testing::Values(CrashWay{"null-write", "quillsteadCrashByNullWrite", SIGSEGV, "SIGSEGV",
+                                                    "termination: Segmentation fault: 11"},
+                                           CrashWay{"abort", "quillsteadCrashByAbort", SIGABRT, "SIGABRT",
+                                                    "termination: Aborted: 6"},
+                                           CrashWay{"stack-overflow", "quillsteadCrashByStackOverflow", SIGSEGV,
+                                                    "SIGSEGV", "termination: Segmentation fault: 11"}),
+                         [](const ::testing::TestParamInfo<CrashWay> &info) {
+                             std::string name;
+                             for (const char *c = info.param.name; *c; ++c)
+                                 name += *c == '-' ? '_' : *c;
+                             return name;
+                         });
 
 } // namespace
 } // namespace quillstead

@@ -9,11 +9,11 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DiagnosticsRoutes.h"
 
+#include "tests/support/QtPrinters.h"
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSysInfo>
-#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ TEST(FeedbackDraftRules, LimitsCountTrimmedCharacters)
         {"message too long", QStringLiteral("a"), QString(8001, 'b'), false},
         {"blank summary", QStringLiteral("  \n "), QStringLiteral("b"), false},
         {"blank message", QStringLiteral("a"), QStringLiteral("\t"), false},
-        {"padding is not counted", QStringLiteral("  ") + QString(200, 'a') + QStringLiteral("\n"), QStringLiteral("b"), true},
+        {"padding is not counted", QStringLiteral("  ") + QString(200, 'a') + QStringLiteral("\n"), QStringLiteral("b"),
+         true},
         {"emoji count once", emoji.repeated(200), QStringLiteral("b"), true},
     };
     for (const Row &row : rows)
@@ -72,7 +73,8 @@ protected:
     QJsonObject lastBody() const
     {
         const auto seen = backend.requests();
-        return seen.empty() ? QJsonObject() : QJsonDocument::fromJson(QByteArray::fromStdString(seen.back().body)).object();
+        return seen.empty() ? QJsonObject()
+                            : QJsonDocument::fromJson(QByteArray::fromStdString(seen.back().body)).object();
     }
 
     test::ScopedContactsBackend contacts;
@@ -90,12 +92,13 @@ TEST_F(FeedbackClientTest, PostsTheDraftWithVersionsTokenAndEmail)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].path, "/v1/feedback");
     EXPECT_EQ(seen[0].headers.find("Authorization")->second, "Bearer test-access-token");
-    EXPECT_EQ(lastBody(), (QJsonObject{{"kind", "feature"},
-                                       {"title", "Crash on send"},
-                                       {"message", "It crashed."},
-                                       {"app_version", "1.4.2 (318)"},
-                                       {"os_version", QSysInfo::prettyProductName()},
-                                       {"from_email", "ada@example.com"}}));
+    EXPECT_EQ(lastBody(),
+              (QJsonObject{{"kind", "feature"},
+                           {"title", "Crash on send"},
+                           {"message", "It crashed."},
+                           {"app_version", "1.4.2 (318)"},
+                           {"os_version", QSysInfo::prettyProductName()},
+                           {"from_email", "ada@example.com"}}));
     EXPECT_EQ(signIn.refreshCalls, 1);
 }
 

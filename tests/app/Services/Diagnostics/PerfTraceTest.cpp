@@ -39,10 +39,11 @@ private:
 TEST_F(PerfTraceMeasure, CountsOverBudgetAndLogsOnlyPastFourTimesTheBudget)
 {
     test::LogCapture log("com.quillstead.perf");
-    EXPECT_EQ(measure("Test.site", 5, [] {
-                  spend(12);
-                  return 42;
-              }),
+    EXPECT_EQ(measure("Test.site", 5,
+                      [] {
+                          spend(12);
+                          return 42;
+                      }),
               42);
     EXPECT_TRUE(log.messages().isEmpty());
 
@@ -144,11 +145,13 @@ TEST_F(PerfTraceFlush, AppendsDailyBlocksWithUtcStampsAndProviderLines)
 
     clock.clock.setNow(QDateTime(QDate(2025, 1, 31), QTime(23, 59, 30), Qt::UTC));
     flush([] { return QStringList{"microhangs>60ms n=1 total=80ms", "  sig n=1 total=80ms max=80ms"}; });
-    EXPECT_EQ(read("perf-2025-01-31.txt"), "[2025-01-31T23:59:30Z] summary window=30s sites=0\n"
-                                           "  microhangs>60ms n=1 total=80ms\n"
-                                           "    sig n=1 total=80ms max=80ms\n");
-    EXPECT_EQ(log.messages(), (QStringList{"summary window=30s sites=0", "  microhangs>60ms n=1 total=80ms",
-                                           "    sig n=1 total=80ms max=80ms"}));
+    EXPECT_EQ(read("perf-2025-01-31.txt"),
+              "[2025-01-31T23:59:30Z] summary window=30s sites=0\n"
+              "  microhangs>60ms n=1 total=80ms\n"
+              "    sig n=1 total=80ms max=80ms\n");
+    EXPECT_EQ(log.messages(),
+              (QStringList{"summary window=30s sites=0", "  microhangs>60ms n=1 total=80ms",
+                           "    sig n=1 total=80ms max=80ms"}));
 
     shared().tick(QLatin1String("ThreadView.body"));
     clock.clock.setNow(QDateTime(QDate(2025, 2, 1), QTime(0, 0, 30), Qt::UTC));

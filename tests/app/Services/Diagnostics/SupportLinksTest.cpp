@@ -1,12 +1,12 @@
 #include "app/Services/Diagnostics/SupportLinks.h"
 
 #include "core/Services/Config/AppConfig.h"
-#include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/AppVersion.h"
 
+#include "tests/support/QtPrinters.h"
 #include <QDesktopServices>
 #include <QUrlQuery>
-#include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ TEST(SupportLinks, WebUrlsDropTrailingSlashesAndRefusePlaceholders)
 
 TEST(SupportLinks, AgreementSentenceLinksBothPagesOrNone)
 {
-    const auto linked = SupportLinks::agreeText(QStringLiteral("By continuing you agree to the"), QStringLiteral("https://q.example/"));
+    const auto linked = SupportLinks::agreeText(QStringLiteral("By continuing you agree to the"),
+                                                QStringLiteral("https://q.example/"));
     ASSERT_EQ(linked.size(), 5);
     QString sentence;
     for (const auto &run : linked)
@@ -64,16 +65,20 @@ TEST(SupportLinks, ComponentEncodingKeepsOnlyTheAllowedSet)
 
 TEST(SupportLinks, SetupHelpMailCarriesStepErrorAndFooter)
 {
-    AppVersion::setBundleInfoForTesting(QVariantMap{{AppVersion::shortVersionKey, "1.4.2"}, {AppVersion::buildNumberKey, "318"}});
+    AppVersion::setBundleInfoForTesting(
+        QVariantMap{{AppVersion::shortVersionKey, "1.4.2"}, {AppVersion::buildNumberKey, "318"}});
     const auto url = SupportLinks::setupHelpMailtoURL(QStringLiteral("Sign in & verify"), QStringLiteral("timed out"));
     AppVersion::setBundleInfoForTesting(std::nullopt);
     ASSERT_TRUE(url);
     const QString encoded = QString::fromLatin1(url->toEncoded());
-    EXPECT_TRUE(encoded.startsWith("mailto:" + SupportLinks::supportEmail() + "?subject=Ondi%20setup%20help&body=Step%3A%20Sign%20in%20%26%20verify%0AError%3A%20timed%20out"))
+    EXPECT_TRUE(encoded.startsWith(
+        "mailto:" + SupportLinks::supportEmail()
+        + "?subject=Ondi%20setup%20help&body=Step%3A%20Sign%20in%20%26%20verify%0AError%3A%20timed%20out"))
         << qPrintable(encoded);
     const QUrlQuery query(*url);
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
-              "Step: Sign in & verify\nError: timed out\n\n—\nApp: Ondi 1.4.2 (318)\nOS: " + SupportLinks::currentOSVersion());
+              "Step: Sign in & verify\nError: timed out\n\n—\nApp: Ondi 1.4.2 (318)\nOS: "
+                  + SupportLinks::currentOSVersion());
 }
 
 TEST(SupportLinks, FooterLayout)

@@ -1,9 +1,8 @@
 #include "app/Services/Diagnostics/AnalyticsBootstrap.h"
 #include "app/Services/Diagnostics/UsageAnalyticsClient.h"
-#include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/SharedInstance.h"
-#include "tests/support/LogCapture.h"
+#include "core/Services/Diagnostics/Analytics.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
@@ -256,9 +255,8 @@ TEST_F(AnalyticsBootstrapTest, EnvironmentValuesStandInForUnexpandedReferences)
     LogCapture log("com.quillstead.app.analytics");
     QVariantMap info = settings("$(ANALYTICS_PROJECT_KEY)", "$(ANALYTICS_HOST)");
     info.insert("CFBundleShortVersionString", "1.4.2");
-    AnalyticsBootstrap::start(info, {{"ANALYTICS_PROJECT_KEY", "phc_env"},
-                                     {"ANALYTICS_HOST", server.url().toString()},
-                                     {"APP_ENV", "Dev"}});
+    AnalyticsBootstrap::start(
+        info, {{"ANALYTICS_PROJECT_KEY", "phc_env"}, {"ANALYTICS_HOST", server.url().toString()}, {"APP_ENV", "Dev"}});
     ASSERT_TRUE(analytics.isConfigured());
     EXPECT_EQ(log.messages(), QStringList{"analytics init — host=" + server.url().toString() + " env=dev"});
 

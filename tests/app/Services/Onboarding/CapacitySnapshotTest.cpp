@@ -101,8 +101,8 @@ TEST(CapacitySnapshot, Labels)
         qint64 secondsLeft;
         const char *label;
     };
-    for (const Row row : {Row{3600, "1h"}, Row{3599, "under an hour"}, Row{-60, "under an hour"},
-                          Row{7199, "1h"}, Row{7200, "2h"}, Row{2 * 86400, "48h"}})
+    for (const Row row : {Row{3600, "1h"}, Row{3599, "under an hour"}, Row{-60, "under an hour"}, Row{7199, "1h"},
+                          Row{7200, "2h"}, Row{2 * 86400, "48h"}})
         EXPECT_EQ(CapacitySnapshot::claimWindowLabel(now.addSecs(row.secondsLeft), now), QString::fromUtf8(row.label))
             << row.secondsLeft;
     EXPECT_FALSE(CapacitySnapshot::claimWindowLabel(std::nullopt, now));
@@ -133,7 +133,8 @@ TEST(OnboardingCoordinator, ResumableStep)
         {QString(), std::nullopt},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(OnboardingCoordinator::resumableStep(row.stored), row.resume) << row.stored.value_or("(none)").toStdString();
+        EXPECT_EQ(OnboardingCoordinator::resumableStep(row.stored), row.resume)
+            << row.stored.value_or("(none)").toStdString();
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "app/Coordinator/AppCoordinatorTypes.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
+#include "app/Coordinator/AppCoordinatorTypes.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 

@@ -44,10 +44,8 @@ TEST(SetupTasksState, CountsAndPicksTheCurrentStep)
         int done;
         Step current;
     } rows[] = {
-        {{true, false, true}, 2, Step::tour},
-        {{false, false, false}, 0, Step::integrations},
-        {{true, true, true}, 3, Step::firstTask},
-        {{false, true, false}, 1, Step::integrations},
+        {{true, false, true}, 2, Step::tour},      {{false, false, false}, 0, Step::integrations},
+        {{true, true, true}, 3, Step::firstTask},  {{false, true, false}, 1, Step::integrations},
         {{true, true, false}, 2, Step::firstTask},
     };
     for (const auto &row : rows) {
@@ -78,7 +76,10 @@ TEST_F(SetupTasksModelTest, ProvidersAreAskedInOrderUntilOneIsConnected)
     } rows[] = {
         {"messages connected", {}, true, true, {}},
         {"slack throws, google connected", {{P::google, {true, {}}}}, false, true, {P::slack, P::google}},
-        {"an active account", {{P::slack, {false, {QStringLiteral("expired"), QStringLiteral("active")}}}}, false, true,
+        {"an active account",
+         {{P::slack, {false, {QStringLiteral("expired"), QStringLiteral("active")}}}},
+         false,
+         true,
          {P::slack}},
         {"Active is not active",
          {{P::slack, {false, {QStringLiteral("Active")}}}, {P::google, {false, {QStringLiteral(" active")}}}},

@@ -53,8 +53,8 @@ TEST(RelaunchCommand, KeepsTheExecutableAndArgumentsOutOfTheScript)
     EXPECT_EQ(args[0], QStringLiteral("-c"));
     EXPECT_EQ(args[1], QStringLiteral("while /bin/kill -0 4242 2>/dev/null; do /bin/sleep 0.2; done; exec \"$@\""));
     EXPECT_EQ(args[2], QStringLiteral("quillstead-relaunch"));
-    EXPECT_EQ(args.mid(3), (QStringList{QStringLiteral("/opt/q/quillstead"), QStringLiteral("--x"),
-                                        QStringLiteral("$(boom)")}));
+    EXPECT_EQ(args.mid(3),
+              (QStringList{QStringLiteral("/opt/q/quillstead"), QStringLiteral("--x"), QStringLiteral("$(boom)")}));
 }
 
 TEST(RelaunchCommand, TheScriptWaitsForTheProcessThenStartsTheExecutableWithItsArgumentsVerbatim)
@@ -70,7 +70,8 @@ TEST(RelaunchCommand, TheScriptWaitsForTheProcessThenStartsTheExecutableWithItsA
     const QString hostile = dir.filePath(QStringLiteral("a b; touch pwned $(touch pwned2)"));
     QProcess shell;
     shell.setWorkingDirectory(dir.path());
-    shell.start(QStringLiteral("/bin/sh"), RelaunchCommand::arguments(pid, QStringLiteral("/usr/bin/touch"), {hostile}));
+    shell.start(QStringLiteral("/bin/sh"),
+                RelaunchCommand::arguments(pid, QStringLiteral("/usr/bin/touch"), {hostile}));
     ASSERT_TRUE(shell.waitForFinished(5000));
     EXPECT_EQ(shell.exitCode(), 0);
     EXPECT_TRUE(QFile::exists(hostile));

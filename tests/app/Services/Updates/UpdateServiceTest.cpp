@@ -1,8 +1,8 @@
-#include "app/Services/Updates/ClientUpdateGate.h"
-#include "core/Services/Http/BackendHTTP.h"
 #include "app/Services/Updates/UpdateService.h"
-#include "core/Services/Diagnostics/AppVersion.h"
+#include "app/Services/Updates/ClientUpdateGate.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/AppVersion.h"
+#include "core/Services/Http/BackendHTTP.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TempFixtures.h"
 
@@ -20,7 +20,10 @@ AutoUpdateActivity activity(bool busy, qint64 turns, qint64 operations, bool fro
 class UpdateServiceTest : public ::testing::Test
 {
 protected:
-    UpdateServiceTest() { service.setBringToFront([this] { ++broughtToFront; }); }
+    UpdateServiceTest()
+    {
+        service.setBringToFront([this] { ++broughtToFront; });
+    }
 
     // Hands a downloaded update over and lets the deferred first try run.
     void downloadUpdate()

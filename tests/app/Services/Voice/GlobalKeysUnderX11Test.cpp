@@ -9,7 +9,6 @@
 #include "tests/support/StoppedXServer.h"
 #include "tests/support/TempFixtures.h"
 
-
 #include <gtest/gtest.h>
 
 // Last: X11's macros would clash with what comes before.

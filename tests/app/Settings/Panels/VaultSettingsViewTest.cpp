@@ -91,7 +91,8 @@ TEST_F(VaultSettingsViewTest, LoadsOnceWhenShownAndPicksTheContentFromErrorLoadi
     view->refresh();
     ASSERT_TRUE(settled());
     EXPECT_EQ(view->content(), VaultSettingsView::Content::error);
-    EXPECT_EQ(shownTexts(*view, QStringLiteral("vaultErrorText")), QStringList{"The vault isn't available right now — try again in a moment."});
+    EXPECT_EQ(shownTexts(*view, QStringLiteral("vaultErrorText")),
+              QStringList{"The vault isn't available right now — try again in a moment."});
     EXPECT_EQ(view->model().sites().size(), 2);
     EXPECT_EQ(view->model().auditEntries().size(), 1);
 
@@ -183,7 +184,8 @@ TEST_F(VaultSettingsViewTest, AFailedRemovalReloadsAndKeepsItsTextAboveTheList)
     ASSERT_TRUE(settled());
     EXPECT_EQ(service.calls, (QStringList{"remove bank.example.com", "list", "audit"}));
     EXPECT_EQ(view->content(), VaultSettingsView::Content::list);
-    EXPECT_EQ(shownTexts(*view, QStringLiteral("vaultRemovalError")), QStringList{"The vault had a problem — try again in a moment."});
+    EXPECT_EQ(shownTexts(*view, QStringLiteral("vaultRemovalError")),
+              QStringList{"The vault had a problem — try again in a moment."});
     EXPECT_TRUE(view->row(QStringLiteral("bank.example.com")));
     EXPECT_TRUE(view->removeButton(QStringLiteral("bank.example.com"))->isEnabled());
 
@@ -208,7 +210,8 @@ TEST_F(VaultSettingsViewTest, TheAddSheetSavesThroughThePanelWhichReloadsOnlyOnS
     sheet->saveButton()->click();
     ASSERT_TRUE(settled());
     EXPECT_EQ(service.calls, QStringList{"save shop.example.com"}) << "a failed save reloads nothing";
-    EXPECT_EQ(sheet->errorLine()->text(), QStringLiteral("The vault didn't accept the request — check the details and try again."));
+    EXPECT_EQ(sheet->errorLine()->text(),
+              QStringLiteral("The vault didn't accept the request — check the details and try again."));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->passwordField()->text(), QStringLiteral("marker-pw"));
 

@@ -34,8 +34,7 @@ TEST(ActionTagGrammar, ParseFieldsTable)
         {"closing in another case is no field", "<to>Ann</TO>", {}},
         {"values are trimmed", "<body>\n  hi there \n</body>", fields({{"body", "hi there"}})},
         {"an empty element is the empty value", "<cc></cc>", fields({{"cc", ""}})},
-        {"a nested element stays in its parent",
-         "<outer><inner>x</inner></outer>",
+        {"a nested element stays in its parent", "<outer><inner>x</inner></outer>",
          fields({{"outer", "<inner>x</inner>"}})},
         {"an opening with an attribute is no field", "<to a=\"1\">Ann</to>", {}},
         {"a name starting with a digit is no field", "<1to>Ann</1to>", {}},
@@ -56,8 +55,7 @@ TEST(ActionTagGrammar, ParseTagAttributesTable)
         TagFields expected;
     };
     const std::vector<Case> cases = {
-        {"quotes of both kinds, unquoted ignored, last wins",
-         "a=\"1\" b='2' c=3 a=\"4\"",
+        {"quotes of both kinds, unquoted ignored, last wins", "a=\"1\" b='2' c=3 a=\"4\"",
          fields({{"a", "4"}, {"b", "2"}})},
         {"an upper-case name is lowered", "TO=\"Ann\"", fields({{"to", "Ann"}})},
         {"apostrophes inside double quotes", "name=\"it's\"", fields({{"name", "it's"}})},
@@ -110,10 +108,7 @@ TEST(ActionTagGrammar, OrphanOpeningsTable)
         {"a self-closing form is no opening", "a <task/> b", "a <task/> b", {}},
         {"an opening holding a slash is no opening", "a <drive href=\"a/b\"> b", "a <drive href=\"a/b\"> b", {}},
         {"a longer name is not the shorter one", "a <gmail_modify>", "a", {"gmail_modify_truncated"}},
-        {"two names: the earlier cut removes the later opening",
-         " x <slack>1 <calendar>2",
-         "x",
-         {"slack_truncated"}},
+        {"two names: the earlier cut removes the later opening", " x <slack>1 <calendar>2", "x", {"slack_truncated"}},
         {"two names cut one after the other",
          "x <calendar>1 y <slack>2",
          "x",
@@ -147,16 +142,11 @@ TEST(TagDates, InternetDateTimesTable)
         bool valid;
     };
     const std::vector<Case> cases = {
-        {"2025-03-04T10:00:00Z", true},
-        {"2025-03-04T10:00:00.250+02:00", true},
-        {"2025-03-04T10:00:00-05:30", true},
-        {"2025-03-04T10:00:00", false},
-        {"2025-03-04 10:00:00+02:00", false},
-        {"2025-03-04T10:00+02:00", false},
-        {"2025-02-30T10:00:00Z", false},
-        {"2025-03-04T10:00:00+0200", false},
-        {"2025-03-04T10:00:00+02:00\n", false},
-        {"", false},
+        {"2025-03-04T10:00:00Z", true},         {"2025-03-04T10:00:00.250+02:00", true},
+        {"2025-03-04T10:00:00-05:30", true},    {"2025-03-04T10:00:00", false},
+        {"2025-03-04 10:00:00+02:00", false},   {"2025-03-04T10:00+02:00", false},
+        {"2025-02-30T10:00:00Z", false},        {"2025-03-04T10:00:00+0200", false},
+        {"2025-03-04T10:00:00+02:00\n", false}, {"", false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TagDates::validateIso8601WithOffset(QString::fromUtf8(c.text)), c.valid) << c.text;

@@ -37,20 +37,30 @@ std::vector<Row> rows()
     std::vector<Row> out;
     for (const QString &tag : ActionTagGrammar::pairedTags) {
         const QString reply = QStringLiteral("Lead. <") + tag + QStringLiteral("><to>x</to>");
-        out.push_back({"an unclosed opening of each paired tag", reply, QStringLiteral("Lead."), QStringLiteral("Lead.")});
+        out.push_back(
+            {"an unclosed opening of each paired tag", reply, QStringLiteral("Lead."), QStringLiteral("Lead.")});
     }
     const QString megabyte(1 << 20, u'a');
     out.push_back({"nested same-name blocks end at the first closing",
-                   QStringLiteral("<task><ask>a<task><ask>b</ask></task>c</ask></task>!"), QStringLiteral("c</ask>!"), {}});
-    out.push_back({"mixed nesting", QStringLiteral("<gmail><slack><to>a</to></gmail></slack>z"), QStringLiteral("z"), {}});
-    out.push_back({"a 1 MB attribute", QStringLiteral("<gmail to=\"") + megabyte + QStringLiteral("\"><body>b</body></gmail>ok"),
-                   QStringLiteral("ok"), {}});
-    out.push_back({"a < and 1 MB without >", QStringLiteral("<") + megabyte, QStringLiteral("<"), QStringLiteral("<") + megabyte});
+                   QStringLiteral("<task><ask>a<task><ask>b</ask></task>c</ask></task>!"),
+                   QStringLiteral("c</ask>!"),
+                   {}});
+    out.push_back(
+        {"mixed nesting", QStringLiteral("<gmail><slack><to>a</to></gmail></slack>z"), QStringLiteral("z"), {}});
+    out.push_back({"a 1 MB attribute",
+                   QStringLiteral("<gmail to=\"") + megabyte + QStringLiteral("\"><body>b</body></gmail>ok"),
+                   QStringLiteral("ok"),
+                   {}});
+    out.push_back({"a < and 1 MB without >", QStringLiteral("<") + megabyte, QStringLiteral("<"),
+                   QStringLiteral("<") + megabyte});
     out.push_back({"10,000 unclosed openings", QStringLiteral("x") + repeated(QStringLiteral("<task>"), 10000),
                    QStringLiteral("x"), QStringLiteral("x")});
-    out.push_back({"10,000 openings without >", QStringLiteral("x") + repeated(QStringLiteral("<gmail "), 10000), {}, {}});
-    out.push_back({"tags in a closed fence", QStringLiteral("```\n<slack><to>a</to></slack>\n```"),
-                   QStringLiteral("```\n<slack><to>a</to></slack>\n```"), {}});
+    out.push_back(
+        {"10,000 openings without >", QStringLiteral("x") + repeated(QStringLiteral("<gmail "), 10000), {}, {}});
+    out.push_back({"tags in a closed fence",
+                   QStringLiteral("```\n<slack><to>a</to></slack>\n```"),
+                   QStringLiteral("```\n<slack><to>a</to></slack>\n```"),
+                   {}});
     out.push_back({"an unclosed fence runs to the end", QStringLiteral("a\n```\n<slack><to>a</to>"),
                    QStringLiteral("a\n```\n<slack><to>a</to>"), QStringLiteral("a\n```\n<slack><to>a</to>"),
                    QStringLiteral("a\n```\n<slack><to>a</to>")});
@@ -60,17 +70,21 @@ std::vector<Row> rows()
                    QStringLiteral("a"), QStringLiteral("a")});
     out.push_back({"a self-closing paired tag", QStringLiteral("a <slack/> b"), QStringLiteral("a <slack/> b"),
                    QStringLiteral("a <slack/> b")});
-    out.push_back({"astral characters before a tag",
-                   QStringLiteral("😀😀 <task><ask>x</ask></task>"), QStringLiteral("😀😀"), QStringLiteral("😀😀 ")});
+    out.push_back({"astral characters before a tag", QStringLiteral("😀😀 <task><ask>x</ask></task>"),
+                   QStringLiteral("😀😀"), QStringLiteral("😀😀 ")});
     out.push_back({"U+001E and <final> inside a tag",
-                   QStringLiteral("<gmail><to>a\x1e<final></to><body>b</body></gmail>c"), QStringLiteral("c"), {}});
+                   QStringLiteral("<gmail><to>a\x1e<final></to><body>b</body></gmail>c"),
+                   QStringLiteral("c"),
+                   {}});
     out.push_back({"JSON nested 10,000 deep in a picker",
                    QStringLiteral("<reply_picker><candidates_json>") + QString(10000, u'[') + QString(10000, u']')
                        + QStringLiteral("</candidates_json></reply_picker>"),
-                   {}, QStringLiteral("_✗ reply_picker tag had invalid candidates_json_")});
-    out.push_back({"invalid base64 in a drive save",
-                   QStringLiteral("<drive><action>save</action><name>a</name><content_base64>!!!!</content_base64></drive>"),
-                   QString(), QStringLiteral("_✗ Drive save failed: content_base64 is not valid base64_")});
+                   {},
+                   QStringLiteral("_✗ reply_picker tag had invalid candidates_json_")});
+    out.push_back(
+        {"invalid base64 in a drive save",
+         QStringLiteral("<drive><action>save</action><name>a</name><content_base64>!!!!</content_base64></drive>"),
+         QString(), QStringLiteral("_✗ Drive save failed: content_base64 is not valid base64_")});
     const QString thirtyMegabytes = QString(30 << 20, u'A');
     out.push_back({"30 MB of base64 in a drive save",
                    QStringLiteral("<drive><action>save</action><name>a</name><content_base64>") + thirtyMegabytes
@@ -100,7 +114,8 @@ TEST(AdversarialReplies, EveryPassHoldsUp)
 {
     for (const Row &row : rows()) {
         const QString finalized = MessageSanitizer::finalize(row.reply);
-        const TagProposalParser::Result parsed = TagProposalParser::intercept(row.reply, TagProposalParser::Phase::terminal);
+        const TagProposalParser::Result parsed
+            = TagProposalParser::intercept(row.reply, TagProposalParser::Phase::terminal);
         TagProposalParser::intercept(row.reply, TagProposalParser::Phase::midStream);
         const StreamingTags::Scan streamed = StreamingTags::scan(row.reply, MessageStatus::sending);
         ActionTagGrammar::stripOrphanTagOpenings(row.reply);

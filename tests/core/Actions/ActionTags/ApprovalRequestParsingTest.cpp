@@ -22,7 +22,8 @@ TEST(ApprovalRequestParsing, RefusalLines)
         QString line;
     };
     const std::vector<Case> cases = {
-        {"no title", {{QStringLiteral("items_json"), QStringLiteral(R"([{"title":"a"}])")}},
+        {"no title",
+         {{QStringLiteral("items_json"), QStringLiteral(R"([{"title":"a"}])")}},
          "_✗ approval tag needs a title_"},
         {"a blank title", tag("  ", R"([{"title":"a"}])"), "_✗ approval tag needs a title_"},
         {"blank items", tag("T", " \n "), "_✗ approval tag had no items_json_"},
@@ -42,13 +43,14 @@ TEST(ApprovalRequestParsing, RefusalLines)
 
 TEST(ApprovalRequestParsing, ItemsTakeTheirPositionAndFieldDefaults)
 {
-    TagFields fields = tag(QStringLiteral(" Send these "), QStringLiteral(R"([
+    TagFields fields = tag(QStringLiteral(" Send these "),
+                           QStringLiteral(R"([
         {"title":" "},
         {"subtitle":" s ","fields":[{"label":" To ","value":" ann "},{"label":"","value":"x"},
                                     {"label":"Body","value":"%1"},{"label":"Note","value":"a\nb","multiline":false,
                                      "editable":false},{"label":"Empty","value":null}]},
         {"id":" x7 ","title":" Third "}])")
-                                                               .arg(QString(121, u'w')));
+                               .arg(QString(121, u'w')));
     fields.insert(QStringLiteral("summary"), QStringLiteral("  "));
     fields.insert(QStringLiteral("action_label"), QStringLiteral(" Send "));
     const auto result = ApprovalRequestParsing::parse(fields);
@@ -64,9 +66,9 @@ TEST(ApprovalRequestParsing, ItemsTakeTheirPositionAndFieldDefaults)
     EXPECT_EQ(payload.items[0].subtitle, QStringLiteral("s"));
     EXPECT_EQ(payload.items[0].fields,
               (QList<ApprovalRequestPayload::Field>{{"To", " ann ", false, true},
-                                                     {"Body", QString(121, u'w'), true, true},
-                                                     {"Note", "a\nb", false, false},
-                                                     {"Empty", "", false, true}}));
+                                                    {"Body", QString(121, u'w'), true, true},
+                                                    {"Note", "a\nb", false, false},
+                                                    {"Empty", "", false, true}}));
     EXPECT_EQ(payload.items[1].id, QStringLiteral("x7"));
     EXPECT_EQ(payload.items[1].title, QStringLiteral("Third"));
     EXPECT_EQ(payload.items[1].decision, ApprovalRequestPayload::Decision::pending);

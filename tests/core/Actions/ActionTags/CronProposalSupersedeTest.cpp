@@ -22,9 +22,9 @@ CronProposalPayload cron(const QString &name, std::optional<QString> target = st
 
 ChatMessage card(const QString &id, const QString &thread, const CronProposalPayload &payload)
 {
-    ChatMessage message = ChatMessage::assistant(thread, QString(), MessageKind::cronProposal,
-                                                 ProposalPayloadKinds::encode(payload), MessageStatus::pending,
-                                                 std::nullopt);
+    ChatMessage message
+        = ChatMessage::assistant(thread, QString(), MessageKind::cronProposal, ProposalPayloadKinds::encode(payload),
+                                 MessageStatus::pending, std::nullopt);
     message.id = id;
     return message;
 }
@@ -61,7 +61,8 @@ TEST(CronProposalSupersede, WhichEarlierCardsANewOneReplaces)
     undecodable.payload = QByteArray("{");
     const QList<ChatMessage> two = {undecodable, card(QStringLiteral("c1"), QStringLiteral("t1"), cron("brief")),
                                     card(QStringLiteral("c2"), QStringLiteral("t1"), cron("BRIEF"))};
-    EXPECT_EQ(CronProposalSupersede::supersededIds(two, QStringLiteral("t1"), cron("Brief")), (QStringList{"c1", "c2"}));
+    EXPECT_EQ(CronProposalSupersede::supersededIds(two, QStringLiteral("t1"), cron("Brief")),
+              (QStringList{"c1", "c2"}));
 
     CronProposalPayload rejected = cron("Brief", std::nullopt, ProposalStatus::rejected);
     EXPECT_FALSE(CronProposalSupersede::isSuperseded(rejected));

@@ -44,12 +44,12 @@ TEST(IntegrationWriteFacts, TopLevelFactsInKeyOrder)
 // twice, and each label must still show once.
 TEST(IntegrationWriteFacts, AMemberNamedTwiceShowsOnce)
 {
-    const QString body = QString::fromUtf8(
-        "{\"\xc3\":false,\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3\":false,"
-        "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3|,:4\n\xc3\xd3\\\\ys\xff\xff\x81ne\":false,"
-        "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3l}ee\":false,\"\":false,"
-        "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3|,:4\n\xc3\xd3\\\\ys\xff\xff\x81ne\":false,"
-        "\"\":false,\"\":null}");
+    const QString body
+        = QString::fromUtf8("{\"\xc3\":false,\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3\":false,"
+                            "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3|,:4\n\xc3\xd3\\\\ys\xff\xff\x81ne\":false,"
+                            "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3l}ee\":false,\"\":false,"
+                            "\"n\xc3\xc3\xc3\x83\xc3\xc3\xbf\xc3\xc3\xc3|,:4\n\xc3\xd3\\\\ys\xff\xff\x81ne\":false,"
+                            "\"\":false,\"\":null}");
     const QList<Fact> facts = IntegrationWriteFacts::facts(body);
     ASSERT_EQ(facts.size(), 5);
     for (qsizetype i = 1; i < facts.size(); ++i)

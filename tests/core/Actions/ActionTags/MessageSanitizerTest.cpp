@@ -29,8 +29,7 @@ TEST(MessageSanitizer, FinalizeTable)
         {"a tag in a fence stays", "```\n<gmail><to>a</to></gmail>\n```", "```\n<gmail><to>a</to></gmail>\n```"},
         {"a tag in an inline span stays", "Write `<slack>` to post", "Write `<slack>` to post"},
         {"an orphan inside code does not cut", "x `<gmail>` y", "x `<gmail>` y"},
-        {"a block with an inline span inside is cut from its opening",
-         "Hi <gmail><body>`code`</body></gmail> after",
+        {"a block with an inline span inside is cut from its opening", "Hi <gmail><body>`code`</body></gmail> after",
          "Hi"},
         {"a self-closing paired tag stays", "a <gmail/> b", "a <gmail/> b"},
         {"a media marker goes", "MEDIA:/tmp/x.png nice pic", "nice pic"},
@@ -46,7 +45,10 @@ TEST(MessageSanitizer, FinalizeTable)
         {"a silence word before an equals sign stays", "NO_OUTPUT=1", "NO_OUTPUT=1"},
         {"a silence word in parentheses goes", "(NO_OUTPUT)", "()"},
         {"the self-closing silence tag goes", "<no_output/>", ""},
-        {"the run boundary goes", "a\x1e" "b", "ab"},
+        {"the run boundary goes",
+         "a\x1e"
+         "b",
+         "ab"},
         {"a longer name is not the shorter tag", "<calendar_events>x</calendar_events>y", "y"},
         {"events_card marker goes", "<events_card range=\"today\"/> Here.", "Here."},
         {"a joined tag after a removal is seen", "<t<gmail>x</gmail>o>Ann</to>", "Ann"},
@@ -62,18 +64,22 @@ TEST(MessageSanitizer, SilenceTable)
         const char *text;
         bool leaked;
     };
-    for (const Prefix &p : std::vector<Prefix>{{"NO_REPLY", true}, {"NO", true}, {" NO_OU ", true}, {"N", false},
-                                               {"no_reply", false}, {"NO_REPLY.", false}})
+    for (const Prefix &p : std::vector<Prefix>{{"NO_REPLY", true},
+                                               {"NO", true},
+                                               {" NO_OU ", true},
+                                               {"N", false},
+                                               {"no_reply", false},
+                                               {"NO_REPLY.", false}})
         EXPECT_EQ(MessageSanitizer::isLeakedMarkerPrefix(QString::fromUtf8(p.text)), p.leaked) << p.text;
 
     const QString tagOnly = QStringLiteral("<no_output/>");
-    EXPECT_TRUE(MessageSanitizer::shouldSuppressSilencedTurn(tagOnly, MessageSanitizer::finalize(tagOnly), false,
-                                                             false, false));
+    EXPECT_TRUE(MessageSanitizer::shouldSuppressSilencedTurn(tagOnly, MessageSanitizer::finalize(tagOnly), false, false,
+                                                             false));
     EXPECT_FALSE(MessageSanitizer::shouldSuppressSilencedTurn(tagOnly, QString(), true, false, false));
     EXPECT_FALSE(MessageSanitizer::shouldSuppressSilencedTurn(QStringLiteral("Hi NO_REPLY"), QStringLiteral("Hi"),
                                                               false, false, false));
-    EXPECT_TRUE(MessageSanitizer::shouldSuppressSilencedTurn(QStringLiteral("NO"), QStringLiteral("NO"), false, false,
-                                                             false));
+    EXPECT_TRUE(
+        MessageSanitizer::shouldSuppressSilencedTurn(QStringLiteral("NO"), QStringLiteral("NO"), false, false, false));
     EXPECT_TRUE(MessageSanitizer::containsSilentMarker(QStringLiteral("a\n  NO_ \nb")));
     EXPECT_TRUE(MessageSanitizer::isSilencedServerBody(QStringLiteral("NO_SUGGESTIONS")));
     EXPECT_FALSE(MessageSanitizer::isSilencedServerBody(QStringLiteral("Fine. NO_SUGGESTIONS")));
@@ -102,7 +108,9 @@ TEST(StreamingTags, ScanTable)
          "a <attachment filename=\"x\">aGk=</attachment> b",
          MessageStatus::sending,
          {"a " + placeholder + " b", false, {}, {}}},
-        {"an unclosed attachment hides the rest", "a <attachment filename=\"x\">aG", MessageStatus::sending,
+        {"an unclosed attachment hides the rest",
+         "a <attachment filename=\"x\">aG",
+         MessageStatus::sending,
          {"a ", false, {}, {}}},
         {"capitals cut too", "Ok <GMAIL to=", MessageStatus::sending, {"Ok ", false, {}, {}}},
         {"an opening without its angle bracket cuts", "Ok <slack to", MessageStatus::sending, {"Ok ", false, {}, {}}},
@@ -110,14 +118,15 @@ TEST(StreamingTags, ScanTable)
          "Your week:\n<calendar_events>\n<range> this week </range>\n<events>[{\"id\":\"1\"},{\"id\":\"2",
          MessageStatus::sending,
          {"Your week:", true, QStringLiteral("this week"), 2}},
-        {"an unclosed range and no ids", "x<calendar_events><range>this", MessageStatus::sending,
-         {"x", true, {}, {}}},
+        {"an unclosed range and no ids", "x<calendar_events><range>this", MessageStatus::sending, {"x", true, {}, {}}},
         {"a blank range", "x<calendar_events><range>  </range>", MessageStatus::sending, {"x", true, {}, {}}},
         {"an opening with attributes is not recognised",
          "x <calendar_events range=\"a\">",
          MessageStatus::sending,
          {"x <calendar_events range=\"a\">", false, {}, {}}},
-        {"a finished block of another tag goes", "a<task><ask>x</ask></task>b", MessageStatus::sending,
+        {"a finished block of another tag goes",
+         "a<task><ask>x</ask></task>b",
+         MessageStatus::sending,
          {"ab", false, {}, {}}},
     };
     for (const Case &c : cases)

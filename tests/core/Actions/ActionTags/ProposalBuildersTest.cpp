@@ -59,14 +59,14 @@ TEST(ProposalBuilders, ErrorLinesTable)
          "_✗ Calendar event failed: start/end must be ISO 8601 with a timezone offset_"},
         {"cron missing prompt", proposeCron, fields({{"name", "a"}, {"schedule", "0 8 * * *"}}),
          "_✗ Scheduled helper failed: need name, schedule, and prompt_"},
-        {"cron with a day name", proposeCron,
-         fields({{"name", "a"}, {"schedule", " 0 8 * * MON "}, {"prompt", "p"}}),
+        {"cron with a day name", proposeCron, fields({{"name", "a"}, {"schedule", " 0 8 * * MON "}, {"prompt", "p"}}),
          "_✗ Scheduled helper failed: '0 8 * * MON' isn't a valid schedule_"},
         {"cron with six fields", proposeCron, fields({{"name", "a"}, {"schedule", "0 0 8 * * *"}, {"prompt", "p"}}),
          "_✗ Scheduled helper failed: '0 0 8 * * *' isn't a valid schedule_"},
         {"cron shortcut", proposeCron, fields({{"name", "a"}, {"schedule", "@daily"}, {"prompt", "p"}}),
          "_✗ Scheduled helper failed: '@daily' isn't a valid schedule_"},
-        {"reminder without message", proposeReminder, fields({{"when", future}}), "_✗ Reminder failed: missing message_"},
+        {"reminder without message", proposeReminder, fields({{"when", future}}),
+         "_✗ Reminder failed: missing message_"},
         {"reminder on sms", proposeReminder, fields({{"message", "m"}, {"channel", "SMS"}}),
          "_✗ Reminder failed: unknown channel 'sms'_"},
         {"push without time", proposeReminder, fields({{"message", "m"}, {"channel", "push"}}),
@@ -128,9 +128,13 @@ TEST(ProposalBuilders, CalendarAccountsAndAttendees)
 {
     const QString start = "2025-03-04T10:00:00Z";
     const QString end = "2025-03-04T10:00:00.250+02:00";
-    const auto withAttendees = payloadOf<CalendarProposalPayload>(proposeCalendar(fields(
-        {{"title", "Sync"}, {"start", start}, {"end", end}, {"account", "Apple"}, {"attendees", ", a@b.c ,, d@e.f"},
-         {"from_account", "me@x.y"}})));
+    const auto withAttendees
+        = payloadOf<CalendarProposalPayload>(proposeCalendar(fields({{"title", "Sync"},
+                                                                     {"start", start},
+                                                                     {"end", end},
+                                                                     {"account", "Apple"},
+                                                                     {"attendees", ", a@b.c ,, d@e.f"},
+                                                                     {"from_account", "me@x.y"}})));
     EXPECT_EQ(withAttendees.account, QStringLiteral("google"));
     ASSERT_EQ(withAttendees.attendees.size(), 2);
     EXPECT_EQ(withAttendees.attendees[0].email, QStringLiteral("a@b.c"));

@@ -53,28 +53,42 @@ TEST(TagProposalParser, WalkOrderTable)
         "\"thread_ref\":\"t\"}]</candidates_json></reply_picker>");
     const QString drive = QStringLiteral("<drive><action>delete</action><file_id>f</file_id></drive>");
     const std::vector<Case> cases = {
-        {"calendar before slack whatever the text order", slack + "a" + calendarTag("x"),
-         {MessageKind::calendarProposal, MessageKind::slackProposal}, "a"},
+        {"calendar before slack whatever the text order",
+         slack + "a" + calendarTag("x"),
+         {MessageKind::calendarProposal, MessageKind::slackProposal},
+         "a"},
         {"drive after the picker", drive + picker, {MessageKind::replyTargetPicker, MessageKind::driveProposal}, ""},
-        {"a refused tag leaves its line", "x <slack><to>U1</to></slack> y", {},
+        {"a refused tag leaves its line",
+         "x <slack><to>U1</to></slack> y",
+         {},
          "x _✗ Slack draft failed: missing message_ y"},
         {"a delegation on Mail becomes a mail proposal",
          "<delegation><channel>Mail</channel><to>Ann</to><handle>ann@x.y</handle><body>hi</body></delegation>",
-         {MessageKind::emailProposal}, ""},
+         {MessageKind::emailProposal},
+         ""},
         {"a delegation without to is refused",
-         "<delegation><channel>slack</channel><body>hi</body></delegation>", {},
+         "<delegation><channel>slack</channel><body>hi</body></delegation>",
+         {},
          "_✗ Couldn't read delegation tag — missing channel or recipient_"},
         {"a delegation drops the model's own Drafted line",
-         "<delegation><channel>imessage</channel><to>Bo</to><body>hi</body></delegation>\n_→ Drafted to Bo · iMessage ↗_\nDone.",
-         {MessageKind::draft}, "Done."},
+         "<delegation><channel>imessage</channel><to>Bo</to><body>hi</body></delegation>\n_→ Drafted to Bo · iMessage "
+         "↗_\nDone.",
+         {MessageKind::draft},
+         "Done."},
         {"a task without ask vanishes", "a<task><due_iso>x</due_iso></task>b", {}, "ab"},
-        {"a task with a bad due date is kept without one", "<task><ask>Call</ask><due_iso>soon</due_iso></task>",
-         {MessageKind::personalTask}, ""},
-        {"two skill offers give one entry", "<save_skill_offer><reason>r</reason></save_skill_offer>x"
-                                            "<save_skill_offer></save_skill_offer>",
-         {MessageKind::saveSkillProposal}, "x"},
+        {"a task with a bad due date is kept without one",
+         "<task><ask>Call</ask><due_iso>soon</due_iso></task>",
+         {MessageKind::personalTask},
+         ""},
+        {"two skill offers give one entry",
+         "<save_skill_offer><reason>r</reason></save_skill_offer>x"
+         "<save_skill_offer></save_skill_offer>",
+         {MessageKind::saveSkillProposal},
+         "x"},
         {"an edit with only a description vanishes",
-         "<edit_skill><skill_id>s</skill_id><description>d</description></edit_skill>", {}, ""},
+         "<edit_skill><skill_id>s</skill_id><description>d</description></edit_skill>",
+         {},
+         ""},
         {"every walk in its turn, whatever the text order",
          "<approval><title>T</title><items_json>[{\"title\":\"a\"}]</items_json></approval>" + drive + picker
              + "<integration_write><connection>c</connection><method>post</method><path>/p</path></integration_write>"
@@ -92,7 +106,9 @@ TEST(TagProposalParser, WalkOrderTable)
           MessageKind::approvalRequest},
          ""},
         {"the child element wins over the attribute",
-         "<gmail to=\"attr@x.y\"><to>child@x.y</to><body>b</body></gmail>", {MessageKind::emailProposal}, ""},
+         "<gmail to=\"attr@x.y\"><to>child@x.y</to><body>b</body></gmail>",
+         {MessageKind::emailProposal},
+         ""},
     };
     for (const Case &c : cases) {
         const Result result = intercept(c.body, Phase::terminal);
@@ -111,31 +127,46 @@ TEST(TagProposalParser, PlanTagsBecomeTheirCardsOrLeaveTheirLines)
         QString line;
     };
     const std::vector<Case> cases = {
-        {"gmail_modify", "<gmail_modify><action>archive</action><message_ids>a,b</message_ids></gmail_modify>",
-         MessageKind::gmailModifyProposal, {}},
+        {"gmail_modify",
+         "<gmail_modify><action>archive</action><message_ids>a,b</message_ids></gmail_modify>",
+         MessageKind::gmailModifyProposal,
+         {}},
         {"gmail_modify without action", "<gmail_modify><message_ids>a</message_ids></gmail_modify>", std::nullopt,
          "_✗ Gmail modify failed: action '' not supported_"},
-        {"linear_issue", "<linear_issue><team_id>0123abcd</team_id><title>Fix it</title></linear_issue>",
-         MessageKind::linearIssueProposal, {}},
+        {"linear_issue",
+         "<linear_issue><team_id>0123abcd</team_id><title>Fix it</title></linear_issue>",
+         MessageKind::linearIssueProposal,
+         {}},
         {"linear_issue without team", "<linear_issue><title>Fix it</title></linear_issue>", std::nullopt,
          "_✗ Linear issue failed: missing team_id_"},
-        {"browser_handoff", "<browser_handoff handoff_id=\"abcdefgh12345678\"><site>shop.example</site></browser_handoff>",
-         MessageKind::browserHandoffProposal, {}},
+        {"browser_handoff",
+         "<browser_handoff handoff_id=\"abcdefgh12345678\"><site>shop.example</site></browser_handoff>",
+         MessageKind::browserHandoffProposal,
+         {}},
         {"browser_handoff with a short id", "<browser_handoff><handoff_id>abc</handoff_id></browser_handoff>",
          std::nullopt, "_✗ Browser hand-off failed: invalid handoff_id_"},
-        {"browser_approval", "<browser_approval><site>shop.example</site><label>Boots</label></browser_approval>",
-         MessageKind::browserApprovalProposal, {}},
+        {"browser_approval",
+         "<browser_approval><site>shop.example</site><label>Boots</label></browser_approval>",
+         MessageKind::browserApprovalProposal,
+         {}},
         {"browser_approval without site", "<browser_approval><label>Boots</label></browser_approval>", std::nullopt,
          "_✗ Purchase approval failed: missing or invalid site_"},
-        {"vault_request", "<vault_request><site>example.com</site></vault_request>", MessageKind::vaultRequestProposal, {}},
+        {"vault_request",
+         "<vault_request><site>example.com</site></vault_request>",
+         MessageKind::vaultRequestProposal,
+         {}},
         {"vault_request with a bad site", "<vault_request><site>me@example.com</site></vault_request>", std::nullopt,
          "_✗ Vault request failed: missing or invalid site_"},
-        {"connect_integration", "<connect_integration><provider>gmail</provider></connect_integration>",
-         MessageKind::connectIntegration, {}},
+        {"connect_integration",
+         "<connect_integration><provider>gmail</provider></connect_integration>",
+         MessageKind::connectIntegration,
+         {}},
         {"connect_integration without host", "<connect_integration><name>x</name></connect_integration>", std::nullopt,
          "(integration connect needs an id and host)"},
-        {"approval", "<approval><title>T</title><items_json>[{\"title\":\"a\"}]</items_json></approval>",
-         MessageKind::approvalRequest, {}},
+        {"approval",
+         "<approval><title>T</title><items_json>[{\"title\":\"a\"}]</items_json></approval>",
+         MessageKind::approvalRequest,
+         {}},
         {"approval without items", "<approval><title>T</title></approval>", std::nullopt,
          "_✗ approval tag had no items_json_"},
     };
@@ -159,13 +190,15 @@ TEST(TagProposalParser, PayloadDetails)
     EXPECT_TRUE(two.inserted[0].payloadJSON.contains("second"));
 
     const Result mail = intercept(
-        QStringLiteral("<delegation><channel>Mail</channel><to>Ann</to><handle>ann@x.y</handle><body>hi</body></delegation>"),
+        QStringLiteral(
+            "<delegation><channel>Mail</channel><to>Ann</to><handle>ann@x.y</handle><body>hi</body></delegation>"),
         Phase::terminal);
     ASSERT_EQ(mail.inserted.size(), 1);
     EXPECT_EQ(JsonDecoder::plain().decode<EmailProposalPayload>(mail.inserted[0].payloadJSON).to.address,
               QStringLiteral("ann@x.y"));
 
-    const Result attribute = intercept(QStringLiteral("<gmail to=\"attr@x.y\"><body>b</body></gmail>"), Phase::terminal);
+    const Result attribute
+        = intercept(QStringLiteral("<gmail to=\"attr@x.y\"><body>b</body></gmail>"), Phase::terminal);
     ASSERT_EQ(attribute.inserted.size(), 1);
     EXPECT_EQ(JsonDecoder::plain().decode<EmailProposalPayload>(attribute.inserted[0].payloadJSON).to.address,
               QStringLiteral("attr@x.y"));
@@ -178,18 +211,21 @@ TEST(TagProposalParser, PayloadDetails)
     EXPECT_FALSE(payload.suggestionLoaded);
 
     const Result noContext = intercept(QStringLiteral("<save_skill_offer></save_skill_offer>"), Phase::terminal);
-    EXPECT_EQ(JsonDecoder::plain().decode<SaveSkillProposalPayload>(noContext.inserted.value(0).payloadJSON).sourceSessionId,
-              QString());
+    EXPECT_EQ(
+        JsonDecoder::plain().decode<SaveSkillProposalPayload>(noContext.inserted.value(0).payloadJSON).sourceSessionId,
+        QString());
 }
 
 TEST(TagProposalParser, MarkersAndPhases)
 {
-    const Result skill = intercept(QStringLiteral("<used_skill name=\" \"/>a<USED_SKILL name='brief'/>"), Phase::terminal);
+    const Result skill
+        = intercept(QStringLiteral("<used_skill name=\" \"/>a<USED_SKILL name='brief'/>"), Phase::terminal);
     EXPECT_EQ(skill.usedSkillName, QStringLiteral("brief"));
     EXPECT_EQ(skill.rewrittenBody, QStringLiteral("a"));
 
-    const Result handoff = intercept(
-        QStringLiteral("<project_handoff project_id=\"p1\"/>x<log_handoff log_id=\"p2\"></log_handoff>"), Phase::terminal);
+    const Result handoff
+        = intercept(QStringLiteral("<project_handoff project_id=\"p1\"/>x<log_handoff log_id=\"p2\"></log_handoff>"),
+                    Phase::terminal);
     EXPECT_EQ(handoff.projectHandoffId, QStringLiteral("p1"));
     EXPECT_EQ(handoff.rewrittenBody, QStringLiteral("x"));
 

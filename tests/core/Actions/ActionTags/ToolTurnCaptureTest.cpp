@@ -1,5 +1,5 @@
-#include "core/Actions/ActionTags/ToolResultFileIDs.h"
 #include "core/Actions/ActionTags/ToolTurnCapture.h"
+#include "core/Actions/ActionTags/ToolResultFileIDs.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,12 +99,14 @@ TEST(ToolResultFileIDs, ExtractTable)
         {"images before files",
          QJsonValue(QStringLiteral(R"({"quillstead_generated_files":["f"],"quillstead_generated_images":["i"]})")),
          {"i", "f"}},
-        {"a value that is not a list of texts", QJsonValue(QStringLiteral(R"({"quillstead_generated_files":[1]})")),
+        {"a value that is not a list of texts",
+         QJsonValue(QStringLiteral(R"({"quillstead_generated_files":[1]})")),
          {}},
         {"hostile ids are dropped",
          QJsonValue(QStringLiteral(R"({"quillstead_generated_files":["../x","ok",".","..","a\\b","c/d"]})")),
          {"ok"}},
-        {"a single object block", QJsonValue(object(R"({"type":"text","text":"{\"quillstead_generated_files\":[\"f\"]}"})")),
+        {"a single object block",
+         QJsonValue(object(R"({"type":"text","text":"{\"quillstead_generated_files\":[\"f\"]}"})")),
          {"f"}},
         {"a number", QJsonValue(3), {}},
         {"nothing", std::nullopt, {}},

@@ -25,10 +25,7 @@ namespace quillstead::test {
 class AppliersFixture : public ::testing::Test
 {
 protected:
-    AppliersFixture()
-    {
-        backend.start();
-    }
+    AppliersFixture() { backend.start(); }
 
     // The store answers this document (unmanaged: every write allowed) and counts its fetches.
     void setPolicy(const char *json) { policyJson = json; }

@@ -1,5 +1,5 @@
-#include "core/Services/Account/AccountScope.h"
 #include "core/Actions/Appliers/BackendTokenMint.h"
+#include "core/Services/Account/AccountScope.h"
 #include "tests/core/Actions/Appliers/AppliersFixture.h"
 
 using namespace quillstead;
@@ -82,15 +82,30 @@ TEST_F(BackendTokenMintTest, FailuresByAnswer)
         QString description;
     };
     const std::vector<Row> rows{
-        {"404 google", Provider::google, {404, "{}"}, TokenKind::notConnected,
+        {"404 google",
+         Provider::google,
+         {404, "{}"},
+         TokenKind::notConnected,
          QStringLiteral("Google isn't connected. Visit your dashboard \u2192 Integrations to connect.")},
-        {"429 google", Provider::google, {429, "{}"}, TokenKind::rateLimited,
+        {"429 google",
+         Provider::google,
+         {429, "{}"},
+         TokenKind::rateLimited,
          QStringLiteral("Too many Google calls in a short window \u2014 try again in a moment.")},
-        {"500 microsoft", Provider::microsoft, {500, "boom"}, TokenKind::http,
+        {"500 microsoft",
+         Provider::microsoft,
+         {500, "boom"},
+         TokenKind::http,
          QStringLiteral("Microsoft token endpoint returned HTTP 500.")},
-        {"no expiry", Provider::microsoft, {200, R"({"access_token":"x"})"}, TokenKind::decode,
+        {"no expiry",
+         Provider::microsoft,
+         {200, R"({"access_token":"x"})"},
+         TokenKind::decode,
          QStringLiteral("Could not parse the Microsoft token response.")},
-        {"not JSON", Provider::google, {200, "<html>"}, TokenKind::decode,
+        {"not JSON",
+         Provider::google,
+         {200, "<html>"},
+         TokenKind::decode,
          QStringLiteral("Could not parse the Google token response.")},
     };
     for (const Row &row : rows) {
@@ -113,8 +128,8 @@ TEST_F(BackendTokenMintTest, OneRefreshAfter401ThenTheSessionExpires)
 {
     BackendTokenMint google(Provider::google, base());
     tokens.provider.refreshResults = {true, true};
-    tokens.provider.refreshedTokens = {{QStringLiteral("id-2"), QStringLiteral("a-2")},
-                                       {QStringLiteral("id-3"), QStringLiteral("a-3")}};
+    tokens.provider.refreshedTokens
+        = {{QStringLiteral("id-2"), QStringLiteral("a-2")}, {QStringLiteral("id-3"), QStringLiteral("a-3")}};
     script("POST", "/integrations/google/token",
            {{401, "{}"}, {200, R"({"access_token":"after-refresh","expires_in":3600})"}, {401, "{}"}, {401, "{}"}});
 
@@ -145,7 +160,8 @@ TEST_F(BackendTokenMintTest, TheCacheIsEmptiedWhenTheAccountChanges)
     AccountScope::bind(QStringLiteral("user-a"));
     BackendTokenMint google(Provider::google, base());
     script("POST", "/integrations/google/token",
-           {{200, R"({"access_token":"for-a","expires_in":3600})"}, {200, R"({"access_token":"for-b","expires_in":3600})"}});
+           {{200, R"({"access_token":"for-a","expires_in":3600})"},
+            {200, R"({"access_token":"for-b","expires_in":3600})"}});
     EXPECT_EQ(mint(google, std::nullopt).accessToken, QStringLiteral("for-a"));
     AccountScope::bind(QStringLiteral("user-b"));
     EXPECT_TRUE(google.cache().isEmpty());

@@ -61,11 +61,14 @@ TEST(MeetingLinkTest, GoogleAndGraphAnswers)
         std::optional<QString> link;
     };
     const std::vector<Row> rows{
-        {"hangout link wins", R"({"hangoutLink":"https://meet/h","conferenceData":{"entryPoints":[{"entryPointType":"video","uri":"https://meet/v"}]}})",
+        {"hangout link wins",
+         R"({"hangoutLink":"https://meet/h","conferenceData":{"entryPoints":[{"entryPointType":"video","uri":"https://meet/v"}]}})",
          QStringLiteral("https://meet/h")},
-        {"phone before video", R"({"conferenceData":{"entryPoints":[{"entryPointType":"more","uri":"x"},{"entryPointType":"phone","uri":"tel:1"},{"entryPointType":"video","uri":"https://meet/v"}]}})",
+        {"phone before video",
+         R"({"conferenceData":{"entryPoints":[{"entryPointType":"more","uri":"x"},{"entryPointType":"phone","uri":"tel:1"},{"entryPointType":"video","uri":"https://meet/v"}]}})",
          QStringLiteral("tel:1")},
-        {"empty uri skipped", R"({"hangoutLink":"","conferenceData":{"entryPoints":[{"entryPointType":"video","uri":""},{"entryPointType":"video","uri":"https://meet/2"}]}})",
+        {"empty uri skipped",
+         R"({"hangoutLink":"","conferenceData":{"entryPoints":[{"entryPointType":"video","uri":""},{"entryPointType":"video","uri":"https://meet/2"}]}})",
          QStringLiteral("https://meet/2")},
         {"no link", R"({"id":"e1"})", std::nullopt},
         {"not JSON", "<html>", std::nullopt},
@@ -94,25 +97,27 @@ TEST_F(CalendarAppliersTest, GoogleEventWithAttendeesAsksForAMeeting)
     EXPECT_EQ(request.target, "/calendar/v3/calendars/primary/events?sendUpdates=all&conferenceDataVersion=1");
     EXPECT_EQ(request.header("Authorization"), "Bearer google-access-1");
     QJsonObject sent = jsonOf(request.body);
-    const QString requestId =
-        sent.value("conferenceData").toObject().value("createRequest").toObject().value("requestId").toString();
+    const QString requestId
+        = sent.value("conferenceData").toObject().value("createRequest").toObject().value("requestId").toString();
     EXPECT_EQ(requestId.size(), 36);
-    EXPECT_EQ(sent, (QJsonObject{{"summary", "Sync"},
-                                 {"start", QJsonObject{{"dateTime", "2026-03-01T10:15:00+01:00"}}},
-                                 {"end", QJsonObject{{"dateTime", "2026-03-01T10:45:00.250+01:00"}}},
-                                 {"description", "Agenda"},
-                                 {"attendees", QJsonArray{QJsonObject{{"email", "ann@example.com"}}}},
-                                 {"conferenceData",
-                                  QJsonObject{{"createRequest",
-                                               QJsonObject{{"requestId", requestId},
-                                                           {"conferenceSolutionKey",
-                                                            QJsonObject{{"type", "hangoutsMeet"}}}}}}}}));
+    EXPECT_EQ(
+        sent,
+        (QJsonObject{{"summary", "Sync"},
+                     {"start", QJsonObject{{"dateTime", "2026-03-01T10:15:00+01:00"}}},
+                     {"end", QJsonObject{{"dateTime", "2026-03-01T10:45:00.250+01:00"}}},
+                     {"description", "Agenda"},
+                     {"attendees", QJsonArray{QJsonObject{{"email", "ann@example.com"}}}},
+                     {"conferenceData",
+                      QJsonObject{{"createRequest",
+                                   QJsonObject{{"requestId", requestId},
+                                               {"conferenceSolutionKey", QJsonObject{{"type", "hangoutsMeet"}}}}}}}}));
     EXPECT_EQ(jsonOf(seen("/integrations/google/token").back().body), (QJsonObject{{"account", "me@example.com"}}));
 }
 
 TEST_F(CalendarAppliersTest, GoogleEventWithoutAttendeesAndWithoutLinkClearsTheOldLink)
 {
-    provider.enqueue("POST", "/calendar/v3/calendars/primary/events", test::ScriptedResponse::json(200, R"({"id":"e"})"));
+    provider.enqueue("POST", "/calendar/v3/calendars/primary/events",
+                     test::ScriptedResponse::json(200, R"({"id":"e"})"));
     auto payload = event();
     payload.startIso = QStringLiteral("2026-03-01T10:15:00"); // no zone: Google takes it as it is
     EXPECT_EQ(apply(payload), ApplyOutcome::applied());
@@ -142,8 +147,9 @@ TEST_F(CalendarAppliersTest, MicrosoftEventInUtcWithTeamsForWorkAccounts)
                            {"start", QJsonObject{{"dateTime", "2026-03-01T09:15:00"}, {"timeZone", "UTC"}}},
                            {"end", QJsonObject{{"dateTime", "2026-03-01T09:45:00"}, {"timeZone", "UTC"}}},
                            {"body", QJsonObject{{"contentType", "text"}, {"content", "Agenda"}}},
-                           {"attendees", QJsonArray{QJsonObject{{"emailAddress", QJsonObject{{"address", "ann@example.com"}}},
-                                                                {"type", "required"}}}},
+                           {"attendees",
+                            QJsonArray{QJsonObject{{"emailAddress", QJsonObject{{"address", "ann@example.com"}}},
+                                                   {"type", "required"}}}},
                            {"isOnlineMeeting", true},
                            {"onlineMeetingProvider", "teamsForBusiness"}}));
 
@@ -172,32 +178,102 @@ TEST_F(CalendarAppliersTest, FailureTexts)
     const char *calendarBlocked = R"({"managed":true,"policy":{"capabilities":{"calendar_write":"blocked"}}})";
     const QString start = QStringLiteral("2026-03-01T10:15:00+01:00");
     const std::vector<Row> rows{
-        {"apple", QStringLiteral("apple"), std::nullopt, open, {}, std::nullopt, start,
+        {"apple",
+         QStringLiteral("apple"),
+         std::nullopt,
+         open,
+         {},
+         std::nullopt,
+         start,
          QStringLiteral("Apple Calendar isn't available on this device \u2014 use Google or Microsoft.")},
-        {"gate wins over apple", QStringLiteral("apple"), std::nullopt, calendarBlocked, {}, std::nullopt, start,
+        {"gate wins over apple",
+         QStringLiteral("apple"),
+         std::nullopt,
+         calendarBlocked,
+         {},
+         std::nullopt,
+         start,
          QStringLiteral("Your organization has turned this off.")},
-        {"google not connected", std::nullopt, QStringLiteral("a@example.com"), open, {{404, "{}"}}, std::nullopt, start,
+        {"google not connected",
+         std::nullopt,
+         QStringLiteral("a@example.com"),
+         open,
+         {{404, "{}"}},
+         std::nullopt,
+         start,
          QStringLiteral("Google access for a@example.com expired \u2014 reconnect that account in Settings.")},
-        {"google refuses the token", std::nullopt, std::nullopt, open, {}, test::ScriptedResponse::json(403, "{}"),
-         start, QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings.")},
-        {"google 500", std::nullopt, std::nullopt, open, {}, test::ScriptedResponse::json(500, "quota"), start,
+        {"google refuses the token",
+         std::nullopt,
+         std::nullopt,
+         open,
+         {},
+         test::ScriptedResponse::json(403, "{}"),
+         start,
+         QStringLiteral("Google sign-in expired \u2014 reconnect Google in Settings.")},
+        {"google 500",
+         std::nullopt,
+         std::nullopt,
+         open,
+         {},
+         test::ScriptedResponse::json(500, "quota"),
+         start,
          QStringLiteral("Couldn't create event. Google Calendar had a problem — try again in a moment.")},
-        {"microsoft not connected", QStringLiteral("microsoft"), std::nullopt, open, {{404, "{}"}}, std::nullopt, start,
+        {"microsoft not connected",
+         QStringLiteral("microsoft"),
+         std::nullopt,
+         open,
+         {{404, "{}"}},
+         std::nullopt,
+         start,
          QStringLiteral("Microsoft sign-in expired \u2014 reconnect in the dashboard.")},
         // A mint that failed is no expired sign-in.
-        {"microsoft mint fails", QStringLiteral("microsoft"), std::nullopt, open, {{500, "{}"}}, std::nullopt, start,
+        {"microsoft mint fails",
+         QStringLiteral("microsoft"),
+         std::nullopt,
+         open,
+         {{500, "{}"}},
+         std::nullopt,
+         start,
          QStringLiteral("Microsoft token endpoint returned HTTP 500.")},
-        {"google mint fails", std::nullopt, std::nullopt, open, {{503, "{}"}}, std::nullopt, start,
+        {"google mint fails",
+         std::nullopt,
+         std::nullopt,
+         open,
+         {{503, "{}"}},
+         std::nullopt,
+         start,
          QStringLiteral("Google token endpoint returned HTTP 503.")},
-        {"google mint too busy", std::nullopt, std::nullopt, open, {{429, "{}"}}, std::nullopt, start,
+        {"google mint too busy",
+         std::nullopt,
+         std::nullopt,
+         open,
+         {{429, "{}"}},
+         std::nullopt,
+         start,
          QStringLiteral("Too many Google calls in a short window \u2014 try again in a moment.")},
-        {"microsoft time without zone", QStringLiteral("microsoft"), std::nullopt, open, {}, std::nullopt,
-         QStringLiteral("2026-03-01T10:15:00"), QStringLiteral("Couldn't parse the event times.")},
-        {"graph 401 with an empty account", QStringLiteral("microsoft"), QString(), open, {},
-         test::ScriptedResponse::json(401, "{}"), start,
+        {"microsoft time without zone",
+         QStringLiteral("microsoft"),
+         std::nullopt,
+         open,
+         {},
+         std::nullopt,
+         QStringLiteral("2026-03-01T10:15:00"),
+         QStringLiteral("Couldn't parse the event times.")},
+        {"graph 401 with an empty account",
+         QStringLiteral("microsoft"),
+         QString(),
+         open,
+         {},
+         test::ScriptedResponse::json(401, "{}"),
+         start,
          QStringLiteral("Microsoft access for  expired \u2014 reconnect that account in Settings.")},
-        {"graph 403 without account", QStringLiteral("microsoft"), std::nullopt, open, {},
-         test::ScriptedResponse::json(403, "{}"), start,
+        {"graph 403 without account",
+         QStringLiteral("microsoft"),
+         std::nullopt,
+         open,
+         {},
+         test::ScriptedResponse::json(403, "{}"),
+         start,
          QStringLiteral("Microsoft rejected our token. Reconnect Microsoft in the dashboard.")},
     };
     for (const Row &row : rows) {
@@ -225,7 +301,8 @@ TEST_F(CalendarAppliersTest, ARefusedTokenIsDiscardedForItsAccountOrAll)
 {
     // Graph takes only b's token.
     script("POST", "/integrations/microsoft/token",
-           {{200, R"({"access_token":"tok-b","expires_in":3600})"}, {200, R"({"access_token":"tok-a","expires_in":3600})"}});
+           {{200, R"({"access_token":"tok-b","expires_in":3600})"},
+            {200, R"({"access_token":"tok-a","expires_in":3600})"}});
     provider.handle("POST", "/v1.0/me/events", [](const httplib::Request &request, httplib::Response &response) {
         response.status = request.get_header_value("Authorization") == "Bearer tok-b" ? 200 : 401;
         response.set_content("{}", "application/json");
@@ -260,7 +337,8 @@ TEST_F(CalendarAppliersTest, RemindersByChannelAndTime)
     const std::vector<Row> rows{
         {"push", future, QStringLiteral("push"), std::nullopt, QStringLiteral("push")},
         {"imessage", future, QStringLiteral("imessage"), std::nullopt, QStringLiteral("imessage")},
-        {"capital Calendar is a push", futureFraction, QStringLiteral("Calendar"), std::nullopt, QStringLiteral("push")},
+        {"capital Calendar is a push", futureFraction, QStringLiteral("Calendar"), std::nullopt,
+         QStringLiteral("push")},
         {"apple reminders in the future", future, QStringLiteral("apple_reminders"), std::nullopt,
          QStringLiteral("push")},
         {"apple reminders unparseable", QStringLiteral("soon"), QStringLiteral("apple_reminders"),
@@ -286,10 +364,11 @@ TEST_F(CalendarAppliersTest, RemindersByChannelAndTime)
             EXPECT_TRUE(request.identifier.startsWith(QStringLiteral("reminder-")));
             EXPECT_EQ(request.title, QStringLiteral("Reminder"));
             EXPECT_EQ(request.body, QStringLiteral("Call Mo"));
-            EXPECT_EQ(request.userInfo,
-                      (QMap<QString, QString>{{QStringLiteral("quillstead.kind"), QStringLiteral("reminder")},
-                                              {QStringLiteral("quillstead.reminder.channel"), *row.notifiedKind},
-                                              {QStringLiteral("quillstead.reminder.body"), QStringLiteral("Call Mo")}}));
+            EXPECT_EQ(
+                request.userInfo,
+                (QMap<QString, QString>{{QStringLiteral("quillstead.kind"), QStringLiteral("reminder")},
+                                        {QStringLiteral("quillstead.reminder.channel"), *row.notifiedKind},
+                                        {QStringLiteral("quillstead.reminder.body"), QStringLiteral("Call Mo")}}));
             EXPECT_EQ(std::get<QDateTime>(request.trigger).toSecsSinceEpoch(), now.addSecs(3600).toSecsSinceEpoch());
         }
     }
@@ -311,7 +390,8 @@ TEST_F(CalendarAppliersTest, ReminderNotificationsNeedPermission)
 
     notifications.status = LocalNotificationCenter::AuthorizationStatus::provisional;
     notifications.addFailure = QStringLiteral("queue full");
-    EXPECT_EQ(test::waitForTask(withCenter.applyReminder(denied)), ApplyOutcome::failed("Couldn't schedule: queue full"));
+    EXPECT_EQ(test::waitForTask(withCenter.applyReminder(denied)),
+              ApplyOutcome::failed("Couldn't schedule: queue full"));
     // Without a centre nothing can be shown.
     EXPECT_EQ(test::waitForTask(appliers.applyReminder(denied)), ApplyOutcome::failed(disabled));
 }
@@ -337,19 +417,23 @@ TEST_F(CalendarAppliersTest, IMessageRemindersNeedASenderThatCanSend)
 
 TEST_F(CalendarAppliersTest, CalendarRemindersBecomeAFifteenMinuteEvent)
 {
-    provider.enqueue("POST", "/calendar/v3/calendars/primary/events", test::ScriptedResponse::json(200, R"({"id":"e"})"));
+    provider.enqueue("POST", "/calendar/v3/calendars/primary/events",
+                     test::ScriptedResponse::json(200, R"({"id":"e"})"));
     const QString when = QStringLiteral("2026-01-15T11:30:00+02:00"); // 09:30 UTC, after the clock's 09:00
-    ReminderProposalPayload payload(when, QStringLiteral("Stand up"), QStringLiteral("calendar"), ProposalStatus::pending);
+    ReminderProposalPayload payload(when, QStringLiteral("Stand up"), QStringLiteral("calendar"),
+                                    ProposalStatus::pending);
     EXPECT_EQ(test::waitForTask(appliers.applyReminder(payload)), ApplyOutcome::applied());
     const QJsonObject sent = jsonOf(provider.requests().back().body);
-    EXPECT_EQ(sent, (QJsonObject{{"summary", "Reminder: Stand up"},
-                                 {"start", QJsonObject{{"dateTime", when}}},
-                                 {"end", QJsonObject{{"dateTime", "2026-01-15T09:45:00Z"}}},
-                                 {"description", "Reminder scheduled by Ondi."}}));
+    EXPECT_EQ(sent,
+              (QJsonObject{{"summary", "Reminder: Stand up"},
+                           {"start", QJsonObject{{"dateTime", when}}},
+                           {"end", QJsonObject{{"dateTime", "2026-01-15T09:45:00Z"}}},
+                           {"description", "Reminder scheduled by Ondi."}}));
 
     setPolicy(R"({"managed":true,"policy":{"capabilities":{"calendar_write":"blocked"}}})");
     store.reset();
-    ReminderProposalPayload refused(when, QStringLiteral("Stand up"), QStringLiteral("calendar"), ProposalStatus::pending);
+    ReminderProposalPayload refused(when, QStringLiteral("Stand up"), QStringLiteral("calendar"),
+                                    ProposalStatus::pending);
     EXPECT_EQ(test::waitForTask(appliers.applyReminder(refused)),
               ApplyOutcome::failed("Your organization has turned this off."));
 }

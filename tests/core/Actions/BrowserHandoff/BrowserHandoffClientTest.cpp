@@ -199,8 +199,9 @@ TEST_F(BrowserHandoffClientTest, CancellingAHeldFrameAbortsItsRequestAtOnce)
     QTimer::singleShot(50, [&cancel] { cancel.cancel(); });
     const auto framesAnswered = [&] {
         const std::vector<devbackend::SeenRequest> seen = backend.requests();
-        return std::count_if(seen.cbegin(), seen.cend(),
-                             [](const devbackend::SeenRequest &r) { return r.path.find("frame") != std::string::npos; });
+        return std::count_if(seen.cbegin(), seen.cend(), [](const devbackend::SeenRequest &r) {
+            return r.path.find("frame") != std::string::npos;
+        });
     };
     const auto before = framesAnswered();
     // Nothing newer comes, so the stand-in holds this one for 5 s; it records a request as it answers.

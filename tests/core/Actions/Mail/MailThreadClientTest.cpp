@@ -119,7 +119,8 @@ TEST_F(MailThreadClientTest, StatusesAndBodiesMapToTheUserFacingErrors)
     const MailThreadFetchResult notConnected = fetch(client);
     EXPECT_FALSE(notConnected.isLive());
     EXPECT_TRUE(notConnected.messages.isEmpty());
-    EXPECT_EQ(notConnected.unavailableReason(), QStringLiteral("This mail account isn't connected, so the thread can't be loaded."));
+    EXPECT_EQ(notConnected.unavailableReason(),
+              QStringLiteral("This mail account isn't connected, so the thread can't be loaded."));
 }
 
 TEST_F(MailThreadClientTest, AFailedStatusIsLoggedUnderItsOwnCategoryWithoutTheToken)

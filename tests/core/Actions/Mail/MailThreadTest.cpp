@@ -1,5 +1,5 @@
-#include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Actions/Mail/MailThread.h"
+#include "core/Services/Coding/ChatDateCoding.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QJsonDocument>
@@ -107,8 +107,9 @@ TEST(MailThreadFetchResultTest, NewestFirstKeepsUndatedAndTiedMessagesInOrder)
     QStringList order;
     for (const MailThreadMessage &message : result.messagesNewestFirst())
         order.append(message.messageId);
-    EXPECT_EQ(order, QStringList({QStringLiteral("new-fraction"), QStringLiteral("tie-a"), QStringLiteral("tie-b"),
-                                  QStringLiteral("old"), QStringLiteral("undated-1"), QStringLiteral("bad-date")}));
+    EXPECT_EQ(order,
+              QStringList({QStringLiteral("new-fraction"), QStringLiteral("tie-a"), QStringLiteral("tie-b"),
+                           QStringLiteral("old"), QStringLiteral("undated-1"), QStringLiteral("bad-date")}));
 }
 
 TEST(MailThreadFetchResultTest, UnavailableReasonBySource)
@@ -118,8 +119,10 @@ TEST(MailThreadFetchResultTest, UnavailableReasonBySource)
         {QStringLiteral("reauth_required"),
          QStringLiteral("Mail sign-in expired — reconnect the account in Settings to view the thread.")},
         {QStringLiteral("scope_not_granted"),
-         QStringLiteral("Mail access wasn't granted — reconnect the account with mail permissions to view the thread.")},
-        {QStringLiteral("not_connected"), QStringLiteral("This mail account isn't connected, so the thread can't be loaded.")},
+         QStringLiteral(
+             "Mail access wasn't granted — reconnect the account with mail permissions to view the thread.")},
+        {QStringLiteral("not_connected"),
+         QStringLiteral("This mail account isn't connected, so the thread can't be loaded.")},
         {QStringLiteral("LIVE"), QStringLiteral("The thread couldn't be loaded.")},
     };
     for (const auto &[source, reason] : rows) {
@@ -148,12 +151,15 @@ TEST(MailThreadFetchResultTest, DecodingToleratesABrokenRichBodyButNotAMissingBo
     EXPECT_FALSE(result.messages[0].bodyRich);
     EXPECT_FALSE(result.accountEmail);
     EXPECT_FALSE(result.messages[1].from);
-    const MailRichParagraphs expected{{{QStringLiteral("go"), std::nullopt, false}, {QStringLiteral("!"), std::nullopt, true}}, {}};
+    const MailRichParagraphs expected{
+        {{QStringLiteral("go"), std::nullopt, false}, {QStringLiteral("!"), std::nullopt, true}}, {}};
     EXPECT_EQ(result.messages[1].bodyRich, expected);
 
-    EXPECT_THROW(MailThreadFetchResult::decode(parse(R"({"thread_id":"t","source":"live","messages":[{"message_id":"a"}]})")),
-                 DecodingError);
-    EXPECT_THROW(MailThreadFetchResult::decode(parse(R"({"thread_id":"t","source":"live","messages":[{"message_id":"a","body":"b","to":3}]})")),
+    EXPECT_THROW(
+        MailThreadFetchResult::decode(parse(R"({"thread_id":"t","source":"live","messages":[{"message_id":"a"}]})")),
+        DecodingError);
+    EXPECT_THROW(MailThreadFetchResult::decode(
+                     parse(R"({"thread_id":"t","source":"live","messages":[{"message_id":"a","body":"b","to":3}]})")),
                  DecodingError);
     EXPECT_THROW(MailThreadFetchResult::decode(parse(R"({"thread_id":"t","messages":[]})")), DecodingError);
 }

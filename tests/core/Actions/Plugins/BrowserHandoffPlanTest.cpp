@@ -63,14 +63,16 @@ TEST(BrowserHandoffPlanTest, HandoffIdsAreCheckedWholeAfterTrimming)
 TEST(BrowserHandoffPlanTest, SiteAndReasonFallBackAndFoldToOneLine)
 {
     const QString id = QStringLiteral("abcdefghijklmnop");
-    const auto blankSite = proposalOf({{QStringLiteral("handoff_id"), id}, {QStringLiteral("site"), QStringLiteral("  ")}});
+    const auto blankSite
+        = proposalOf({{QStringLiteral("handoff_id"), id}, {QStringLiteral("site"), QStringLiteral("  ")}});
     EXPECT_EQ(blankSite.site, QStringLiteral("the site"));
     EXPECT_EQ(blankSite.reason, QStringLiteral("A human check needs your hand."));
     EXPECT_EQ(blankSite.status, ProposalStatus::pending);
     EXPECT_FALSE(blankSite.errorMessage);
     EXPECT_TRUE(Plan::headline(blankSite.site).startsWith(QStringLiteral("the site")));
 
-    EXPECT_EQ(proposalOf({{QStringLiteral("handoff_id"), id}, {QStringLiteral("reason"), QStringLiteral("Solve the\ncaptcha")}})
+    EXPECT_EQ(proposalOf({{QStringLiteral("handoff_id"), id},
+                          {QStringLiteral("reason"), QStringLiteral("Solve the\ncaptcha")}})
                   .reason,
               QStringLiteral("Solve the captcha"));
     const QString long301 = QString(300, QLatin1Char('r')) + QLatin1Char('!');
@@ -84,7 +86,8 @@ TEST(BrowserHandoffPlanTest, SiteAndReasonFallBackAndFoldToOneLine)
 
 TEST(BrowserHandoffPlanTest, TextsAndHostLabel)
 {
-    EXPECT_EQ(Plan::headline(QStringLiteral("bank.example")), QStringLiteral("bank.example needs you \u2014 human check"));
+    EXPECT_EQ(Plan::headline(QStringLiteral("bank.example")),
+              QStringLiteral("bank.example needs you \u2014 human check"));
     EXPECT_EQ(Plan::resumeMessage(QStringLiteral("bank.example")),
               QStringLiteral("I finished the human check on bank.example \u2014 continue."));
     EXPECT_EQ(Plan::endedMessage, QStringLiteral("Hand-off ended \u2014 ask me to try again"));

@@ -107,11 +107,16 @@ TEST(LinearIssuePlanTest, PriorityLabelsAndDisplayFields)
 
 TEST(LinearIssuePlanTest, RequestBodySendsTheConnectionKeyNotTheWorkspaceName)
 {
-    auto payload = *Plan::parse(with({{"account", "Acme"}, {"team", "Platform"}, {"priority", "3"},
-                                      {"assignee_id", "abcdef01"}, {"assignee", "Ann"}, {"description", "Body"}}))
+    auto payload = *Plan::parse(with({{"account", "Acme"},
+                                      {"team", "Platform"},
+                                      {"priority", "3"},
+                                      {"assignee_id", "abcdef01"},
+                                      {"assignee", "Ann"},
+                                      {"description", "Body"}}))
                         .payload();
-    EXPECT_EQ(QJsonDocument(Plan::requestBody(payload).jsonObject()).toJson(QJsonDocument::Compact),
-              R"({"assignee_id":"abcdef01","description":"Body","priority":3,"team_id":"0123abcd","title":"Fix the login"})");
+    EXPECT_EQ(
+        QJsonDocument(Plan::requestBody(payload).jsonObject()).toJson(QJsonDocument::Compact),
+        R"({"assignee_id":"abcdef01","description":"Body","priority":3,"team_id":"0123abcd","title":"Fix the login"})");
     payload.accountKey = QStringLiteral("0123456789abcdef");
     EXPECT_EQ(Plan::requestBody(payload).account, QStringLiteral("0123456789abcdef"));
 }
@@ -125,11 +130,14 @@ TEST(LinearIssuePlanTest, CreatedIssueIsReadLeniently)
         Plan::CreatedIssue issue;
     };
     const std::vector<Row> rows{
-        {"both", R"({"ok":true,"issue":{"identifier":"ENG-1","url":"https://l/ENG-1"}})",
+        {"both",
+         R"({"ok":true,"issue":{"identifier":"ENG-1","url":"https://l/ENG-1"}})",
          {QStringLiteral("ENG-1"), QStringLiteral("https://l/ENG-1")}},
-        {"blank identifier", R"({"issue":{"identifier":"  ","url":"https://l/2"}})",
+        {"blank identifier",
+         R"({"issue":{"identifier":"  ","url":"https://l/2"}})",
          {std::nullopt, QStringLiteral("https://l/2")}},
-        {"untrimmed identifier kept as it came", R"({"issue":{"identifier":" ENG-3 "}})",
+        {"untrimmed identifier kept as it came",
+         R"({"issue":{"identifier":" ENG-3 "}})",
          {QStringLiteral(" ENG-3 "), std::nullopt}},
         {"not JSON", "<html>", {}},
         {"no issue", R"({"ok":true})", {}},

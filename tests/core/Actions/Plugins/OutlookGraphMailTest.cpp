@@ -9,8 +9,9 @@ namespace {
 
 TEST(OutlookGraphMailTest, AnIdBecomesOneEncodedSegment)
 {
-    EXPECT_EQ(OutlookGraphMail::replyURL(QStringLiteral("AAMk/a+b=c%d é~-._?#"))->toString(QUrl::FullyEncoded),
-              QStringLiteral("https://graph.microsoft.com/v1.0/me/messages/AAMk%2Fa%2Bb%3Dc%25d%20%C3%A9~-._%3F%23/reply"));
+    EXPECT_EQ(
+        OutlookGraphMail::replyURL(QStringLiteral("AAMk/a+b=c%d é~-._?#"))->toString(QUrl::FullyEncoded),
+        QStringLiteral("https://graph.microsoft.com/v1.0/me/messages/AAMk%2Fa%2Bb%3Dc%25d%20%C3%A9~-._%3F%23/reply"));
 
     const auto url = OutlookGraphMail::replyURL(QStringLiteral("AAMk/x=="));
     ASSERT_TRUE(url);

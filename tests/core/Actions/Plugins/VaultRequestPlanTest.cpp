@@ -35,8 +35,9 @@ TEST(VaultRequestPlanTest, SitesNormaliseToAHostOrAreRefused)
         if (row.site)
             EXPECT_EQ(result.payload()->site, *row.site);
         else
-            EXPECT_EQ(result, Plan::ParseResult::error(
-                                  QStringLiteral("_\u2717 Vault request failed: missing or invalid site_")));
+            EXPECT_EQ(
+                result,
+                Plan::ParseResult::error(QStringLiteral("_\u2717 Vault request failed: missing or invalid site_")));
     }
     EXPECT_EQ(Plan::parse({}),
               Plan::ParseResult::error(QStringLiteral("_\u2717 Vault request failed: missing or invalid site_")));

@@ -81,8 +81,8 @@ TEST(ClientActionGateTest, DecideTable)
     const auto share = [](QStringList recipients) { return Action::fileShare(QStringLiteral("google"), recipients); };
     const char *internalOnly = R"({"managed":true,"policy":{"recipients":{"mode":"internal_only"}}})";
     const char *allowEmpty = R"({"managed":true,"policy":{"recipients":{"mode":"allow_list"}}})";
-    const char *allowPartner =
-        R"({"managed":true,"policy":{"recipients":{"mode":"allow_list","allowed_domains":["Partner.io"]}}})";
+    const char *allowPartner
+        = R"({"managed":true,"policy":{"recipients":{"mode":"allow_list","allowed_domains":["Partner.io"]}}})";
     const Row rows[] = {
         {"unmanaged allows", R"({"policy":{"integrations":{"default":"blocked"}}})",
          Action::calendarWrite(QStringLiteral("google")), std::nullopt, V::allow},
@@ -93,7 +93,8 @@ TEST(ClientActionGateTest, DecideTable)
          Action::calendarWrite(QStringLiteral("apple")), std::nullopt, V::blocked},
         {"google calendar under blocked default", R"({"managed":true,"policy":{"integrations":{"default":"blocked"}}})",
          Action::calendarWrite(QStringLiteral("google")), std::nullopt, V::blocked},
-        {"read-only provider refuses a file write", R"({"managed":true,"policy":{"integrations":{"default":"read_only"}}})",
+        {"read-only provider refuses a file write",
+         R"({"managed":true,"policy":{"integrations":{"default":"read_only"}}})",
          Action::fileWrite(QStringLiteral("google")), std::nullopt, V::blocked},
         {"file_write blocked", R"({"managed":true,"policy":{"capabilities":{"file_write":"blocked"}}})",
          Action::fileWrite(QStringLiteral("local")), std::nullopt, V::blocked},

@@ -27,8 +27,8 @@ TEST(EffectivePolicyTest, DecodesEveryFieldOfAFullDocument)
 
     EffectivePolicy::Doc doc;
     doc.integrationDefault = QStringLiteral("read_only");
-    doc.integrationProviders = {{QStringLiteral("google"), QStringLiteral("blocked")},
-                                {QStringLiteral("Slack"), QStringLiteral("allowed")}};
+    doc.integrationProviders
+        = {{QStringLiteral("google"), QStringLiteral("blocked")}, {QStringLiteral("Slack"), QStringLiteral("allowed")}};
     doc.capabilities = {{QStringLiteral("email_send"), QStringLiteral("needs_approval")}};
     doc.recipientMode = QStringLiteral("allow_list");
     doc.approveExternal = true;
@@ -60,8 +60,7 @@ TEST(EffectivePolicyTest, LenientDecodingFallsBackFieldByField)
         {"null list is empty", R"({"approval_tools":null})", [](const auto &p) { return p.approvalTools.isEmpty(); }},
         {"org id as number", R"({"org_id":5})", [](const auto &p) { return !p.orgId; }},
         {"blank domain is nothing", R"({"org_domain":"  \n "})", [](const auto &p) { return !p.orgDomain; }},
-        {"policy not an object", R"({"policy":[1]})",
-         [](const auto &p) { return p.policy == EffectivePolicy::Doc(); }},
+        {"policy not an object", R"({"policy":[1]})", [](const auto &p) { return p.policy == EffectivePolicy::Doc(); }},
         {"camel-case data key ignored", R"({"policy":{"data":{"memberExport":false}}})",
          [](const auto &p) { return p.policy.memberExport; }},
         {"data flag null stays true", R"({"policy":{"data":{"member_delete":null,"learned_memory":0}}})",
@@ -105,8 +104,7 @@ TEST(EffectivePolicyTest, IntegrationStateReadsProviderThenCustomThenDefault)
          PolicyIntegrationState::readOnly},
         {"number entry dropped", R"({"default":"blocked","providers":{"google":1}})", "google",
          PolicyIntegrationState::blocked},
-        {"unknown state is allowed", R"({"providers":{"linear":"paused"}})", "linear",
-         PolicyIntegrationState::allowed},
+        {"unknown state is allowed", R"({"providers":{"linear":"paused"}})", "linear", PolicyIntegrationState::allowed},
     };
     for (const Row &row : rows) {
         const QByteArray json = QByteArray(R"({"policy":{"integrations":)") + row.integrations + "}}";
@@ -148,8 +146,7 @@ TEST(EffectivePolicyTest, BadgeTable)
         {"google", false, PolicyProviderBadge::readOnly},     // read-only, not connected
         {"microsoft", true, PolicyProviderBadge::suspended},  // blocked, connected
         {"microsoft", false, PolicyProviderBadge::turnedOff}, // blocked, not connected
-        {"linear", true, PolicyProviderBadge::suspended},
-        {"linear", false, PolicyProviderBadge::turnedOff},
+        {"linear", true, PolicyProviderBadge::suspended},     {"linear", false, PolicyProviderBadge::turnedOff},
     };
     for (const Row &row : rows)
         EXPECT_EQ(policy.badge(QString::fromLatin1(row.provider), row.connected), row.expected)
@@ -157,7 +154,8 @@ TEST(EffectivePolicyTest, BadgeTable)
 
     const EffectivePolicy readOnlyNotListed = decoded(R"({"policy":{"integrations":{"default":"read_only"}}})");
     EXPECT_EQ(readOnlyNotListed.badge(QStringLiteral("attio"), true), PolicyProviderBadge::readOnly);
-    EXPECT_EQ(OrgPolicyCopy::badgeText(PolicyProviderBadge::turnedOff), QStringLiteral("Turned off by your organization"));
+    EXPECT_EQ(OrgPolicyCopy::badgeText(PolicyProviderBadge::turnedOff),
+              QStringLiteral("Turned off by your organization"));
     EXPECT_EQ(OrgPolicyCopy::badgeText(PolicyProviderBadge::none), QString());
 }
 

@@ -32,8 +32,9 @@ OrgSendRequest message()
 
 TEST(SendRoutingTest, OnlyTheSendFlagDecides)
 {
-    EXPECT_EQ(SendRouting::route(EffectivePolicy::decode(QByteArray(R"({"send_via_backend":true,"managed":false})")).value()),
-              SendRoute::backend);
+    EXPECT_EQ(
+        SendRouting::route(EffectivePolicy::decode(QByteArray(R"({"send_via_backend":true,"managed":false})")).value()),
+        SendRoute::backend);
     EXPECT_EQ(SendRouting::route(EffectivePolicy::unmanaged()), SendRoute::direct);
 }
 
@@ -110,7 +111,11 @@ TEST_F(OrgSendTest, AnswerTable)
     const Row rows[] = {
         {"200", {200, "not even JSON"}, nullptr, std::nullopt, 0},
         {"202 pending", {202, R"({"status":"pending_admin_approval","approval_id":"ap-9"})"}, nullptr, std::nullopt, 0},
-        {"403 blocked", {403, R"({"error":"policy_blocked"})"}, "Your organization has turned this off.", std::nullopt, 0},
+        {"403 blocked",
+         {403, R"({"error":"policy_blocked"})"},
+         "Your organization has turned this off.",
+         std::nullopt,
+         0},
         {"403 other", {403, R"({"error":"nope"})"}, "Send failed — try again.", Kind::http, 403},
         {"503 unavailable", {503, R"({"error":"policy_unavailable"})"}, "Send failed — try again.", Kind::http, 503},
     };

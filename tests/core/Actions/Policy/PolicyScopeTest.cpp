@@ -1,8 +1,8 @@
-#include "core/Chat/Payloads/ApprovalRequestPayload.h"
-#include "core/Chat/Payloads/BrowserProposalPayloads.h"
+#include "core/Actions/Policy/PolicyScope.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Actions/Policy/OrgPolicyClient.h"
-#include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Payloads/ApprovalRequestPayload.h"
+#include "core/Chat/Payloads/BrowserProposalPayloads.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -33,7 +33,8 @@ TEST(PolicyHTTPOutcomeTest, ClassifyTable)
     };
     const Row rows[] = {
         {"403 blocked, nothing else", 403, R"({"error":"policy_blocked"})", Outcome::blocked(PolicyBlock())},
-        {"403 blocked with fields", 403, R"({"error":"policy_blocked","reason":"No","capability":"email_send","provider":"gmail"})",
+        {"403 blocked with fields", 403,
+         R"({"error":"policy_blocked","reason":"No","capability":"email_send","provider":"gmail"})",
          Outcome::blocked(PolicyBlock(QStringLiteral("No"), QStringLiteral("email_send"), QStringLiteral("gmail")))},
         {"403 reason a number", 403, R"({"error":"policy_blocked","reason":5,"provider":null})",
          Outcome::blocked(PolicyBlock())},
@@ -190,12 +191,12 @@ TEST_F(PolicyScopeTest, ARefusalReportedOnAnotherThreadRefetchesOnTheMainThread)
 
 TEST_F(PolicyScopeTest, AThrowingOperationPassesItsErrorOn)
 {
-    const auto failure = test::failureOf<std::runtime_error>(
-        PolicyScope::run([](PolicyContext context) -> QCoro::Task<int> {
-            PolicyResponseObserver::observe(403, R"({"error":"policy_blocked"})", context);
-            throw std::runtime_error("boom");
-            co_return 0;
-        }));
+    const auto failure
+        = test::failureOf<std::runtime_error>(PolicyScope::run([](PolicyContext context) -> QCoro::Task<int> {
+              PolicyResponseObserver::observe(403, R"({"error":"policy_blocked"})", context);
+              throw std::runtime_error("boom");
+              co_return 0;
+          }));
     ASSERT_TRUE(failure);
     EXPECT_STREQ(failure->what(), "boom");
 }

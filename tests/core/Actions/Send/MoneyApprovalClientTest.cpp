@@ -32,7 +32,8 @@ using devbackend::ScriptedAnswer;
 
 namespace {
 
-const QString settingsText = QStringLiteral("Couldn't check your organization's settings \u2014 try again in a moment.");
+const QString settingsText
+    = QStringLiteral("Couldn't check your organization's settings \u2014 try again in a moment.");
 const QString sessionText = QStringLiteral("Your session expired \u2014 sign in again and retry.");
 const QString invalidText = QStringLiteral("Approval response was invalid.");
 
@@ -80,7 +81,8 @@ TEST(MoneyApprovalOutcomeTest, AnswerTable)
          Outcome::approvalNotAvailable(QStringLiteral("denied"))},
         {"409 status a number", 409, R"({"error":"approval_not_available","approval_status":3})",
          Outcome::approvalNotAvailable(std::nullopt)},
-        {"409 without status", 409, R"({"error":"approval_not_available"})", Outcome::approvalNotAvailable(std::nullopt)},
+        {"409 without status", 409, R"({"error":"approval_not_available"})",
+         Outcome::approvalNotAvailable(std::nullopt)},
         {"409 another error", 409, R"({"error":"conflict"})",
          Outcome::failed(QStringLiteral("Approval failed. It was changed elsewhere — refresh and try again."))},
         {"409 not JSON", 409, "conflict",
@@ -155,9 +157,10 @@ TEST_F(MoneyApprovalClientTest, MintSendsThePurchaseAndReturnsTheToken)
     EXPECT_EQ(seen[0].method, "POST");
     EXPECT_EQ(seen[0].headers.find("Authorization")->second, "Bearer id-1");
     EXPECT_EQ(seen[0].headers.find("Content-Type")->second, "application/json");
-    EXPECT_EQ(parsed(seen[0].body), QJsonDocument::fromJson(R"({"host":"shop.example","label":"Place order",
+    EXPECT_EQ(parsed(seen[0].body),
+              QJsonDocument::fromJson(R"({"host":"shop.example","label":"Place order",
                                         "amount_label":"$42.00","screenshot_file_id":"shot-1"})")
-                                        .object());
+                  .object());
 }
 
 TEST_F(MoneyApprovalClientTest, RedeemCarriesTheApprovalIdAndFollowsTheAdmin)

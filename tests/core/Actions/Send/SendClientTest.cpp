@@ -20,8 +20,8 @@ namespace {
 
 SendClient::Request reply()
 {
-    SendClient::Request request(SendClient::Provider::slack, {QStringLiteral("U1"), std::nullopt, std::nullopt,
-                                                              QStringLiteral("C9")},
+    SendClient::Request request(SendClient::Provider::slack,
+                                {QStringLiteral("U1"), std::nullopt, std::nullopt, QStringLiteral("C9")},
                                 QStringLiteral("On my way"));
     request.threadTs = QStringLiteral("171.2");
     return request;
@@ -65,10 +65,10 @@ protected:
 TEST_F(SendClientTest, SendsTheRequestAndReturnsTheDecodedResult)
 {
     ASSERT_TRUE(started);
-    SendClient::Request request(SendClient::Provider::gmail,
-                                {QStringLiteral("ann@x.org"), QStringLiteral("Ann"), QStringLiteral("ann@x.org"),
-                                 std::nullopt},
-                                QStringLiteral("Hi"));
+    SendClient::Request request(
+        SendClient::Provider::gmail,
+        {QStringLiteral("ann@x.org"), QStringLiteral("Ann"), QStringLiteral("ann@x.org"), std::nullopt},
+        QStringLiteral("Hi"));
     request.subject = QString(); // present and empty: still sent
     request.inReplyToMessageId = QStringLiteral("<m1>");
     request.cc = QStringList{QStringLiteral("b@x.org"), QStringLiteral("c@x.org")};
@@ -76,8 +76,9 @@ TEST_F(SendClientTest, SendsTheRequestAndReturnsTheDecodedResult)
     request.account = QStringLiteral("me@x.org");
     SendClient client;
     const SendClient::Result result = test::waitForTask(client.send(request));
-    EXPECT_EQ(result, (SendClient::Result{true, QStringLiteral("gmail"), QStringLiteral("dev-message-1"),
-                                         QStringLiteral("ann@x.org")}));
+    EXPECT_EQ(result,
+              (SendClient::Result{true, QStringLiteral("gmail"), QStringLiteral("dev-message-1"),
+                                  QStringLiteral("ann@x.org")}));
 
     const auto seen = sends();
     ASSERT_EQ(seen.size(), 1u);

@@ -1,7 +1,7 @@
 #include "core/Actions/Skills/EnableableSkill.h"
 #include "core/Actions/Skills/HelpersPartition.h"
-#include "core/Actions/Skills/SuggestedAutomations.h"
 #include "core/Actions/Skills/SkillsServices.h"
+#include "core/Actions/Skills/SuggestedAutomations.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QRegularExpression>

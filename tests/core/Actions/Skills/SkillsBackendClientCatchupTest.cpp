@@ -44,8 +44,8 @@ protected:
 TEST_F(SkillsBackendClientCatchupTest, DraftsComePerScriptedThreadAndTheBodyKeepsFourLines)
 {
     devbackend::scriptCatchupDraft(backend, QStringLiteral("+1"), {{QStringLiteral("draft"), QStringLiteral("Yes")}});
-    const auto results = waitForTask(calls->draftIMessageCatchup({candidate(QStringLiteral("+2"), 2),
-                                                                  candidate(QStringLiteral("+1"), 7)}, 4));
+    const auto results = waitForTask(
+        calls->draftIMessageCatchup({candidate(QStringLiteral("+2"), 2), candidate(QStringLiteral("+1"), 7)}, 4));
     ASSERT_EQ(results.size(), 1);
     EXPECT_EQ(results[0].index, 1);
     EXPECT_EQ(results[0].draft, QStringLiteral("Yes"));
@@ -83,15 +83,15 @@ TEST_F(SkillsBackendClientCatchupTest, RefusalsKeepTheirStatusAndABadAnswerFails
 
 TEST_F(SkillsBackendClientCatchupTest, RewriteAndSuppressionSendOnlyWhatIsThere)
 {
-    const CatchupRewrite one = waitForTask(calls->rewriteCatchupDraft(QStringLiteral("Sure"), QStringLiteral("warmer"),
-                                                                      QString(), QStringLiteral("email"), QString(),
-                                                                      QString(), QStringLiteral("Warm"), QStringList{QStringLiteral("Sure")},
-                                                                      QStringList()));
+    const CatchupRewrite one = waitForTask(calls->rewriteCatchupDraft(
+        QStringLiteral("Sure"), QStringLiteral("warmer"), QString(), QStringLiteral("email"), QString(), QString(),
+        QStringLiteral("Warm"), QStringList{QStringLiteral("Sure")}, QStringList()));
     EXPECT_EQ(one.draft, QStringLiteral("Sure (warmer)"));
     EXPECT_EQ(one.drafts, std::nullopt);
-    const CatchupRewrite two = waitForTask(calls->rewriteCatchupDraft(
-        QStringLiteral("a\nb"), QStringLiteral("shorter"), QStringLiteral("hi"), QStringLiteral("imessage"),
-        QStringLiteral("Sam"), QString(), QString(), QStringList{QStringLiteral("a"), QStringLiteral("b")}, std::nullopt));
+    const CatchupRewrite two = waitForTask(
+        calls->rewriteCatchupDraft(QStringLiteral("a\nb"), QStringLiteral("shorter"), QStringLiteral("hi"),
+                                   QStringLiteral("imessage"), QStringLiteral("Sam"), QString(), QString(),
+                                   QStringList{QStringLiteral("a"), QStringLiteral("b")}, std::nullopt));
     EXPECT_EQ(two.drafts, (QStringList{QStringLiteral("a (shorter)"), QStringLiteral("b (shorter)")}));
     const QList<QJsonObject> rewrites = devbackend::catchupBodies(backend, "/chat/catchup/rewrite");
     ASSERT_EQ(rewrites.size(), 2);
@@ -109,9 +109,9 @@ TEST_F(SkillsBackendClientCatchupTest, RewriteAndSuppressionSendOnlyWhatIsThere)
     EXPECT_EQ(rules[0][QStringLiteral("sender_name")].toString(), QStringLiteral("Ann"));
 
     devbackend::scriptCatchupAnswers(backend, "/chat/catchup/suppressions", {{500, R"({"error":"down"})"}});
-    EXPECT_THROW(waitForTask(calls->createCatchupSuppression(QStringLiteral("a@b.c"), std::nullopt, std::nullopt,
-                                                             std::nullopt)),
-                 CatchupCallFailure);
+    EXPECT_THROW(
+        waitForTask(calls->createCatchupSuppression(QStringLiteral("a@b.c"), std::nullopt, std::nullopt, std::nullopt)),
+        CatchupCallFailure);
 }
 
 TEST_F(SkillsBackendClientCatchupTest, SuppressionRulesListInTheirOrderAndAreRemovedByTheirOwnSegment)
@@ -122,15 +122,16 @@ TEST_F(SkillsBackendClientCatchupTest, SuppressionRulesListInTheirOrderAndAreRem
     const CatchupSuppression made = waitForTask(
         client->createCatchupSuppression(QStringLiteral("a@b.c"), std::nullopt, std::nullopt, std::nullopt));
     // The backend's creation text comes back as it was sent, whatever its form.
-    devbackend::seedCatchupSuppression(backend, {{QStringLiteral("id"), QStringLiteral("a/b")},
-                                                 {QStringLiteral("label"), QStringLiteral("Newsletters")},
-                                                 {QStringLiteral("created_at"), QStringLiteral("2026-01-10T08:00:00Z")}});
+    devbackend::seedCatchupSuppression(backend,
+                                       {{QStringLiteral("id"), QStringLiteral("a/b")},
+                                        {QStringLiteral("label"), QStringLiteral("Newsletters")},
+                                        {QStringLiteral("created_at"), QStringLiteral("2026-01-10T08:00:00Z")}});
     const QList<CatchupSuppression> listed = test::succeed<Error>(client->listCatchupSuppressions());
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0], made);
-    EXPECT_EQ(listed[1], (CatchupSuppression{QStringLiteral("a/b"), std::nullopt, std::nullopt,
-                                             QStringLiteral("Newsletters"), std::nullopt,
-                                             QStringLiteral("2026-01-10T08:00:00Z")}));
+    EXPECT_EQ(listed[1],
+              (CatchupSuppression{QStringLiteral("a/b"), std::nullopt, std::nullopt, QStringLiteral("Newsletters"),
+                                  std::nullopt, QStringLiteral("2026-01-10T08:00:00Z")}));
 
     test::succeed<Error>(client->deleteCatchupSuppression(QStringLiteral("a/b")));
     for (const QString &id : {QString(), QStringLiteral("."), QStringLiteral("..")}) {

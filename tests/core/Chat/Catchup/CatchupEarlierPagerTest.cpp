@@ -60,13 +60,18 @@ struct PageCase
 TEST(CatchupEarlierPager, APageThatCannotMoveTheCursorEndsPaging)
 {
     const std::vector<PageCase> cases{
-        {"new cursor goes on", {messages(2), QStringLiteral("c2"), true}, true, QStringLiteral("c2"),
+        {"new cursor goes on",
+         {messages(2), QStringLiteral("c2"), true},
+         true,
+         QStringLiteral("c2"),
          Control::showMore},
-        {"no cursor ends but shows its messages", {messages(2), std::nullopt, true}, false, std::nullopt,
+        {"no cursor ends but shows its messages",
+         {messages(2), std::nullopt, true},
+         false,
+         std::nullopt,
          Control::hide},
         {"the same cursor ends", {messages(2), QStringLiteral("c"), true}, false, std::nullopt, Control::hide},
-        {"empty page ends whatever it claims", {{}, QStringLiteral("c2"), true}, false, std::nullopt,
-         Control::none},
+        {"empty page ends whatever it claims", {{}, QStringLiteral("c2"), true}, false, std::nullopt, Control::none},
         {"last page", {messages(2), QStringLiteral("c2"), false}, false, QStringLiteral("c2"), Control::hide},
     };
     for (const PageCase &c : cases) {

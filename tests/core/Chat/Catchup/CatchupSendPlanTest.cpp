@@ -60,8 +60,7 @@ TEST(CatchupSendPlan, EachChannelCleansItsAddressesOrRefuses)
              t.mailProvider = QStringLiteral(" outlook");
          },
          Email{QStringLiteral("a@b.c"), QStringLiteral("Re: Dana"), std::nullopt, std::nullopt}},
-        {"mail without address", ThreadChannel::email, [](auto &t) { t.emailTo = QStringLiteral(" "); },
-         NotSendable{}},
+        {"mail without address", ThreadChannel::email, [](auto &t) { t.emailTo = QStringLiteral(" "); }, NotSendable{}},
         {"slack falls back to the user", ThreadChannel::slack,
          [](auto &t) {
              t.slackChannelId = QString();
@@ -83,8 +82,8 @@ TEST(CatchupSendPlan, EachChannelCleansItsAddressesOrRefuses)
          NotSendable{}},
         {"sms goes as imessage", ThreadChannel::sms, [](auto &t) { t.imessageHandle = QStringLiteral("+1555"); },
          IMessage{QStringLiteral("+1555")}},
-        {"linear without issue", ThreadChannel::linear,
-         [](auto &t) { t.linearParentCommentId = QStringLiteral("p"); }, NotSendable{}},
+        {"linear without issue", ThreadChannel::linear, [](auto &t) { t.linearParentCommentId = QStringLiteral("p"); },
+         NotSendable{}},
         {"linear under a comment", ThreadChannel::linear,
          [](auto &t) {
              t.linearIssueId = QStringLiteral("L-1");
@@ -98,8 +97,7 @@ TEST(CatchupSendPlan, EachChannelCleansItsAddressesOrRefuses)
          },
          NotSendable{}},
         {"teams never", ThreadChannel::teams, [](auto &t) { t.emailTo = QStringLiteral("a@b.c"); }, NotSendable{}},
-        {"notion never", ThreadChannel::notion, [](auto &t) { t.slackChannelId = QStringLiteral("C"); },
-         NotSendable{}},
+        {"notion never", ThreadChannel::notion, [](auto &t) { t.slackChannelId = QStringLiteral("C"); }, NotSendable{}},
         {"outlook channel never", ThreadChannel::outlook, [](auto &t) { t.emailTo = QStringLiteral("a@b.c"); },
          NotSendable{}},
     };

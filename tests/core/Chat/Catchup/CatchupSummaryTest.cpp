@@ -17,9 +17,11 @@ TEST(CatchupSummary, MarkersSplitIntoAtMostTwoHighlights)
         Segments expected;
     };
     const std::vector<Row> rows{
-        {"one span", QStringLiteral("Pay **Oct invoice** today"),
+        {"one span",
+         QStringLiteral("Pay **Oct invoice** today"),
          {{QStringLiteral("Pay "), false}, {QStringLiteral("Oct invoice"), true}, {QStringLiteral(" today"), false}}},
-        {"third span refused and merged", QStringLiteral("a **b** c **d** e **f** g"),
+        {"third span refused and merged",
+         QStringLiteral("a **b** c **d** e **f** g"),
          {{QStringLiteral("a "), false},
           {QStringLiteral("b"), true},
           {QStringLiteral(" c "), false},
@@ -27,7 +29,8 @@ TEST(CatchupSummary, MarkersSplitIntoAtMostTwoHighlights)
           {QStringLiteral(" e f g"), false}}},
         {"unmatched marker is plain", QStringLiteral("one ** two"), {{QStringLiteral("one  two"), false}}},
         {"blank candidate refused", QStringLiteral("** **"), {{QStringLiteral(" "), false}}},
-        {"highlight trimmed of blanks", QStringLiteral("x** y\t**"),
+        {"highlight trimmed of blanks",
+         QStringLiteral("x** y\t**"),
          {{QStringLiteral("x"), false}, {QStringLiteral("y"), true}}},
         {"no markers", QStringLiteral("plain"), {{QStringLiteral("plain"), false}}},
         {"empty", QString(), {}},

@@ -27,13 +27,16 @@ TEST(CatchupVoiceRewrite, RequestLeavesSentPartsAlone)
         Request expected;
     };
     const std::vector<Row> rows{
-        {"one of three sent", withParts({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1),
+        {"one of three sent",
+         withParts({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 1),
          {QStringLiteral("B\nC"), QStringList{QStringLiteral("B"), QStringLiteral("C")}, {QStringLiteral("A")}}},
         {"all sent rewrites all", withParts(ab, 2), {QStringLiteral("A\nB"), ab, {}}},
         {"none sent", withParts(ab, 0), {QStringLiteral("A\nB"), ab, {}}},
-        {"one part has no drafts", withParts({QStringLiteral("A")}, std::nullopt),
+        {"one part has no drafts",
+         withParts({QStringLiteral("A")}, std::nullopt),
          {QStringLiteral("A"), std::nullopt, {}}},
-        {"two of three sent leaves one", withParts({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 2),
+        {"two of three sent leaves one",
+         withParts({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}, 2),
          {QStringLiteral("C"), std::nullopt, ab}},
     };
     for (const Row &row : rows)

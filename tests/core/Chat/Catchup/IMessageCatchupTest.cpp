@@ -80,10 +80,10 @@ TEST(IMessageCatchup, WireBodySendsOnlyTheNewestContextLines)
     EXPECT_EQ(context.at(0).toObject()[QStringLiteral("id")].toString(), QStringLiteral("3"));
     EXPECT_FALSE(context.at(3).toObject().contains(QStringLiteral("id")));
     EXPECT_FALSE(sent.contains(QStringLiteral("earlier_cursor")));
-    EXPECT_EQ(QStringList(sent.keys()),
-              (QStringList{QStringLiteral("context"), QStringLiteral("handle"), QStringLiteral("inbound"),
-                           QStringLiteral("sender"), QStringLiteral("thread_context"),
-                           QStringLiteral("tone_exemplars")}));
+    EXPECT_EQ(
+        QStringList(sent.keys()),
+        (QStringList{QStringLiteral("context"), QStringLiteral("handle"), QStringLiteral("inbound"),
+                     QStringLiteral("sender"), QStringLiteral("thread_context"), QStringLiteral("tone_exemplars")}));
     EXPECT_EQ(IMessageCatchup::wireBody({candidate(QStringLiteral("+1"), 1, 2)}, {}, 12)[QStringLiteral("candidates")]
                   .toArray()
                   .at(0)[QStringLiteral("context")]
@@ -104,10 +104,12 @@ TEST(IMessageCatchup, PayloadOfAResult)
     const std::vector<Row> rows{
         {"index equal to the count", [](auto &r) { r.index = 1; }, false},
         {"negative index", [](auto &r) { r.index = -1; }, false},
-        {"all blank", [](auto &r) {
+        {"all blank",
+         [](auto &r) {
              r.draft = QStringLiteral(" ");
              r.drafts = {QStringLiteral("\n")};
-         }, false},
+         },
+         false},
         {"plain", [](auto &) {}, true},
     };
     for (const Row &row : rows) {
@@ -154,9 +156,11 @@ TEST(IMessageCatchup, PayloadOfAResult)
 
 TEST(IMessageCatchup, FingerprintIgnoresOrderAndFractions)
 {
-    const QString ab = IMessageCatchup::fingerprint({candidate(QStringLiteral("b"), 20), candidate(QStringLiteral("a"), 10)});
+    const QString ab
+        = IMessageCatchup::fingerprint({candidate(QStringLiteral("b"), 20), candidate(QStringLiteral("a"), 10)});
     EXPECT_EQ(ab, QStringLiteral("a|10;b|20"));
-    EXPECT_EQ(IMessageCatchup::fingerprint({candidate(QStringLiteral("a"), 10), candidate(QStringLiteral("b"), 20)}), ab);
+    EXPECT_EQ(IMessageCatchup::fingerprint({candidate(QStringLiteral("a"), 10), candidate(QStringLiteral("b"), 20)}),
+              ab);
     EXPECT_EQ(IMessageCatchup::fingerprint({}), QString());
 }
 
@@ -181,8 +185,8 @@ TEST(IMessageCatchup, CursorIsTwoStrictDecimals)
 TEST(IMessageCatchup, BurstAndContextSplitOneThread)
 {
     using Recent = IMessageCatchup::Recent;
-    const Recent thread{{true, QStringLiteral("me")}, {false, QStringLiteral("a")}, {false, QString()},
-                        {false, QStringLiteral("c")}};
+    const Recent thread{
+        {true, QStringLiteral("me")}, {false, QStringLiteral("a")}, {false, QString()}, {false, QStringLiteral("c")}};
     EXPECT_EQ(IMessageCatchup::trailingInboundBurst(thread, 4), QStringLiteral("a\nc"));
     const auto context = IMessageCatchup::contextBefore(thread, QList<qint64>{1}, 4, 12);
     ASSERT_EQ(context.size(), 1);

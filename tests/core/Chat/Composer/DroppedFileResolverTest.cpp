@@ -53,9 +53,9 @@ TEST_F(DroppedFileResolverTest, DroppedFilesResolveToThemselvesInDropOrderWithou
 
     const QList<DroppedFile> files = resolve(mime);
 
-    EXPECT_EQ(files, (QList<DroppedFile>{{QUrl::fromLocalFile(a), false},
-                                         {QUrl::fromLocalFile(b), false},
-                                         {QUrl::fromLocalFile(c), false}}));
+    EXPECT_EQ(files,
+              (QList<DroppedFile>{
+                  {QUrl::fromLocalFile(a), false}, {QUrl::fromLocalFile(b), false}, {QUrl::fromLocalFile(c), false}}));
     EXPECT_FALSE(QFileInfo::exists(folder())) << "nothing was copied";
 }
 
@@ -90,8 +90,8 @@ TEST_F(DroppedFileResolverTest, DropsThatResolveToNothing)
 
 TEST_F(DroppedFileResolverTest, ImageDataIsCopiedIntoAFolderOfItsOwn)
 {
-    std::unique_ptr<QMimeData> mime = mimeWith({{"text/uri-list", "https://example.com/cat\r\n"},
-                                                {"image/png", "png bytes"}});
+    std::unique_ptr<QMimeData> mime
+        = mimeWith({{"text/uri-list", "https://example.com/cat\r\n"}, {"image/png", "png bytes"}});
 
     const QList<DroppedFile> first = resolve(*mime);
     const QList<DroppedFile> second = resolve(*mime);
@@ -124,14 +124,21 @@ TEST_F(DroppedFileResolverTest, ASuggestedNameNamesTheCopyAndMakesTextFileLike)
     };
     const std::vector<Row> rows{
         {"text with a name is copied from its first type",
-         {{"text/plain", "hello"}, {"application/x-kde-suggestedfilename", "notes"}}, "notes.txt", "hello"},
+         {{"text/plain", "hello"}, {"application/x-kde-suggestedfilename", "notes"}},
+         "notes.txt",
+         "hello"},
         {"a named image keeps its own extension",
-         {{"image/png", "p"}, {"application/x-kde-suggestedfilename", "photo.jpeg"}}, "photo.jpeg", "p"},
+         {{"image/png", "p"}, {"application/x-kde-suggestedfilename", "photo.jpeg"}},
+         "photo.jpeg",
+         "p"},
         {"a path in the name keeps only its last component",
-         {{"image/png", "p"}, {"application/x-kde-suggestedfilename", "../../etc/evil"}}, "evil.png", "p"},
+         {{"image/png", "p"}, {"application/x-kde-suggestedfilename", "../../etc/evil"}},
+         "evil.png",
+         "p"},
         {"only links with a name: the first type is copied, which has no extension",
          {{"text/uri-list", "https://example.com/\r\n"}, {"application/x-kde-suggestedfilename", "link"}},
-         "link", "https://example.com/\r\n"},
+         "link",
+         "https://example.com/\r\n"},
     };
     for (const Row &row : rows) {
         std::unique_ptr<QMimeData> mime = mimeWith(row.formats);
@@ -171,8 +178,8 @@ TEST_F(DroppedFileResolverTest, AFailedCopyLeavesNoFolderOfItsOwn)
                                       dir.filePath(QStringLiteral("blocked"))));
 
     // A name the file system refuses: the UUID folder made for it goes again.
-    const std::optional<DroppedFile> refused = Resolver::copyToTemp(
-        "data", QString(5000, u'x'), std::nullopt, QStringLiteral("image/png"), folder());
+    const std::optional<DroppedFile> refused
+        = Resolver::copyToTemp("data", QString(5000, u'x'), std::nullopt, QStringLiteral("image/png"), folder());
     EXPECT_FALSE(refused);
     EXPECT_TRUE(QDir(folder()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
@@ -196,7 +203,10 @@ TEST(DroppedFileResolverRulesTest, FileLikeAndRepresentationType)
         {"links only with a name", {"text/x-moz-url", "text/uri-list"}, QStringLiteral("n"), true, "text/x-moz-url"},
         {"image", {"image/png"}, std::nullopt, true, "image/png"},
         {"unknown type", {"x-vendor/thing"}, std::nullopt, true, "x-vendor/thing"},
-        {"text ahead of an image wins the representation", {"text/plain", "image/png"}, std::nullopt, true,
+        {"text ahead of an image wins the representation",
+         {"text/plain", "image/png"},
+         std::nullopt,
+         true,
          "text/plain"},
         {"link ahead of an image is skipped", {"text/uri-list", "image/png"}, std::nullopt, true, "image/png"},
     };

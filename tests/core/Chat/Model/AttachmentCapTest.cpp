@@ -38,10 +38,9 @@ TEST(AttachmentMime, TextLikeIsCaseSensitive)
         const char *type;
         bool textLike;
     } cases[] = {
-        {"text/plain", true},    {"text/anything", true},      {"application/json", true},
-        {"application/xml", true}, {"application/x-yaml", true}, {"text/x-toml", true},
-        {"Text/plain", false},   {"APPLICATION/JSON", false},  {"application/pdf", false},
-        {"image/png", false},
+        {"text/plain", true},         {"text/anything", true}, {"application/json", true}, {"application/xml", true},
+        {"application/x-yaml", true}, {"text/x-toml", true},   {"Text/plain", false},      {"APPLICATION/JSON", false},
+        {"application/pdf", false},   {"image/png", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(AttachmentMime::isTextLike(QString::fromLatin1(c.type)), c.textLike) << c.type;

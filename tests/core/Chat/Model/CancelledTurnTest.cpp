@@ -87,8 +87,18 @@ TEST(CancelledTurnIds, LoadingAStoredValue)
          QStringList{"a", "b"}},
         {"empty id dropped", storedRecords(2, [&](int i) { return plain(i ? "x" : "", t0); }), QStringList{"x"}},
         {"not JSON", "{records", {}},
-        {"record without at", storedRecords(2, [&](int i) { return QJsonObject{{"id", QString::number(i)}}; }), {}},
-        {"id of the wrong type", storedRecords(1, [&](int) { return QJsonObject{{"id", 4}, {"at", t0}}; }), {}},
+        {"record without at",
+         storedRecords(2,
+                       [&](int i) {
+                           return QJsonObject{{"id", QString::number(i)}};
+                       }),
+         {}},
+        {"id of the wrong type",
+         storedRecords(1,
+                       [&](int) {
+                           return QJsonObject{{"id", 4}, {"at", t0}};
+                       }),
+         {}},
         {"no records key", "{}", {}},
     };
     for (const Row &row : rows) {

@@ -12,9 +12,9 @@ namespace {
 TEST(CatchupDismissOutcome, ReadsTheAnswer)
 {
     const std::vector<std::pair<std::optional<int>, CatchupDismissOutcome>> cases = {
-        {204, CatchupDismissOutcome::removed},     {299, CatchupDismissOutcome::removed},
-        {300, CatchupDismissOutcome::failed},      {404, CatchupDismissOutcome::alreadyGone},
-        {410, CatchupDismissOutcome::failed},      {std::nullopt, CatchupDismissOutcome::failed},
+        {204, CatchupDismissOutcome::removed}, {299, CatchupDismissOutcome::removed},
+        {300, CatchupDismissOutcome::failed},  {404, CatchupDismissOutcome::alreadyGone},
+        {410, CatchupDismissOutcome::failed},  {std::nullopt, CatchupDismissOutcome::failed},
     };
     for (const auto &[status, expected] : cases)
         EXPECT_EQ(CatchupDismissOutcome::from(status), expected) << (status ? *status : -1);

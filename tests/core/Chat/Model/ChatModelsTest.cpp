@@ -63,22 +63,26 @@ TEST_P(SessionRoundTrip, KeepsEveryKeyAndRewritesDates)
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, SessionRoundTrip,
     ::testing::Values(
-        RoundTrip{"minimal",
-                  R"({"id":"S1","title":"T","createdAt":"2025-03-04T09:15:42Z","updatedAt":"2025-03-04T09:15:42.5Z"})",
-                  R"({"id":"S1","title":"T","createdAt":"2025-03-04T09:15:42.000Z","updatedAt":"2025-03-04T09:15:42.500Z"})"},
-        RoundTrip{"full",
-                  R"({"id":"S2","title":"Bea","createdAt":"2025-03-04T09:15:42.120Z","updatedAt":"2025-03-05T00:00:00.000Z",)"
-                  R"("recipientName":"Bea","recipientHandle":"+15550100","channel":"imessage","externalThreadRef":"chat42",)"
-                  R"("pinned":false,"status":"awaitingReply","notificationMutedUntil":"2026-01-01T00:00:00.000Z",)"
-                  R"("notificationSoundEnabled":false})",
-                  nullptr},
-        RoundTrip{"nullsAndUnknownKeysDropped",
-                  R"({"id":"S3","title":"T","createdAt":"2025-03-04T09:15:42.000Z","updatedAt":"2025-03-04T09:15:42.000Z",)"
-                  R"("recipientName":null,"pinned":null,"future":{"x":1}})",
-                  R"({"id":"S3","title":"T","createdAt":"2025-03-04T09:15:42.000Z","updatedAt":"2025-03-04T09:15:42.000Z"})"},
-        RoundTrip{"legacyLogChannel",
-                  R"({"id":"S4","title":"P","createdAt":"2025-03-04T10:15:42+01:00","updatedAt":"2025-03-04T09:15:42Z","channel":"log"})",
-                  R"({"id":"S4","title":"P","createdAt":"2025-03-04T09:15:42.000Z","updatedAt":"2025-03-04T09:15:42.000Z","channel":"project"})"}),
+        RoundTrip{
+            "minimal",
+            R"({"id":"S1","title":"T","createdAt":"2025-03-04T09:15:42Z","updatedAt":"2025-03-04T09:15:42.5Z"})",
+            R"({"id":"S1","title":"T","createdAt":"2025-03-04T09:15:42.000Z","updatedAt":"2025-03-04T09:15:42.500Z"})"},
+        RoundTrip{
+            "full",
+            R"({"id":"S2","title":"Bea","createdAt":"2025-03-04T09:15:42.120Z","updatedAt":"2025-03-05T00:00:00.000Z",)"
+            R"("recipientName":"Bea","recipientHandle":"+15550100","channel":"imessage","externalThreadRef":"chat42",)"
+            R"("pinned":false,"status":"awaitingReply","notificationMutedUntil":"2026-01-01T00:00:00.000Z",)"
+            R"("notificationSoundEnabled":false})",
+            nullptr},
+        RoundTrip{
+            "nullsAndUnknownKeysDropped",
+            R"({"id":"S3","title":"T","createdAt":"2025-03-04T09:15:42.000Z","updatedAt":"2025-03-04T09:15:42.000Z",)"
+            R"("recipientName":null,"pinned":null,"future":{"x":1}})",
+            R"({"id":"S3","title":"T","createdAt":"2025-03-04T09:15:42.000Z","updatedAt":"2025-03-04T09:15:42.000Z"})"},
+        RoundTrip{
+            "legacyLogChannel",
+            R"({"id":"S4","title":"P","createdAt":"2025-03-04T10:15:42+01:00","updatedAt":"2025-03-04T09:15:42Z","channel":"log"})",
+            R"({"id":"S4","title":"P","createdAt":"2025-03-04T09:15:42.000Z","updatedAt":"2025-03-04T09:15:42.000Z","channel":"project"})"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ChatSession, RefusesWhatItCannotRead)
@@ -100,7 +104,8 @@ TEST(ChatSession, RefusesWhatItCannotRead)
 TEST(ChatSession, DerivedPropertiesOfAMinimalSession)
 {
     test::ScopedManualClock clock;
-    const QByteArray minimal = R"({"id":"S","title":"T","createdAt":"2025-03-04T09:15:42Z","updatedAt":"2025-03-04T09:15:42Z"})";
+    const QByteArray minimal
+        = R"({"id":"S","title":"T","createdAt":"2025-03-04T09:15:42Z","updatedAt":"2025-03-04T09:15:42Z"})";
     const ChatSession s = JsonDecoder::chatPersistence().decode<ChatSession>(minimal);
     EXPECT_EQ(s.resolvedChannel(), ThreadChannel::assistant);
     EXPECT_EQ(s.resolvedStatus(), ThreadStatus::active);
@@ -149,8 +154,8 @@ TEST(ChatSession, FactoriesSetTheirFieldsAndOneClockReading)
     EXPECT_EQ(project.pinned, false);
     EXPECT_TRUE(project.isProject());
 
-    const ChatSession delegation =
-        ChatSession::delegation(QStringLiteral("Bea"), u"bea@example.com"_qs, ThreadChannel::email, std::nullopt);
+    const ChatSession delegation
+        = ChatSession::delegation(QStringLiteral("Bea"), u"bea@example.com"_qs, ThreadChannel::email, std::nullopt);
     EXPECT_EQ(delegation.title, u"Bea");
     EXPECT_EQ(delegation.recipientName, u"Bea"_qs);
     EXPECT_EQ(delegation.recipientHandle, u"bea@example.com"_qs);
@@ -204,18 +209,19 @@ INSTANTIATE_TEST_SUITE_P(
                   R"("createdAt":"2025-03-04T09:15:42Z","attachmentIds":[]})",
                   R"({"id":"M1","sessionId":"S","role":"user","body":"hi","status":"pending",)"
                   R"("createdAt":"2025-03-04T09:15:42.000Z","attachmentIds":[]})"},
-        RoundTrip{"everyField",
-                  R"({"id":"M2","sessionId":"S","role":"assistant","body":"","status":"sent",)"
-                  R"("createdAt":"2025-03-04T09:15:42.001Z","attachmentIds":["F1","F2"],)"
-                  R"("driveFiles":[{"fileId":"d1","name":"Plan.doc","mimeType":"application/vnd.google-apps.document",)"
-                  R"("webViewLink":"https://example.com/d1","thumbnailLink":"https://example.com/t1","sizeBytes":12345,)"
-                  R"("isGoogleDoc":true},{"fileId":"d2","name":"a.pdf","mimeType":"application/pdf","isGoogleDoc":false}],)"
-                  R"("usedSkill":"travel","kind":"linear_create_issue_proposal","payload":"eyJzdGF0dXMiOiJwZW5kaW5nIn0=",)"
-                  R"("cancelledAt":"2025-03-04T09:16:00.000Z","source":"cron","cronJobName":"Daily",)"
-                  R"("mirrorThreadIds":["T1"],"resolvesMessageId":"M0",)"
-                  R"("workSummary":{"steps":[{"label":"Read mail","state":"done"},{"label":"Search","state":"stopped"}],)"
-                  R"("totalSteps":3,"sources":["Gmail"],"durationMs":4200,"interrupted":true}})",
-                  nullptr},
+        RoundTrip{
+            "everyField",
+            R"({"id":"M2","sessionId":"S","role":"assistant","body":"","status":"sent",)"
+            R"("createdAt":"2025-03-04T09:15:42.001Z","attachmentIds":["F1","F2"],)"
+            R"("driveFiles":[{"fileId":"d1","name":"Plan.doc","mimeType":"application/vnd.google-apps.document",)"
+            R"("webViewLink":"https://example.com/d1","thumbnailLink":"https://example.com/t1","sizeBytes":12345,)"
+            R"("isGoogleDoc":true},{"fileId":"d2","name":"a.pdf","mimeType":"application/pdf","isGoogleDoc":false}],)"
+            R"("usedSkill":"travel","kind":"linear_create_issue_proposal","payload":"eyJzdGF0dXMiOiJwZW5kaW5nIn0=",)"
+            R"("cancelledAt":"2025-03-04T09:16:00.000Z","source":"cron","cronJobName":"Daily",)"
+            R"("mirrorThreadIds":["T1"],"resolvesMessageId":"M0",)"
+            R"("workSummary":{"steps":[{"label":"Read mail","state":"done"},{"label":"Search","state":"stopped"}],)"
+            R"("totalSteps":3,"sources":["Gmail"],"durationMs":4200,"interrupted":true}})",
+            nullptr},
         RoundTrip{"nullOptionalsDropped",
                   R"({"id":"M3","sessionId":"S","role":"external","body":"yo","status":"failed",)"
                   R"("createdAt":"2025-03-04T09:15:42.000Z","attachmentIds":[],"kind":null,"payload":null,"x":[1]})",
@@ -225,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChatMessage, RefusesWhatItCannotRead)
 {
-    const QByteArray base = R"("id":"M","sessionId":"S","role":"user","body":"b","status":"sent","createdAt":"2025-03-04T09:15:42Z")";
+    const QByteArray base
+        = R"("id":"M","sessionId":"S","role":"user","body":"b","status":"sent","createdAt":"2025-03-04T09:15:42Z")";
     const struct
     {
         const char *name;
@@ -233,11 +240,15 @@ TEST(ChatMessage, RefusesWhatItCannotRead)
     } cases[] = {
         {"noAttachmentIds", "{" + base + "}"},
         {"oldKindSpelling", "{" + base + R"(,"attachmentIds":[],"kind":"linearIssueProposal"})"},
-        {"unknownRole", R"({"id":"M","sessionId":"S","role":"system","body":"b","status":"sent","createdAt":"2025-03-04T09:15:42Z","attachmentIds":[]})"},
+        {"unknownRole",
+         R"({"id":"M","sessionId":"S","role":"system","body":"b","status":"sent","createdAt":"2025-03-04T09:15:42Z","attachmentIds":[]})"},
         {"numberInAttachments", "{" + base + R"(,"attachmentIds":[1]})"},
         {"badBase64", "{" + base + R"(,"attachmentIds":[],"payload":"not base64!"})"},
-        {"unknownStepState", "{" + base + R"(,"attachmentIds":[],"workSummary":{"steps":[{"label":"x","state":"paused"}],"totalSteps":1,"sources":[],"durationMs":0,"interrupted":false}})"},
-        {"driveFileWithoutIsGoogleDoc", "{" + base + R"(,"attachmentIds":[],"driveFiles":[{"fileId":"d","name":"n","mimeType":"m"}]})"},
+        {"unknownStepState",
+         "{" + base
+             + R"(,"attachmentIds":[],"workSummary":{"steps":[{"label":"x","state":"paused"}],"totalSteps":1,"sources":[],"durationMs":0,"interrupted":false}})"},
+        {"driveFileWithoutIsGoogleDoc",
+         "{" + base + R"(,"attachmentIds":[],"driveFiles":[{"fileId":"d","name":"n","mimeType":"m"}]})"},
     };
     for (const auto &c : cases)
         EXPECT_THROW(JsonDecoder::chatPersistence().decode<ChatMessage>(c.json), DecodingError) << c.name;
@@ -255,8 +266,8 @@ TEST(ChatMessage, FactoriesSetRoleStatusAndKind)
     EXPECT_EQ(user.attachmentIds, QStringList{QStringLiteral("F1")});
     EXPECT_EQ(objectOf(JsonEncoder::chatPersistence().encode(user)).value(u"kind"), QJsonValue(u"text"_qs));
 
-    const ChatMessage external =
-        ChatMessage::external(QStringLiteral("S"), QStringLiteral("ok"), QByteArray("{}"), u"M0"_qs);
+    const ChatMessage external
+        = ChatMessage::external(QStringLiteral("S"), QStringLiteral("ok"), QByteArray("{}"), u"M0"_qs);
     EXPECT_EQ(external.role, MessageRole::external);
     EXPECT_EQ(external.status, MessageStatus::sent);
     EXPECT_EQ(external.kind, MessageKind::externalReply);
@@ -273,8 +284,8 @@ TEST(ChatMessage, FactoriesSetRoleStatusAndKind)
 
 TEST(ChatMessage, AbsentKindDiffersFromExplicitText)
 {
-    ChatMessage a(QStringLiteral("M"), QStringLiteral("S"), MessageRole::user, QStringLiteral("b"),
-                  MessageStatus::sent, utc(2025, 3, 4, 9, 15, 42));
+    ChatMessage a(QStringLiteral("M"), QStringLiteral("S"), MessageRole::user, QStringLiteral("b"), MessageStatus::sent,
+                  utc(2025, 3, 4, 9, 15, 42));
     ChatMessage b = a;
     b.kind = MessageKind::text;
     EXPECT_EQ(a.resolvedKind(), MessageKind::text);
@@ -292,8 +303,8 @@ TEST(ChatMessage, PayloadBytesSurviveTheStoreByteForByte)
     payload.append(R"({"status":"pending","text":"ünïcode ✓"})");
     ChatMessage m = ChatMessage::assistant(QStringLiteral("S"), QString(), MessageKind::emailProposal, payload,
                                            MessageStatus::sent, std::nullopt);
-    const ChatMessage back =
-        JsonDecoder::chatPersistence().decode<ChatMessage>(JsonEncoder::chatPersistence().encode(m));
+    const ChatMessage back
+        = JsonDecoder::chatPersistence().decode<ChatMessage>(JsonEncoder::chatPersistence().encode(m));
     ASSERT_TRUE(back.payload);
     EXPECT_EQ(*back.payload, payload);
     m.createdAt = back.createdAt; // only the sub-millisecond part may differ

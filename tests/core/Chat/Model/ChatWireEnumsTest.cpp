@@ -14,12 +14,32 @@ E decodeWire(const QString &text)
 
 TEST(ChatWireEnums, MessageKindWireStringsAreTheContract)
 {
-    const QStringList expected{
-        "text", "draft", "sent", "externalReply", "taskResult", "delegationLink", "calendarProposal", "cronProposal",
-        "reminderProposal", "calendarEventsView", "emailProposal", "slackProposal", "replyTargetPicker",
-        "catchup_draft", "save_skill_proposal", "drive_proposal", "personal_task", "connect_integration",
-        "integration_write", "gmail_modify_proposal", "linear_create_issue_proposal", "browser_handoff_proposal",
-        "browser_approval_proposal", "vault_request_proposal", "approval_request", "context_gather"};
+    const QStringList expected{"text",
+                               "draft",
+                               "sent",
+                               "externalReply",
+                               "taskResult",
+                               "delegationLink",
+                               "calendarProposal",
+                               "cronProposal",
+                               "reminderProposal",
+                               "calendarEventsView",
+                               "emailProposal",
+                               "slackProposal",
+                               "replyTargetPicker",
+                               "catchup_draft",
+                               "save_skill_proposal",
+                               "drive_proposal",
+                               "personal_task",
+                               "connect_integration",
+                               "integration_write",
+                               "gmail_modify_proposal",
+                               "linear_create_issue_proposal",
+                               "browser_handoff_proposal",
+                               "browser_approval_proposal",
+                               "vault_request_proposal",
+                               "approval_request",
+                               "context_gather"};
     const QList<MessageKind> cases = allCases<MessageKind>();
     ASSERT_EQ(cases.size(), 26);
     for (qsizetype i = 0; i < cases.size(); ++i) {
@@ -82,7 +102,11 @@ struct Candidate : DelegationCandidate
 {
     QString id;
     std::optional<MessageKind> kind;
-    Candidate(QString i, std::optional<MessageKind> k) : id(std::move(i)), kind(k) { }
+    Candidate(QString i, std::optional<MessageKind> k)
+        : id(std::move(i))
+        , kind(k)
+    {
+    }
     QString candidateId() const override { return id; }
     MessageKind resolvedKind() const override { return kind.value_or(MessageKind::text); }
 };

@@ -13,8 +13,8 @@ RichComponent gallery(QStringList ids, std::optional<QString> title = std::nullo
     return RichGallery{std::move(title), std::move(ids), std::move(caption)};
 }
 
-RichComponent place(QString name, std::optional<double> lat = std::nullopt, std::optional<QString> rating = std::nullopt,
-                    std::optional<double> lng = std::nullopt)
+RichComponent place(QString name, std::optional<double> lat = std::nullopt,
+                    std::optional<QString> rating = std::nullopt, std::optional<double> lng = std::nullopt)
 {
     RichPlace p;
     p.name = std::move(name);
@@ -57,40 +57,54 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"noBlockUnchanged", "  Hello \n", "  Hello \n", {}},
         ParseCase{"onlyBlock", "<components>" + galleryA + "</components>", "", {gallery({"A"})}},
         ParseCase{"unclosed", " Before <components>" + galleryA, "Before", {gallery({"A"})}},
-        ParseCase{"blanksInsideStay", " Before <components>" + galleryA + "</components> after ", "Before  after",
+        ParseCase{"blanksInsideStay",
+                  " Before <components>" + galleryA + "</components> after ",
+                  "Before  after",
                   {gallery({"A"})}},
         ParseCase{"secondBlockStaysInText",
                   "a<components>" + galleryA + "</components>b<components>[]</components>",
-                  "ab<components>[]</components>", {gallery({"A"})}},
-        ParseCase{"earlierCloseTagDoesNotCount", "x</components>y<components>" + galleryA,
-                  "x</components>y", {gallery({"A"})}},
+                  "ab<components>[]</components>",
+                  {gallery({"A"})}},
+        ParseCase{"earlierCloseTagDoesNotCount",
+                  "x</components>y<components>" + galleryA,
+                  "x</components>y",
+                  {gallery({"A"})}},
         ParseCase{"invalidJsonStillRemoved", "t<components>[{]</components>", "t", {}},
-        ParseCase{"objectInsteadOfArray", "t<components>{\"type\":\"gallery\",\"imageFileIds\":[\"A\"]}</components>", "t",
+        ParseCase{"objectInsteadOfArray",
+                  "t<components>{\"type\":\"gallery\",\"imageFileIds\":[\"A\"]}</components>",
+                  "t",
                   {}},
         ParseCase{"oneNonObjectSpoilsAll",
-                  R"(<components>[{"type":"gallery","imageFileIds":["A"]},"x"]</components>)", "", {}},
+                  R"(<components>[{"type":"gallery","imageFileIds":["A"]},"x"]</components>)",
+                  "",
+                  {}},
         ParseCase{"emptyContent", "t<components>  \n </components>", "t", {}},
-        ParseCase{"typeCaseMatters", R"(<components>[{"type":"Gallery","imageFileIds":["A"]},{"type":1}]</components>)",
-                  "", {}},
+        ParseCase{"typeCaseMatters",
+                  R"(<components>[{"type":"Gallery","imageFileIds":["A"]},{"type":1}]</components>)",
+                  "",
+                  {}},
         ParseCase{"galleryIdsFiltered",
                   R"(<components>[{"type":"gallery","imageFileIds":["",3,null]},)"
                   R"({"type":"gallery","imageFileIds":[" A "],"title":"  T ","caption":"  "}]</components>)",
-                  "", {gallery({" A "}, u"T"_qs)}},
-        ParseCase{"options",
-                  R"(<components>[{"type":"options","title":"Pick","items":[{"name":"  "},)"
-                  R"({"name":"Inn","subtitle":"Old town","imageFileId":"I1","badge":"Best",)"
-                  R"("attributes":[{"label":"Price","value":"  "},{"label":"Stars","value":" 4 "}]},)"
-                  R"({"name":"Hut","attributes":[{"label":"x","value":"y"},7]}]},)"
-                  R"({"type":"options","items":[{"name":""}]}]</components>)",
                   "",
-                  {RichOptions{u"Pick"_qs,
-                               {RichOptionItem{"Inn", u"Old town"_qs, u"I1"_qs, {RichAttribute{"Stars", "4"}}, u"Best"_qs},
-                                RichOptionItem{"Hut", std::nullopt, std::nullopt, {}, std::nullopt}}}}},
+                  {gallery({" A "}, u"T"_qs)}},
+        ParseCase{
+            "options",
+            R"(<components>[{"type":"options","title":"Pick","items":[{"name":"  "},)"
+            R"({"name":"Inn","subtitle":"Old town","imageFileId":"I1","badge":"Best",)"
+            R"("attributes":[{"label":"Price","value":"  "},{"label":"Stars","value":" 4 "}]},)"
+            R"({"name":"Hut","attributes":[{"label":"x","value":"y"},7]}]},)"
+            R"({"type":"options","items":[{"name":""}]}]</components>)",
+            "",
+            {RichOptions{u"Pick"_qs,
+                         {RichOptionItem{"Inn", u"Old town"_qs, u"I1"_qs, {RichAttribute{"Stars", "4"}}, u"Best"_qs},
+                          RichOptionItem{"Hut", std::nullopt, std::nullopt, {}, std::nullopt}}}}},
         ParseCase{"placeNumberRules",
                   R"(<components>[{"type":"place","name":"Cafe","rating":4.5,"lat":"48.85","lng":true},)"
                   R"({"type":"place","name":"Bar","rating":"4.5","lat":" 1.5","lng":"1.5 "},)"
                   R"({"type":"place","name":"  ","lat":1}]</components>)",
-                  "", {place("Cafe", 48.85, std::nullopt, 1.0), place("Bar", std::nullopt, u"4.5"_qs)}},
+                  "",
+                  {place("Cafe", 48.85, std::nullopt, 1.0), place("Bar", std::nullopt, u"4.5"_qs)}},
         ParseCase{"placeNumbersInCNotation",
                   R"(<components>[{"type":"place","name":"Hex","lat":"0x1p3","lng":"-Infinity"},)"
                   R"({"type":"place","name":"Exp","lat":"1e400","lng":"2.5E1"},)"

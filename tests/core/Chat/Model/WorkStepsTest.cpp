@@ -148,7 +148,8 @@ TEST(WorkSummaryFormat, Texts)
         {WorkSummaryFormat::stepCount(1), u"1 step"},
         {WorkSummaryFormat::stepCount(2), u"2 steps"},
         {WorkSummary{{}, 2, {"A", "B"}, 4200, false}.displayLine(), u"Checked A and B \u00B7 4s"},
-        {WorkSummary{{}, 3, {}, 65'000, true}.displayLine(), u"Stopped early \u00B7 Worked through 3 steps \u00B7 1m 5s"},
+        {WorkSummary{{}, 3, {}, 65'000, true}.displayLine(),
+         u"Stopped early \u00B7 Worked through 3 steps \u00B7 1m 5s"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.actual, QStringView(c.expected));
@@ -169,15 +170,17 @@ TEST(WorkStepWindow, ShowsTheMostRecentRows)
 
 TEST(WorkSummary, StoredFormIsStrict)
 {
-    const QByteArray stored = R"({"steps":[{"label":"L","state":"error"}],"totalSteps":1,"sources":[],"durationMs":7,"interrupted":false})";
+    const QByteArray stored
+        = R"({"steps":[{"label":"L","state":"error"}],"totalSteps":1,"sources":[],"durationMs":7,"interrupted":false})";
     const auto summary = JsonDecoder::chatPersistence().decode<WorkSummary>(stored);
     EXPECT_EQ(summary, (WorkSummary{{{"L", WorkStepState::error}}, 1, {}, 7, false}));
     EXPECT_EQ(JsonEncoder::chatPersistence().encode(summary), JsonEncoder::plain().encode(summary));
-    for (const char *bad : {
-             R"({"steps":[{"label":"L","state":"paused"}],"totalSteps":1,"sources":[],"durationMs":7,"interrupted":false})",
-             R"({"steps":[],"totalSteps":1,"durationMs":7,"interrupted":false})",
-             R"({"steps":[],"totalSteps":"1","sources":[],"durationMs":7,"interrupted":false})",
-         })
+    for (
+        const char *bad : {
+            R"({"steps":[{"label":"L","state":"paused"}],"totalSteps":1,"sources":[],"durationMs":7,"interrupted":false})",
+            R"({"steps":[],"totalSteps":1,"durationMs":7,"interrupted":false})",
+            R"({"steps":[],"totalSteps":"1","sources":[],"durationMs":7,"interrupted":false})",
+        })
         EXPECT_THROW(JsonDecoder::chatPersistence().decode<WorkSummary>(bad), DecodingError) << bad;
 
     const WorkStep step{"id", std::nullopt, u"S"_qs, WorkStepState::stopped};

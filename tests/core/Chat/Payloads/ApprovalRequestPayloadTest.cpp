@@ -18,8 +18,8 @@ Item item(const char *id, Decision decision)
 
 ApprovalRequestPayload batch(QList<Item> items, std::optional<QString> actionLabel = std::nullopt)
 {
-    return ApprovalRequestPayload(QStringLiteral("Send these?"), std::nullopt, std::move(actionLabel),
-                                  std::move(items), ProposalStatus::pending, std::nullopt);
+    return ApprovalRequestPayload(QStringLiteral("Send these?"), std::nullopt, std::move(actionLabel), std::move(items),
+                                  ProposalStatus::pending, std::nullopt);
 }
 
 QStringList ids(const QList<Item> &items)
@@ -59,7 +59,9 @@ TEST(ApprovalRequestPayload, WritesOnlyRequiredKeysWhenOptionalsAreAbsent)
 
 TEST(ApprovalRequestPayload, AFieldIsKnownByItsLabelAndItsValueCounts)
 {
-    ApprovalRequestPayload a = batch({Item{QStringLiteral("i"), QStringLiteral("t"), std::nullopt,
+    ApprovalRequestPayload a = batch({Item{QStringLiteral("i"),
+                                           QStringLiteral("t"),
+                                           std::nullopt,
                                            {{QStringLiteral("To"), QStringLiteral("ana"), false, true}},
                                            Decision::pending}});
     EXPECT_EQ(a.items[0].fields[0].id(), QStringLiteral("To"));

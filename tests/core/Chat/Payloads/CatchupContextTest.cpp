@@ -34,7 +34,7 @@ struct WindowCase
 TEST(CatchupContext, DefaultWindowAndEarlierMessagesSplitTheList)
 {
     const WindowCase cases[] = {
-        {"defaultTwo", 7, std::nullopt, 2}, {"largerThanList", 7, 10, 7}, {"zeroShowsOne", 7, 0, 1},
+        {"defaultTwo", 7, std::nullopt, 2}, {"largerThanList", 7, 10, 7},  {"zeroShowsOne", 7, 0, 1},
         {"negativeShowsOne", 7, -3, 1},     {"empty", 0, std::nullopt, 0}, {"empty with zero", 0, 0, 0},
     };
     for (const WindowCase &c : cases) {
@@ -118,7 +118,10 @@ TEST(CatchupContextRelevance, WindowStartsAtTheOldestRelevantMessage)
         qint64 count;
     };
     const std::vector<Row> rows{
-        {"three and five", QStringList{QStringLiteral(" 3 "), QStringLiteral("5")}, {false, false, false, true, false}, 3},
+        {"three and five",
+         QStringList{QStringLiteral(" 3 "), QStringLiteral("5")},
+         {false, false, false, true, false},
+         3},
         {"absent", std::nullopt, {false, false, false, false, false}, 0},
         {"only blank", QStringList{QStringLiteral(" \t")}, {false, false, false, false, false}, 0},
         {"matching nothing", QStringList{QStringLiteral("9")}, {false, false, false, false, false}, 0},

@@ -38,9 +38,9 @@ TEST(CatchupDraftPayload, RequiredKeysAloneGiveTheStatedDefaults)
     EXPECT_EQ(p.userState, QStringLiteral("pending"));
     EXPECT_FALSE(p.cold);
     EXPECT_FALSE(p.local);
-    EXPECT_FALSE(p.summary || p.quote || p.replyTarget || p.localLastAt || p.draftParts || p.sentParts ||
-                 p.toneExemplars || p.context || p.threadReplies || p.draftOptions || p.selectedOption ||
-                 p.defaultAlt);
+    EXPECT_FALSE(p.summary || p.quote || p.replyTarget || p.localLastAt || p.draftParts || p.sentParts
+                 || p.toneExemplars || p.context || p.threadReplies || p.draftOptions || p.selectedOption
+                 || p.defaultAlt);
     EXPECT_FALSE(p.isSendable());
     EXPECT_EQ(p.sendParts(), QStringList({"hey"}));
 }
@@ -99,11 +99,11 @@ struct ChannelCase
 TEST(CatchupDraftPayload, ResolvedChannelFallsBackToEmail)
 {
     const ChannelCase cases[] = {
-        {"email", ThreadChannel::email},     {"slack", ThreadChannel::slack},   {"imessage", ThreadChannel::imessage},
-        {"sms", ThreadChannel::sms},         {"linear", ThreadChannel::linear}, {"outlook", ThreadChannel::outlook},
-        {"teams", ThreadChannel::teams},     {"notion", ThreadChannel::notion}, {"calendar", ThreadChannel::email},
-        {"Email", ThreadChannel::email},     {"Slack", ThreadChannel::email},   {"assistant", ThreadChannel::email},
-        {"project", ThreadChannel::email},   {"", ThreadChannel::email},
+        {"email", ThreadChannel::email},   {"slack", ThreadChannel::slack},   {"imessage", ThreadChannel::imessage},
+        {"sms", ThreadChannel::sms},       {"linear", ThreadChannel::linear}, {"outlook", ThreadChannel::outlook},
+        {"teams", ThreadChannel::teams},   {"notion", ThreadChannel::notion}, {"calendar", ThreadChannel::email},
+        {"Email", ThreadChannel::email},   {"Slack", ThreadChannel::email},   {"assistant", ThreadChannel::email},
+        {"project", ThreadChannel::email}, {"", ThreadChannel::email},
     };
     for (const ChannelCase &c : cases) {
         CatchupDraftPayload p = decodeDraft();
@@ -222,7 +222,8 @@ TEST(CatchupDraftPayload, NotificationBodyNamesSenderAndChannelWhenKnown)
     const auto body = [](const std::optional<QByteArray> &data, const char *fallback = " fallback ") {
         return CatchupDraftPayload::notificationBody(data, QString::fromUtf8(fallback), channelName);
     };
-    EXPECT_EQ(body(R"({"channel":"slack","sender":"X","inbound":" hi ","draft":"d"})"), QStringLiteral("X on Slack: hi"));
+    EXPECT_EQ(body(R"({"channel":"slack","sender":"X","inbound":" hi ","draft":"d"})"),
+              QStringLiteral("X on Slack: hi"));
     EXPECT_EQ(body(R"({"channel":"slack","sender":" ","inbound":"hi","draft":"d"})"), QStringLiteral("Slack: hi"));
     EXPECT_EQ(body(R"({"channel":"","sender":"X","inbound":"hi","draft":"d"})"), QStringLiteral("X: hi"));
     EXPECT_EQ(body(R"({"channel":"","sender":"","inbound":"hi","draft":"d"})"), QStringLiteral("hi"));
@@ -235,13 +236,12 @@ TEST(CatchupDraftPayload, NotificationBodyNamesSenderAndChannelWhenKnown)
 
 TEST(CatchupDraftPayload, MemberwiseConstructionStartsWithoutASelection)
 {
-    const CatchupDraftPayload p(QStringLiteral("imessage"), QStringLiteral("Mo"), QStringLiteral("+1555"),
-                                QStringLiteral("9:41"), QStringLiteral("flagged"), QStringLiteral("warn"),
-                                QStringLiteral("Needs you"), QStringLiteral("Dinner?"), QString(), std::nullopt,
-                                std::nullopt, QStringLiteral("Yes"), QStringLiteral("Warm"), QString(),
-                                QStringLiteral("+1555"), CatchupReplyTarget{true}, false, QStringLiteral("pending"),
-                                true, 1712345678.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                QStringList({"Yes", "No"}));
+    const CatchupDraftPayload p(
+        QStringLiteral("imessage"), QStringLiteral("Mo"), QStringLiteral("+1555"), QStringLiteral("9:41"),
+        QStringLiteral("flagged"), QStringLiteral("warn"), QStringLiteral("Needs you"), QStringLiteral("Dinner?"),
+        QString(), std::nullopt, std::nullopt, QStringLiteral("Yes"), QStringLiteral("Warm"), QString(),
+        QStringLiteral("+1555"), CatchupReplyTarget{true}, false, QStringLiteral("pending"), true, 1712345678.0,
+        std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringList({"Yes", "No"}));
     EXPECT_FALSE(p.selectedOption || p.sentParts || p.defaultAlt);
     EXPECT_EQ(p.activeOptionIndex(), 0);
     EXPECT_TRUE(p.isSendable());

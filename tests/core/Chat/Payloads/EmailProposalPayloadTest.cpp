@@ -1,5 +1,5 @@
-#include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/EmailProposalPayload.h"
+#include "core/Chat/Payloads/DelegationPayloads.h"
 #include "tests/core/Chat/Payloads/PayloadJsonSupport.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,7 @@ TEST_P(SendableAddress, FollowsTheAddressPattern)
 INSTANTIATE_TEST_SUITE_P(
     Table, SendableAddress,
     ::testing::Values(
-        AddressCase{"plain", u"ana@example.com", true},
-        AddressCase{"spacesAround", u"  ana@example.com  ", true},
+        AddressCase{"plain", u"ana@example.com", true}, AddressCase{"spacesAround", u"  ana@example.com  ", true},
         AddressCase{"tabsAround", u"\tana@example.com\t", true},
         AddressCase{"noBreakSpaceAround", u"\u00A0ana@example.com\u3000", true},
         AddressCase{"severalDotsAfterAt", u"ana@mail.example.co.uk", true},
@@ -45,16 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"finalCrLf", u"ana@example.com\r\n", true},
         AddressCase{"finalLineSeparator", u"ana@example.com\u2028", true},
         AddressCase{"nonAsciiLocalPart", u"jos\u00E9@example.com", true},
-        AddressCase{"verticalTabIsNotWhiteSpaceHere", u"ana@exa\u000Bmple.com", true},
-        AddressCase{"empty", u"", false},
-        AddressCase{"blank", u"   ", false},
-        AddressCase{"noDotAfterAt", u"ana@example", false},
-        AddressCase{"dotRightAfterAt", u"ana@.com", false},
-        AddressCase{"dotLast", u"ana@example.", false},
+        AddressCase{"verticalTabIsNotWhiteSpaceHere", u"ana@exa\u000Bmple.com", true}, AddressCase{"empty", u"", false},
+        AddressCase{"blank", u"   ", false}, AddressCase{"noDotAfterAt", u"ana@example", false},
+        AddressCase{"dotRightAfterAt", u"ana@.com", false}, AddressCase{"dotLast", u"ana@example.", false},
         AddressCase{"spaceInside", u"ana maria@example.com", false},
         AddressCase{"noBreakSpaceInside", u"ana@exam\u00A0ple.com", false},
-        AddressCase{"nothingBeforeAt", u"@example.com", false},
-        AddressCase{"twoAtSigns", u"ana@bo@example.com", false},
+        AddressCase{"nothingBeforeAt", u"@example.com", false}, AddressCase{"twoAtSigns", u"ana@bo@example.com", false},
         AddressCase{"leadingLineFeedIsNotTrimmed", u"\nana@example.com", false},
         AddressCase{"twoFinalLineFeeds", u"ana@example.com\n\n", false},
         AddressCase{"lineFeedInside", u"ana@exa\nmple.com", false}),
@@ -108,7 +103,7 @@ TEST(EmailProposalPayload, EveryFieldTakesPartInEquality)
     other.errorMessage = QStringLiteral("e");
     EXPECT_NE(other, base);
     other = base;
-    other.bookingViewSnapshot = BookingView{QStringLiteral("T"), std::nullopt, 30, QStringLiteral("UTC"),
+    other.bookingViewSnapshot = BookingView{QStringLiteral("T"), std::nullopt,        30, QStringLiteral("UTC"),
                                             QStringLiteral("a"), QStringLiteral("b"), {}};
     EXPECT_NE(other, base);
 }

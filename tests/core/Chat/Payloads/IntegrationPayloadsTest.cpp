@@ -1,6 +1,6 @@
+#include "core/Chat/Payloads/IntegrationPayloads.h"
 #include "core/Chat/Payloads/DriveProposalPayload.h"
 #include "core/Chat/Payloads/GmailModifyProposalPayload.h"
-#include "core/Chat/Payloads/IntegrationPayloads.h"
 #include "core/Chat/Payloads/OfficialIntegrations.h"
 #include "tests/core/Chat/Payloads/PayloadJsonSupport.h"
 
@@ -13,11 +13,10 @@ namespace {
 
 ConnectIntegrationPayload connect(std::optional<QString> provider, std::optional<QStringList> allowedPaths = {})
 {
-    return ConnectIntegrationPayload(QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("h"),
-                                     QStringLiteral("header"), QStringLiteral("Authorization"),
-                                     QStringLiteral("Bearer {secret}"), std::nullopt, std::nullopt, std::nullopt,
-                                     std::move(allowedPaths), std::nullopt, ProposalStatus::pending, std::nullopt,
-                                     std::move(provider));
+    return ConnectIntegrationPayload(
+        QStringLiteral("c"), QStringLiteral("C"), QStringLiteral("h"), QStringLiteral("header"),
+        QStringLiteral("Authorization"), QStringLiteral("Bearer {secret}"), std::nullopt, std::nullopt, std::nullopt,
+        std::move(allowedPaths), std::nullopt, ProposalStatus::pending, std::nullopt, std::move(provider));
 }
 
 TEST(ConnectIntegrationPayload, OfficialProviderNeedsTheExactWireString)
@@ -87,7 +86,8 @@ TEST(IntegrationWritePayload, BodyTravelsAsEscapedTextAndComesBackIdentical)
 {
     const QString body = QStringLiteral(R"({"title":"Q1 \"plan\"","tags":["a","b"]})");
     IntegrationWritePayload write(QStringLiteral("acme"), std::nullopt, QStringLiteral("POST"), QStringLiteral("/v1/x"),
-                                  QStringLiteral("Create x"), body, ProposalStatus::pending, std::nullopt, std::nullopt);
+                                  QStringLiteral("Create x"), body, ProposalStatus::pending, std::nullopt,
+                                  std::nullopt);
     const QByteArray bytes = JsonEncoder::plain().encode(write);
     EXPECT_TRUE(jsonObject(bytes).value(u"bodyJson").isString());
     EXPECT_FALSE(jsonObject(bytes).contains(u"responseStatus"));

@@ -44,7 +44,8 @@ TEST_P(PayloadRoundTrip, DecodesAndWritesTheExpectedDocument)
     ASSERT_TRUE(bytes.has_value()) << c.name;
     const QJsonObject expected = jsonObject(c.out ? c.out : c.in);
     const QJsonObject written = jsonObject(*bytes);
-    EXPECT_EQ(written, expected) << c.name << "\n  wrote:    " << jsonText(written) << "\n  expected: " << jsonText(expected);
+    EXPECT_EQ(written, expected) << c.name << "\n  wrote:    " << jsonText(written)
+                                 << "\n  expected: " << jsonText(expected);
 
     // What was written reads back as the same value.
     const std::optional<ChatPayload> again = ProposalPayloadKinds::decode(c.kind, *bytes);
@@ -106,8 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
                           {"id":"e1","summary":"Offsite copy","startIso":"2026-05-20T09:00:00Z",
                            "endIso":"2026-05-20T10:00:00Z","allDay":false,"attendees":[]}]})"},
         // Scheduling
-        RoundTripCase{"cronProposalFull", MessageKind::cronProposal,
-                      R"({"name":"Daily briefing","schedule":"0 8 * * 1-5","prompt":"Brief me","timezone":"Europe/London",
+        RoundTripCase{
+            "cronProposalFull", MessageKind::cronProposal,
+            R"({"name":"Daily briefing","schedule":"0 8 * * 1-5","prompt":"Brief me","timezone":"Europe/London",
                           "status":"rejected","errorMessage":"e","jobId":"j1","targetJobId":"j0",
                           "isManagedDefault":true,"supersededBy":"M-2"})"},
         RoundTripCase{"cronProposalMinimal", MessageKind::cronProposal,
@@ -133,11 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                           "signatureHtml":"<b>Me</b>","taskMeta":{"ask":"confirm","dueAt":10,"completedAt":20},
                           "fromAccountKey":"acc1","fromAccountEmail":"me@x.test","recipientUnverified":true,
                           "placeholderUnfilled":true})"},
-        RoundTripCase{"emailProposalMinimalDropsNullsAndUnknownKeys", MessageKind::emailProposal,
-                      R"({"to":{"address":"","displayName":"Ana"},"cc":[],"subject":"s","body":"b","status":"pending",
+        RoundTripCase{
+            "emailProposalMinimalDropsNullsAndUnknownKeys", MessageKind::emailProposal,
+            R"({"to":{"address":"","displayName":"Ana"},"cc":[],"subject":"s","body":"b","status":"pending",
                           "threadId":null,"bookingViewSnapshot":null,"taskMeta":null,"recipientUnverified":null,
                           "placeholderUnfilled":null,"priority":"high"})",
-                      R"({"to":{"address":"","displayName":"Ana"},"cc":[],"subject":"s","body":"b","status":"pending"})"},
+            R"({"to":{"address":"","displayName":"Ana"},"cc":[],"subject":"s","body":"b","status":"pending"})"},
         RoundTripCase{"emailBookingSnapshotWithoutDescription", MessageKind::emailProposal,
                       R"({"to":{"address":"a@x.test","displayName":"A"},"cc":[],"subject":"s","body":"b",
                           "status":"pending","bookingViewSnapshot":{"event_title":"T","duration_min":15,
@@ -177,8 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "thread_replies":[{"sender":"Mo","from_me":false,"text":"also lunch?"}],
                           "draft_options":["Yes!\nSee you","No"],"selected_option":0,"default_alt":"Sure"})"},
         // Skills, Drive, integrations
-        RoundTripCase{"saveSkillFreshOffer", MessageKind::saveSkillProposal,
-                      R"({"reason":"repeatable","sourceSessionId":"S1","anchorMessageId":"M9","name":"","description":"",
+        RoundTripCase{
+            "saveSkillFreshOffer", MessageKind::saveSkillProposal,
+            R"({"reason":"repeatable","sourceSessionId":"S1","anchorMessageId":"M9","name":"","description":"",
                           "instructions":"","triggers":[],"suggestionLoaded":false,"status":"pending"})"},
         RoundTripCase{"saveSkillAppliedEdit", MessageKind::saveSkillProposal,
                       R"({"reason":"r","sourceSessionId":"S1","name":"weekly-report","description":"Use when...",
@@ -210,8 +214,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"gmailModifyMessageForm", MessageKind::gmailModifyProposal,
                       R"({"action":"archive","messageIds":["m1","m1","m2"],"summary":"Archive 3 emails",
                           "status":"applied","modifiedCount":3})"},
-        RoundTripCase{"gmailModifyThreadForm", MessageKind::gmailModifyProposal,
-                      R"({"action":"mark_unread","messageIds":[],"threadId":"t1","summary":"Mark conversation as unread",
+        RoundTripCase{
+            "gmailModifyThreadForm", MessageKind::gmailModifyProposal,
+            R"({"action":"mark_unread","messageIds":[],"threadId":"t1","summary":"Mark conversation as unread",
                           "status":"pending"})"},
         RoundTripCase{"linearIssueMinimal", MessageKind::linearIssueProposal,
                       R"({"teamId":"0a1b2c3d","team":"0a1b2c3d","title":"Fix login","status":"pending"})"},
@@ -337,9 +342,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"eventAllDayAsNumber", MessageKind::calendarEventsView,
                     R"({"events":[{"id":"e","summary":"s","startIso":"a","endIso":"b","allDay":1,"attendees":[]}]})",
                     K::TypeMismatch, "events[0].allDay"},
-        FailureCase{"eventSnakeCaseAllDay", MessageKind::calendarEventsView,
-                    R"({"events":[{"id":"e","summary":"s","startIso":"a","endIso":"b","all_day":true,"attendees":[]}]})",
-                    K::KeyNotFound, "events[0]"},
+        FailureCase{
+            "eventSnakeCaseAllDay", MessageKind::calendarEventsView,
+            R"({"events":[{"id":"e","summary":"s","startIso":"a","endIso":"b","all_day":true,"attendees":[]}]})",
+            K::KeyNotFound, "events[0]"},
         FailureCase{"eventAttendeeWithoutEmail", MessageKind::calendarEventsView,
                     R"({"events":[{"id":"e","summary":"s","startIso":"a","endIso":"b","allDay":false,
                         "attendees":[{"responseStatus":"accepted"}]}]})",
@@ -367,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"candidates":[{"id":"c","channel":"imessage","contactDisplay":"A","subjectOrPreview":"s",
                         "threadRef":"t"}],"status":"pending"})",
                     K::DataCorrupted, "candidates[0].channel"},
-        FailureCase{"pickerProposalStatus", MessageKind::replyTargetPicker,
-                    R"({"candidates":[],"status":"rejected"})", K::DataCorrupted, "status"},
+        FailureCase{"pickerProposalStatus", MessageKind::replyTargetPicker, R"({"candidates":[],"status":"rejected"})",
+                    K::DataCorrupted, "status"},
         FailureCase{"saveSkillWithoutSuggestionLoaded", MessageKind::saveSkillProposal,
                     R"({"reason":"r","sourceSessionId":"s","name":"","description":"","instructions":"",
                         "triggers":[],"status":"pending"})",
@@ -408,15 +414,14 @@ INSTANTIATE_TEST_SUITE_P(
                     R"({"team":"T","title":"t","status":"pending"})", K::KeyNotFound, ""},
         FailureCase{"handoffWithoutId", MessageKind::browserHandoffProposal,
                     R"({"site":"s","reason":"r","status":"pending"})", K::KeyNotFound, ""},
-        FailureCase{"approvalWithoutLabel", MessageKind::browserApprovalProposal,
-                    R"({"site":"s","status":"pending"})", K::KeyNotFound, ""},
+        FailureCase{"approvalWithoutLabel", MessageKind::browserApprovalProposal, R"({"site":"s","status":"pending"})",
+                    K::KeyNotFound, ""},
         FailureCase{"vaultWithoutStatus", MessageKind::vaultRequestProposal, R"({"site":"s"})", K::KeyNotFound, ""},
         FailureCase{"catchupWithoutDraft", MessageKind::catchupDraft,
                     R"({"channel":"slack","sender":"X","inbound":"hi"})", K::KeyNotFound, ""},
         FailureCase{"catchupChannelNotText", MessageKind::catchupDraft,
                     R"({"channel":3,"sender":"X","inbound":"hi","draft":"d"})", K::TypeMismatch, "channel"},
-        FailureCase{"contextGatherNotAnObject", MessageKind::contextGather, R"([{"run_id":"r"}])", K::TypeMismatch,
-                    ""},
+        FailureCase{"contextGatherNotAnObject", MessageKind::contextGather, R"([{"run_id":"r"}])", K::TypeMismatch, ""},
         FailureCase{"notJson", MessageKind::slackProposal, "{\"target\":", K::InvalidJson, ""},
         FailureCase{"textCarriesNoPayload", MessageKind::text, R"({})", K::DataCorrupted, ""}),
     [](const auto &info) { return std::string(info.param.name); });

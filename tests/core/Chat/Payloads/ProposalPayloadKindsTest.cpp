@@ -54,10 +54,11 @@ TEST(ProposalPayloadKinds, InterfacesReachTheTypedFields)
 
 TEST(ProposalPayloadKinds, AFailedProposalCanGoBackThroughExecuting)
 {
-    ASSERT_EQ(ProposalPayloadKinds::proposalStatus(MessageKind::calendarProposal, calendarJson), ProposalStatus::failed);
+    ASSERT_EQ(ProposalPayloadKinds::proposalStatus(MessageKind::calendarProposal, calendarJson),
+              ProposalStatus::failed);
     EXPECT_FALSE(blocksReapply(ProposalStatus::failed));
-    const auto executing =
-        ProposalPayloadKinds::settingStatus(MessageKind::calendarProposal, calendarJson, ProposalStatus::executing);
+    const auto executing
+        = ProposalPayloadKinds::settingStatus(MessageKind::calendarProposal, calendarJson, ProposalStatus::executing);
     ASSERT_TRUE(executing.has_value());
     EXPECT_TRUE(blocksReapply(*ProposalPayloadKinds::proposalStatus(MessageKind::calendarProposal, *executing)));
 
@@ -77,8 +78,8 @@ TEST(ProposalPayloadKinds, RejectingKeepsEveryOtherField)
 
 TEST(ProposalPayloadKinds, RejectingAPickerDismissesIt)
 {
-    const auto dismissed =
-        ProposalPayloadKinds::rejecting(MessageKind::replyTargetPicker, R"({"candidates":[],"status":"pending"})");
+    const auto dismissed
+        = ProposalPayloadKinds::rejecting(MessageKind::replyTargetPicker, R"({"candidates":[],"status":"pending"})");
     ASSERT_TRUE(dismissed.has_value());
     EXPECT_EQ(jsonObject(*dismissed), jsonObject(R"({"candidates":[],"status":"dismissed"})"));
 }
@@ -99,9 +100,9 @@ TEST(ProposalPayloadKinds, KindsWithoutAStatusAndUndecodablePayloadsAreLeftAlone
 
 TEST(ProposalPayloadKinds, FailureTextGoesOnlyThroughTheErrorInterface)
 {
-    const auto vault = ProposalPayloadKinds::settingFailure(
-        MessageKind::vaultRequestProposal, R"({"site":"x.test","status":"executing"})",
-        QStringLiteral("Your organization has turned this off."));
+    const auto vault = ProposalPayloadKinds::settingFailure(MessageKind::vaultRequestProposal,
+                                                            R"({"site":"x.test","status":"executing"})",
+                                                            QStringLiteral("Your organization has turned this off."));
     ASSERT_TRUE(vault.has_value());
     EXPECT_EQ(jsonObject(*vault), jsonObject(R"({"site":"x.test","status":"failed",
         "errorMessage":"Your organization has turned this off."})"));
@@ -143,8 +144,8 @@ TEST(ProposalPayloadKinds, AValueThatCannotBeEncodedGivesNoPayload)
 
 TEST(ProposalPayloadKinds, StatusAndErrorTakePartInEquality)
 {
-    const auto a = std::get<CalendarProposalPayload>(*ProposalPayloadKinds::decode(MessageKind::calendarProposal,
-                                                                                    calendarJson));
+    const auto a
+        = std::get<CalendarProposalPayload>(*ProposalPayloadKinds::decode(MessageKind::calendarProposal, calendarJson));
     auto b = a;
     EXPECT_EQ(a, b);
     b.status = ProposalStatus::pending;
@@ -169,14 +170,13 @@ TEST(ProposalPayloadKinds, AMessageIsReadThroughItsResolvedKind)
 {
     const VaultRequestProposalPayload vault(QStringLiteral("example.test"), std::nullopt, std::nullopt,
                                             ProposalStatus::pending);
-    const ChatMessage message =
-        ChatMessage::assistant(QStringLiteral("S"), QStringLiteral("example.test needs a login"),
-                               MessageKind::vaultRequestProposal, ProposalPayloadKinds::encode(vault),
-                               MessageStatus::sent, std::nullopt);
+    const ChatMessage message = ChatMessage::assistant(
+        QStringLiteral("S"), QStringLiteral("example.test needs a login"), MessageKind::vaultRequestProposal,
+        ProposalPayloadKinds::encode(vault), MessageStatus::sent, std::nullopt);
 
     // Through the stored form and back, the payload bytes are unchanged.
-    const ChatMessage stored =
-        JsonDecoder::chatPersistence().decode<ChatMessage>(JsonEncoder::chatPersistence().encode(message));
+    const ChatMessage stored
+        = JsonDecoder::chatPersistence().decode<ChatMessage>(JsonEncoder::chatPersistence().encode(message));
     ASSERT_EQ(stored.payload, message.payload);
 
     const std::optional<ChatPayload> read = ProposalPayloadKinds::decode(stored);

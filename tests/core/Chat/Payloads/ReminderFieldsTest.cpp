@@ -1,5 +1,5 @@
-#include "core/Chat/Payloads/CronProposalPayload.h"
 #include "core/Chat/Payloads/ReminderFields.h"
+#include "core/Chat/Payloads/CronProposalPayload.h"
 
 #include <gtest/gtest.h>
 
@@ -35,20 +35,24 @@ TEST_P(ReminderFieldsReading, TakesTheFirstNonBlankValueInKeyOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ReminderFieldsReading,
-    ::testing::Values(
-        FieldsCase{"titleOnlyIsTrimmed", Read::message, {{"title", "  Call mum\n"}}, "Call mum"},
-        FieldsCase{"blankMessageGivesWayToText", Read::message, {{"message", "   "}, {"text", "Water plants"}},
-                   "Water plants"},
-        FieldsCase{"listOrderNotDictionaryOrder", Read::message, {{"body", "from body"}, {"title", "from title"}},
-                   "from title"},
-        FieldsCase{"lastKeyStillCounts", Read::message, {{"name", "Gym"}}, "Gym"},
-        FieldsCase{"keysAreCaseSensitive", Read::message, {{"Message", "Call"}}, ""},
-        FieldsCase{"onlyBlanks", Read::message, {{"message", " "}, {"title", "\n\t"}}, ""},
-        FieldsCase{"emptyDictionaryMessage", Read::message, {}, ""},
-        FieldsCase{"timeBeforeDueAt", Read::when, {{"due_at", "2026-05-26T18:00:00Z"}, {"time", "6pm"}}, "6pm"},
-        FieldsCase{"whenWins", Read::when, {{"start", "b"}, {"when", " a "}}, "a"},
-        FieldsCase{"messageKeysDoNotCountForWhen", Read::when, {{"message", "x"}}, ""},
-        FieldsCase{"emptyDictionaryWhen", Read::when, {}, ""}),
+    ::testing::Values(FieldsCase{"titleOnlyIsTrimmed", Read::message, {{"title", "  Call mum\n"}}, "Call mum"},
+                      FieldsCase{"blankMessageGivesWayToText",
+                                 Read::message,
+                                 {{"message", "   "}, {"text", "Water plants"}},
+                                 "Water plants"},
+                      FieldsCase{"listOrderNotDictionaryOrder",
+                                 Read::message,
+                                 {{"body", "from body"}, {"title", "from title"}},
+                                 "from title"},
+                      FieldsCase{"lastKeyStillCounts", Read::message, {{"name", "Gym"}}, "Gym"},
+                      FieldsCase{"keysAreCaseSensitive", Read::message, {{"Message", "Call"}}, ""},
+                      FieldsCase{"onlyBlanks", Read::message, {{"message", " "}, {"title", "\n\t"}}, ""},
+                      FieldsCase{"emptyDictionaryMessage", Read::message, {}, ""},
+                      FieldsCase{
+                          "timeBeforeDueAt", Read::when, {{"due_at", "2026-05-26T18:00:00Z"}, {"time", "6pm"}}, "6pm"},
+                      FieldsCase{"whenWins", Read::when, {{"start", "b"}, {"when", " a "}}, "a"},
+                      FieldsCase{"messageKeysDoNotCountForWhen", Read::when, {{"message", "x"}}, ""},
+                      FieldsCase{"emptyDictionaryWhen", Read::when, {}, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReminderFields, KeyListsAreInPriorityOrder)

@@ -1,5 +1,5 @@
-#include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
+#include "core/Chat/Payloads/DelegationPayloads.h"
 #include "tests/core/Chat/Payloads/PayloadJsonSupport.h"
 
 #include <gtest/gtest.h>

@@ -40,8 +40,7 @@ TEST(ApprovalResumeTest, TextsByDecisions)
     };
     const Field to{QStringLiteral("To"), QStringLiteral("ann@example.com"), false, true};
     const std::vector<Row> rows{
-        {"one of one",
-         request({item(QStringLiteral("Mail Ann"), Decision::approved, {to})}),
+        {"one of one", request({item(QStringLiteral("Mail Ann"), Decision::approved, {to})}),
          QStringLiteral("You approved 1 of 1 item from \"Outreach\".\n\nCarry out the approved items now \u2014 send")
              + instructions + QStringLiteral("\n\n--- APPROVED (1) ---\n\n1. Mail Ann\n   To: ann@example.com\n")},
         {"two approved, one skipped",
@@ -54,19 +53,23 @@ TEST(ApprovalResumeTest, TextsByDecisions)
              + QStringLiteral("\n\n--- APPROVED (2) ---\n\n1. A \u2014 first\n\n2. C\n\n--- SKIPPED \u2014 do NOT act "
                               "on these (1) ---\nB\n")},
         {"one approved, one pending",
-         request({item(QStringLiteral("A"), Decision::approved, {}, QString()), item(QStringLiteral("P"), Decision::pending)},
+         request({item(QStringLiteral("A"), Decision::approved, {}, QString()),
+                  item(QStringLiteral("P"), Decision::pending)},
                  QStringLiteral("   ")),
-         QStringLiteral("You approved 1 of 2 items from \"Outreach\".\n\nCarry out the approved items now \u2014 approve")
+         QStringLiteral(
+             "You approved 1 of 2 items from \"Outreach\".\n\nCarry out the approved items now \u2014 approve")
              + instructions + QStringLiteral("\n\n--- APPROVED (1) ---\n\n1. A\n")},
         {"all skipped",
          request({item(QStringLiteral("A"), Decision::skipped), item(QStringLiteral("B"), Decision::skipped)}),
-         QStringLiteral("You approved none of the 2 items from \"Outreach\" \u2014 I skipped all of them.\n\nDon't carry "
-                        "any of them out. Don't re-draft them or ask again unless I bring it up; just acknowledge in "
-                        "one line and stop.")},
+         QStringLiteral(
+             "You approved none of the 2 items from \"Outreach\" \u2014 I skipped all of them.\n\nDon't carry "
+             "any of them out. Don't re-draft them or ask again unless I bring it up; just acknowledge in "
+             "one line and stop.")},
         {"one undecided", request({item(QStringLiteral("A"), Decision::pending)}),
-         QStringLiteral("You approved none of the 1 item from \"Outreach\" \u2014 I skipped all of them.\n\nDon't carry "
-                        "any of them out. Don't re-draft them or ask again unless I bring it up; just acknowledge in "
-                        "one line and stop.")},
+         QStringLiteral(
+             "You approved none of the 1 item from \"Outreach\" \u2014 I skipped all of them.\n\nDon't carry "
+             "any of them out. Don't re-draft them or ask again unless I bring it up; just acknowledge in "
+             "one line and stop.")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -81,8 +84,8 @@ TEST(ApprovalResumeTest, FieldValuesAreCutAndMultilineValuesIndented)
     const Field longField{QStringLiteral("Body"), QString(5000, QLatin1Char('x')), false, true};
     const Field lines{QStringLiteral("Note"), QStringLiteral("a\n\nb"), true, true};
     const Field trailing{QStringLiteral("Tail"), QStringLiteral("c\n"), true, false};
-    const QString text = ApprovalResume::build(
-        request({item(QStringLiteral("A"), Decision::approved, {longField, lines, trailing})}));
+    const QString text
+        = ApprovalResume::build(request({item(QStringLiteral("A"), Decision::approved, {longField, lines, trailing})}));
     EXPECT_TRUE(text.endsWith(QStringLiteral("1. A\n   Body: ") + QString(4000, QLatin1Char('x'))
                               + QStringLiteral("\n   Note:\n     a\n     \n     b\n   Tail:\n     c\n     \n")))
         << text.right(200).toStdString();

@@ -88,8 +88,7 @@ TEST(CosBriefRules, NarrationJoinsOpeningMiddleAndStatus)
 TEST(CosBriefRules, HumanGapTruncatesToWholeUnits)
 {
     const std::pair<double, const char *> rows[] = {
-        {0, "1m"},       {119, "1m"},    {120, "2m"},  {3599, "59m"}, {3600, "1h"},
-        {86399, "23h"},  {86400, "1d"}, {200000, "2d"},
+        {0, "1m"}, {119, "1m"}, {120, "2m"}, {3599, "59m"}, {3600, "1h"}, {86399, "23h"}, {86400, "1d"}, {200000, "2d"},
     };
     for (const auto &[seconds, expected] : rows)
         EXPECT_EQ(CosBrief::humanGap(seconds), QString::fromUtf8(expected)) << seconds;

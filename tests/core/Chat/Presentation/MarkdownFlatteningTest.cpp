@@ -33,8 +33,7 @@ TEST(MarkdownFlattening, FlatteningTable)
         {"indented heading keeps its spaces", QStringLiteral("x\n   # Plan"), QStringLiteral("x\n   Plan")},
         {"four spaces is no heading", QStringLiteral("x\n    # Plan"), QStringLiteral("x\n    # Plan")},
         {"seven marks is no heading", QStringLiteral("####### Plan"), QStringLiteral("####### Plan")},
-        {"fenced block kept", QStringLiteral("```\n**a** _b_\n```\n**c**"),
-         QStringLiteral("```\n**a** _b_\n```\nc")},
+        {"fenced block kept", QStringLiteral("```\n**a** _b_\n```\n**c**"), QStringLiteral("```\n**a** _b_\n```\nc")},
         {"tilde fence kept", QStringLiteral("~~~\n# not a heading\n~~~"), QStringLiteral("~~~\n# not a heading\n~~~")},
         {"blank runs shrink", QStringLiteral("\n\na\n\n\n\nb\n\n\n"), QStringLiteral("a\n\nb")},
     };

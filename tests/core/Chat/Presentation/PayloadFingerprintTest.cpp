@@ -24,7 +24,8 @@ TEST(PayloadFingerprintTest, OnlyPayloadBearingPairsCountInOrder)
     const Pair plain{QStringLiteral("t"), std::nullopt};
     const Pair otherPlain{QStringLiteral("u"), std::nullopt};
 
-    EXPECT_EQ(payloadFingerprint(std::vector<Pair>{a, plain, b}), payloadFingerprint(std::vector<Pair>{a, otherPlain, b}));
+    EXPECT_EQ(payloadFingerprint(std::vector<Pair>{a, plain, b}),
+              payloadFingerprint(std::vector<Pair>{a, otherPlain, b}));
     EXPECT_EQ(payloadFingerprint(std::vector<Pair>{a, plain, b}), payloadFingerprint(std::vector<Pair>{a, b}));
     EXPECT_NE(payloadFingerprint(std::vector<Pair>{a, b}), payloadFingerprint(std::vector<Pair>{b, a}));
     EXPECT_NE(payloadFingerprint(std::vector<Pair>{a}),

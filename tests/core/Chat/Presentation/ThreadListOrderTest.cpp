@@ -36,7 +36,8 @@ TEST(ThreadListOrder, FirstDifferingKeyDecides)
         {"open beats newer closed", {false, false, false, older}, {false, false, true, newer}},
         {"newer first", {false, false, false, newer}, {false, false, false, older}},
         // 'Z' sorts after '.', so the whole-second text counts as the later one.
-        {"compared as text, not parsed", {false, false, false, QStringLiteral("2025-03-01T10:00:00Z")},
+        {"compared as text, not parsed",
+         {false, false, false, QStringLiteral("2025-03-01T10:00:00Z")},
          {false, false, false, QStringLiteral("2025-03-01T10:00:00.5Z")}},
     };
     for (const Row &row : rows) {

@@ -67,7 +67,7 @@ TEST(ChatCryptoKeySources, DependOnTheItemAndTheLegacyFiles)
         std::optional<QByteArray> ownFile;    // "chat-key-<segment>"
         std::optional<QByteArray> sharedFile; // "chat-key"
         bool accountBound;
-        std::optional<QByteArray> expected;   // none: a new random key
+        std::optional<QByteArray> expected; // none: a new random key
         bool ownFileRemains;
         bool sharedFileRemains;
     };

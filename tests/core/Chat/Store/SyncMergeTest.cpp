@@ -38,12 +38,14 @@ TEST(SyncMerge, ReorderedIfChanged)
         {"empty", {}, std::nullopt},
         {"one", {session("x", 1)}, std::nullopt},
         {"assistant oldest but first", {session("assistant", 0), session("a", 5), session("b", 3)}, std::nullopt},
-        {"assistant second moves to the front", {session("a", 5), session("assistant", 0), session("b", 3)},
+        {"assistant second moves to the front",
+         {session("a", 5), session("assistant", 0), session("b", 3)},
          QStringList{"assistant", "a", "b"}},
         {"newest first", {session("old", 1), session("new", 2)}, QStringList{"new", "old"}},
         {"equal dates keep input order", {session("b", 4), session("a", 4)}, std::nullopt},
         {"capital Assistant sorts by date", {session("x", 9), session("Assistant", 1)}, std::nullopt},
-        {"capital Assistant is not pulled forward", {session("Assistant", 1), session("x", 9)},
+        {"capital Assistant is not pulled forward",
+         {session("Assistant", 1), session("x", 9)},
          QStringList{"x", "Assistant"}},
     };
     for (const Row &row : rows) {
@@ -62,8 +64,8 @@ TEST(SyncMerge, OnlyIdsDecideAndTheSortIsStable)
     list[1].title = QStringLiteral("renamed");
     EXPECT_FALSE(SyncMerge::reorderedIfChanged(list));
 
-    const QList<ChatSession> tied = {session("c", 2), session("assistant", 0), session("a", 2), session("b", 2),
-                                     session("assistant", 9)};
+    const QList<ChatSession> tied
+        = {session("c", 2), session("assistant", 0), session("a", 2), session("b", 2), session("assistant", 9)};
     EXPECT_EQ(ids(SyncMerge::ordered(tied)), (QStringList{"assistant", "assistant", "c", "a", "b"}));
     EXPECT_EQ(SyncMerge::ordered(tied).at(0).updatedAt, tied.at(4).updatedAt) << "two assistants go by date";
 }

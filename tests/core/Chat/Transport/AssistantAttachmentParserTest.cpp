@@ -19,10 +19,10 @@ TEST(AssistantAttachmentParser, CutsBlocksOutAndDecodesStrictBase64)
 
 TEST(AssistantAttachmentParser, AttributeRules)
 {
-    const auto result = AssistantAttachmentParser::parse(QStringLiteral(
-        "<attachment>aGk=</attachment> a "
-        "<attachment MIME_TYPE=' image/png\t' filename=\"a.png\" filename='b.png'>aGk=</attachment> b "
-        "<attachment mime=\"\" mime_type=\"x/y\">aGk=</attachment>"));
+    const auto result = AssistantAttachmentParser::parse(
+        QStringLiteral("<attachment>aGk=</attachment> a "
+                       "<attachment MIME_TYPE=' image/png\t' filename=\"a.png\" filename='b.png'>aGk=</attachment> b "
+                       "<attachment mime=\"\" mime_type=\"x/y\">aGk=</attachment>"));
     EXPECT_EQ(result.attachments,
               (QList<Parsed>{{QStringLiteral("application/octet-stream"), QStringLiteral("attachment"), "hi"},
                              {QStringLiteral("image/png"), QStringLiteral("b.png"), "hi"},
@@ -33,15 +33,13 @@ TEST(AssistantAttachmentParser, AttributeRules)
 TEST(AssistantAttachmentParser, UndecodableBlocksVanishWithoutAnAttachment)
 {
     const std::vector<std::pair<const char *, QString>> bodies = {
-        {"words", QStringLiteral("hello world!")},
-        {"empty", QStringLiteral("  \n ")},
-        {"missing padding", QStringLiteral("aGk")},
-        {"padding inside", QStringLiteral("QQ==QQ==")},
+        {"words", QStringLiteral("hello world!")},  {"empty", QStringLiteral("  \n ")},
+        {"missing padding", QStringLiteral("aGk")}, {"padding inside", QStringLiteral("QQ==QQ==")},
         {"url alphabet", QStringLiteral("-_-_")},
     };
     for (const auto &[name, content] : bodies) {
-        const auto result = AssistantAttachmentParser::parse(QStringLiteral("x<attachment>") + content +
-                                                             QStringLiteral("</attachment>y"));
+        const auto result = AssistantAttachmentParser::parse(QStringLiteral("x<attachment>") + content
+                                                             + QStringLiteral("</attachment>y"));
         EXPECT_TRUE(result.attachments.isEmpty()) << name;
         EXPECT_EQ(result.cleanedBody, QStringLiteral("xy")) << name;
     }

@@ -1,5 +1,5 @@
-#include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Transport/MessageDeletionPolicy.h"
+#include "core/Chat/Model/ChatModels.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,13 @@ TEST(MessageDeletionPolicy, CanDeleteTable)
         {"assistant sent", message("4", t, MessageRole::assistant, MessageStatus::sent), true},
         {"failed text", message("5", t, MessageRole::assistant, MessageStatus::failed, MessageKind::text), true},
         {"catch-up thread", message("6", ChatSession::catchupId, MessageRole::user, MessageStatus::sent), false},
-        {"email proposal", message("7", t, MessageRole::assistant, MessageStatus::sent, MessageKind::emailProposal), false},
+        {"email proposal", message("7", t, MessageRole::assistant, MessageStatus::sent, MessageKind::emailProposal),
+         false},
         {"draft", message("8", t, MessageRole::assistant, MessageStatus::sent, MessageKind::draft), false},
-        {"catch-up draft", message("9", t, MessageRole::assistant, MessageStatus::sent, MessageKind::catchupDraft), false},
-        {"calendar events view", message("10", t, MessageRole::assistant, MessageStatus::sent, MessageKind::calendarEventsView), true},
+        {"catch-up draft", message("9", t, MessageRole::assistant, MessageStatus::sent, MessageKind::catchupDraft),
+         false},
+        {"calendar events view",
+         message("10", t, MessageRole::assistant, MessageStatus::sent, MessageKind::calendarEventsView), true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MessageDeletionPolicy::canDelete(c.message), c.expected) << c.name;
@@ -43,9 +46,9 @@ TEST(MessageDeletionPolicy, CanDeleteTable)
 TEST(ServerDeleteOutcome, OnlyFailureRestoresTheRow)
 {
     const std::vector<std::pair<std::optional<int>, ServerDeleteOutcome>> cases = {
-        {200, ServerDeleteOutcome::deleted}, {204, ServerDeleteOutcome::deleted},
-        {404, ServerDeleteOutcome::alreadyGone}, {400, ServerDeleteOutcome::failed},
-        {401, ServerDeleteOutcome::failed}, {500, ServerDeleteOutcome::failed},
+        {200, ServerDeleteOutcome::deleted},         {204, ServerDeleteOutcome::deleted},
+        {404, ServerDeleteOutcome::alreadyGone},     {400, ServerDeleteOutcome::failed},
+        {401, ServerDeleteOutcome::failed},          {500, ServerDeleteOutcome::failed},
         {std::nullopt, ServerDeleteOutcome::failed},
     };
     for (const auto &[status, expected] : cases) {
@@ -67,8 +70,9 @@ TEST(MessageDeletionTracker, KeepsPendingDeletesOutOfPullsAndNamesOnlyTheThreads
     const QList<ChatMessage> messages{message("a", "T", MessageRole::user, MessageStatus::sent),
                                       message("b", "U", MessageRole::user, MessageStatus::sent)};
     EXPECT_TRUE(MessageDeletionTracker::removals(messages, QStringLiteral("T"), {}).isEmpty());
-    EXPECT_EQ(MessageDeletionTracker::removals(messages, QStringLiteral("T"), {QStringLiteral("a"), QStringLiteral("b")}),
-              QSet<QString>{QStringLiteral("a")});
+    EXPECT_EQ(
+        MessageDeletionTracker::removals(messages, QStringLiteral("T"), {QStringLiteral("a"), QStringLiteral("b")}),
+        QSet<QString>{QStringLiteral("a")});
 }
 
 } // namespace

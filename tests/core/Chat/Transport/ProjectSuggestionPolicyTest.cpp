@@ -1,6 +1,6 @@
+#include "core/Chat/Transport/ProjectSuggestionPolicy.h"
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Transport/ProjectMovePlan.h"
-#include "core/Chat/Transport/ProjectSuggestionPolicy.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,8 @@ TEST(ProjectSuggestionPolicy, SurfacesConfidentAnswersUnlessTheyWereDismissed)
 TEST(ProjectMovePlan, DoomedIds)
 {
     auto m = [](const char *id, const char *session, MessageRole role) {
-        return ChatMessage(QString::fromLatin1(id), QString::fromLatin1(session), role, QString(), MessageStatus::sent, t0);
+        return ChatMessage(QString::fromLatin1(id), QString::fromLatin1(session), role, QString(), MessageStatus::sent,
+                           t0);
     };
     const QString T = QStringLiteral("T");
     const QList<ChatMessage> replied{m("u1", "T", MessageRole::user), m("x", "U", MessageRole::assistant),
@@ -69,7 +70,8 @@ TEST(ProjectMovePlan, DoomedIds)
               (QStringList{QStringLiteral("u1"), QStringLiteral("ph")}));
     const QList<ChatMessage> followed{m("u1", "T", MessageRole::user), m("u2", "T", MessageRole::user),
                                       m("a1", "T", MessageRole::assistant)};
-    EXPECT_EQ(ProjectMovePlan::doomedIds(followed, QStringLiteral("u1"), T, QString()), QStringList{QStringLiteral("u1")});
+    EXPECT_EQ(ProjectMovePlan::doomedIds(followed, QStringLiteral("u1"), T, QString()),
+              QStringList{QStringLiteral("u1")});
     EXPECT_TRUE(ProjectMovePlan::doomedIds(replied, QStringLiteral("x"), T, std::nullopt).isEmpty());
     EXPECT_TRUE(ProjectMovePlan::doomedIds(replied, QString(), T, std::nullopt).isEmpty());
 }

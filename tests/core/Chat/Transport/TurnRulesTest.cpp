@@ -45,7 +45,8 @@ TEST(SteeringMessage, ChipIsTheFirstLineCutTo140Characters)
     const QString exact(140, u'a');
     EXPECT_EQ(SteeringMessage::chipLine(exact), exact);
     EXPECT_EQ(SteeringMessage::chipLine(exact + u'b'), exact + QChar(0x2026));
-    EXPECT_EQ(SteeringMessage::chipLine(QStringLiteral("Short line\n") + QString(300, u'x')), QStringLiteral("Short line"));
+    EXPECT_EQ(SteeringMessage::chipLine(QStringLiteral("Short line\n") + QString(300, u'x')),
+              QStringLiteral("Short line"));
     // Characters are what the user sees: a flag counts once.
     const QString flags = QString(139, u'a') + QStringLiteral("\U0001F1EB\U0001F1F7");
     EXPECT_EQ(SteeringMessage::chipLine(flags), flags);
@@ -54,12 +55,17 @@ TEST(SteeringMessage, ChipIsTheFirstLineCutTo140Characters)
 TEST(TypingPlaceholderPolicy, OnlyAnEmptySendingAssistantMessage)
 {
     auto message = [](MessageRole role, MessageStatus status, const QString &body) {
-        return ChatMessage(QStringLiteral("id"), QStringLiteral("s"), role, body, status, QDateTime::currentDateTimeUtc());
+        return ChatMessage(QStringLiteral("id"), QStringLiteral("s"), role, body, status,
+                           QDateTime::currentDateTimeUtc());
     };
-    EXPECT_TRUE(TypingPlaceholderPolicy::isTypingPlaceholder(message(MessageRole::assistant, MessageStatus::sending, QStringLiteral(" \n "))));
-    EXPECT_FALSE(TypingPlaceholderPolicy::isTypingPlaceholder(message(MessageRole::assistant, MessageStatus::sending, QStringLiteral("\u2026"))));
-    EXPECT_FALSE(TypingPlaceholderPolicy::isTypingPlaceholder(message(MessageRole::user, MessageStatus::sending, QString())));
-    EXPECT_FALSE(TypingPlaceholderPolicy::isTypingPlaceholder(message(MessageRole::assistant, MessageStatus::sent, QString())));
+    EXPECT_TRUE(TypingPlaceholderPolicy::isTypingPlaceholder(
+        message(MessageRole::assistant, MessageStatus::sending, QStringLiteral(" \n "))));
+    EXPECT_FALSE(TypingPlaceholderPolicy::isTypingPlaceholder(
+        message(MessageRole::assistant, MessageStatus::sending, QStringLiteral("\u2026"))));
+    EXPECT_FALSE(
+        TypingPlaceholderPolicy::isTypingPlaceholder(message(MessageRole::user, MessageStatus::sending, QString())));
+    EXPECT_FALSE(
+        TypingPlaceholderPolicy::isTypingPlaceholder(message(MessageRole::assistant, MessageStatus::sent, QString())));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "core/Chat/Transport/ChatSystemPrompts.h"
 #include "core/Services/Account/AccountDisplay.h"
+#include "core/Chat/Transport/ChatSystemPrompts.h"
 #include "core/Services/Account/AuthTokenProviding.h"
 
 #include <gtest/gtest.h>

@@ -85,7 +85,7 @@ public:
     QCoro::Task<std::optional<QString>> validIdToken() override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> validAccessToken() override { co_return std::nullopt; }
     QCoro::Task<bool> forceRefresh() override { co_return false; }
-    void markSessionExpired() override {}
+    void markSessionExpired() override { }
     QCoro::Task<void> refreshIfNeeded() override { co_return; }
     std::optional<QString> readKeychainItem(const QString &) override { return std::nullopt; }
     std::optional<QString> emailCached() override { return std::nullopt; }

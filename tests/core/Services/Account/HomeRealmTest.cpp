@@ -58,9 +58,8 @@ TEST(HomeRealm, RealmURL)
 
 TEST(HomeRealm, Decide)
 {
-    const auto response = [](const char *json) {
-        return RealmResponse::fromJson(QJsonDocument::fromJson(json).object());
-    };
+    const auto response
+        = [](const char *json) { return RealmResponse::fromJson(QJsonDocument::fromJson(json).object()); };
     EXPECT_EQ(HomeRealm::decide(response(R"({"sso":true,"idp_name":"  AcmeIdP \n"})")), SignInRealm::sso("AcmeIdP"));
     EXPECT_EQ(HomeRealm::decide(response(R"({"sso":true})")), SignInRealm::standard());
     EXPECT_EQ(HomeRealm::decide(response(R"({"sso":"true","idp_name":"AcmeIdP"})")), SignInRealm::standard());

@@ -115,7 +115,7 @@ TEST(OnboardingProfile, LinksAreCheckedInOrderDeduplicatedAndCapped)
     EXPECT_EQ(draft.firstInvalidField(), OnboardingProfileDraft::InvalidField::link(1));
 
     draft.links = {QStringLiteral("A.example"), QStringLiteral("https://a.example/"), QStringLiteral(" "),
-                   QStringLiteral("b.example"), QStringLiteral("c.example"), QStringLiteral("d.example")};
+                   QStringLiteral("b.example"), QStringLiteral("c.example"),          QStringLiteral("d.example")};
     EXPECT_FALSE(draft.canAddLink());
     EXPECT_EQ(profileOf(draft).value(QStringLiteral("links")).toArray(),
               (QJsonArray{QStringLiteral("https://a.example/"), QStringLiteral("https://b.example/"),

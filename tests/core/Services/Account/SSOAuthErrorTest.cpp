@@ -1,5 +1,5 @@
-#include "core/Services/Account/AuthError.h"
 #include "core/Services/Account/SSOAuthError.h"
+#include "core/Services/Account/AuthError.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,8 @@ TEST(SSOAuthError, RetriesOnlyAJustLinkedAccountOnce)
     const auto linked = std::make_exception_ptr(AuthError::organisation(SSOAuthError::accountLinked));
     EXPECT_TRUE(SSOAuth::shouldAutoRetry(linked, 0));
     EXPECT_FALSE(SSOAuth::shouldAutoRetry(linked, 1));
-    EXPECT_FALSE(SSOAuth::shouldAutoRetry(std::make_exception_ptr(AuthError::organisation(SSOAuthError::ssoRequired)), 0));
+    EXPECT_FALSE(
+        SSOAuth::shouldAutoRetry(std::make_exception_ptr(AuthError::organisation(SSOAuthError::ssoRequired)), 0));
     EXPECT_FALSE(SSOAuth::shouldAutoRetry(std::make_exception_ptr(std::runtime_error("x")), 0));
     EXPECT_FALSE(SSOAuth::shouldAutoRetry(std::make_exception_ptr(AuthError::auth(-2)), 0));
 }
@@ -84,7 +85,8 @@ TEST(AuthError, DescriptionOrThePlatformDefault)
 {
     EXPECT_EQ(AuthError::auth(-2, QStringLiteral("Invalid OAuth callback")).localizedDescription(),
               QStringLiteral("Invalid OAuth callback"));
-    EXPECT_EQ(AuthError::auth(-5).localizedDescription(), QStringLiteral("The operation couldn't be completed. (Auth error -5.)"));
+    EXPECT_EQ(AuthError::auth(-5).localizedDescription(),
+              QStringLiteral("The operation couldn't be completed. (Auth error -5.)"));
     EXPECT_EQ(AuthError::organisation(SSOAuthError::ssoRequired).ssoError(), SSOAuthError::ssoRequired);
 }
 

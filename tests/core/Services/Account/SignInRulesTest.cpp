@@ -20,8 +20,8 @@ QStringList queryNames(const QUrl &url)
     return names;
 }
 
-const QStringList eightItems = {"client_id", "response_type", "scope", "redirect_uri", "code_challenge",
-                                "code_challenge_method", "state", "nonce"};
+const QStringList eightItems = {"client_id",      "response_type",         "scope", "redirect_uri",
+                                "code_challenge", "code_challenge_method", "state", "nonce"};
 
 TEST(AuthorizeURL, EightItemsInOrderPlusTheProvider)
 {
@@ -40,7 +40,8 @@ TEST(AuthorizeURL, EightItemsInOrderPlusTheProvider)
     EXPECT_EQ(QUrlQuery(withProvider(QStringLiteral("Google"))).queryItemValue("identity_provider"), "Google");
     EXPECT_EQ(queryNames(withProvider(QString())), eightItems);
     EXPECT_EQ(queryNames(withProvider(QStringLiteral("  "))), eightItems + QStringList{"identity_provider"});
-    EXPECT_EQ(AuthCore::authorizeURL(QStringLiteral("d"), {}, {}, {}, {}, {}, true), withProvider(QStringLiteral("Google")));
+    EXPECT_EQ(AuthCore::authorizeURL(QStringLiteral("d"), {}, {}, {}, {}, {}, true),
+              withProvider(QStringLiteral("Google")));
     EXPECT_EQ(AuthCore::authorizeURL(QStringLiteral("d"), {}, {}, {}, {}, {}, false), withProvider(std::nullopt));
     // Empty values keep their items.
     EXPECT_TRUE(withProvider(std::nullopt).toString().contains(QLatin1String("client_id=&")));
@@ -48,16 +49,18 @@ TEST(AuthorizeURL, EightItemsInOrderPlusTheProvider)
 
 TEST(AuthorizeURL, ValuesCannotBreakOutOfTheirItems)
 {
-    const QUrl url = AuthCore::authorizeURL(QStringLiteral("d"), QStringLiteral("a&b=c+d#e"), {}, {}, {}, {},
-                                            std::nullopt);
+    const QUrl url
+        = AuthCore::authorizeURL(QStringLiteral("d"), QStringLiteral("a&b=c+d#e"), {}, {}, {}, {}, std::nullopt);
     EXPECT_EQ(QUrlQuery(url).queryItemValue("client_id", QUrl::FullyDecoded), QStringLiteral("a&b=c+d#e"));
     EXPECT_EQ(queryNames(url), eightItems);
 }
 
 TEST(AuthorizeURL, OnlyLoopbackStandInsMayUsePlainHttp)
 {
-    EXPECT_EQ(AuthCore::identityPoolBase(QStringLiteral("auth.example.com")), QStringLiteral("https://auth.example.com"));
-    EXPECT_EQ(AuthCore::identityPoolBase(QStringLiteral("http://127.0.0.1:8080/")), QStringLiteral("http://127.0.0.1:8080"));
+    EXPECT_EQ(AuthCore::identityPoolBase(QStringLiteral("auth.example.com")),
+              QStringLiteral("https://auth.example.com"));
+    EXPECT_EQ(AuthCore::identityPoolBase(QStringLiteral("http://127.0.0.1:8080/")),
+              QStringLiteral("http://127.0.0.1:8080"));
     EXPECT_EQ(AuthCore::identityPoolBase(QStringLiteral("http://localhost:1")), QStringLiteral("http://localhost:1"));
     EXPECT_EQ(AuthCore::identityPoolBase(QStringLiteral("http://auth.example.com")),
               QStringLiteral("https://http://auth.example.com"));
@@ -159,10 +162,12 @@ TEST(IdentityClaims, DecodesThreePieceTokensOnly)
     EXPECT_EQ(codeOf(QStringLiteral("a.") + QString::fromLatin1(QByteArray("[1]").toBase64()) + ".c"), -6);
     EXPECT_EQ(codeOf(QStringLiteral("a.") + QString::fromLatin1(QByteArray("{oops").toBase64()) + ".c"), 1);
     // 22 characters need two "=", 24 none.
-    EXPECT_EQ(codeOf(QStringLiteral("a.") + QString::fromLatin1(QByteArray(R"({"sub":"abcdef"})").toBase64(
-                                                  QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
-                     + ".c"),
-              0);
+    EXPECT_EQ(
+        codeOf(QStringLiteral("a.")
+               + QString::fromLatin1(QByteArray(R"({"sub":"abcdef"})")
+                                         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals))
+               + ".c"),
+        0);
 }
 
 TEST(IdentityClaims, FirstName)
@@ -182,14 +187,18 @@ TEST(IdentityClaims, FirstName)
 TEST(WebHandoffURL, LaunchURLRules)
 {
     const auto make = [](const QString &base, const std::optional<QString> &scheme = std::nullopt) {
-        const auto url = WebHandoffURL::make(base, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("n"), scheme);
+        const auto url
+            = WebHandoffURL::make(base, QStringLiteral("s"), QStringLiteral("c"), QStringLiteral("n"), scheme);
         return url ? url->toString(QUrl::FullyEncoded) : QStringLiteral("<none>");
     };
-    EXPECT_EQ(make(QStringLiteral("https://app.example.com/")), QStringLiteral("https://app.example.com/launch?state=s&challenge=c&nonce=n"));
+    EXPECT_EQ(make(QStringLiteral("https://app.example.com/")),
+              QStringLiteral("https://app.example.com/launch?state=s&challenge=c&nonce=n"));
     EXPECT_EQ(make(QStringLiteral("https://app.example.com")), make(QStringLiteral("https://app.example.com/")));
-    EXPECT_EQ(make(QStringLiteral("https://app.example.com//")), QStringLiteral("https://app.example.com//launch?state=s&challenge=c&nonce=n"));
+    EXPECT_EQ(make(QStringLiteral("https://app.example.com//")),
+              QStringLiteral("https://app.example.com//launch?state=s&challenge=c&nonce=n"));
     // The base's query is replaced, as is what was appended after it.
-    EXPECT_EQ(make(QStringLiteral("https://app.example.com?x=1")), QStringLiteral("https://app.example.com?state=s&challenge=c&nonce=n"));
+    EXPECT_EQ(make(QStringLiteral("https://app.example.com?x=1")),
+              QStringLiteral("https://app.example.com?state=s&challenge=c&nonce=n"));
     EXPECT_EQ(make(QStringLiteral("not a url")), QStringLiteral("<none>"));
     EXPECT_EQ(make(QStringLiteral("https://app.example.com"), QStringLiteral("quillstead-debug")),
               QStringLiteral("https://app.example.com/launch?state=s&challenge=c&nonce=n&scheme=quillstead-debug"));
@@ -198,7 +207,8 @@ TEST(WebHandoffURL, LaunchURLRules)
     EXPECT_EQ(AppURLScheme::scheme(QStringLiteral("quillstead-debug://auth")), QStringLiteral("quillstead-debug"));
     EXPECT_EQ(AppURLScheme::scheme(QStringLiteral("::not a url")), QStringLiteral("quillstead"));
     EXPECT_EQ(AppURLScheme::scheme(std::nullopt), QStringLiteral("quillstead"));
-    EXPECT_EQ(AppURLScheme::handoffSchemeOverride(QStringLiteral("quillstead-debug://auth")), QStringLiteral("quillstead-debug"));
+    EXPECT_EQ(AppURLScheme::handoffSchemeOverride(QStringLiteral("quillstead-debug://auth")),
+              QStringLiteral("quillstead-debug"));
     EXPECT_FALSE(AppURLScheme::handoffSchemeOverride(QStringLiteral("quillstead://auth")));
 }
 

@@ -1,6 +1,6 @@
-#include "core/Services/Http/ClientUpdate.h"
-#include "core/Services/Http/BackendHTTP.h"
 #include "core/Services/Account/TeamClient.h"
+#include "core/Services/Http/BackendHTTP.h"
+#include "core/Services/Http/ClientUpdate.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -16,13 +16,13 @@ using Kind = TeamClientError::Kind;
 
 namespace {
 
-template<typename T>
+template <typename T>
 std::optional<TeamClientError> failureOf(QCoro::Task<T> task)
 {
     return test::failureOf<TeamClientError>(std::move(task));
 }
 
-template<typename T>
+template <typename T>
 auto ok(QCoro::Task<T> task)
 {
     return test::succeed<TeamClientError>(std::move(task));
@@ -96,7 +96,8 @@ TEST_F(TeamClientTest, StatusesAndBodiesMapToResultsOrErrors)
     answer("POST", "/billing/team/invite", 200, R"({"invite_link":"https://j/1"})");
     EXPECT_EQ(failureOf(client.inviteTeam(QStringLiteral("a@b")))->kind(), Kind::decode);
 
-    server.enqueue("GET", "/billing/team", test::ScriptedResponse::json(200, R"({"members":[{"cognito_sub":"a","email":"e"}]})"));
+    server.enqueue("GET", "/billing/team",
+                   test::ScriptedResponse::json(200, R"({"members":[{"cognito_sub":"a","email":"e"}]})"));
     // The earlier "{}" answer is still first in line for this route.
     ok(client.team());
     EXPECT_EQ(failureOf(client.team())->kind(), Kind::decode);
@@ -176,7 +177,8 @@ TEST_F(TeamClientTest, APersisting401EndsTheSessionButAnotherRetryAnswerIsReturn
 
 TEST_F(TeamClientTest, NothingIsSentWithoutConfigurationOrToken)
 {
-    for (const QString &base : {QString(), QStringLiteral("REPLACE_BILLING_API_BASE_URL"), QStringLiteral("not a url")}) {
+    for (const QString &base :
+         {QString(), QStringLiteral("REPLACE_BILLING_API_BASE_URL"), QStringLiteral("not a url")}) {
         test::ScopedAppConfig local({{AppConfig::BillingApiBaseUrl, base}});
         TeamClient unconfigured;
         EXPECT_EQ(failureOf(unconfigured.team())->kind(), Kind::notConfigured) << base.toStdString();

@@ -1,5 +1,5 @@
-#include "core/Services/Account/OrgAccess.h"
 #include "core/Services/Account/TeamView.h"
+#include "core/Services/Account/OrgAccess.h"
 
 #include <QJsonDocument>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@ using namespace quillstead;
 
 TEST(TeamView, TopLevelIsTolerant)
 {
-    for (const QByteArray &json : {QByteArray("{}"),
-                                  QByteArray(R"({"members":null,"pending_requests":null,"is_admin":null,
+    for (const QByteArray &json :
+         {QByteArray("{}"), QByteArray(R"({"members":null,"pending_requests":null,"is_admin":null,
                                                  "auto_join":null,"org":null,"discoverable":null})")}) {
         const auto view = TeamView::decode(json);
         ASSERT_TRUE(view) << json.constData();

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // What an awaited task delivered; `deliveries` would show a second resumption.
-template<typename T>
+template <typename T>
 struct Captured
 {
     int deliveries = 0;
@@ -21,7 +21,7 @@ struct Captured
     std::exception_ptr error;
 
     bool done() const { return deliveries > 0; }
-    template<typename E>
+    template <typename E>
     bool failedWith() const
     {
         if (!error)
@@ -36,7 +36,7 @@ struct Captured
     }
 };
 
-template<typename T>
+template <typename T>
 QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Captured<T>> out)
 {
     try {
@@ -48,7 +48,7 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Captured<T>> out)
 }
 
 // An operation the test finishes by hand; it records its token so the test sees cancellation.
-template<typename T>
+template <typename T>
 struct Scripted
 {
     Completion<T> result;

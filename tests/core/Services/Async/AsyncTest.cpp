@@ -21,11 +21,13 @@ TEST(Detach, CatchesAndLogsWhatTheTaskThrows)
     const test::LogCapture log("com.quillstead.async");
     bool ran = false;
     Completion<bool> gate;
-    detach([](Completion<bool> g, bool *flag) -> QCoro::Task<void> {
-        co_await g.wait();
-        *flag = true;
-        throw std::runtime_error("boom");
-    }(gate, &ran), "Test.thrower");
+    detach(
+        [](Completion<bool> g, bool *flag) -> QCoro::Task<void> {
+            co_await g.wait();
+            *flag = true;
+            throw std::runtime_error("boom");
+        }(gate, &ran),
+        "Test.thrower");
     gate.complete(true);
     EXPECT_TRUE(test::processEventsUntil([&] { return ran && !log.messages().isEmpty(); }));
     const QStringList messages = log.messages();

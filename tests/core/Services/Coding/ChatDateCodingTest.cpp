@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"lastWritableThroughOffset", u"9999-12-31T22:59:59.999-01:00", utc(9999, 12, 31, 23, 59, 59, 999)},
         ParseCase{"offsetBeforeYear0", u"0000-01-01T00:00:00.000+01:00", std::nullopt},
         ParseCase{"offsetPastYear9999", u"9999-12-31T23:30:00-01:00", std::nullopt},
-        ParseCase{"bareDate", u"2025-03-04", std::nullopt},
-        ParseCase{"empty", u"", std::nullopt},
+        ParseCase{"bareDate", u"2025-03-04", std::nullopt}, ParseCase{"empty", u"", std::nullopt},
         ParseCase{"noZone", u"2025-03-04T09:15:42", std::nullopt},
         ParseCase{"spaceSeparator", u"2025-03-04 09:15:42Z", std::nullopt},
         ParseCase{"lowerCaseT", u"2025-03-04t09:15:42Z", std::nullopt},
@@ -287,7 +286,8 @@ TEST_P(ChatJsonFailures, NamesWhatFailed)
     }
 }
 
-#define SAMPLE(fields) "{\"items\":[{\"id\":\"ok\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"\",\"kinds\":[]}," fields "]}"
+#define SAMPLE(fields)                                                                                                 \
+    "{\"items\":[{\"id\":\"ok\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"\",\"kinds\":[]}," fields "]}"
 #define BASE "\"id\":\"x\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"\",\"kinds\":[]"
 
 INSTANTIATE_TEST_SUITE_P(
@@ -298,8 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodingError::Kind::KeyNotFound, u"items[1]", u"No value for key \"id\""},
         FailureCase{"nullRequired", SAMPLE("{\"id\":null,\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"\",\"kinds\":[]}"),
                     DecodingError::Kind::ValueNotFound, u"items[1].id", u""},
-        FailureCase{"numberForString",
-                    SAMPLE("{\"id\":1,\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"\",\"kinds\":[]}"),
+        FailureCase{"numberForString", SAMPLE("{\"id\":1,\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"\",\"kinds\":[]}"),
                     DecodingError::Kind::TypeMismatch, u"items[1].id", u"Expected a string but found a number"},
         FailureCase{"bareDate", SAMPLE("{\"id\":\"x\",\"at\":\"2025-03-04\",\"data\":\"\",\"kinds\":[]}"),
                     DecodingError::Kind::DataCorrupted, u"items[1].at", u"Unparseable ISO8601 date: 2025-03-04"},
@@ -320,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
                     u"items[1].flag", u"Expected a boolean but found a number"},
         FailureCase{"fractionalInteger", SAMPLE("{" BASE ",\"size\":1.5}"), DecodingError::Kind::DataCorrupted,
                     u"items[1].size", u""},
-        FailureCase{"base64WithoutPadding", SAMPLE("{\"id\":\"x\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"AAE\",\"kinds\":[]}"),
+        FailureCase{"base64WithoutPadding",
+                    SAMPLE("{\"id\":\"x\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"AAE\",\"kinds\":[]}"),
                     DecodingError::Kind::DataCorrupted, u"items[1].data", u""},
         FailureCase{"base64WithLineBreak",
                     SAMPLE("{\"id\":\"x\",\"at\":\"2025-03-04T09:15:42Z\",\"data\":\"AAEC\\nAAEC\",\"kinds\":[]}"),

@@ -14,8 +14,8 @@ TEST(Utf8, TheHeadNeverEndsInsideACharacter)
         qsizetype limit;
         QByteArray head;
     };
-    const QByteArray euro = "\xe2\x82\xac";      // three bytes
-    const QByteArray grin = "\xf0\x9f\x98\x80";  // four bytes
+    const QByteArray euro = "\xe2\x82\xac";     // three bytes
+    const QByteArray grin = "\xf0\x9f\x98\x80"; // four bytes
     const std::vector<Row> rows = {
         {"shorter than the limit", "ab", 5, "ab"},
         {"cut at a boundary", "ab" + euro, 2, "ab"},

@@ -46,14 +46,21 @@ const QString key = QStringLiteral("CHAT_API_BASE_URL");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppConfigLookup,
-    ::testing::Values(
-        LookupCase{"environment wins", {{key, "https://env"}}, "CHAT_API_BASE_URL=https://ini\n", {{key, "https://build"}}, QString("https://env")},
-        LookupCase{"ini before build default", {}, "CHAT_API_BASE_URL=https://ini\n", {{key, "https://build"}}, QString("https://ini")},
-        LookupCase{"build default last", {}, {}, {{key, "https://build"}}, QString("https://build")},
-        LookupCase{"placeholder anywhere is unset", {{key, "https://REPLACE_ME"}}, {}, {}, std::nullopt},
-        LookupCase{"blank is unset", {{key, "  \n"}}, {}, {{key, "https://build"}}, std::nullopt},
-        LookupCase{"value is trimmed", {{key, " https://env \n"}}, {}, {}, QString("https://env")},
-        LookupCase{"missing everywhere", {}, {}, {}, std::nullopt}),
+    ::testing::Values(LookupCase{"environment wins",
+                                 {{key, "https://env"}},
+                                 "CHAT_API_BASE_URL=https://ini\n",
+                                 {{key, "https://build"}},
+                                 QString("https://env")},
+                      LookupCase{"ini before build default",
+                                 {},
+                                 "CHAT_API_BASE_URL=https://ini\n",
+                                 {{key, "https://build"}},
+                                 QString("https://ini")},
+                      LookupCase{"build default last", {}, {}, {{key, "https://build"}}, QString("https://build")},
+                      LookupCase{"placeholder anywhere is unset", {{key, "https://REPLACE_ME"}}, {}, {}, std::nullopt},
+                      LookupCase{"blank is unset", {{key, "  \n"}}, {}, {{key, "https://build"}}, std::nullopt},
+                      LookupCase{"value is trimmed", {{key, " https://env \n"}}, {}, {}, QString("https://env")},
+                      LookupCase{"missing everywhere", {}, {}, {}, std::nullopt}),
     [](const auto &info) {
         std::string name = info.param.name;
         for (char &ch : name)

@@ -38,8 +38,9 @@ TEST(AnalyticsHardwareTest, PropertiesAskTheReaderForModelAndBrand)
             return QStringLiteral("ThinkPad  X1\n");
         return std::nullopt;
     };
-    EXPECT_EQ(AnalyticsHardware::properties(read, QStringLiteral(" x86_64 ")),
-              (AnalyticsStringMap{{"hardware_model", "ThinkPad X1"}, {"cpu_brand", "unknown"}, {"cpu_arch", "x86_64"}}));
+    EXPECT_EQ(
+        AnalyticsHardware::properties(read, QStringLiteral(" x86_64 ")),
+        (AnalyticsStringMap{{"hardware_model", "ThinkPad X1"}, {"cpu_brand", "unknown"}, {"cpu_arch", "x86_64"}}));
     EXPECT_EQ(asked, (QStringList{"hw.model", "machdep.cpu.brand_string"}));
     EXPECT_EQ(AnalyticsHardware::properties(read, QString()).value("cpu_arch"), "unknown");
 }

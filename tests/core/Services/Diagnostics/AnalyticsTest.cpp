@@ -147,24 +147,26 @@ TEST_P(AnalyticsSessions, StartsAndKeepsSessionsByIdlenessAndAge)
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, AnalyticsSessions,
-    ::testing::Values(
-        SessionCase{"29 minutes 59 seconds apart keeps the session",
-                    {{Step::Capture, 0}, {Step::Capture, 1799}}, {"start", "touch"}},
-        SessionCase{"30 minutes apart starts a new one", {{Step::Capture, 0}, {Step::Capture, 1800}}, {"start", "start"}},
-        SessionCase{"idleness counts from the last event, not the start",
-                    {{Step::Capture, 0}, {Step::Capture, 1700}, {Step::Capture, 3400}},
-                    {"start", "touch", "touch"}},
-        SessionCase{"identify refreshes the session like a capture",
-                    {{Step::Identify, 0}, {Step::Capture, 60}, {Step::Identify, 2000}},
-                    {"start", "touch", "start"}},
-        SessionCase{"after a reset the next event starts a new session",
-                    {{Step::Capture, 0}, {Step::Reset, 10}, {Step::Capture, 20}, {Step::Capture, 30}},
-                    {"start", "start", "touch"}},
-        SessionCase{"a sink without a session id starts one on every event",
-                    {{Step::Capture, 0}, {Step::Capture, 1}, {Step::Identify, 2}},
-                    {"start", "start", "start"},
-                    false},
-        everyTenMinutesForADay()),
+    ::testing::Values(SessionCase{"29 minutes 59 seconds apart keeps the session",
+                                  {{Step::Capture, 0}, {Step::Capture, 1799}},
+                                  {"start", "touch"}},
+                      SessionCase{"30 minutes apart starts a new one",
+                                  {{Step::Capture, 0}, {Step::Capture, 1800}},
+                                  {"start", "start"}},
+                      SessionCase{"idleness counts from the last event, not the start",
+                                  {{Step::Capture, 0}, {Step::Capture, 1700}, {Step::Capture, 3400}},
+                                  {"start", "touch", "touch"}},
+                      SessionCase{"identify refreshes the session like a capture",
+                                  {{Step::Identify, 0}, {Step::Capture, 60}, {Step::Identify, 2000}},
+                                  {"start", "touch", "start"}},
+                      SessionCase{"after a reset the next event starts a new session",
+                                  {{Step::Capture, 0}, {Step::Reset, 10}, {Step::Capture, 20}, {Step::Capture, 30}},
+                                  {"start", "start", "touch"}},
+                      SessionCase{"a sink without a session id starts one on every event",
+                                  {{Step::Capture, 0}, {Step::Capture, 1}, {Step::Identify, 2}},
+                                  {"start", "start", "start"},
+                                  false},
+                      everyTenMinutesForADay()),
     [](const auto &info) {
         std::string name = info.param.name;
         for (char &c : name)
@@ -219,8 +221,7 @@ TEST_F(AnalyticsFacade, GlobalAndPersonPropertiesWinOverTheCallersValues)
     ASSERT_EQ(sink->calls.size(), 2u);
     EXPECT_EQ(sink->calls[0].properties,
               (AnalyticsProperties{{"environment", "prod"}, {"cpu_arch", "x86_64"}, {"count", 3}}));
-    EXPECT_EQ(sink->calls[1].properties,
-              (AnalyticsProperties{{"email", "person@example.com"}, {"first_name", "Ada"}}));
+    EXPECT_EQ(sink->calls[1].properties, (AnalyticsProperties{{"email", "person@example.com"}, {"first_name", "Ada"}}));
 
     // The maps survive a reset; only the bootstrap replaces them.
     analytics.reset();
@@ -281,15 +282,24 @@ TEST(AnalyticsSettingsTest, ResolvesEnvironmentAndConfigFromInfoThenEnvironment)
     const std::vector<SettingCase> cases = {
         {"nothing", {}, {}, AnalyticsEnvironment::unknown, false},
         {"Prod with blanks", {{"APP_ENV", "  Prod \n"}}, {}, AnalyticsEnvironment::prod, false},
-        {"unexpanded reference falls through", {{"APP_ENV", "$(APP_ENV)"}}, {{"APP_ENV", "dev"}},
-         AnalyticsEnvironment::dev, false},
+        {"unexpanded reference falls through",
+         {{"APP_ENV", "$(APP_ENV)"}},
+         {{"APP_ENV", "dev"}},
+         AnalyticsEnvironment::dev,
+         false},
         {"info wins over environment", {{"APP_ENV", "dev"}}, {{"APP_ENV", "prod"}}, AnalyticsEnvironment::dev, false},
         {"production is not a case", {{"APP_ENV", "production"}}, {}, AnalyticsEnvironment::unknown, false},
         {"non-text info entry is ignored", {{"APP_ENV", 1}}, {{"APP_ENV", "prod"}}, AnalyticsEnvironment::prod, false},
-        {"both settings in info", {{key, "phc_1"}, {host, "https://a.example"}}, {}, AnalyticsEnvironment::unknown,
+        {"both settings in info",
+         {{key, "phc_1"}, {host, "https://a.example"}},
+         {},
+         AnalyticsEnvironment::unknown,
          true},
-        {"references in info, values in environment", {{key, "$(KEY)"}, {host, "$(HOST)"}},
-         {{key, "phc_1"}, {host, "https://a.example"}}, AnalyticsEnvironment::unknown, true},
+        {"references in info, values in environment",
+         {{key, "$(KEY)"}, {host, "$(HOST)"}},
+         {{key, "phc_1"}, {host, "https://a.example"}},
+         AnalyticsEnvironment::unknown,
+         true},
         {"host missing", {{key, "phc_1"}}, {}, AnalyticsEnvironment::unknown, false},
         {"blank key", {{key, "  "}, {host, "https://a.example"}}, {}, AnalyticsEnvironment::unknown, false},
     };

@@ -1,8 +1,8 @@
 #include "core/Services/Diagnostics/ClientLogEvents.h"
 #include "core/Services/Coding/Graphemes.h"
 
-#include <QJsonDocument>
 #include "tests/support/QtPrinters.h"
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -50,24 +50,27 @@ TEST(ClientLogEvent, MakeCapsEveryFieldInCharactersNotBytes)
     EXPECT_TRUE(made.context->contains(QStringLiteral("k6")));
     EXPECT_FALSE(made.context->contains(QStringLiteral("k7")));
 
-    const ClientLogEvent cut = ClientLogEvent::make(QStringLiteral("a"), QString(600, QLatin1Char('e')), std::nullopt, kNow);
+    const ClientLogEvent cut
+        = ClientLogEvent::make(QStringLiteral("a"), QString(600, QLatin1Char('e')), std::nullopt, kNow);
     EXPECT_EQ(cut.event().size(), 500);
 }
 
 TEST(ClientLogEvent, KeysThatCutToTheSameTextKeepTheLaterOne)
 {
     const QString stem(64, QLatin1Char('k'));
-    const ClientLogEvent made = ClientLogEvent::make(
-        QStringLiteral("a"), QStringLiteral("e"),
-        ClientLogContext{{stem + QStringLiteral("1"), QStringLiteral("first")}, {stem + QStringLiteral("2"), QStringLiteral("second")}},
-        kNow);
+    const ClientLogEvent made
+        = ClientLogEvent::make(QStringLiteral("a"), QStringLiteral("e"),
+                               ClientLogContext{{stem + QStringLiteral("1"), QStringLiteral("first")},
+                                                {stem + QStringLiteral("2"), QStringLiteral("second")}},
+                               kNow);
     ASSERT_TRUE(made.context);
     EXPECT_EQ(*made.context, (ClientLogContext{{stem, QStringLiteral("second")}}));
 }
 
 TEST(ClientLogEvent, JsonLeavesOutAbsentContextAndReadsNullAsAbsent)
 {
-    const ClientLogEvent empty = ClientLogEvent::make(QStringLiteral("hud"), QStringLiteral("x"), ClientLogContext{}, kNow);
+    const ClientLogEvent empty
+        = ClientLogEvent::make(QStringLiteral("hud"), QStringLiteral("x"), ClientLogContext{}, kNow);
     EXPECT_FALSE(empty.context);
     EXPECT_FALSE(empty.toJson().contains(QStringLiteral("context")));
 
@@ -77,8 +80,9 @@ TEST(ClientLogEvent, JsonLeavesOutAbsentContextAndReadsNullAsAbsent)
     ASSERT_TRUE(decoded);
     EXPECT_EQ(*decoded, empty);
 
-    const ClientLogEvent full = ClientLogEvent::make(QStringLiteral("hud"), QStringLiteral("x"),
-                                                     ClientLogContext{{QStringLiteral("cause"), QStringLiteral("no_buffers")}}, kNow);
+    const ClientLogEvent full
+        = ClientLogEvent::make(QStringLiteral("hud"), QStringLiteral("x"),
+                               ClientLogContext{{QStringLiteral("cause"), QStringLiteral("no_buffers")}}, kNow);
     EXPECT_EQ(ClientLogEvent::fromJson(full.toJson()), full);
     EXPECT_NE(full, empty);
 
@@ -136,8 +140,8 @@ TEST(ClientLogQueue, JsonRoundTripsAndRejectsDamage)
 
 TEST(ClientLogAnon, OnlyExactWhitelistedAreasAtMostTwenty)
 {
-    const QList<ClientLogEvent> mixed = {event(QStringLiteral("hud")), event(QStringLiteral("auth")),
-                                         event(QStringLiteral("oslog:auth"))};
+    const QList<ClientLogEvent> mixed
+        = {event(QStringLiteral("hud")), event(QStringLiteral("auth")), event(QStringLiteral("oslog:auth"))};
     const auto picked = ClientLogAnon::eligible(mixed);
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked.front().area(), QStringLiteral("auth"));
@@ -200,15 +204,17 @@ TEST_P(ClientLogReportChunks, SplitsAsDocumented)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ClientLogReportChunks,
-    ::testing::Values(ChunkRow{"ShortFitsWhole", 5, 1, 500, 10, {}, 8},
-                      ChunkRow{"ThreeChunks", 28, 1200, 500, 10, {462, 462, 276}, 0},
-                      ChunkRow{"TenthEndsInEllipsis", 20, 470 * 12, 500, 10, {470, 470, 470, 470, 470, 470, 470, 470, 470, 470}, 0},
-                      ChunkRow{"NameTooLongForNumbers", 495, 900, 500, 10, {}, 500}),
+    ::testing::Values(
+        ChunkRow{"ShortFitsWhole", 5, 1, 500, 10, {}, 8},
+        ChunkRow{"ThreeChunks", 28, 1200, 500, 10, {462, 462, 276}, 0},
+        ChunkRow{"TenthEndsInEllipsis", 20, 470 * 12, 500, 10, {470, 470, 470, 470, 470, 470, 470, 470, 470, 470}, 0},
+        ChunkRow{"NameTooLongForNumbers", 495, 900, 500, 10, {}, 500}),
     [](const auto &info) { return std::string(info.param.row); });
 
 TEST(ClientLogReport, LastAllowedChunkOfAnOverlongReportEndsInEllipsis)
 {
-    const QStringList texts = ClientLogReport::chunks(QString(20, QLatin1Char('n')), QString(470 * 12, QLatin1Char('c')), 500, 10);
+    const QStringList texts
+        = ClientLogReport::chunks(QString(20, QLatin1Char('n')), QString(470 * 12, QLatin1Char('c')), 500, 10);
     ASSERT_EQ(texts.size(), 10);
     EXPECT_TRUE(texts.back().endsWith(QString(469, QLatin1Char('c')) + QChar(0x2026)));
     EXPECT_FALSE(texts[8].endsWith(QChar(0x2026)));
@@ -242,8 +248,9 @@ TEST(ClientLogSessionMarker, AbnormalExitOnlyAfterAnUncleanLaunch)
     ASSERT_TRUE(made);
     EXPECT_EQ(made->area(), QStringLiteral("lifecycle"));
     EXPECT_EQ(made->event(), QStringLiteral("previous_session_abnormal_exit"));
-    EXPECT_EQ(made->context, (ClientLogContext{{QStringLiteral("prev_session_id"), QStringLiteral("ABC")},
-                                              {QStringLiteral("prev_launched_at"), QStringLiteral("2025-03-01T09:00:00Z")}}));
+    EXPECT_EQ(made->context,
+              (ClientLogContext{{QStringLiteral("prev_session_id"), QStringLiteral("ABC")},
+                                {QStringLiteral("prev_launched_at"), QStringLiteral("2025-03-01T09:00:00Z")}}));
 
     ClientLogSessionMarker clean = unclean;
     clean.cleanExit = true;

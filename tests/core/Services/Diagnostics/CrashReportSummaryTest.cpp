@@ -69,7 +69,8 @@ TEST(CrashReportSummary, UnusableReportsGiveNothing)
         {"no threads", ipsReport(header, QJsonObject{{"procName", "Quillstead"}})},
         {"threads not objects", ipsReport(header, QJsonObject{{"threads", QJsonArray{1, 2}}})},
         {"faulting thread out of range", ipsReport(header, threeThreads)},
-        {"negative faulting thread", ipsReport(header, QJsonObject{{"faultingThread", -1}, {"threads", QJsonArray{thread({frame(0)})}}})},
+        {"negative faulting thread",
+         ipsReport(header, QJsonObject{{"faultingThread", -1}, {"threads", QJsonArray{thread({frame(0)})}}})},
         {"faulting thread without frames", ipsReport(header, QJsonObject{{"threads", QJsonArray{thread({})}}})},
         {"no threads at all", ipsReport(header, QJsonObject{{"threads", QJsonArray{}}})},
     };
@@ -81,7 +82,8 @@ TEST(CrashReportSummary, TitleFallsBackPieceByPiece)
 {
     const QJsonObject body{{"threads", QJsonArray{thread({frame(0)})}}};
     EXPECT_EQ(summaryLines(ipsReport({}, body)).front(), "? crashed");
-    EXPECT_EQ(summaryLines(ipsReport({{"app_name", "Quillstead"}, {"app_version", ""}}, body)).front(), "Quillstead crashed");
+    EXPECT_EQ(summaryLines(ipsReport({{"app_name", "Quillstead"}, {"app_version", ""}}, body)).front(),
+              "Quillstead crashed");
     EXPECT_EQ(summaryLines(ipsReport({{"app_name", "Other"}, {"app_version", 3}}, body)).front(), "Other crashed");
     QJsonObject named = body;
     named.insert("procName", "quillstead-bin");
@@ -137,11 +139,13 @@ TEST(CrashReportSummary, ListsAtMostEightImagesAndOnlyThoseWithUuids)
     QJsonArray frames;
     for (int i = 0; i < 12; ++i)
         frames.append(frame(i));
-    const QStringList withUuids = summaryLines(ipsReport({}, QJsonObject{{"threads", QJsonArray{thread(frames)}}, {"usedImages", images(12)}}));
+    const QStringList withUuids
+        = summaryLines(ipsReport({}, QJsonObject{{"threads", QJsonArray{thread(frames)}}, {"usedImages", images(12)}}));
     EXPECT_EQ(withUuids.filter(QRegularExpression("^image: ")).size(), 8);
     EXPECT_EQ(withUuids.back(), "image: lib7.so UUID-7");
 
-    const QStringList without = summaryLines(ipsReport({}, QJsonObject{{"threads", QJsonArray{thread(frames)}}, {"usedImages", images(12, false)}}));
+    const QStringList without = summaryLines(
+        ipsReport({}, QJsonObject{{"threads", QJsonArray{thread(frames)}}, {"usedImages", images(12, false)}}));
     EXPECT_TRUE(without.filter(QRegularExpression("^image: ")).isEmpty());
 }
 

@@ -1,5 +1,5 @@
-#include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/FunnelAnalytics.h"
+#include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/VoiceTurnAnalytics.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +39,11 @@ public:
     {
         captured.append({event, properties});
     }
-    void identify(const QString &, const AnalyticsProperties &) override {}
-    void reset() override {}
+    void identify(const QString &, const AnalyticsProperties &) override { }
+    void reset() override { }
     std::optional<QString> currentSessionId() const override { return std::nullopt; }
-    void startSession() override {}
-    void touchSession() override {}
+    void startSession() override { }
+    void touchSession() override { }
 
     QList<std::pair<QString, AnalyticsProperties>> captured;
 };

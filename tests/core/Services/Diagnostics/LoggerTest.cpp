@@ -21,9 +21,9 @@ struct SharedLogger
 TEST(Log, EveryMemberIsNamedAfterItsCategoryUnderTheApplicationSubsystem)
 {
     const std::vector<SharedLogger> loggers = {
-        {"auth", Log::auth},         {"hotkey", Log::hotkey}, {"recorder", Log::recorder},
-        {"delegation", Log::delegation}, {"app", Log::app},   {"perms", Log::perms},
-        {"chat", Log::chat},         {"omi", Log::omi},       {"vad", Log::vad},
+        {"auth", Log::auth}, {"hotkey", Log::hotkey}, {"recorder", Log::recorder}, {"delegation", Log::delegation},
+        {"app", Log::app},   {"perms", Log::perms},   {"chat", Log::chat},         {"omi", Log::omi},
+        {"vad", Log::vad},
     };
     for (const SharedLogger &logger : loggers) {
         const LogNames::Parts parts = LogNames::split(logger.category().categoryName());

@@ -1,10 +1,10 @@
-#include "core/Chat/Transport/ChatSessionsClient.h"
 #include "core/Services/Http/BackendCall.h"
-#include "core/Services/Http/BackendReachability.h"
-#include "core/Services/Instance/InstanceClient.h"
+#include "core/Chat/Transport/ChatSessionsClient.h"
 #include "core/Services/Account/TeamClient.h"
 #include "core/Services/Account/UserSettingsClient.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Http/BackendReachability.h"
+#include "core/Services/Instance/InstanceClient.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -27,7 +27,7 @@ struct Outcome
     int status = 0;
 };
 
-template<typename T>
+template <typename T>
 QCoro::Task<Outcome> outcomeOf(QCoro::Task<T> call)
 {
     try {
@@ -279,7 +279,8 @@ TEST(BackendPath, EveryIdStaysOneSegmentOnTheWire)
     for (const auto &row : rows) {
         LoopbackServer peer; // nothing scripted: every request is answered 404
         const ChatSessionsClient client(peer.url().toString());
-        const auto failure = failureOf<ChatSessionsClient::ClientError>(client.deleteMessage(QStringLiteral("s1"), row.id));
+        const auto failure
+            = failureOf<ChatSessionsClient::ClientError>(client.deleteMessage(QStringLiteral("s1"), row.id));
         const auto seen = peer.requests();
         if (!row.target) {
             ASSERT_TRUE(failure) << row.name;

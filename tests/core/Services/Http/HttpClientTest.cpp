@@ -148,9 +148,8 @@ TEST(HttpStream, ReadsAnEventStreamChunkByChunk)
 {
     LoopbackServer server;
     server.enqueue("POST", "/v1/chat/completions",
-                   ScriptedResponse::eventStream({{"data: {\"a\":1}\n\n", 0ms},
-                                                  {"data: {\"a\":2}\n\n", 30ms},
-                                                  {"data: [DONE]\n\n", 30ms}}));
+                   ScriptedResponse::eventStream(
+                       {{"data: {\"a\":1}\n\n", 0ms}, {"data: {\"a\":2}\n\n", 30ms}, {"data: [DONE]\n\n", 30ms}}));
     HttpRequest request{.method = "POST", .url = server.url(QStringLiteral("/v1/chat/completions"))};
     const StreamResult result = QCoro::waitFor(readStream(request));
     EXPECT_TRUE(result.head);
@@ -162,7 +161,8 @@ TEST(HttpStream, ReadsAnEventStreamChunkByChunk)
 TEST(HttpStream, ACutAfterTheHeadIsNeverAConfirmedEnd)
 {
     LoopbackServer server;
-    server.enqueue("POST", "/stream", ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 20ms}}, 1));
+    server.enqueue("POST", "/stream",
+                   ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 20ms}}, 1));
     ScriptedResponse sized = ScriptedResponse::json(200, "{\"complete\":true}");
     server.enqueue("GET", "/sized", sized);
 
@@ -196,7 +196,8 @@ TEST(HttpStream, CancellingMidStreamStopsReading)
 TEST(HttpStream, IdleLimitEndsAStalledStreamAndAHeadlessFailureReportsNoHead)
 {
     LoopbackServer server;
-    server.enqueue("POST", "/stall", ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 60000ms}}));
+    server.enqueue("POST", "/stall",
+                   ScriptedResponse::eventStream({{"data: one\n\n", 0ms}, {"data: two\n\n", 60000ms}}));
     // Generous enough for a loaded machine to deliver the head; the stall is far longer.
     HttpRequest stalled{.method = "POST", .url = server.url(QStringLiteral("/stall")), .timeout = 1000ms};
     const StreamResult r1 = QCoro::waitFor(readStream(stalled));

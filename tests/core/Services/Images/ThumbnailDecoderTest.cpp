@@ -54,14 +54,10 @@ TEST(ThumbnailDecoderTest, DisplaySizeShrinksToFitAndNeverEnlarges)
         QSizeF expected;
     };
     const std::vector<Row> rows{
-        {"smaller stays", {120, 80}, 620, {120, 80}},
-        {"wide shrinks", {2000, 1000}, 620, {620, 310}},
-        {"tall shrinks", {1000, 3000}, 300, {100, 300}},
-        {"half rounds away from zero", {200, 5}, 100, {100, 3}},
-        {"zero side", {0, 100}, 200, {200, 200}},
-        {"negative side", {-10, 100}, 200, {200, 200}},
-        {"infinite side", {inf, 100}, 200, {200, 200}},
-        {"nan side", {nan, 100}, 200, {200, 200}},
+        {"smaller stays", {120, 80}, 620, {120, 80}},    {"wide shrinks", {2000, 1000}, 620, {620, 310}},
+        {"tall shrinks", {1000, 3000}, 300, {100, 300}}, {"half rounds away from zero", {200, 5}, 100, {100, 3}},
+        {"zero side", {0, 100}, 200, {200, 200}},        {"negative side", {-10, 100}, 200, {200, 200}},
+        {"infinite side", {inf, 100}, 200, {200, 200}},  {"nan side", {nan, 100}, 200, {200, 200}},
     };
     for (const Row &row : rows)
         EXPECT_EQ(ThumbnailDecoder::displaySize(row.natural, row.maxDim), row.expected) << row.name;
@@ -87,7 +83,9 @@ TEST(BoundedImageCacheTest, EvictsTheLeastRecentlyUsedWithinTheBudget)
              cache.value("a");
              return cache.insert(3, 40, "c");
          },
-         {"b"}, {"a", "c"}, 80},
+         {"b"},
+         {"a", "c"},
+         80},
         {"a peek does not",
          [](Cache &cache) {
              cache.insert(1, 40, "a");
@@ -95,13 +93,17 @@ TEST(BoundedImageCacheTest, EvictsTheLeastRecentlyUsedWithinTheBudget)
              cache.peek("a");
              return cache.insert(3, 40, "c");
          },
-         {"a"}, {"b", "c"}, 80},
+         {"a"},
+         {"b", "c"},
+         80},
         {"a value over the budget is not stored and evicts nothing",
          [](Cache &cache) {
              cache.insert(1, 40, "a");
              return cache.insert(2, 101, "b");
          },
-         {}, {"a"}, 40},
+         {},
+         {"a"},
+         40},
         {"reinserting replaces the cost and makes the key newest",
          [](Cache &cache) {
              cache.insert(1, 40, "a");
@@ -109,13 +111,17 @@ TEST(BoundedImageCacheTest, EvictsTheLeastRecentlyUsedWithinTheBudget)
              cache.insert(9, 10, "a");
              return cache.insert(3, 60, "c");
          },
-         {"b"}, {"a", "c"}, 70},
+         {"b"},
+         {"a", "c"},
+         70},
         {"reinserting over the budget drops the old value",
          [](Cache &cache) {
              cache.insert(1, 40, "a");
              return cache.insert(2, 101, "a");
          },
-         {}, {}, 0},
+         {},
+         {},
+         0},
         {"one insert can evict several, oldest first",
          [](Cache &cache) {
              cache.insert(1, 30, "a");
@@ -123,13 +129,17 @@ TEST(BoundedImageCacheTest, EvictsTheLeastRecentlyUsedWithinTheBudget)
              cache.insert(3, 30, "c");
              return cache.insert(4, 90, "d");
          },
-         {"a", "b", "c"}, {"d"}, 90},
+         {"a", "b", "c"},
+         {"d"},
+         90},
         {"a negative cost counts as nothing",
          [](Cache &cache) {
              cache.insert(1, 100, "a");
              return cache.insert(2, -5, "b");
          },
-         {}, {"a", "b"}, 100},
+         {},
+         {"a", "b"},
+         100},
     };
     for (const Row &row : rows) {
         Cache cache(100);

@@ -88,12 +88,18 @@ TEST(ProvisioningPolicy, ProbeAndPollTables)
     const std::optional<QString> host = QStringLiteral("box.example");
     const std::optional<QString> empty = QString();
     const std::vector<std::tuple<const char *, std::optional<QString>, P>> probes = {
-        {"created", std::nullopt, P::startProvisioning()}, {"failed", host, P::startProvisioning()},
-        {"deleted", host, P::startProvisioning()},         {"waitlisted", host, P::waitlisted(false)},
-        {"admitted", std::nullopt, P::waitlisted(true)},    {"provisioning", host, P::joinInFlight()},
-        {"running", host, P::main()},                       {"running", empty, P::joinInFlight()},
-        {"running", std::nullopt, P::joinInFlight()},       {"stopped", std::nullopt, P::main()},
-        {"deep_asleep", std::nullopt, P::main()},           {"something new", std::nullopt, P::main()},
+        {"created", std::nullopt, P::startProvisioning()},
+        {"failed", host, P::startProvisioning()},
+        {"deleted", host, P::startProvisioning()},
+        {"waitlisted", host, P::waitlisted(false)},
+        {"admitted", std::nullopt, P::waitlisted(true)},
+        {"provisioning", host, P::joinInFlight()},
+        {"running", host, P::main()},
+        {"running", empty, P::joinInFlight()},
+        {"running", std::nullopt, P::joinInFlight()},
+        {"stopped", std::nullopt, P::main()},
+        {"deep_asleep", std::nullopt, P::main()},
+        {"something new", std::nullopt, P::main()},
     };
     for (const auto &[status, h, expected] : probes)
         EXPECT_EQ(ProvisioningPolicy::probeOutcome(QString::fromLatin1(status), h), expected) << status;

@@ -1,5 +1,5 @@
-#include "core/Services/Instance/ConnectionStore.h"
 #include "core/Services/Instance/InstanceClient.h"
+#include "core/Services/Instance/ConnectionStore.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -15,7 +15,7 @@ using Status = InstanceClient::InstanceStatus;
 
 namespace {
 
-template<typename T>
+template <typename T>
 Error failure(QCoro::Task<T> task)
 {
     return failureOf<Error>(std::move(task)).value();
@@ -110,7 +110,8 @@ TEST_F(InstanceClientTest, RefusesWithoutConfigurationOrIdentityTokenBeforeSendi
 TEST_F(InstanceClientTest, ProvisionReportsTheWaitlist)
 {
     server.enqueue("POST", "/provision",
-                   ScriptedResponse::json(202, R"({"jobId":null,"status":"waitlisted","waitlistPosition":12,"waitlistTotal":40})"));
+                   ScriptedResponse::json(
+                       202, R"({"jobId":null,"status":"waitlisted","waitlistPosition":12,"waitlistTotal":40})"));
     const auto response = waitForTask(client().provision());
     EXPECT_TRUE(response.isWaitlisted());
     EXPECT_EQ(response.waitlistTotal, 40);

@@ -40,16 +40,20 @@ TEST(LinkMetadataParsing, ReadsTitleImageAndIconOfTheHead)
     const ParseCase cases[] = {
         {"nothing", "<html><body>hi</body></html>", "", "", ""},
         {"title", "<title>  A  page\n</title>", "A page", "", ""},
-        {"og title wins", "<title>Plain</title><meta property=\"og:title\" content=\"Open graph\">", "Open graph", "", ""},
+        {"og title wins", "<title>Plain</title><meta property=\"og:title\" content=\"Open graph\">", "Open graph", "",
+         ""},
         {"entities", "<title>Q&amp;A &#8212; &lt;b&gt; &#x27;x&#x27;</title>", "Q&A \u2014 <b> 'x'", "", ""},
         {"upper-case tags and single quotes", "<HEAD><TITLE>T</TITLE><META PROPERTY='og:image' CONTENT='/i.png'>", "T",
          "https://site.test/i.png", ""},
-        {"relative image and icon", "<meta property=og:image content=img/x.png><link rel=\"shortcut icon\" href=\"fav.ico\">",
-         "", "https://site.test/a/img/x.png", "https://site.test/a/fav.ico"},
-        {"apple touch icon", "<link href=\"//cdn.test/t.png\" rel=\"apple-touch-icon\">", "", "", "https://cdn.test/t.png"},
+        {"relative image and icon",
+         "<meta property=og:image content=img/x.png><link rel=\"shortcut icon\" href=\"fav.ico\">", "",
+         "https://site.test/a/img/x.png", "https://site.test/a/fav.ico"},
+        {"apple touch icon", "<link href=\"//cdn.test/t.png\" rel=\"apple-touch-icon\">", "", "",
+         "https://cdn.test/t.png"},
         {"stylesheet is no icon", "<link rel=\"stylesheet\" href=\"s.css\">", "", "", ""},
         {"script address dropped", "<meta property=\"og:image\" content=\"javascript:alert(1)\">", "", "", ""},
-        {"nothing after the head", "<head><title>In</title></head><meta property=\"og:title\" content=\"Out\">", "In", "", ""},
+        {"nothing after the head", "<head><title>In</title></head><meta property=\"og:title\" content=\"Out\">", "In",
+         "", ""},
         {"comment hides a tag", "<!-- <title>Hidden</title> --><title>Shown</title>", "Shown", "", ""},
         {"unterminated tag ends the read", "<title>Kept</title><meta content=\"x", "Kept", "", ""},
         {"name attribute for og", "<meta name=\"og:title\" content=\"By name\">", "By name", "", ""},
@@ -69,7 +73,10 @@ protected:
     db::DevBackend backend;
     bool started = backend.start();
 
-    QUrl pageUrl(const char *name) const { return QUrl(backend.baseUrl() + QStringLiteral("/dev/pages/") + QLatin1String(name)); }
+    QUrl pageUrl(const char *name) const
+    {
+        return QUrl(backend.baseUrl() + QStringLiteral("/dev/pages/") + QLatin1String(name));
+    }
     int requestsFor(const char *name) const
     {
         int count = 0;
@@ -98,7 +105,7 @@ TEST_F(LinkMetadataFetcherTest, OnlyAnsweredWebPagesYieldMetadata)
     struct Case
     {
         const char *name;
-        const char *url; // a page name of the stand-in, or a whole address
+        const char *url;   // a page name of the stand-in, or a whole address
         const char *title; // nullptr for none
     };
     const Case cases[] = {
