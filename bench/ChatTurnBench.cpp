@@ -71,7 +71,7 @@ void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
     const QList<ChatMessage> history = loadedHistory();
 
     // One observer, as a thread view would be: it reads the reply's text and live status at every
-    // notification, through the row it found once.
+    // notification of its thread, through the row it found once.
     QString placeholderId;
     qsizetype row = -1;
     qint64 observedCharacters = 0;
@@ -88,7 +88,7 @@ void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
             return;
         observedCharacters += messages[row].body.size() + vm.liveStatus().value(placeholderId).size();
     };
-    QObject::connect(&vm, &ChatViewModel::messagesChanged, &vm, observe);
+    QObject::connect(&vm, &ChatViewModel::threadMessagesChanged, &vm, observe);
     QObject::connect(&vm, &ChatViewModel::liveStatusChanged, &vm, observe);
 
     std::vector<test::TurnStep> script;

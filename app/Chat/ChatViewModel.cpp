@@ -60,6 +60,8 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
     , m_catchup(new ChatCatchup({*this, *m_store, m_sync, *m_defaults, *m_proposals}, this))
     , m_interceptionSide(std::make_unique<ChatInterceptionSide>(static_cast<ChatMessageAccess &>(*this), *m_proposals))
 {
+    connect(&m_threadStore, &ThreadStore::changed, this, &ChatViewModel::messagesChanged);
+    connect(&m_threadStore, &ThreadStore::threadChanged, this, &ChatViewModel::threadMessagesChanged);
     connect(m_catchup, &ChatCatchup::imessageCatchupStatusChanged, this, &ChatViewModel::imessageCatchupStatusChanged);
     connect(m_staging, &AttachmentStaging::stagedAttachmentsChanged, this, &ChatViewModel::stagedAttachmentsChanged);
     connect(m_staging, &AttachmentStaging::isUploadingAttachmentChanged, this,
@@ -199,7 +201,7 @@ void ChatViewModel::loadAllMessages()
 
     qsizetype inCatchup = 0;
     qsizetype catchupDrafts = 0;
-    for (const ChatMessage &message : std::as_const(m_messages)) {
+    for (const ChatMessage &message : m_threadStore.all()) {
         if (message.sessionId != ChatSession::catchupId)
             continue;
         ++inCatchup;
@@ -207,7 +209,7 @@ void ChatViewModel::loadAllMessages()
             ++catchupDrafts;
     }
     qCInfo(Log::catchup, "loadAllMessages: total=%lld in_catchup_session=%lld of_kind_catchup_draft=%lld",
-           qlonglong(m_messages.size()), qlonglong(inCatchup), qlonglong(catchupDrafts));
+           qlonglong(m_threadStore.all().size()), qlonglong(inCatchup), qlonglong(catchupDrafts));
 }
 
 void ChatViewModel::loadStoredHistoryIfUnread()
@@ -221,14 +223,14 @@ void ChatViewModel::loadStoredHistoryIfUnread()
     m_storedHistoryUnread = false;
     // A copy shown already stays as it is: it came from the server, or changed in this run since.
     QSet<QString> shown;
-    for (const ChatMessage &message : std::as_const(m_messages))
+    for (const ChatMessage &message : m_threadStore.all())
         shown.insert(message.id);
     stored.removeIf([&](const ChatMessage &message) { return shown.contains(message.id); });
     qCInfo(Log::chat, "loadStoredHistoryIfUnread: the keyring answered — %lld stored messages added",
            qlonglong(stored.size()));
     if (stored.isEmpty())
         return;
-    editMessages([&](QList<ChatMessage> &messages) { messages.append(stored); });
+    m_threadStore.append(stored);
     settleInterruptedTurns();
 }
 
@@ -260,18 +262,12 @@ void ChatViewModel::setThreads(QList<ChatSession> threads)
 
 void ChatViewModel::setMessages(QList<ChatMessage> messages)
 {
-    m_messages = std::move(messages);
-    ++m_messagesRevision;
-    m_messagesByThreadCache.clear();
-    Q_EMIT messagesChanged();
+    m_threadStore.replaceAll(std::move(messages));
 }
 
 void ChatViewModel::editMessages(const std::function<void(QList<ChatMessage> &)> &edit)
 {
-    edit(m_messages);
-    ++m_messagesRevision;
-    m_messagesByThreadCache.clear();
-    Q_EMIT messagesChanged();
+    m_threadStore.edit(edit);
 }
 
 void ChatViewModel::setLiveStatus(LiveStatusMap liveStatus)
@@ -365,17 +361,12 @@ void ChatViewModel::setRevealMessageId(const std::optional<QString> &messageId)
 
 qsizetype ChatViewModel::messageIndex(const QString &messageId) const
 {
-    for (qsizetype i = 0; i < m_messages.size(); ++i) {
-        if (m_messages[i].id == messageId)
-            return i;
-    }
-    return -1;
+    return m_threadStore.indexOf(messageId);
 }
 
 const ChatMessage *ChatViewModel::findMessage(const QString &messageId) const
 {
-    const qsizetype i = messageIndex(messageId);
-    return i < 0 ? nullptr : &m_messages[i];
+    return m_threadStore.find(messageId);
 }
 
 qsizetype ChatViewModel::threadIndex(const QString &threadId) const
@@ -392,7 +383,7 @@ bool ChatViewModel::writeBackMessage(const ChatMessage &message)
     const qsizetype i = messageIndex(message.id);
     if (i < 0)
         return false;
-    editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+    m_threadStore.replaceAt(i, message);
     return true;
 }
 
@@ -425,7 +416,7 @@ void ChatViewModel::saveWhatWaitedForTheKey()
         return;
     // Deleted meanwhile: not in the thread, so not saved.
     const QSet<QString> waiting = std::exchange(m_waitingForTheKey, {});
-    for (const ChatMessage &message : std::as_const(m_messages)) {
+    for (const ChatMessage &message : m_threadStore.all()) {
         if (waiting.contains(message.id))
             saveMessageLocally(message);
     }
@@ -528,18 +519,7 @@ void ChatViewModel::sortThreads()
 
 QList<ChatMessage> ChatViewModel::messages(const QString &forThreadId) const
 {
-    if (const auto cached = m_messagesByThreadCache.constFind(forThreadId); cached != m_messagesByThreadCache.cend())
-        return *cached;
-    QList<ChatMessage> shown;
-    for (const ChatMessage &message : m_messages) {
-        if (message.sessionId == forThreadId
-            || (message.mirrorThreadIds && message.mirrorThreadIds->contains(forThreadId)))
-            shown.append(message);
-    }
-    std::stable_sort(shown.begin(), shown.end(),
-                     [](const ChatMessage &a, const ChatMessage &b) { return a.createdAt < b.createdAt; });
-    m_messagesByThreadCache.insert(forThreadId, shown);
-    return shown;
+    return m_threadStore.ofThread(forThreadId);
 }
 
 } // namespace quillstead

@@ -7,6 +7,7 @@
 #include "app/Chat/IMessageCatchupStatus.h"
 #include "app/Chat/InsertedCards.h"
 #include "app/Chat/MessageUploadQueue.h"
+#include "app/Chat/ThreadStore.h"
 #include "app/Chat/TurnQueue.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Chat/Model/AttachmentCap.h"
@@ -134,7 +135,7 @@ public:
     // activeView logs the pane change)
     const QList<ChatSession> &threads() const override { return m_threads; }
     void setThreads(QList<ChatSession> threads);
-    const QList<ChatMessage> &messages() const { return m_messages; }
+    const QList<ChatMessage> &messages() const { return m_threadStore.all(); }
     void setMessages(QList<ChatMessage> messages);
     const LiveStatusMap &liveStatus() const { return m_liveStatus; }
     void setLiveStatus(LiveStatusMap liveStatus);
@@ -200,7 +201,7 @@ public:
     // --- threads, selection and visible messages
     ChatSession assistantThread() override;
     ChatSession currentThread();
-    // A thread's messages and those mirrored into it, earliest first; cached until messages change.
+    // A thread's messages and those mirrored into it, earliest first; cached until one of them changes.
     QList<ChatMessage> messages(const QString &forThreadId) const;
     void selectThread(const QString &threadId);
     // Standard thread order: "assistant" first, then pinned, then the latest updatedAt; stable.
@@ -266,7 +267,10 @@ public:
 
 Q_SIGNALS:
     void threadsChanged();
+    // Every change of the loaded messages but the growing text of a streamed reply.
     void messagesChanged();
+    // A thread's own or mirrored messages came, went or changed, a streamed reply's text included.
+    void threadMessagesChanged(const QString &threadId);
     void liveStatusChanged();
     void workStepsChanged();
     void currentThreadIdChanged();
@@ -321,10 +325,10 @@ private:
     // Index of the message with that id, or -1.
     qsizetype messageIndex(const QString &messageId) const;
     const ChatMessage *findMessage(const QString &messageId) const override;
-    const QList<ChatMessage> &loadedMessages() const override { return m_messages; }
-    quint64 messagesRevision() const override { return m_messagesRevision; }
+    const QList<ChatMessage> &loadedMessages() const override { return m_threadStore.all(); }
+    quint64 messagesRevision() const override { return m_threadStore.revision(); }
     qsizetype threadIndex(const QString &threadId) const;
-    // The one way to change messages in place: the cache empties and messagesChanged follows.
+    // Any edit of the whole list (every thread hears of it); the writes below name what changed.
     void editMessages(const std::function<void(QList<ChatMessage> &)> &edit) override;
     void setTurnQueue(TurnQueue queue);
     void saveCancelledTurns() const;
@@ -393,9 +397,8 @@ private:
 
     // --- state, in the order of the chat's state table
     QList<ChatSession> m_threads;
-    QList<ChatMessage> m_messages;
-    quint64 m_messagesRevision = 0;
-    mutable QHash<QString, QList<ChatMessage>> m_messagesByThreadCache;
+    // Every loaded message; its changes wake messagesChanged and threadMessagesChanged.
+    ThreadStore m_threadStore;
     LiveStatusMap m_liveStatus;
     // Bumped whenever an entry comes or goes or the table is replaced: pointers into it stay valid
     // while it holds.

@@ -157,8 +157,8 @@ QList<ChatMessage> ChatViewModel::restampCancelled(QList<ChatMessage> messages) 
 void ChatViewModel::settleInterruptedTurns()
 {
     QList<InterruptedTurn::Row> rows;
-    rows.reserve(m_messages.size());
-    for (const ChatMessage &message : std::as_const(m_messages))
+    rows.reserve(m_threadStore.all().size());
+    for (const ChatMessage &message : m_threadStore.all())
         rows.append({message.id, message.role == MessageRole::assistant, message.status, message.body});
     QSet<QString> liveIds;
     for (const InFlightTurn &turn : std::as_const(m_inFlightTurns)) {

@@ -108,7 +108,7 @@ void ChatViewModel::selectCatchup()
     for (const ChatSession &thread : m_threads)
         hasCatchupSession = hasCatchupSession || thread.isCatchup();
     qCInfo(Log::catchup, "selectCatchup called. current threads.count=%lld, messages.count=%lld, hasCatchupSession=%d",
-           qlonglong(m_threads.size()), qlonglong(m_messages.size()), int(hasCatchupSession));
+           qlonglong(m_threads.size()), qlonglong(m_threadStore.all().size()), int(hasCatchupSession));
     setActiveView(AppView::catchup);
 }
 

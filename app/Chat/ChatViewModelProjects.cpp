@@ -165,7 +165,7 @@ void ChatViewModel::takeMessageOutOfThread(const QString &messageId, const QStri
         placeholderId = turn.placeholderId;
     }
 
-    const QStringList doomed = ProjectMovePlan::doomedIds(m_messages, messageId, threadId, placeholderId);
+    const QStringList doomed = ProjectMovePlan::doomedIds(m_threadStore.all(), messageId, threadId, placeholderId);
     if (doomed.isEmpty())
         return;
     dropMessages(threadId, QSet<QString>(doomed.cbegin(), doomed.cend()));

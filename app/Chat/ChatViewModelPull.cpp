@@ -73,7 +73,7 @@ QCoro::Task<void> ChatViewModel::pullFromServer()
     const QList<ChatSession> snapshot = m_threads;
     for (const ChatSession &thread : snapshot) {
         std::optional<QDateTime> since;
-        for (const ChatMessage &message : std::as_const(m_messages)) {
+        for (const ChatMessage &message : m_threadStore.all()) {
             if (message.sessionId == thread.id && (!since || message.createdAt > *since))
                 since = message.createdAt;
         }
@@ -115,12 +115,12 @@ void ChatViewModel::mergeMessages(const ChatSession &thread, const QList<ChatMes
                                   const QStringList &deletedIds)
 {
     const QSet<QString> deleted(deletedIds.cbegin(), deletedIds.cend());
-    if (const QSet<QString> removals = MessageDeletionTracker::removals(m_messages, thread.id, deleted);
+    if (const QSet<QString> removals = MessageDeletionTracker::removals(m_threadStore.all(), thread.id, deleted);
         !removals.isEmpty())
         dropMessages(thread.id, removals);
 
     QSet<QString> localIds;
-    for (const ChatMessage &message : std::as_const(m_messages)) {
+    for (const ChatMessage &message : m_threadStore.all()) {
         if (message.sessionId == thread.id)
             localIds.insert(message.id);
     }
@@ -135,7 +135,7 @@ void ChatViewModel::mergeMessages(const ChatSession &thread, const QList<ChatMes
     if (!kept.isEmpty()) {
         for (const ChatMessage &message : std::as_const(kept))
             saveMessageLocally(message);
-        editMessages([&](QList<ChatMessage> &messages) { messages.append(kept); });
+        m_threadStore.append(kept);
     }
 
     if (thread.isCatchup()) {
@@ -196,7 +196,7 @@ QCoro::Task<void> ChatViewModel::deleteMessage(ChatMessage message)
         saveMessageLocally(message);
         // The thread view orders by createdAt, so the row comes back at its old place.
         if (messageIndex(id) < 0)
-            editMessages([&](QList<ChatMessage> &messages) { messages.append(message); });
+            m_threadStore.append(message);
         setMessageDeleteError(QStringLiteral("Couldn't delete that message. Check your connection and try again."));
     }
     m_deletionTracker.end(id);

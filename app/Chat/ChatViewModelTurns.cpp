@@ -144,7 +144,7 @@ void ChatViewModel::resumeInThread(const std::optional<QString> &threadId, const
 
 void ChatViewModel::appendAndPersist(const ChatMessage &message)
 {
-    editMessages([&](QList<ChatMessage> &messages) { messages.append(message); });
+    m_threadStore.append(message);
     saveMessageLocally(message);
 
     if (const qsizetype i = threadIndex(message.sessionId); i >= 0) {
@@ -163,7 +163,7 @@ void ChatViewModel::appendAndPersist(const ChatMessage &message)
 void ChatViewModel::trimInMemoryIfNeeded(const QString &threadId)
 {
     QList<const ChatMessage *> ofThread;
-    for (const ChatMessage &message : std::as_const(m_messages)) {
+    for (const ChatMessage &message : m_threadStore.all()) {
         if (message.sessionId == threadId)
             ofThread.append(&message);
     }
@@ -175,8 +175,8 @@ void ChatViewModel::trimInMemoryIfNeeded(const QString &threadId)
     for (qsizetype i = 0; i < inMemoryCapKeep; ++i)
         keep.insert(ofThread[i]->id);
     QList<ChatMessage> trimmed;
-    trimmed.reserve(m_messages.size() - (ofThread.size() - inMemoryCapKeep));
-    for (const ChatMessage &message : std::as_const(m_messages)) {
+    trimmed.reserve(m_threadStore.all().size() - (ofThread.size() - inMemoryCapKeep));
+    for (const ChatMessage &message : m_threadStore.all()) {
         if (message.sessionId != threadId || keep.contains(message.id))
             trimmed.append(message);
     }
@@ -285,10 +285,7 @@ QString *ChatViewModel::liveStatusEntry(TurnRun &run)
 
 qsizetype ChatViewModel::locateMessage(const QString &messageId, qsizetype &hint) const
 {
-    if (hint >= 0 && hint < m_messages.size() && m_messages[hint].id == messageId)
-        return hint;
-    hint = messageIndex(messageId);
-    return hint;
+    return m_threadStore.locate(messageId, hint);
 }
 
 ChatViewModel::TurnRun::~TurnRun()
@@ -340,8 +337,8 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
     const ChatMessage placeholder(newChatId(), threadId, MessageRole::assistant, QString(), MessageStatus::sending,
                                   Clock::shared().now(), {}, std::nullopt, std::nullopt, MessageKind::text);
     run->placeholderId = placeholder.id;
-    editMessages([&](QList<ChatMessage> &messages) { messages.append(placeholder); });
-    run->placeholderHint = m_messages.size() - 1;
+    m_threadStore.append(placeholder);
+    run->placeholderHint = m_threadStore.all().size() - 1;
     m_workSteps.insert(placeholder.id, WorkStepList(Clock::shared().now()));
     Q_EMIT workStepsChanged();
     if (userMessageId) {
@@ -354,21 +351,16 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
         return message.sessionId == threadId && message.id != placeholder.id && !m_turnQueue.isQueued(message.id);
     };
     QList<ChatMessage> history;
-    history.reserve(std::count_if(m_messages.cbegin(), m_messages.cend(), inHistory));
-    for (const ChatMessage &message : std::as_const(m_messages)) {
+    history.reserve(std::count_if(m_threadStore.all().cbegin(), m_threadStore.all().cend(), inHistory));
+    for (const ChatMessage &message : m_threadStore.all()) {
         if (inHistory(message))
             history.append(message);
     }
     history = TurnBatch::wireHistory(history, batchIds);
 
-    co_await m_staging->prefetchAttachmentsForHistory(history);
-    if (!alive)
-        co_return;
-    if (token.isCancelled()) {
-        // Cancelled while the files were fetched: no request is opened.
-        settleCancelledPlaceholder(run->placeholderId, run->userMessageId);
-        co_return;
-    }
+    // The thread's files go into the cache for the thread to show; the request names them by id and
+    // sends none of their bytes, so the reply does not wait for a download.
+    detach(m_staging->prefetchAttachmentsForHistory(history), "prefetchAttachmentsForHistory");
 
     QStringList extraSystemMessages;
     if (const qsizetype i = threadIndex(threadId); i >= 0 && (m_threads[i].isAssistant() || m_threads[i].isProject())) {
@@ -390,7 +382,7 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
         std::optional<ChatStreamEvent> event = events->takeReady();
         if (!event || event->kind != ChatStreamEvent::Kind::delta) {
             if (std::exchange(run->messagesUnannounced, false))
-                Q_EMIT messagesChanged();
+                m_threadStore.announceStreamed();
             if (std::exchange(run->liveStatusUnannounced, false))
                 Q_EMIT liveStatusChanged();
         }
@@ -451,20 +443,18 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
         // The accumulator shares its run with the views it hands out; they are let go before the
         // run grows, so the append never copies the run (no signal: both are set again below).
         const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
-        ChatMessage *placeholder = nullptr;
+        QString *body = nullptr;
         if (i >= 0) {
-            placeholder = &m_messages[i];
-            placeholder->body.clear();
-            ++m_messagesRevision;
-            m_messagesByThreadCache.clear();
+            body = &m_threadStore.streamedBody(i);
+            body->clear();
         }
         QString *status = liveStatusEntry(run);
         if (status)
             status->clear();
 
         run.accumulator.appendDelta(event.text);
-        if (placeholder)
-            placeholder->body = run.accumulator.finalBody();
+        if (body)
+            *body = run.accumulator.finalBody();
 
         if (const std::optional<QString> &line = run.accumulator.statusLine()) {
             if (status) {
@@ -491,8 +481,11 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
     }
     case ChatStreamEvent::Kind::waking:
         if (const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
-            i >= 0 && m_messages[i].body.isEmpty())
-            editMessages([&](QList<ChatMessage> &messages) { messages[i].body = wakingBody; });
+            i >= 0 && m_threadStore.all()[i].body.isEmpty()) {
+            ChatMessage waking = m_threadStore.all()[i];
+            waking.body = wakingBody;
+            m_threadStore.replaceAt(i, std::move(waking));
+        }
         m_liveStatus.insert(run.placeholderId, wakingStatus);
         ++m_liveStatusLayout;
         Q_EMIT liveStatusChanged();
@@ -535,7 +528,7 @@ void ChatViewModel::handleThrownError(TurnRun &run, const std::exception_ptr &th
     const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
     if (i < 0)
         return;
-    ChatMessage message = m_messages[i];
+    ChatMessage message = m_threadStore.all()[i];
     message.status = MessageStatus::failed;
     if (message.body.isEmpty() || message.body == wakingBody) {
         try {
@@ -547,7 +540,7 @@ void ChatViewModel::handleThrownError(TurnRun &run, const std::exception_ptr &th
         }
     }
     message.body = m_actionInterceptor->finalize(message.body);
-    editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+    m_threadStore.replaceAt(i, message);
     saveMessageLocally(message);
 }
 
@@ -557,11 +550,11 @@ void ChatViewModel::failReply(TurnRun &run, const QString &notice)
     const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
     if (i < 0)
         return;
-    ChatMessage message = m_messages[i];
+    ChatMessage message = m_threadStore.all()[i];
     const QString streamed = m_actionInterceptor->finalize(run.accumulator.finalBody());
     message.body = (streamed.isEmpty() ? QString() : streamed + QStringLiteral("\n\n")) + notice;
     message.status = MessageStatus::failed;
-    editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+    m_threadStore.replaceAt(i, message);
     saveMessageLocally(message);
 }
 
@@ -584,13 +577,13 @@ bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::Intercep
         fireVoiceProposalHandler(result.proposals);
         return true;
     }
-    ChatMessage message = m_messages[i];
+    ChatMessage message = m_threadStore.all()[i];
     message.body = m_actionInterceptor->finalize(visible);
 
     if (const std::optional<QString> token = ChatErrorCopy::token(message.body)) {
         message.body = ChatErrorCopy::userFacing(*token);
         message.status = MessageStatus::failed;
-        editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+        m_threadStore.replaceAt(i, message);
         saveMessageLocally(message);
         return false;
     }
@@ -620,7 +613,7 @@ bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::Intercep
 
     if (run.tooLong)
         message.body += (message.body.isEmpty() ? QString() : QStringLiteral("\n\n")) + ChatErrorCopy::tooLong();
-    editMessages([&](QList<ChatMessage> &messages) { messages[i] = message; });
+    m_threadStore.replaceAt(i, message);
     saveMessageLocally(message);
     uploadMessageDetached(message);
     fireVoiceProposalHandler(result.proposals);

@@ -513,7 +513,10 @@ CatchupView::CatchupView(ChatViewModel &vm, Options options, QWidget *parent)
     column->addWidget(buildDone(content));
     column->addStretch(1);
 
-    connect(&m_vm, &ChatViewModel::messagesChanged, this, &CatchupView::render);
+    connect(&m_vm, &ChatViewModel::threadMessagesChanged, this, [this](const QString &threadId) {
+        if (threadId == ChatSession::catchupId)
+            render();
+    });
     connect(&m_vm, &ChatViewModel::imessageCatchupStatusChanged, this, &CatchupView::render);
     // Coming back to the application may follow a change of the Messages database's permissions.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -224,7 +224,11 @@ ProjectsPanel::ProjectsPanel(ChatViewModel &chat, Clock *clock, QWidget *parent)
     column->addStretch();
 
     connect(&chat, &ChatViewModel::threadsChanged, this, &ProjectsPanel::rebuild);
-    connect(&chat, &ChatViewModel::messagesChanged, this, &ProjectsPanel::refreshPreviews);
+    // A project's preview follows its own messages, a streamed reply's text included.
+    connect(&chat, &ChatViewModel::threadMessagesChanged, this, [this](const QString &threadId) {
+        if (m_rowsById.contains(threadId))
+            refreshPreviews();
+    });
     connect(&chat, &ChatViewModel::currentThreadIdChanged, this, &ProjectsPanel::updateSelection);
     rebuild();
 }

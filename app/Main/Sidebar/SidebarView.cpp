@@ -89,7 +89,9 @@ SidebarView::SidebarView(AppCoordinator &coordinator, Dependencies dependencies,
     connect(&m_setup, &SetupTasksModel::railDismissedChanged, this, &SidebarView::updateRail);
     // A streamed reply grows a body: the rail moves only when the assistant thread gains its first
     // message or its first message from the user.
-    connect(&coordinator.chat(), &ChatViewModel::messagesChanged, this, [this] {
+    connect(&coordinator.chat(), &ChatViewModel::threadMessagesChanged, this, [this](const QString &threadId) {
+        if (threadId != ChatSession::assistantId)
+            return;
         const QList<ChatMessage> &messages = m_coordinator.chat().messages();
         const bool hasMessages = SidebarTexts::threadHasMessages(messages, ChatSession::assistantId);
         const bool hasUserMessage = SidebarTexts::threadHasUserMessage(messages, ChatSession::assistantId);

@@ -67,7 +67,11 @@ ThreadPaneBinder::ThreadPaneBinder(ChatViewModel &vm, ThreadPane &pane)
 {
     connect(&vm, &ChatViewModel::threadsChanged, this, &ThreadPaneBinder::pushThread);
     connect(&vm, &ChatViewModel::currentThreadIdChanged, this, &ThreadPaneBinder::pushThread);
-    connect(&vm, &ChatViewModel::messagesChanged, this, &ThreadPaneBinder::pushMessages);
+    // Another thread's reply or card redraws nothing here.
+    connect(&vm, &ChatViewModel::threadMessagesChanged, this, [this](const QString &threadId) {
+        if (threadId == m_pane.thread().id)
+            pushMessages();
+    });
     connect(&vm, &ChatViewModel::liveStatusChanged, this, [this] { m_pane.setLiveStatus(m_vm->liveStatus()); });
     connect(&vm, &ChatViewModel::workStepsChanged, this, [this] { m_pane.setWorkSteps(m_vm->workSteps()); });
     connect(&vm, &ChatViewModel::turnQueueChanged, this, &ThreadPaneBinder::pushQueue);

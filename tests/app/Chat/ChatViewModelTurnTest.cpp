@@ -5,6 +5,9 @@
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Config/Defaults.h"
+#include "tests/support/FakeSignInAccess.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/ScopedAppConfig.h"
 
 #include <QJsonArray>
 
@@ -400,7 +403,7 @@ TEST_F(ChatTurnTest, DeltasReadyTogetherAreAnnouncedOnceBeforeTheTurnWaitsOrMove
     // empty placeholder.
     QStringList announced;
     QStringList statuses;
-    QObject::connect(&vm(), &ChatViewModel::messagesChanged, &vm(), [&] {
+    QObject::connect(&vm(), &ChatViewModel::threadMessagesChanged, &vm(), [&] {
         const QList<ChatMessage> shown = replies();
         if (!shown.isEmpty() && !shown.first().body.isEmpty())
             announced.append(shown.first().body);
@@ -426,6 +429,54 @@ TEST_F(ChatTurnTest, DeltasReadyTogetherAreAnnouncedOnceBeforeTheTurnWaitsOrMove
     EXPECT_EQ(vm().liveStatus().value(replies().first().id), QStringLiteral("Waking Ondi…"));
     gate2->complete(true);
     ASSERT_TRUE(settle());
+}
+
+TEST_F(ChatTurnTest, AStreamedReplyWakesItsOwnThreadAndTellsTheWholeChatOnlyWhenItSettles)
+{
+    vm().setMessages({stored("other", QStringLiteral("elsewhere"), 0)});
+    const auto gate = newGate();
+    source->scripts.push_back(
+        twiceGated({Event::delta(QStringLiteral("Look"))}, gate, {Event::delta(QStringLiteral("ing"))}, newGate()));
+    QStringList told;
+    int wholeChat = 0;
+    QObject::connect(&vm(), &ChatViewModel::threadMessagesChanged, &vm(),
+                     [&](const QString &threadId) { told.append(threadId); });
+    QObject::connect(&vm(), &ChatViewModel::messagesChanged, &vm(), [&] { ++wholeChat; });
+    type(QStringLiteral("where?"));
+    ASSERT_TRUE(processEventsUntil([&] { return !replies().isEmpty() && replies().first().body == "Look"; }));
+    spin();
+    const int afterTheStart = wholeChat;
+    told.clear();
+
+    gate->complete(true);
+    ASSERT_TRUE(processEventsUntil([&] { return replies().first().body == "Looking"; }));
+    spin();
+    EXPECT_EQ(told, QStringList({ChatSession::assistantId})) << "the streamed text is its thread's alone";
+    EXPECT_EQ(wholeChat, afterTheStart) << "nothing else listens to a growing body";
+}
+
+TEST_F(ChatTurnTest, AHistoryFileStillDownloadingDoesNotHoldTheTurn)
+{
+    // The request names the thread's files by id and sends none of their bytes: a download that never
+    // answers must not keep the reply from starting.
+    LoopbackServer files;
+    ScriptedResponse stalled = ScriptedResponse::json(200, "{}");
+    stalled.delay = std::chrono::minutes(10);
+    files.enqueue("POST", "/chat/files/f1/download-url", stalled);
+    ScopedAppConfig config{{{AppConfig::ChatApiBaseUrl, files.url().toString()}}};
+    FakeSignInAccess signIn;
+    ChatMessage earlier = stored("earlier", ChatSession::assistantId, 0);
+    earlier.attachmentIds = {QStringLiteral("f1")};
+    vm().setMessages({earlier});
+    source->scripts.push_back(steps({Event::delta(QStringLiteral("Hello")), Event::done(QString(), 0, 0)}));
+
+    type(QStringLiteral("and now?"));
+    ASSERT_TRUE(processEventsUntil([&] { return files.count("POST", "/chat/files/f1/download-url") > 0; }, 10'000))
+        << "the file is still fetched, for the thread to show";
+    ASSERT_TRUE(settle(10'000));
+    EXPECT_EQ(source->requests.size(), 1);
+    ASSERT_FALSE(replies().isEmpty());
+    EXPECT_EQ(replies().last().body, QStringLiteral("Hello"));
 }
 
 TEST_F(ChatTurnTest, WakingShowsWhileTheInstanceStartsAndTellsTheCoordinator)

@@ -1,0 +1,147 @@
+#include "app/Chat/ThreadStore.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quillstead {
+
+qsizetype ThreadStore::indexOf(const QString &messageId) const
+{
+    for (qsizetype i = 0; i < m_messages.size(); ++i) {
+        if (m_messages[i].id == messageId)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype ThreadStore::locate(const QString &messageId, qsizetype &hint) const
+{
+    if (hint >= 0 && hint < m_messages.size() && m_messages[hint].id == messageId)
+        return hint;
+    hint = indexOf(messageId);
+    return hint;
+}
+
+const ChatMessage *ThreadStore::find(const QString &messageId) const
+{
+    const qsizetype i = indexOf(messageId);
+    return i < 0 ? nullptr : &m_messages[i];
+}
+
+QList<ChatMessage> ThreadStore::ofThread(const QString &threadId) const
+{
+    if (const auto cached = m_byThread.constFind(threadId); cached != m_byThread.cend())
+        return *cached;
+    QList<ChatMessage> shown;
+    for (const ChatMessage &message : m_messages) {
+        if (message.sessionId == threadId || (message.mirrorThreadIds && message.mirrorThreadIds->contains(threadId)))
+            shown.append(message);
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const ChatMessage &a, const ChatMessage &b) { return a.createdAt < b.createdAt; });
+    m_byThread.insert(threadId, shown);
+    return shown;
+}
+
+void ThreadStore::replaceAll(QList<ChatMessage> messages)
+{
+    QSet<QString> threads = threadsOf(m_messages);
+    threads.unite(threadsOf(messages));
+    m_messages = std::move(messages);
+    // Nothing streamed before survives a new list: its threads are told now.
+    m_streamedUnannounced.clear();
+    m_byThread.clear();
+    tell(threads);
+}
+
+void ThreadStore::append(const ChatMessage &message)
+{
+    QSet<QString> threads;
+    addThreadsOf(message, threads);
+    m_messages.append(message);
+    forget(threads);
+    tell(threads);
+}
+
+void ThreadStore::append(const QList<ChatMessage> &messages)
+{
+    if (messages.isEmpty())
+        return;
+    const QSet<QString> threads = threadsOf(messages);
+    m_messages.append(messages);
+    forget(threads);
+    tell(threads);
+}
+
+void ThreadStore::replaceAt(qsizetype index, ChatMessage message)
+{
+    QSet<QString> threads;
+    addThreadsOf(m_messages[index], threads);
+    addThreadsOf(message, threads);
+    m_messages[index] = std::move(message);
+    forget(threads);
+    tell(threads);
+}
+
+void ThreadStore::edit(const std::function<void(QList<ChatMessage> &)> &edit)
+{
+    QSet<QString> threads = threadsOf(m_messages);
+    edit(m_messages);
+    threads.unite(threadsOf(m_messages));
+    forget(threads);
+    tell(threads);
+}
+
+QString &ThreadStore::streamedBody(qsizetype index)
+{
+    ChatMessage &message = m_messages[index];
+    QSet<QString> threads;
+    addThreadsOf(message, threads);
+    ++m_revision;
+    forget(threads);
+    m_streamedUnannounced.unite(threads);
+    return message.body;
+}
+
+void ThreadStore::announceStreamed()
+{
+    const QSet<QString> threads = std::exchange(m_streamedUnannounced, {});
+    for (const QString &thread : threads)
+        Q_EMIT threadChanged(thread);
+}
+
+void ThreadStore::addThreadsOf(const ChatMessage &message, QSet<QString> &threads)
+{
+    threads.insert(message.sessionId);
+    if (message.mirrorThreadIds) {
+        for (const QString &mirror : *message.mirrorThreadIds)
+            threads.insert(mirror);
+    }
+}
+
+QSet<QString> ThreadStore::threadsOf(const QList<ChatMessage> &messages)
+{
+    QSet<QString> threads;
+    for (const ChatMessage &message : messages)
+        addThreadsOf(message, threads);
+    return threads;
+}
+
+void ThreadStore::forget(const QSet<QString> &threads)
+{
+    for (const QString &thread : threads)
+        m_byThread.remove(thread);
+}
+
+void ThreadStore::tell(const QSet<QString> &threads)
+{
+    ++m_revision;
+    // A thread told now needs no second word for its streamed text.
+    for (const QString &thread : threads) {
+        m_streamedUnannounced.remove(thread);
+        Q_EMIT threadChanged(thread);
+    }
+    Q_EMIT changed();
+}
+
+} // namespace quillstead
