@@ -1,6 +1,6 @@
 // One streamed turn through the chat view model's event handling, with the action interceptor the
 // application hands it, against the same deltas through the run accumulator alone. Both report the
-// time per delta ("per_delta").
+// time per delta ("per_delta"); a third runs them in pairs and fails over the limit of their ratio.
 
 #include "app/Actions/ActionInterceptor.h"
 #include "app/Chat/ChatViewModel.h"
@@ -13,6 +13,10 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 using namespace quillstead;
 
@@ -60,81 +64,146 @@ QList<ChatMessage> loadedHistory()
     return messages;
 }
 
-void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
+// A view model with the loaded history, one observer as a thread view would be, and the scripted
+// turn; run() streams it once.
+class ViewModelTurn
 {
-    ChatFolderEnvironment::get();
-    auto source = std::make_shared<test::ScriptedTurnSource>();
-    ChatViewModel::Collaborators collaborators;
-    collaborators.streaming = source;
-    collaborators.interception = std::make_shared<ActionInterceptor>();
-    ChatViewModel vm(collaborators);
-    const QList<ChatMessage> history = loadedHistory();
-
-    // One observer, as a thread view would be: it reads the reply's text and live status at every
-    // notification of its thread, through the row it found once.
-    QString placeholderId;
-    qsizetype row = -1;
-    qint64 observedCharacters = 0;
-    const auto observe = [&] {
-        if (placeholderId.isEmpty()) {
-            const QList<ChatMessage> &messages = vm.messages();
-            if (messages.isEmpty() || messages.last().role != MessageRole::assistant)
+public:
+    ViewModelTurn()
+        : m_history(loadedHistory())
+    {
+        ChatFolderEnvironment::get();
+        ChatViewModel::Collaborators collaborators;
+        collaborators.streaming = m_source;
+        collaborators.interception = std::make_shared<ActionInterceptor>();
+        m_vm = std::make_unique<ChatViewModel>(collaborators);
+        // The observer reads the reply's text and live status at every notification of its thread,
+        // through the row it found once.
+        const auto observe = [this] {
+            const QList<ChatMessage> &messages = m_vm->messages();
+            if (m_placeholderId.isEmpty()) {
+                if (messages.isEmpty() || messages.last().role != MessageRole::assistant)
+                    return;
+                m_placeholderId = messages.last().id;
+                m_row = messages.size() - 1;
+            }
+            if (m_row < 0 || m_row >= messages.size() || messages[m_row].id != m_placeholderId)
                 return;
-            placeholderId = messages.last().id;
-            row = messages.size() - 1;
-        }
-        const QList<ChatMessage> &messages = vm.messages();
-        if (row < 0 || row >= messages.size() || messages[row].id != placeholderId)
-            return;
-        observedCharacters += messages[row].body.size() + vm.liveStatus().value(placeholderId).size();
-    };
-    QObject::connect(&vm, &ChatViewModel::threadMessagesChanged, &vm, observe);
-    QObject::connect(&vm, &ChatViewModel::liveStatusChanged, &vm, observe);
+            observedCharacters += messages[m_row].body.size() + m_vm->liveStatus().value(m_placeholderId).size();
+        };
+        QObject::connect(m_vm.get(), &ChatViewModel::threadMessagesChanged, m_vm.get(), observe);
+        QObject::connect(m_vm.get(), &ChatViewModel::liveStatusChanged, m_vm.get(), observe);
+        for (const QString &delta : turnDeltas())
+            m_script.push_back(test::TurnStep::of(ChatStreamEvent::delta(delta)));
+        m_script.push_back(test::TurnStep::of(ChatStreamEvent::done(QString(), 0, 0)));
+    }
 
-    std::vector<test::TurnStep> script;
-    for (const QString &delta : turnDeltas())
-        script.push_back(test::TurnStep::of(ChatStreamEvent::delta(delta)));
-    script.push_back(test::TurnStep::of(ChatStreamEvent::done(QString(), 0, 0)));
-
-    for (auto _ : state) {
-        state.PauseTiming();
-        // A list of its own with room to grow, as the view model's is between turns: the turn's
-        // first append must not copy the whole list.
+    // Untimed: a list of its own with room to grow, as the view model's is between turns (the turn's
+    // first append must not copy the whole list).
+    void prepare()
+    {
         QList<ChatMessage> loaded;
-        loaded.reserve(history.size() + 16);
-        loaded.append(history.cbegin(), history.cend());
-        vm.setMessages(std::move(loaded));
-        source->scripts = {script};
-        placeholderId.clear();
-        row = -1;
-        vm.composer().setText(QStringLiteral("stream me a long answer"));
-        state.ResumeTiming();
+        loaded.reserve(m_history.size() + 16);
+        loaded.append(m_history.cbegin(), m_history.cend());
+        m_vm->setMessages(std::move(loaded));
+        m_source->scripts = {m_script};
+        m_placeholderId.clear();
+        m_row = -1;
+        m_vm->composer().setText(QStringLiteral("stream me a long answer"));
+    }
 
-        vm.send(false);
-        while (vm.inFlightTurnCount() > 0)
+    void run()
+    {
+        m_vm->send(false);
+        while (m_vm->inFlightTurnCount() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    benchmark::DoNotOptimize(observedCharacters);
+
+    qint64 observedCharacters = 0;
+
+private:
+    std::shared_ptr<test::ScriptedTurnSource> m_source = std::make_shared<test::ScriptedTurnSource>();
+    std::unique_ptr<ChatViewModel> m_vm;
+    const QList<ChatMessage> m_history;
+    std::vector<test::TurnStep> m_script;
+    QString m_placeholderId;
+    qsizetype m_row = -1;
+};
+
+qint64 accumulateAlone()
+{
+    qint64 characters = 0;
+    StreamRunAccumulator runs;
+    for (const QString &delta : turnDeltas()) {
+        runs.appendDelta(delta);
+        characters += runs.statusLine().value_or(QString()).size();
+        characters += runs.finalBody().size();
+    }
+    return characters;
+}
+
+void countPerDelta(benchmark::State &state)
+{
     state.counters["per_delta"] = benchmark::Counter(double(deltaCount) * double(state.iterations()),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ChatTurnThroughTheViewModel(benchmark::State &state)
+{
+    ViewModelTurn turn;
+    for (auto _ : state) {
+        state.PauseTiming();
+        turn.prepare();
+        state.ResumeTiming();
+        turn.run();
+    }
+    benchmark::DoNotOptimize(turn.observedCharacters);
+    countPerDelta(state);
 }
 BENCHMARK(BM_ChatTurnThroughTheViewModel)->Unit(benchmark::kMillisecond);
 
 void BM_ChatTurnThroughTheAccumulatorAlone(benchmark::State &state)
 {
     qint64 characters = 0;
-    for (auto _ : state) {
-        StreamRunAccumulator runs;
-        for (const QString &delta : turnDeltas()) {
-            runs.appendDelta(delta);
-            characters += runs.statusLine().value_or(QString()).size();
-            characters += runs.finalBody().size();
-        }
-    }
+    for (auto _ : state)
+        characters += accumulateAlone();
     benchmark::DoNotOptimize(characters);
-    state.counters["per_delta"] = benchmark::Counter(double(deltaCount) * double(state.iterations()),
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    countPerDelta(state);
 }
 BENCHMARK(BM_ChatTurnThroughTheAccumulatorAlone)->Unit(benchmark::kMillisecond);
+
+// What a streamed delta may cost through the view model, its thread's observer included, over the
+// accumulator alone; more fails the run.
+constexpr double turnOverAccumulatorLimit = 2.5;
+
+// The two in alternating rounds, so a busy machine weighs on both alike; the ratio is of the medians.
+void BM_ChatTurnAgainstTheAccumulator(benchmark::State &state)
+{
+    ViewModelTurn turn;
+    std::vector<double> throughTheViewModel, alone;
+    qint64 characters = 0;
+    for (auto _ : state) {
+        turn.prepare();
+        QElapsedTimer clock;
+        clock.start();
+        turn.run();
+        throughTheViewModel.push_back(double(clock.nsecsElapsed()));
+        clock.restart();
+        characters += accumulateAlone();
+        alone.push_back(double(clock.nsecsElapsed()));
+    }
+    benchmark::DoNotOptimize(characters + turn.observedCharacters);
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    const double ratio = median(throughTheViewModel) / median(alone);
+    state.counters["view_model_ns_per_delta"] = median(throughTheViewModel) / deltaCount;
+    state.counters["accumulator_ns_per_delta"] = median(alone) / deltaCount;
+    state.counters["ratio"] = ratio;
+    if (ratio > turnOverAccumulatorLimit)
+        state.SkipWithError("a streamed delta through the view model costs more than its limit over the accumulator");
+}
+BENCHMARK(BM_ChatTurnAgainstTheAccumulator)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

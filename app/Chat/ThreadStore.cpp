@@ -40,6 +40,7 @@ QList<ChatMessage> ThreadStore::ofThread(const QString &threadId) const
     std::stable_sort(shown.begin(), shown.end(),
                      [](const ChatMessage &a, const ChatMessage &b) { return a.createdAt < b.createdAt; });
     m_byThread.insert(threadId, shown);
+    m_streamedSettled = -1;
     return shown;
 }
 
@@ -95,16 +96,22 @@ void ThreadStore::edit(const std::function<void(QList<ChatMessage> &)> &edit)
 QString &ThreadStore::streamedBody(qsizetype index)
 {
     ChatMessage &message = m_messages[index];
-    QSet<QString> threads;
-    addThreadsOf(message, threads);
     ++m_revision;
-    forget(threads);
-    m_streamedUnannounced.unite(threads);
+    // Called for every delta: while nothing was cached or announced since the last one, the
+    // message's threads are already dropped and waiting to be told.
+    if (m_streamedSettled != index) {
+        QSet<QString> threads;
+        addThreadsOf(message, threads);
+        forget(threads);
+        m_streamedUnannounced.unite(threads);
+        m_streamedSettled = index;
+    }
     return message.body;
 }
 
 void ThreadStore::announceStreamed()
 {
+    m_streamedSettled = -1;
     const QSet<QString> threads = std::exchange(m_streamedUnannounced, {});
     for (const QString &thread : threads)
         Q_EMIT threadChanged(thread);
@@ -136,6 +143,7 @@ void ThreadStore::forget(const QSet<QString> &threads)
 void ThreadStore::tell(const QSet<QString> &threads)
 {
     ++m_revision;
+    m_streamedSettled = -1;
     // A thread told now needs no second word for its streamed text.
     for (const QString &thread : threads) {
         m_streamedUnannounced.remove(thread);

@@ -66,6 +66,9 @@ private:
     quint64 m_revision = 0;
     mutable QHash<QString, QList<ChatMessage>> m_byThread;
     QSet<QString> m_streamedUnannounced;
+    // The index last streamed into, while its threads' lists stay dropped and waiting to be told
+    // (-1: none).
+    mutable qsizetype m_streamedSettled = -1;
 };
 
 } // namespace quillstead
