@@ -361,9 +361,9 @@ private:
     // False when the reply ended the turn (a raw error, a silenced turn).
     bool finishReply(TurnRun &run, const ActionInterception::InterceptResult &result, const QString &rawBody,
                      const QStringList &extractedIds);
-    // Every end of a turn, reached only from the turn's own end (TurnRun): releases a waiting voice
-    // handler, drops the record, drains the queue.
-    void endTurn(const TurnRun &run);
+    // Every end of a turn, reached only from the turn's own end (TurnRun): fails a reply left
+    // unsettled, releases a waiting voice handler, drops the record, drains the queue.
+    void endTurn(TurnRun &run);
     void applyWorkStep(const QString &placeholderId, const std::optional<QJsonObject> &toolUse,
                        const std::optional<QJsonObject> &toolResult);
     std::optional<ChatStreamingClient::AttachmentBytes> attachmentBytesForStreaming(const QString &fileId) const;

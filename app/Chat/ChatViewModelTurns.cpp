@@ -302,8 +302,15 @@ ChatViewModel::TurnRun::~TurnRun()
     }
 }
 
-void ChatViewModel::endTurn(const TurnRun &run)
+void ChatViewModel::endTurn(TurnRun &run)
 {
+    // A turn that ended without settling its reply (interception threw) shows it failed, never as
+    // still coming.
+    if (!run.placeholderId.isEmpty()) {
+        const qsizetype i = locateMessage(run.placeholderId, run.placeholderHint);
+        if (i >= 0 && m_threadStore.all()[i].status == MessageStatus::sending)
+            failReply(run, ChatErrorCopy::snag());
+    }
     fireVoiceProposalHandler({});
     if (!run.userMessageId)
         return;

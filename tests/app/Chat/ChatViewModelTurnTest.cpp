@@ -228,6 +228,8 @@ TEST_F(ChatTurnTest, EveryWayATurnEndsSendsTheMessageQueuedBehindIt)
         ASSERT_TRUE(settle()) << c.name;
         EXPECT_TRUE(vm().turnQueue().owners.isEmpty()) << c.name;
         EXPECT_TRUE(vm().turnQueue().queued.isEmpty()) << c.name;
+        for (const ChatMessage &reply : replies())
+            EXPECT_NE(reply.status, MessageStatus::sending) << c.name << ": a reply shown as still coming";
     }
 }
 
