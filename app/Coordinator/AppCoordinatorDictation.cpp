@@ -239,7 +239,15 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
         co_return;
     }
 
-    const std::pair<QString, int> tagged = co_await dictation->taggedForSlack(*insertText);
+    // Tagging is a nicety: when the directory cannot be read the words go in as they are.
+    std::pair<QString, int> tagged{*insertText, 0};
+    try {
+        tagged = co_await dictation->taggedForSlack(*insertText);
+    } catch (const std::exception &error) {
+        qCWarning(Log::app, "stopDictation: Slack mentions left untagged — %s", error.what());
+    }
+    if (!self)
+        co_return;
     const QString finalText = tagged.first;
     const int mentions = tagged.second;
     co_await self->m_services.hud->handBackFocus();

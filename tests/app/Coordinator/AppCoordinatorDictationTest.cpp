@@ -272,6 +272,17 @@ TEST_F(Dictation, MentionsTaggedForSlackAreCountedInTheReport)
     EXPECT_EQ(stoppedValue("slack_mentions_tagged"), 1);
 }
 
+// The tagging is a nicety: a directory that cannot be read leaves the words as spoken, typed.
+TEST_F(Dictation, AFailedSlackTaggingTypesTheWordsUntaggedAndTheTurnEnds)
+{
+    dictationSettings.setVerbatim(true);
+    f.dictation->slackFails = true;
+    ASSERT_TRUE(dictate());
+    EXPECT_EQ(f.dictation->inserted, QStringList{QStringLiteral("um lets meet at noon")});
+    EXPECT_TRUE(f.hud->current.is(HudMode::Case::dictationInserted));
+    EXPECT_EQ(stoppedValue("slack_mentions_tagged"), 0);
+}
+
 // Where the desktop gave the panel the keyboard anyway, it hands it back before any key goes out.
 TEST_F(Dictation, ThePanelHandsTheFocusBackBeforeTheWordsAreTyped)
 {
