@@ -268,7 +268,9 @@ void SlackCard::fill(QVBoxLayout *body)
         body->addWidget(booking);
 
     if (!addEditorWhileEditing(body)) {
-        QLabel *text = textLabel(QString(), AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("slackBody"), host);
+        // Up to the body's bound of rich text: shaped once per width, not at every ask of a layout pass.
+        QLabel *text
+            = wrappedTextLabel(QString(), AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("slackBody"), host);
         text->setTextFormat(Qt::RichText);
         text->setText(highlightedBody());
         text->setWordWrap(true);
