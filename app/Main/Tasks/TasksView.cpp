@@ -26,6 +26,7 @@
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,7 +103,7 @@ bool isPersonalTask(const ChatViewModel &vm, const QString &messageId)
 // MARK: - refresh control
 
 TasksRefreshButton::TasksRefreshButton(QWidget *parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
     , m_hover(new HoverMotion(this, hoverMs, [this](qreal) { update(); }))
     , m_tick(new QTimer(this))
 {
@@ -114,12 +115,18 @@ TasksRefreshButton::TasksRefreshButton(QWidget *parent)
     setFocusPolicy(Qt::TabFocus);
     m_tick->setInterval(133);
     connect(m_tick, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!m_spinning)
+            Q_EMIT pressed();
+    });
 }
 
 void TasksRefreshButton::setSpinning(bool spinning)
 {
     m_spinning = spinning;
     setToolTip(spinning ? QStringLiteral("Refreshing\u2026") : QStringLiteral("Refresh"));
+    // The busy state is read out, not only shown as a tooltip.
+    setAccessibleDescription(spinning ? QStringLiteral("Refreshing\u2026") : QString());
     if (spinning)
         m_tick->start();
     else
@@ -164,6 +171,11 @@ void TasksRefreshButton::paintEvent(QPaintEvent *)
         painter.drawEllipse(rect());
     }
     const QColor colour = blendColour(AppColor::muted(), AppColor::fg(), lit);
+    if (hasFocus()) {
+        painter.setPen(QPen(AppColor::accent(), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
+    }
     if (!m_spinning) {
         SymbolGlyphs::draw(painter, rect(), u"arrow.clockwise", 11.5, colour);
         return;
@@ -182,11 +194,14 @@ void TasksRefreshButton::paintEvent(QPaintEvent *)
     }
 }
 
-void TasksRefreshButton::mouseReleaseEvent(QMouseEvent *event)
+void TasksRefreshButton::keyPressEvent(QKeyEvent *event)
 {
-    QWidget::mouseReleaseEvent(event);
-    if (!m_spinning && rect().contains(event->position().toPoint()))
-        Q_EMIT pressed();
+    // Space is the button's own; Return and Enter press it as they do the other icon buttons.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 // MARK: - screen

@@ -8,6 +8,7 @@
 
 #include "core/Actions/Tasks/TasksScreenRules.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -29,7 +30,9 @@ class ScreenSectionHead;
 class TaskCard;
 
 // The lane header's refresh control: a six-dash spinner while a refresh runs, disabled then.
-class TasksRefreshButton final : public QWidget
+// A button: the pointer, Space, Return and a screen reader's press all refresh; while spinning it
+// says so and does nothing.
+class TasksRefreshButton final : public QAbstractButton
 {
     Q_OBJECT
 public:
@@ -54,7 +57,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_spinning = false;

@@ -11,18 +11,24 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/CutTexts.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedScreenMotion.h"
+#include "tests/support/TempFixtures.h"
 #include "ui/DesignTokens.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace quillstead;
 
@@ -73,7 +79,10 @@ protected:
         harness.vm->setThreads({test::fixtureThread(ChatSession::assistantId, 0, ThreadChannel::assistant),
                                 test::fixtureThread(QStringLiteral("t1"), 1)});
         ExternalTasksStore::Environment environment;
-        environment.fetch = [this](QStringList) { return answerLoad(&load); };
+        environment.fetch = [this](QStringList) {
+            ++fetches;
+            return answerLoad(&load);
+        };
         environment.complete = [this](ExternalTask) { return answerOutcome(&outcome); };
         environment.reduceMotion = [] { return true; };
         store = std::make_unique<ExternalTasksStore>(std::move(environment));
@@ -83,11 +92,16 @@ protected:
     void beatingStore()
     {
         ExternalTasksStore::Environment environment;
-        environment.fetch = [this](QStringList) { return answerLoad(&load); };
+        environment.fetch = [this](QStringList) {
+            ++fetches;
+            return answerLoad(&load);
+        };
         environment.complete = [this](ExternalTask) { return answerOutcome(&outcome); };
         environment.reduceMotion = [] { return false; };
         store = std::make_unique<ExternalTasksStore>(std::move(environment));
     }
+
+    int fetches = 0;
 
     std::unique_ptr<TasksView> show()
     {
@@ -294,6 +308,60 @@ TEST_F(TasksViewTest, ATaskLeavingAfterItsDoneBeatFadesOutBeforeTheListClosesUp)
                   ProviderTasksLoad::live({external(QStringLiteral("1")), external(QStringLiteral("2"))})}}};
         beatingStore();
     }
+}
+
+// Not only the pointer: the keyboard and a screen reader's press refresh too, and the control reads as a
+// button that says when it is busy.
+TEST_F(TasksViewTest, TheRefreshControlIsAButtonForEveryWayOfPressingIt)
+{
+    load = {{{QStringLiteral("linear"), ProviderTasksLoad::live({external(QStringLiteral("1"))})}}};
+    test::ScopedManualClock clock;
+    // The spinner shows for a while after each refresh; the next press comes once it stopped.
+    const auto refreshed = [&] {
+        settle();
+        clock.clock.advance(ExternalTasksStore::refreshFloor);
+        settle();
+    };
+    auto view = show();
+    refreshed();
+    auto *refresh = view->findChild<TasksRefreshButton *>();
+    ASSERT_NE(refresh, nullptr);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(refresh);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    EXPECT_TRUE(node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    const struct
+    {
+        const char *name;
+        std::function<void()> press;
+    } ways[] = {
+        {"Space", [&] { QTest::keyClick(refresh, Qt::Key_Space); }},
+        {"Return", [&] { QTest::keyClick(refresh, Qt::Key_Return); }},
+        {"Enter", [&] { QTest::keyClick(refresh, Qt::Key_Enter); }},
+        // Its press shows the button pushed for a moment first, on a timer of its own.
+        {"a screen reader's press",
+         [&] {
+             const int before = fetches;
+             node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+             test::processEventsUntil([&] { return fetches > before; });
+         }},
+        {"a click", [&] { QTest::mouseClick(refresh, Qt::LeftButton); }},
+    };
+    for (const auto &way : ways) {
+        const int before = fetches;
+        way.press();
+        refreshed();
+        EXPECT_EQ(fetches, before + 1) << way.name;
+    }
+
+    refresh->setSpinning(true);
+    EXPECT_EQ(node->text(QAccessible::Description), QStringLiteral("Refreshing\u2026"));
+    const int before = fetches;
+    QTest::keyClick(refresh, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(fetches, before) << "a refresh under way is not asked again";
 }
 
 TEST_F(TasksViewTest, TheRefreshAndMoreControlsFadeTheirHoverAndKeepItAcrossRedraws)
