@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +21,9 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
 
 using namespace quillstead;
 
@@ -135,13 +139,18 @@ ChatMessage attendeesOf(int count)
         });
 }
 
-ChatMessage approvalItemsOf(int count)
+// `count` items; with `fields`, each holds that many fields (copies of the fixture's first).
+ChatMessage approvalItemsOf(int count, std::optional<int> fields = std::nullopt)
 {
     using Item = ApprovalRequestPayload::Item;
+    using Field = ApprovalRequestPayload::Field;
     return changed<ApprovalRequestPayload>(firstOf(fixtures::approvalRequestStates()), [&](ApprovalRequestPayload &p) {
-        fillWithCopies<Item>(p.items, count, [](Item &item, int i) {
+        fillWithCopies<Item>(p.items, count, [&](Item &item, int i) {
             item.id = QStringLiteral("i%1").arg(i);
             item.title = QStringLiteral("Invite guest ") + loneHigh + QString::number(i);
+            if (fields)
+                fillWithCopies<Field>(item.fields, *fields,
+                                      [](Field &field, int f) { field.label = QStringLiteral("Field %1").arg(f); });
         });
     });
 }
@@ -188,25 +197,30 @@ void drawRow(benchmark::State &state, const ChatMessage &message,
 }
 
 // The row as users see it: inside the thread's scroll area in a 1280 by 800 window, shown, its
-// visible part painted, then one scroll step painted.
+// visible part painted, then one scroll step painted. The area is returned to be dropped untimed.
+std::unique_ptr<QScrollArea> drawScrolledOnce(const MessageRowState &rowState, QImage &canvas)
+{
+    auto area = std::make_unique<QScrollArea>();
+    area->setAttribute(Qt::WA_DontShowOnScreen);
+    area->setWidgetResizable(true);
+    area->resize(1280, 800);
+    area->setWidget(new MessageRow(rowState, MessageRowServices{}, 700));
+    area->show();
+    QCoreApplication::processEvents();
+    area->viewport()->render(&canvas);
+    QScrollBar *bar = area->verticalScrollBar();
+    bar->setValue(bar->value() + 120);
+    area->viewport()->render(&canvas);
+    benchmark::DoNotOptimize(bar->maximum());
+    return area;
+}
+
 void drawRowScrolled(benchmark::State &state, const ChatMessage &message)
 {
     const MessageRowState rowState = rowStateOf(message);
     QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        QScrollArea area;
-        area.setAttribute(Qt::WA_DontShowOnScreen);
-        area.setWidgetResizable(true);
-        area.resize(1280, 800);
-        area.setWidget(new MessageRow(rowState, MessageRowServices{}, 700));
-        area.show();
-        QCoreApplication::processEvents();
-        area.viewport()->render(&canvas);
-        QScrollBar *bar = area.verticalScrollBar();
-        bar->setValue(bar->value() + 120);
-        area.viewport()->render(&canvas);
-        benchmark::DoNotOptimize(bar->maximum());
-    }
+    for (auto _ : state)
+        drawScrolledOnce(rowState, canvas);
 }
 
 // range(0): candidates or events; the ordinary fixture is the floor.
@@ -256,6 +270,42 @@ void BM_HostileApprovalItems(benchmark::State &state)
 {
     drawRowScrolled(state, approvalItemsOf(int(state.range(0))));
 }
+// range(0): approval items of 50 fields each, drawn in the thread's scroll view against the floor of
+// the same card with 50 items in the same run, in alternating pairs (floor first) so that a busy
+// machine weighs on both alike. The card builds only the rows that can be seen, so more than twice
+// the floor's time fails the run. The counters are each side's fastest run.
+void BM_ApprovalItemsAgainstFifty(benchmark::State &state)
+{
+    const int fields = int(state.range(1));
+    const MessageRowState floor = rowStateOf(approvalItemsOf(50, fields));
+    const MessageRowState many = rowStateOf(approvalItemsOf(int(state.range(0)), fields));
+    QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    double floorMs = std::numeric_limits<double>::infinity();
+    double manyMs = std::numeric_limits<double>::infinity();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QScrollArea> drawn = drawScrolledOnce(floor, canvas);
+        floorMs = std::min(floorMs, timer.nsecsElapsed() / 1e6);
+        drawn.reset();
+        timer.restart();
+        drawn = drawScrolledOnce(many, canvas);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        manyMs = std::min(manyMs, ms);
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["ms"] = manyMs;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["ratio"] = manyMs / floorMs;
+    if (manyMs > 2 * floorMs) {
+        static std::string error;
+        error = QStringLiteral("the card of many items took %1 ms, more than twice the card of 50's %2 ms")
+                    .arg(manyMs, 0, 'f', 1)
+                    .arg(floorMs, 0, 'f', 1)
+                    .toStdString();
+        state.SkipWithError(error.c_str());
+    }
+}
 // range(0): bytes of the request body's one string; range(1): objects around it (10,000 is past
 // what the JSON reader takes, so the body is shown as written). The full request is opened.
 void BM_HostileWriteBody(benchmark::State &state)
@@ -282,6 +332,12 @@ BENCHMARK(BM_HostileApprovalItems)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+BENCHMARK(BM_ApprovalItemsAgainstFifty)
+    ->Args({5000, 3})
+    ->Args({5000, 50})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_HostileWriteBody)
     ->Args({0, 0})
     ->Args({5 << 20, 500})

@@ -4,6 +4,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "ui/DesignTokens.h"
+#include "ui/LazyColumn.h"
 #include "ui/LineLimitedText.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillstead {
 
@@ -29,6 +32,16 @@ QString rowButtonName(const QString &itemId, const QString &which)
 QString fieldEditorName(const QString &itemId, const QString &label)
 {
     return QStringLiteral("approvalField:%1:%2").arg(itemId, label);
+}
+
+// Before any row was measured at a width.
+constexpr int unmeasuredRowHeight = 44;
+// The key of the last row measured at a width, whatever its shape.
+constexpr int anyShape = 0xff;
+
+quint64 shapeKey(int width, int shape)
+{
+    return quint64(quint32(width)) << 8 | quint64(shape);
 }
 
 } // namespace
@@ -50,13 +63,28 @@ bool ApprovalRequestCard::free() const
     return canStartApproval();
 }
 
+void ApprovalRequestCard::buildRowOf(const QString &itemId) const
+{
+    if (!m_rows)
+        return;
+    const std::optional<ApprovalRequestPayload> request = payload();
+    if (!request)
+        return;
+    const auto found = std::find_if(request->items.cbegin(), request->items.cend(),
+                                    [&](const ApprovalRequestPayload::Item &item) { return item.id == itemId; });
+    if (found != request->items.cend() && found - request->items.cbegin() < m_rows->count())
+        m_rows->ensureBuilt(found - request->items.cbegin());
+}
+
 QAbstractButton *ApprovalRequestCard::rowButton(const QString &itemId, const QString &which) const
 {
+    buildRowOf(itemId);
     return findChild<QAbstractButton *>(rowButtonName(itemId, which));
 }
 
 QWidget *ApprovalRequestCard::fieldEditor(const QString &itemId, const QString &label) const
 {
+    buildRowOf(itemId);
     return findChild<QWidget *>(fieldEditorName(itemId, label));
 }
 
@@ -120,14 +148,20 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
     if (request->summary && !request->summary->isEmpty())
         column->addWidget(MailCardParts::wrappedText(*request->summary, AppFont::geist(12.5), AppColor::muted(),
                                                      QStringLiteral("approvalSummary"), content));
-    auto *items = new QWidget(content);
-    items->setObjectName(QStringLiteral("approvalItems"));
-    auto *itemColumn = new QVBoxLayout(items);
-    itemColumn->setContentsMargins(0, 0, 0, 0);
-    itemColumn->setSpacing(6);
-    for (const ApprovalRequestPayload::Item &item : request->items)
-        itemColumn->addWidget(itemRow(item, pending, items));
-    column->addWidget(items);
+    const QList<ApprovalRequestPayload::Item> rows = request->items;
+    m_drawn.assign(std::size_t(rows.size()), {});
+    m_rows = new LazyColumn(
+        rows.size(), 6,
+        {[this, rows, pending](qsizetype index, QWidget *parent) { return itemRow(rows.at(index), pending, parent); },
+         [this, rows, pending](qsizetype index, int width) {
+             return estimatedRowHeight(index, rows.at(index), pending, width);
+         },
+         [this, rows, pending](qsizetype index, int width, int height) {
+             rememberRowHeight(index, rows.at(index), pending, width, height);
+         }},
+        content);
+    m_rows->setObjectName(QStringLiteral("approvalItems"));
+    column->addWidget(m_rows);
     if (request->errorMessage && !request->errorMessage->isEmpty())
         column->addWidget(CardStatusRow::failed(*request->errorMessage, content));
     if (QWidget *row = CardStatusRow::forStatus(
@@ -158,6 +192,45 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
     m_discard = makeRejectButton(QStringLiteral("Discard"), row);
     footer->add(m_discard);
     body->addWidget(footer);
+}
+
+ApprovalRequestCard::DrawnRow &ApprovalRequestCard::drawnRow(qsizetype index, const ApprovalRequestPayload::Item &item,
+                                                             bool editable)
+{
+    DrawnRow &row = m_drawn[std::size_t(index)];
+    if (row.shape < 0) {
+        const bool open = m_expanded == item.id;
+        const bool subtitle = item.subtitle && !item.subtitle->isEmpty();
+        const bool preview = !open && ApprovalCardRules::previewLine(m_edits, item).has_value();
+        row.shape = int(open) | int(subtitle) << 1 | int(preview) << 2 | int(editable) << 3;
+        row.known = m_rowHeights.value(item.id);
+    }
+    return row;
+}
+
+int ApprovalRequestCard::estimatedRowHeight(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable,
+                                            int width)
+{
+    const DrawnRow &row = drawnRow(index, item, editable);
+    if (row.known.width == width && row.known.shape == row.shape)
+        return row.known.height;
+    if (const auto typical = m_shapeHeights.constFind(shapeKey(width, row.shape)); typical != m_shapeHeights.cend())
+        return *typical;
+    // Any row at this width is nearer than a constant.
+    return m_shapeHeights.value(shapeKey(width, anyShape), unmeasuredRowHeight);
+}
+
+void ApprovalRequestCard::rememberRowHeight(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable,
+                                            int width, int height)
+{
+    DrawnRow &row = drawnRow(index, item, editable);
+    // Only the width the rows have stands in for a row after a redraw; the layout also tries others.
+    if (m_rows && m_rows->width() == width) {
+        row.known = {width, row.shape, height};
+        m_rowHeights.insert(item.id, row.known);
+    }
+    m_shapeHeights.insert(shapeKey(width, row.shape), height);
+    m_shapeHeights.insert(shapeKey(width, anyShape), height);
 }
 
 QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, bool editable, QWidget *parent)

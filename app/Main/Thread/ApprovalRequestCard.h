@@ -3,14 +3,22 @@
 // The batch approval card: a title, a summary, items the user approves or skips one by one (or all
 // at once) and may open to edit, then a confirm that hands the approved items back to the assistant,
 // or Discard. Decisions go through the card actions; the card keeps only what was typed and not yet
-// handed over, which item is open, and a guard against a second confirm.
+// handed over, which item is open, and a guard against a second confirm. Item rows are built as they
+// come into view (a batch may hold thousands); the heights of rows once measured stand in for them
+// after a redraw, so the card keeps its height.
 
 #include "app/Main/Thread/MailCardParts.h"
 #include "core/Chat/Presentation/ApprovalCardRules.h"
 
+#include <QHash>
+
+#include <vector>
+
 class QAbstractButton;
 
 namespace quillstead {
+
+class LazyColumn;
 
 class ApprovalRequestCard final : public RedrawnCard
 {
@@ -25,9 +33,10 @@ public:
     CardButton *confirmButton() const { return m_confirm; }
     CardButton *approveAllButton() const { return m_approveAll; }
     CardButton *discardButton() const { return m_discard; }
-    // An item's row buttons ("open", "approve", "skip"); null when not shown.
+    // An item's row buttons ("open", "approve", "skip"); null when not shown. Builds the item's row.
     QAbstractButton *rowButton(const QString &itemId, const QString &which) const;
-    // The editor of an open item's editable field (a QLineEdit or a QPlainTextEdit); null when not shown.
+    // The editor of an open item's editable field (a QLineEdit or a QPlainTextEdit); null when not
+    // shown. Builds the item's row.
     QWidget *fieldEditor(const QString &itemId, const QString &label) const;
 
     void confirm();
@@ -39,10 +48,30 @@ protected:
     void fill(QVBoxLayout *body) override;
 
 private:
+    struct KnownHeight
+    {
+        int width = -1;
+        int shape = 0;
+        int height = 0;
+    };
+    // A row of this drawing: what its height depends on besides the lengths of its texts, worked
+    // out when first asked (an estimate is asked for every row at every width the layout tries),
+    // and the height it was last measured at.
+    struct DrawnRow
+    {
+        int shape = -1;
+        KnownHeight known;
+    };
+
     std::optional<ApprovalRequestPayload> payload() const;
     // No confirm runs and the view model runs nothing for this message.
     bool free() const;
+    void buildRowOf(const QString &itemId) const;
     QWidget *itemRow(const ApprovalRequestPayload::Item &item, bool editable, QWidget *parent);
+    DrawnRow &drawnRow(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable);
+    int estimatedRowHeight(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable, int width);
+    void rememberRowHeight(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable, int width,
+                           int height);
     QWidget *fieldView(const ApprovalRequestPayload::Item &item, const ApprovalRequestPayload::Field &field,
                        bool editable, QWidget *parent);
 
@@ -51,6 +80,10 @@ private:
     QPointer<CardButton> m_confirm;
     QPointer<CardButton> m_approveAll;
     QPointer<CardButton> m_discard;
+    QPointer<LazyColumn> m_rows;
+    QHash<QString, KnownHeight> m_rowHeights; // by item id, the last measured
+    QHash<quint64, int> m_shapeHeights;       // by width and shape, the last measured
+    std::vector<DrawnRow> m_drawn;
 };
 
 } // namespace quillstead

@@ -2,14 +2,20 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 
+#include "ui/LazyColumn.h"
 #include "ui/LineLimitedText.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -41,12 +47,89 @@ ApprovalRequestPayload request(QList<Item> items, ProposalStatus status = Propos
             std::nullopt};
 }
 
+QList<Item> manyItems(int count)
+{
+    QList<Item> items;
+    for (int i = 0; i < count; ++i)
+        items.append(item(QStringLiteral("i%1").arg(i), i == 0 ? Decision::approved : Decision::pending));
+    return items;
+}
+
+// The item rows that are widgets now.
+qsizetype builtRows(const QWidget &card)
+{
+    return card.findChildren<QWidget *>(QStringLiteral("approvalItem")).size();
+}
+
+// The item row a widget of the card sits in; null outside every row.
+QWidget *rowOf(QWidget *widget)
+{
+    while (widget && widget->objectName() != QStringLiteral("approvalItem"))
+        widget = widget->parentWidget();
+    return widget;
+}
+
 // A card over recorded actions; publish() hands it the message as the row would.
 class ApprovalRequestCardTest : public ::testing::Test
 {
 protected:
     RecordingCardActions actions;
+    // Declared before the card so that the card goes first: it is the area's widget, owned here.
+    std::unique_ptr<QScrollArea> area;
     std::unique_ptr<ApprovalRequestCard> card;
+
+    // The card in a shown scroll area `height` high, as the thread shows it.
+    ApprovalRequestCard &makeScrolled(const ApprovalRequestPayload &payload, int height = 400)
+    {
+        make(payload);
+        area = std::make_unique<QScrollArea>();
+        area->setAttribute(Qt::WA_DontShowOnScreen);
+        area->setWidgetResizable(true);
+        area->resize(600, height);
+        area->setWidget(card.get());
+        area->show();
+        QApplication::setActiveWindow(area.get());
+        QCoreApplication::processEvents();
+        return *card;
+    }
+    void scrollTo(int value)
+    {
+        area->verticalScrollBar()->setValue(value);
+        QCoreApplication::processEvents();
+    }
+    // A row at the middle of the viewport (or just below, past the spacing between rows).
+    QWidget *rowInView() const
+    {
+        const QPoint middle = area->viewport()->rect().center();
+        for (int down = 0; down < 20; down += 2)
+            if (QWidget *row = rowOf(card->childAt(card->mapFrom(area->viewport(), middle + QPoint(0, down)))))
+                return row;
+        return nullptr;
+    }
+    // The first line of the viewport where the item column shows and no built row is; -1 when none.
+    int lineWithoutRow() const
+    {
+        const auto *column = card->findChild<QWidget *>(QStringLiteral("approvalItems"));
+        const QRect shown = QRect(column->mapFrom(area->viewport(), QPoint(0, 0)), area->viewport()->size())
+                                .intersected(column->rect());
+        QList<QWidget *> rows
+            = column->findChildren<QWidget *>(QStringLiteral("approvalItem"), Qt::FindDirectChildrenOnly);
+        for (int y = shown.top(); y <= shown.bottom(); ++y) {
+            // The 6 between rows belongs to the row above.
+            const bool covered = std::any_of(rows.cbegin(), rows.cend(), [&](const QWidget *row) {
+                return y >= row->geometry().top() && y <= row->geometry().bottom() + 6;
+            });
+            if (!covered)
+                return y;
+        }
+        return -1;
+    }
+    QWidget *focused() const { return area->focusWidget(); }
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(focused(), key);
+        QCoreApplication::processEvents();
+    }
 
     ApprovalRequestCard &make(const ApprovalRequestPayload &payload)
     {
@@ -212,6 +295,136 @@ TEST_F(ApprovalRequestCardTest, AClosedRowNamesItsFieldOnceAndSharesTheTitlesLef
     const QWidget *fieldLabel = openRow->findChild<QLabel *>(QStringLiteral("fieldLabel"));
     ASSERT_TRUE(openTitle && fieldLabel);
     EXPECT_EQ(fieldLabel->mapTo(openRow, QPoint(0, 0)).x(), openTitle->mapTo(openRow, QPoint(0, 0)).x());
+}
+
+TEST_F(ApprovalRequestCardTest, AManyItemCardBuildsTheRowsInViewAndKeepsItsHeightAsTheyAreBuilt)
+{
+    makeScrolled(request(manyItems(2000)));
+    EXPECT_LT(builtRows(*card), 100);
+    const int height = card->height();
+    QScrollBar *bar = area->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+
+    for (const int value : {bar->maximum() / 2, bar->maximum() / 3, bar->maximum()}) {
+        SCOPED_TRACE(value);
+        scrollTo(value);
+        EXPECT_TRUE(rowInView());
+        EXPECT_EQ(lineWithoutRow(), -1);
+        EXPECT_EQ(card->height(), height);
+        EXPECT_LT(builtRows(*card), 200);
+    }
+}
+
+TEST_F(ApprovalRequestCardTest, ADecisionRedrawsTheCardAtTheHeightItHad)
+{
+    // Every seventh title wraps: rows measured before the redraw are not all of one height.
+    QList<Item> items = manyItems(600);
+    for (int i = 0; i < items.size(); i += 7)
+        items[i].title
+            = QStringLiteral("Invite a guest whose title runs long enough to wrap onto a second line ").repeated(2);
+    makeScrolled(request(items));
+    // Rows seen once and then left stay measured across the redraw, as the rows in view do.
+    scrollTo(area->verticalScrollBar()->maximum() / 2);
+    scrollTo(area->verticalScrollBar()->maximum() / 3);
+    QWidget *row = rowInView();
+    ASSERT_TRUE(row);
+    const QString shownName = row->findChild<QAbstractButton *>()->objectName();
+    const QString id = shownName.section(u':', 2);
+    const int height = card->heightForWidth(card->width());
+    const int value = area->verticalScrollBar()->value();
+
+    items[id.mid(1).toInt()].decision = Decision::skipped;
+    publish(request(items));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->heightForWidth(card->width()), height);
+    scrollTo(value);
+    row = rowInView();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->findChild<QAbstractButton *>()->objectName(), shownName);
+    EXPECT_EQ(lineWithoutRow(), -1);
+}
+
+TEST_F(ApprovalRequestCardTest, WhatIsTypedInARowBuiltLateIsHandedOverWithTheApproval)
+{
+    makeScrolled(request(manyItems(300)));
+    scrollTo(area->verticalScrollBar()->maximum() * 4 / 5);
+    QWidget *row = rowInView();
+    ASSERT_TRUE(row);
+    const auto *open = row->findChild<QAbstractButton *>();
+    ASSERT_TRUE(open);
+    const QString id = open->objectName().section(u':', 2);
+    ASSERT_GT(id.mid(1).toInt(), 100) << id.toStdString();
+    click(const_cast<QAbstractButton *>(open));
+    QCoreApplication::processEvents();
+
+    // The open row comes back where it was, built, with its editor.
+    auto *email = card->findChild<QLineEdit *>(QStringLiteral("approvalField:%1:Email").arg(id));
+    ASSERT_TRUE(email);
+    email->selectAll();
+    QTest::keyClicks(email, QStringLiteral("late@new.org"));
+    click(card->findChild<QAbstractButton *>(QStringLiteral("approvalRow:approve:%1").arg(id)));
+    ASSERT_FALSE(actions.approvalEdits.isEmpty());
+    EXPECT_EQ(actions.approvalEdits.last()[id][QStringLiteral("Email")], QStringLiteral("late@new.org"));
+    click(card->confirmButton());
+    ASSERT_EQ(actions.callsNamed(QStringLiteral("submitApproval")).size(), 1);
+    EXPECT_EQ(actions.approvalEdits.last()[id][QStringLiteral("Email")], QStringLiteral("late@new.org"));
+}
+
+TEST_F(ApprovalRequestCardTest, TabAndBacktabWalkEveryRowInOrderAndBringItIntoView)
+{
+    const int count = 200;
+    makeScrolled(request(manyItems(count)));
+    ASSERT_LT(builtRows(*card), 60);
+    const auto inView = [&] {
+        const QRect shown = area->viewport()->rect();
+        return shown.intersects(QRect(focused()->mapTo(area->viewport(), QPoint(0, 0)), focused()->size()));
+    };
+
+    // Focus left at the end of the rows built first, the view scrolled far from it: Tab goes on to
+    // the next row, which nothing had built.
+    scrollTo(area->verticalScrollBar()->maximum() / 2);
+    const auto *column = card->findChild<LazyColumn *>();
+    ASSERT_TRUE(column);
+    qsizetype firstUnbuilt = 0;
+    while (column->rowAt(firstUnbuilt))
+        ++firstUnbuilt;
+    ASSERT_GT(firstUnbuilt, 0);
+    card->findChild<QWidget *>(QStringLiteral("approvalRow:skip:i%1").arg(firstUnbuilt - 1))->setFocus();
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focused()->objectName(), QStringLiteral("approvalRow:open:i%1").arg(firstUnbuilt));
+    EXPECT_TRUE(inView());
+
+    card->rowButton(QStringLiteral("i0"), QStringLiteral("open"))->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(focused()->objectName(), QStringLiteral("approvalRow:open:i0"));
+    for (int i = 0; i < 60; ++i) {
+        for (const char *which : {"open", "approve", "skip"}) {
+            if (i == 0 && QLatin1String(which) == QLatin1String("open"))
+                continue;
+            press(Qt::Key_Tab);
+            const QString expected = QStringLiteral("approvalRow:%1:i%2").arg(QLatin1String(which)).arg(i);
+            ASSERT_EQ(focused()->objectName(), expected);
+            ASSERT_TRUE(inView()) << expected.toStdString();
+        }
+    }
+
+    card->confirmButton()->setFocus(Qt::TabFocusReason);
+    for (int i = count - 1; i > count - 40; --i) {
+        for (const char *which : {"skip", "approve", "open"}) {
+            press(Qt::Key_Backtab);
+            const QString expected = QStringLiteral("approvalRow:%1:i%2").arg(QLatin1String(which)).arg(i);
+            ASSERT_EQ(focused()->objectName(), expected);
+            ASSERT_TRUE(inView()) << expected.toStdString();
+        }
+    }
+
+    // Built at last, every row has the height that stood in for it.
+    const int estimated = card->height();
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(card->rowButton(QStringLiteral("i%1").arg(i), QStringLiteral("open")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builtRows(*card), count);
+    EXPECT_EQ(card->height(), estimated);
 }
 
 TEST_F(ApprovalRequestCardTest, DiscardedFailedAndUnreadableLooks)
