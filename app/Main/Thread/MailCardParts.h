@@ -6,6 +6,7 @@
 #include "app/Main/Design/CardButton.h"
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/DecodedPayloads.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "core/Chat/Payloads/EmailProposalPayload.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
@@ -87,7 +88,7 @@ protected:
         if (!m_message.payload)
             return std::nullopt;
         if (m_decoded.type() != typeid(std::optional<P>) || m_decodedFrom != *m_message.payload) {
-            m_decoded = ProposalPayloadKinds::decodeAs<P>(*m_message.payload);
+            m_decoded = DecodedPayloads::as<P>(m_message.resolvedKind(), *m_message.payload);
             m_decodedFrom = *m_message.payload;
         }
         return std::any_cast<const std::optional<P> &>(m_decoded);

@@ -1,6 +1,7 @@
 #include "app/Main/Thread/UnreadableCardNotice.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/DecodedPayloads.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "ui/DesignTokens.h"
@@ -19,7 +20,8 @@ QString UnreadableCardCopy::kindName(MessageKind kind)
 
 bool UnreadableCardNotice::replacesCard(const ChatMessage &message)
 {
-    return CardKindTable::isCard(message.resolvedKind()) && !ProposalPayloadKinds::decode(message);
+    return CardKindTable::isCard(message.resolvedKind())
+        && (!message.payload || !DecodedPayloads::of(message.resolvedKind(), *message.payload));
 }
 
 UnreadableCardNotice::UnreadableCardNotice(MessageKind kind, QWidget *parent)
