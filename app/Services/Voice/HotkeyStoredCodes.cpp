@@ -1,6 +1,7 @@
 #include "app/Services/Voice/HotkeyStoredCodes.h"
 
 #include <map>
+#include <utility>
 
 namespace quillstead::HotkeyStoredCodes {
 
@@ -128,6 +129,14 @@ const Tables &tables()
     return built;
 }
 
+// Command is the Super key and Option is Alt.
+constexpr std::pair<HotkeyModifiers::Bit, KeyModifiers::Bit> modifierBits[] = {
+    {HotkeyModifiers::command, KeyModifiers::super},
+    {HotkeyModifiers::shift, KeyModifiers::shift},
+    {HotkeyModifiers::option, KeyModifiers::alt},
+    {HotkeyModifiers::control, KeyModifiers::control},
+};
+
 } // namespace
 
 std::optional<Keysym> keyOf(quint16 code)
@@ -149,10 +158,7 @@ std::optional<quint16> codeOf(Keysym key)
 KeyModifiers modifiersOf(HotkeyModifiers stored)
 {
     KeyModifiers out;
-    for (const auto &[bit, modifier] :
-         {std::pair{HotkeyModifiers::command, KeyModifiers::super},
-          std::pair{HotkeyModifiers::shift, KeyModifiers::shift}, std::pair{HotkeyModifiers::option, KeyModifiers::alt},
-          std::pair{HotkeyModifiers::control, KeyModifiers::control}}) {
+    for (const auto &[bit, modifier] : modifierBits) {
         if (stored.rawValue & bit)
             out = out | modifier;
     }
@@ -162,10 +168,7 @@ KeyModifiers modifiersOf(HotkeyModifiers stored)
 HotkeyModifiers storedModifiersOf(KeyModifiers modifiers)
 {
     HotkeyModifiers out;
-    for (const auto &[bit, modifier] :
-         {std::pair{HotkeyModifiers::command, KeyModifiers::super},
-          std::pair{HotkeyModifiers::shift, KeyModifiers::shift}, std::pair{HotkeyModifiers::option, KeyModifiers::alt},
-          std::pair{HotkeyModifiers::control, KeyModifiers::control}}) {
+    for (const auto &[bit, modifier] : modifierBits) {
         if (modifiers.contains(modifier))
             out.rawValue |= bit;
     }
