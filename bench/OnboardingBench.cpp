@@ -82,7 +82,7 @@ void BM_Keystroke_HoldTracker(benchmark::State &state)
     Typing typing;
     NotificationHub hub;
     ModifierHoldTracker tracker(hub, usKeyboard());
-    tracker.start(61);
+    tracker.start({XKB_KEY_Alt_R});
     for (auto _ : state)
         typing.keystroke();
 }
@@ -221,7 +221,7 @@ BENCHMARK(BM_WaitlistScreen_FirstFrame)->Unit(benchmark::kMillisecond);
 // The keyboard drawing alone, the screen's largest picture.
 void BM_KeyboardMap_Frame(benchmark::State &state)
 {
-    GestureKeyboardMap map({1, 61, 54, QStringLiteral("⌥"), QStringLiteral("⌘")});
+    GestureKeyboardMap map({1, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")});
     map.resize(600, map.sizeHint().height());
     for (auto _ : state)
         benchmark::DoNotOptimize(map.grab());

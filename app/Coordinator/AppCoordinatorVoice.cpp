@@ -26,10 +26,10 @@ constexpr std::chrono::milliseconds liveNotReady{250};
 constexpr std::chrono::milliseconds livePass{750};
 constexpr int vadTimeoutsThatDisableGate = 3;
 
-// Left and right Option: a dictation key bound to one cannot also tell "Option held".
-bool isOptionKey(quint16 keyCode)
+// Left and right Alt: a dictation key bound to one cannot also tell "Alt held".
+bool isAltKey(const KeyChord &key)
 {
-    return keyCode == 58 || keyCode == 61;
+    return key.modifiers.isEmpty() && BoundModifiers::forKeyCode(key.key) == BoundModifier::alt;
 }
 
 bool canStartCapture(const CoordinatorPhase &phase)
@@ -178,7 +178,7 @@ void AppCoordinator::handleHotkeyPress(HotkeyMode mode, bool optionHeld)
     if (mode == HotkeyMode::dictation) {
         warmVoiceEngines();
         bool revising = false;
-        if (optionHeld && !isOptionKey(HotkeyBinding::shared().dictationKeyCode()))
+        if (optionHeld && !isAltKey(HotkeyBinding::shared().dictationKeyCode()))
             revising = DictationRevision::eligible(turn.lastStyledInsert, Clock::shared().now(),
                                                    m_services.dictation->frontApplicationId());
         deferredStart([self, revising] {

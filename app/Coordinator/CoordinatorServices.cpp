@@ -41,14 +41,15 @@ public:
     NullVoiceServices()
     {
         HotkeyBinding &binding = HotkeyBinding::shared();
-        QObject::connect(&binding, &HotkeyBinding::keyCodeChanged, &m_context, [this](quint16 keyCode) {
+        QObject::connect(&binding, &HotkeyBinding::keyCodeChanged, &m_context, [this](const KeyChord &keyCode) {
             if (onHotkeyLabelChanged)
                 onHotkeyLabelChanged(HotkeyKeySpec::label(keyCode));
         });
-        QObject::connect(&binding, &HotkeyBinding::dictationKeyCodeChanged, &m_context, [this](quint16 keyCode) {
-            if (onDictationKeyLabelChanged)
-                onDictationKeyLabelChanged(HotkeyKeySpec::label(keyCode));
-        });
+        QObject::connect(&binding, &HotkeyBinding::dictationKeyCodeChanged, &m_context,
+                         [this](const KeyChord &keyCode) {
+                             if (onDictationKeyLabelChanged)
+                                 onDictationKeyLabelChanged(HotkeyKeySpec::label(keyCode));
+                         });
     }
     QString hotkeyLabel() override { return HotkeyKeySpec::label(HotkeyBinding::shared().keyCode()); }
     QString dictationKeyLabel() override { return HotkeyKeySpec::label(HotkeyBinding::shared().dictationKeyCode()); }

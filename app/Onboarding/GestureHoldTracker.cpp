@@ -32,11 +32,11 @@ ModifierHoldTracker::~ModifierHoldTracker()
         qApp->removeEventFilter(this);
 }
 
-void ModifierHoldTracker::start(quint16 keyCode)
+void ModifierHoldTracker::start(const KeyChord &keyCode)
 {
     stop();
     m_keyCode = keyCode;
-    if (!HotkeyKeySpec::modifiersOf(keyCode).isEmpty() || !HotkeyKeySpec::isModifierKeyCode(keyCode)) {
+    if (!HotkeyKeySpec::isModifierOnly(keyCode)) {
         const QPointer<ModifierHoldTracker> self(this);
         m_grabObserver
             = connect(&m_hub, &NotificationHub::posted, this, [self](const QString &name, const QVariantMap &info) {
@@ -44,7 +44,7 @@ void ModifierHoldTracker::start(quint16 keyCode)
                       return;
                   const QVariant binding = info.value(QStringLiteral("binding"));
                   const QVariant down = info.value(QStringLiteral("down"));
-                  if (!binding.isValid() || !down.isValid() || binding.toUInt() != self->m_keyCode)
+                  if (!binding.isValid() || !down.isValid() || binding.value<KeyChord>() != self->m_keyCode)
                       return;
                   self->setHeld(down.toBool());
               });
@@ -73,10 +73,10 @@ bool ModifierHoldTracker::eventFilter(QObject *watched, QEvent *event)
         return QObject::eventFilter(watched, event);
     const auto &key = static_cast<const QKeyEvent &>(*event);
     const auto named = m_keys->key(key.nativeScanCode());
-    if (!named || named->keyCode != m_keyCode)
+    if (!named || KeyChord{named->key, {}} != m_keyCode)
         return false;
     // Seen again at each widget the event propagates to: the same answer each time.
-    if (m_keyCode == HotkeyKeySpec::capsLockKeyCode) {
+    if (m_keyCode.key == HotkeyKeySpec::capsLockKey) {
         if (type == QEvent::KeyPress)
             setHeld((key.nativeModifiers() & x11LockMask) == 0);
     } else if (!key.isAutoRepeat()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Input/KeyChord.h"
+
 #include <QMetaObject>
 #include <QObject>
 
@@ -12,7 +14,7 @@ class NotificationHub;
 
 // Whether one hot key is held now, for the practice step's pictures. A plain modifier key is read
 // from the application's own key events (its press and release; Caps Lock from its lock); any
-// other key or a combo from the hot-key service's grabHoldChanged posts for exactly that code.
+// other key or a combo from the hot-key service's grabHoldChanged posts for exactly that binding.
 // `held` follows the key: no debounce, no minimum hold. Main thread.
 class ModifierHoldTracker : public QObject
 {
@@ -24,11 +26,11 @@ public:
     ~ModifierHoldTracker() override;
 
     bool held() const { return m_held; }
-    quint16 keyCode() const { return m_keyCode; }
+    KeyChord keyCode() const { return m_keyCode; }
     bool tracking() const { return m_monitoring || bool(m_grabObserver); }
 
-    // Stops any tracking, then tracks `keyCode` (a stored hot-key code); again retargets.
-    void start(quint16 keyCode);
+    // Stops any tracking, then tracks `keyCode` (a hot key); again retargets.
+    void start(const KeyChord &keyCode);
     // Stops listening; `held` becomes false.
     void stop();
 
@@ -46,7 +48,7 @@ private:
     bool m_held = false;
     bool m_monitoring = false;
     QMetaObject::Connection m_grabObserver;
-    quint16 m_keyCode = 0;
+    KeyChord m_keyCode;
 };
 
 } // namespace quillstead

@@ -20,9 +20,10 @@ Key plain(const QString &label, qreal minWidth = 0)
     return Key{label, Key::Look::plain, false, minWidth};
 }
 
-// A key that becomes a hot key when its code is one of the two.
-Key slot(const GestureKeyboardMap::Inputs &in, const QString &label, quint16 code)
+// A key that becomes a hot key when it alone is one of the two.
+Key slot(const GestureKeyboardMap::Inputs &in, const QString &label, Keysym key)
 {
+    const KeyChord code{key, {}};
     if (code == in.dictKeyCode)
         return Key{in.dictGlyph + QStringLiteral(" dictate"), Key::Look::dark, in.phase == 2};
     if (code == in.askKeyCode)
@@ -33,13 +34,18 @@ Key slot(const GestureKeyboardMap::Inputs &in, const QString &label, quint16 cod
 // What a PC keyboard prints on a modifier key: its key cap word, but AltGr on the right Alt key,
 // which most layouts outside the US make the third-level shift, and Caps (the arrow glyph is too
 // small to read at this size).
-QString printedOn(quint16 code)
+QString printedOn(Keysym key)
 {
-    if (code == 61)
+    if (key == XKB_KEY_Alt_R)
         return QStringLiteral("AltGr");
-    if (code == HotkeyKeySpec::capsLockKeyCode)
+    if (key == HotkeyKeySpec::capsLockKey)
         return QStringLiteral("Caps");
-    return HotkeyHints::keycap(HotkeyKeySpec::label(code));
+    return HotkeyHints::keycap(HotkeyKeySpec::label({key, {}}));
+}
+
+Key slot(const GestureKeyboardMap::Inputs &in, Keysym key)
+{
+    return slot(in, printedOn(key), key);
 }
 
 std::vector<Key> letters(const char *row)
@@ -78,18 +84,18 @@ std::vector<std::vector<Key>> GestureKeyboardMap::rows(const Inputs &in)
 {
     std::vector<std::vector<Key>> out;
     out.push_back(letters("QWERTYUIOP"));
-    std::vector<Key> home{slot(in, printedOn(57), 57)};
+    std::vector<Key> home{slot(in, XKB_KEY_Caps_Lock)};
     for (Key &k : letters("ASDFGHJKL"))
         home.push_back(k);
     out.push_back(home);
-    std::vector<Key> bottom{slot(in, printedOn(56), 56)};
+    std::vector<Key> bottom{slot(in, XKB_KEY_Shift_L)};
     for (Key &k : letters("ZXCVBNM"))
         bottom.push_back(k);
-    bottom.push_back(slot(in, printedOn(60), 60));
+    bottom.push_back(slot(in, XKB_KEY_Shift_R));
     out.push_back(bottom);
-    out.push_back({slot(in, printedOn(59), 59), slot(in, printedOn(55), 55), slot(in, printedOn(58), 58),
-                   plain(QString(), spaceBarMinWidth), slot(in, printedOn(61), 61), slot(in, printedOn(54), 54),
-                   slot(in, printedOn(62), 62)});
+    out.push_back({slot(in, XKB_KEY_Control_L), slot(in, XKB_KEY_Super_L), slot(in, XKB_KEY_Alt_L),
+                   plain(QString(), spaceBarMinWidth), slot(in, XKB_KEY_Alt_R), slot(in, XKB_KEY_Super_R),
+                   slot(in, XKB_KEY_Control_R)});
     return out;
 }
 
@@ -100,23 +106,25 @@ QString GestureKeyboardMap::caption(const Inputs &in)
     return QStringLiteral("YOUR DICTATION KEY — ") + hint(in.dictKeyCode);
 }
 
-QString GestureKeyboardMap::hint(quint16 keyCode)
+QString GestureKeyboardMap::hint(const KeyChord &keyCode)
 {
-    switch (keyCode) {
-    case 54:
-    case 61:
-    case 62:
+    if (!keyCode.modifiers.isEmpty())
+        return HotkeyKeySpec::label(keyCode).toUpper();
+    switch (keyCode.key) {
+    case XKB_KEY_Super_R:
+    case XKB_KEY_Alt_R:
+    case XKB_KEY_Control_R:
         return QStringLiteral("RIGHT OF THE SPACEBAR");
-    case 55:
-    case 58:
-    case 59:
-    case 63:
+    case XKB_KEY_Super_L:
+    case XKB_KEY_Alt_L:
+    case XKB_KEY_Control_L:
+    case XKB_KEY_XF86Fn:
         return QStringLiteral("LEFT OF THE SPACEBAR");
-    case 56:
+    case XKB_KEY_Shift_L:
         return QStringLiteral("LEFT SHIFT");
-    case 57:
+    case XKB_KEY_Caps_Lock:
         return QStringLiteral("CAPS LOCK");
-    case 60:
+    case XKB_KEY_Shift_R:
         return QStringLiteral("RIGHT SHIFT");
     default:
         return HotkeyKeySpec::label(keyCode).toUpper();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Input/KeyChord.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -8,12 +10,12 @@
 namespace quillstead {
 
 // What the keyboard drawing shows: the practice phase (1 the assistant key, 2 the dictation key,
-// any other lights nothing), both hot-key codes and their key cap texts ("Alt", "Super").
+// any other lights nothing), both hot keys and their key cap texts ("Alt", "Super").
 struct GestureKeyboardInputs
 {
     int phase = 1;
-    quint16 askKeyCode = 61;
-    quint16 dictKeyCode = 54;
+    KeyChord askKeyCode{XKB_KEY_Alt_R};
+    KeyChord dictKeyCode{XKB_KEY_Super_R};
     QString askGlyph;
     QString dictGlyph;
     bool operator==(const GestureKeyboardInputs &) const = default;
@@ -22,7 +24,7 @@ struct GestureKeyboardInputs
 // A drawn PC keyboard showing where the two hot keys sit: the current practice phase's key lights up
 // (phase 1 the assistant key in the accent, phase 2 the dictation key dark) and the caption names
 // its position in words. The bottom row is Ctrl, Super, Alt, space, AltGr, Super, Ctrl. A hot key is
-// matched as a whole code, so a combo, a function key or Fn (no PC key reports it) lights nothing;
+// matched as a whole binding, so a combo, a function key or Fn (no PC key reports it) lights nothing;
 // the caption still names it. No state of its own.
 class GestureKeyboardMap : public QWidget
 {
@@ -54,8 +56,8 @@ public:
     // The four rows as the inputs light them.
     static std::vector<std::vector<Key>> rows(const Inputs &inputs);
     static QString caption(const Inputs &inputs);
-    // The position words of a key code: "RIGHT OF THE SPACEBAR", "CAPS LOCK", else the label upper-cased.
-    static QString hint(quint16 keyCode);
+    // The position words of a hot key: "RIGHT OF THE SPACEBAR", "CAPS LOCK", else the label upper-cased.
+    static QString hint(const KeyChord &keyCode);
     // Where each key of a row goes across `width`: keys share it, the space bar at least 120.
     static std::vector<qreal> keyWidths(const std::vector<Key> &row, qreal width);
 

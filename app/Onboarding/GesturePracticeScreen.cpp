@@ -166,12 +166,12 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
     connect(m_askTracker.get(), &ModifierHoldTracker::heldChanged, this, &AskOndiScreen::refresh);
     connect(m_dictTracker.get(), &ModifierHoldTracker::heldChanged, this, &AskOndiScreen::refresh);
     connect(m_services.host, &GesturePracticeHost::practiceTranscriptChanged, this, &AskOndiScreen::refresh);
-    connect(m_services.binding, &HotkeyBinding::keyCodeChanged, this, [this](quint16 code) {
+    connect(m_services.binding, &HotkeyBinding::keyCodeChanged, this, [this](const KeyChord &code) {
         if (m_phase == 1 && isVisible())
             m_askTracker->start(code);
         refresh();
     });
-    connect(m_services.binding, &HotkeyBinding::dictationKeyCodeChanged, this, [this](quint16 code) {
+    connect(m_services.binding, &HotkeyBinding::dictationKeyCodeChanged, this, [this](const KeyChord &code) {
         if (m_phase == 2 && isVisible())
             m_dictTracker->start(code);
         refresh();
@@ -536,8 +536,8 @@ void AskOndiScreen::advance()
 void AskOndiScreen::refresh()
 {
     const bool verbatim = m_services.host->verbatimOnly();
-    const quint16 askCode = m_services.binding->keyCode();
-    const quint16 dictCode = m_services.binding->dictationKeyCode();
+    const KeyChord askCode = m_services.binding->keyCode();
+    const KeyChord dictCode = m_services.binding->dictationKeyCode();
     const QString askLabel = HotkeyKeySpec::label(askCode);
     const QString dictLabel = HotkeyKeySpec::label(dictCode);
 

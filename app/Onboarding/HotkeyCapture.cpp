@@ -47,7 +47,7 @@ void showRefusal(QLabel *label, const std::optional<QString> &text)
 
 } // namespace
 
-std::optional<QString> storeCapturedKey(HotkeyBinding &binding, KeyChangeTarget target, quint16 code)
+std::optional<QString> storeCapturedKey(HotkeyBinding &binding, KeyChangeTarget target, const KeyChord &code)
 {
     if (target == KeyChangeTarget::dictation) {
         auto message = HotkeyBinding::collisionMessage(code, binding.keyCode(), QStringLiteral("Ondi"));
@@ -138,7 +138,7 @@ void KeyChangePanel::showEvent(QShowEvent *event)
             setRejected(reject->message);
             return;
         }
-        const quint16 code = std::get<HotkeyKeySpec::Binding>(outcome).encoded;
+        const KeyChord code = std::get<HotkeyKeySpec::Binding>(outcome).chord;
         const std::optional<QString> message = storeCapturedKey(m_binding, m_target, code);
         setRejected(message);
         if (!message && m_dismiss)
@@ -232,7 +232,7 @@ void HotkeyCapture::startCapture()
         if (const auto *reject = std::get_if<HotkeyKeySpec::Reject>(&outcome)) {
             m_rejected = reject->message;
         } else {
-            m_rejected = m_onCapture ? m_onCapture(std::get<HotkeyKeySpec::Binding>(outcome).encoded) : std::nullopt;
+            m_rejected = m_onCapture ? m_onCapture(std::get<HotkeyKeySpec::Binding>(outcome).chord) : std::nullopt;
             if (!m_rejected) {
                 m_monitor->stop();
                 m_isCapturing = false;

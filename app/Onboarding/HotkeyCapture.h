@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Input/KeyChord.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -72,7 +74,7 @@ class HotkeyCapture : public QWidget
 {
     Q_OBJECT
 public:
-    using OnCapture = std::function<std::optional<QString>(quint16)>;
+    using OnCapture = std::function<std::optional<QString>(const KeyChord &)>;
 
     HotkeyCapture(HotkeyBinding &currentBinding, OnCapture onCapture, std::function<void()> primaryAction,
                   std::optional<QString> primaryTitle = std::nullopt, QWidget *parent = nullptr,
@@ -108,6 +110,6 @@ private:
 
 // The answer to a captured code for one of the two keys: the collision text against the other key,
 // or none after storing the code.
-std::optional<QString> storeCapturedKey(HotkeyBinding &binding, KeyChangeTarget target, quint16 code);
+std::optional<QString> storeCapturedKey(HotkeyBinding &binding, KeyChangeTarget target, const KeyChord &code);
 
 } // namespace quillstead

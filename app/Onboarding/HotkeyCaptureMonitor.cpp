@@ -13,19 +13,19 @@ namespace quillstead {
 
 namespace {
 
-HotkeyModifiers modifiersOf(Qt::KeyboardModifiers qt)
+// Qt under X11 and Wayland calls Super Meta.
+KeyModifiers modifiersOf(Qt::KeyboardModifiers qt)
 {
-    quint16 bits = 0;
-    // Super is the command key of the stored codes, Alt the option key.
+    KeyModifiers out;
     if (qt & Qt::MetaModifier)
-        bits |= HotkeyModifiers::command;
+        out = out | KeyModifiers::super;
     if (qt & Qt::ShiftModifier)
-        bits |= HotkeyModifiers::shift;
+        out = out | KeyModifiers::shift;
     if (qt & Qt::AltModifier)
-        bits |= HotkeyModifiers::option;
+        out = out | KeyModifiers::alt;
     if (qt & Qt::ControlModifier)
-        bits |= HotkeyModifiers::control;
-    return HotkeyModifiers{bits};
+        out = out | KeyModifiers::control;
+    return out;
 }
 
 } // namespace
@@ -50,9 +50,9 @@ HotkeyCaptureMonitor::~HotkeyCaptureMonitor()
     stop();
 }
 
-QString HotkeyCaptureMonitor::takenMessage(quint16 encoded)
+QString HotkeyCaptureMonitor::takenMessage(const KeyChord &chord)
 {
-    return HotkeyKeySpec::label(encoded) + QStringLiteral(" is taken by another app — pick another.");
+    return HotkeyKeySpec::label(chord) + QStringLiteral(" is taken by another app — pick another.");
 }
 
 void HotkeyCaptureMonitor::start(Handler handler)
@@ -102,7 +102,7 @@ bool HotkeyCaptureMonitor::eventFilter(QObject *watched, QEvent *event)
 bool HotkeyCaptureMonitor::handleKey(QKeyEvent &event)
 {
     const std::optional<NativeKeyMap::Key> key = m_keys->key(event.nativeScanCode());
-    const bool isModifier = key && HotkeyKeySpec::isModifierKeyCode(key->keyCode);
+    const bool isModifier = key && HotkeyKeySpec::isModifierKeyCode(key->key);
     const bool typesText = key && key->shiftsLevel;
     if (event.type() == QEvent::ShortcutOverride) {
         if (isModifier)
@@ -116,8 +116,8 @@ bool HotkeyCaptureMonitor::handleKey(QKeyEvent &event)
             return false;
         event.accept();
         if (!event.isAutoRepeat()) {
-            const HotkeyCaptureOutcome outcome = keyPressed(key ? std::optional(key->keyCode) : std::nullopt,
-                                                            modifiersOf(event.modifiers()), typesText);
+            const HotkeyCaptureOutcome outcome
+                = keyPressed(key ? std::optional(key->key) : std::nullopt, modifiersOf(event.modifiers()), typesText);
             deliver(outcome);
         }
         return true;
@@ -132,19 +132,18 @@ bool HotkeyCaptureMonitor::handleKey(QKeyEvent &event)
     if (typesText) {
         // AltGr and compose type text: refused, and counted as another key while others are held.
         if (down)
-            deliver(keyPressed(key->keyCode, modifiersOf(event.modifiers()), true));
+            deliver(keyPressed(key->key, modifiersOf(event.modifiers()), true));
         return false;
     }
-    if (const std::optional<HotkeyCaptureOutcome> outcome = m_machine.modifierChanged(key->keyCode, down))
+    if (const std::optional<HotkeyCaptureOutcome> outcome = m_machine.modifierChanged(key->key, down))
         deliver(*outcome);
     return false;
 }
 
-HotkeyCaptureOutcome HotkeyCaptureMonitor::keyPressed(std::optional<quint16> keyCode, HotkeyModifiers modifiers,
-                                                      bool typesText)
+HotkeyCaptureOutcome HotkeyCaptureMonitor::keyPressed(std::optional<Keysym> key, KeyModifiers modifiers, bool typesText)
 {
-    // A key the stored codes cannot name is judged as a typing key.
-    const quint16 judged = typesText || !keyCode ? HotkeyKeySpec::escapeKeyCode : *keyCode;
+    // A key the US layout leaves unnamed is judged as a typing key.
+    const Keysym judged = typesText || !key ? HotkeyKeySpec::escapeKey : *key;
     return m_machine.otherKeyDown(judged, modifiers);
 }
 
@@ -156,20 +155,19 @@ void HotkeyCaptureMonitor::deliver(HotkeyCaptureOutcome outcome)
         return;
     }
     // The display answers the trial grab later: a capture closed or opened again meanwhile gets nothing.
-    const quint16 encoded = binding->encoded;
-    m_hotkeys->heldByAnotherApp(
-        encoded, [self = QPointer(this), capture = m_captureNumber, outcome, encoded](bool taken) {
-            if (!self || self->m_captureNumber != capture || !self->m_open)
-                return;
-            self->handOver(taken ? HotkeyCaptureOutcome(HotkeyKeySpec::Reject{takenMessage(encoded)}) : outcome);
-        });
+    const KeyChord chord = binding->chord;
+    m_hotkeys->heldByAnotherApp(chord, [self = QPointer(this), capture = m_captureNumber, outcome, chord](bool taken) {
+        if (!self || self->m_captureNumber != capture || !self->m_open)
+            return;
+        self->handOver(taken ? HotkeyCaptureOutcome(HotkeyKeySpec::Reject{takenMessage(chord)}) : outcome);
+    });
 }
 
 void HotkeyCaptureMonitor::handOver(const HotkeyCaptureOutcome &outcome)
 {
     qCInfo(Log::hotkey, "capture: %s",
            std::holds_alternative<HotkeyKeySpec::Binding>(outcome)
-               ? qPrintable(HotkeyKeySpec::label(std::get<HotkeyKeySpec::Binding>(outcome).encoded))
+               ? qPrintable(HotkeyKeySpec::label(std::get<HotkeyKeySpec::Binding>(outcome).chord))
                : "refused");
     Handler handler = m_handler;
     if (!handler)

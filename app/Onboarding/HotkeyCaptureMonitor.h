@@ -16,7 +16,7 @@ class HotkeyService;
 class NativeKeyMap;
 
 // The press-your-key capture: an application event filter, installed only while a capture is open,
-// that turns the application's key events into proposed hot-key codes or refusals. Keys are named
+// that turns the application's key events into proposed hot keys or refusals. Keys are named
 // from the event's native scan code through the layout. Key presses are swallowed (they never reach
 // a text field, button or shortcut); modifier changes pass on; auto-repeats are dropped. While open,
 // the hot-key service leaves its keys alone, so a bound key reaches the capture and starts no turn.
@@ -41,7 +41,7 @@ public:
     const HotkeyCaptureMachine &machine() const { return m_machine; }
 
     // "<label> is taken by another app — pick another."
-    static QString takenMessage(quint16 encoded);
+    static QString takenMessage(const KeyChord &chord);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -53,7 +53,7 @@ private:
     void deliver(HotkeyCaptureOutcome outcome);
     void handOver(const HotkeyCaptureOutcome &outcome);
     // A key that is not a modifier, or that the layout makes a level shift, went down.
-    HotkeyCaptureOutcome keyPressed(std::optional<quint16> keyCode, HotkeyModifiers modifiers, bool typesText);
+    HotkeyCaptureOutcome keyPressed(std::optional<Keysym> key, KeyModifiers modifiers, bool typesText);
 
     std::shared_ptr<const NativeKeyMap> m_keys;
     QPointer<HotkeyService> m_hotkeys;

@@ -13,7 +13,7 @@
 
 namespace quillstead {
 
-HotkeyKeycap::HotkeyKeycap(quint16 keyCode, qreal size, QWidget *parent)
+HotkeyKeycap::HotkeyKeycap(const KeyChord &keyCode, qreal size, QWidget *parent)
     : QWidget(parent)
     , m_keyCode(keyCode)
     , m_size(size)
@@ -22,7 +22,7 @@ HotkeyKeycap::HotkeyKeycap(quint16 keyCode, qreal size, QWidget *parent)
     setAccessibleName(HotkeyKeySpec::label(keyCode));
 }
 
-void HotkeyKeycap::setKeyCode(quint16 keyCode)
+void HotkeyKeycap::setKeyCode(const KeyChord &keyCode)
 {
     m_keyCode = keyCode;
     setAccessibleName(HotkeyKeySpec::label(keyCode));

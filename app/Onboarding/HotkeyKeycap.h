@@ -1,21 +1,23 @@
 #pragma once
 
+#include "platform/Input/KeyChord.h"
+
 #include <QWidget>
 
 #include <optional>
 
 namespace quillstead {
 
-// A square keycap picture of one hot-key code: a modifier key alone shows its key's word (Fn its
-// symbol), any other code its label, over the dark keycap gradient with an accent dot. Size in points.
+// A square keycap picture of one hot key: a modifier key alone shows its key's word (Fn its
+// symbol), any other key its label, over the dark keycap gradient with an accent dot. Size in points.
 class HotkeyKeycap : public QWidget
 {
     Q_OBJECT
 public:
-    HotkeyKeycap(quint16 keyCode, qreal size, QWidget *parent = nullptr);
+    HotkeyKeycap(const KeyChord &keyCode, qreal size, QWidget *parent = nullptr);
 
-    void setKeyCode(quint16 keyCode);
-    quint16 keyCode() const { return m_keyCode; }
+    void setKeyCode(const KeyChord &keyCode);
+    KeyChord keyCode() const { return m_keyCode; }
     // The symbol name of a modifier key alone ("command", "globe"…), else none.
     std::optional<QString> symbol() const;
     // What the cap shows in its centre: the drawn symbol's glyph, or the key cap text of the label.
@@ -29,7 +31,7 @@ protected:
 private:
     std::optional<QString> drawnSymbol() const;
 
-    quint16 m_keyCode;
+    KeyChord m_keyCode;
     qreal m_size;
 };
 

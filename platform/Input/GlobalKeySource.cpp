@@ -39,30 +39,6 @@ std::unique_ptr<GlobalKeySource> GlobalKeySource::create()
     return std::make_unique<NullGlobalKeySource>();
 }
 
-quint32 GlobalKeySource::familyOf(quint16 keyCode)
-{
-    switch (keyCode) {
-    case 54:
-    case 55:
-        return command;
-    case 56:
-    case 60:
-        return shift;
-    case 57:
-        return capsLock;
-    case 58:
-    case 61:
-        return option;
-    case 59:
-    case 62:
-        return control;
-    case 63:
-        return function;
-    default:
-        return 0;
-    }
-}
-
 quint64 GlobalKeySource::noteRegistered(quint32 owner, quint32 id)
 {
     return m_registrations[{owner, id}] = ++m_lastRegistration;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Input/KeyChord.h"
+
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
@@ -11,9 +13,8 @@
 
 namespace quillstead {
 
-// Keys pressed anywhere on the desktop, whatever application has the focus. Keys are named by the
-// stored bindings' key codes (54 to 63 the modifier keys, 96 F5, 53 Escape; see KeyCodeNames.h);
-// combos by the masks command 0x100, shift 0x200, option 0x800, control 0x1000.
+// Keys pressed anywhere on the desktop, whatever application has the focus. Keys are named by their
+// keysyms on the US layout and modifiers by X11's masks (KeyChord.h).
 //
 // Lives on the main thread and reports there, only presses and releases: whatever waits on the
 // display runs elsewhere. Three feeds:
@@ -26,17 +27,6 @@ class GlobalKeySource : public QObject
 {
     Q_OBJECT
 public:
-    // Families held after an event (modifierChanged's flags).
-    enum Flag : quint32 {
-        capsLock = 1u << 16,
-        shift = 1u << 17,
-        control = 1u << 18,
-        option = 1u << 19,
-        command = 1u << 20,
-        function = 1u << 23,
-    };
-    // Combo masks of registerHotKey.
-    enum Mask : quint16 { commandMask = 0x100, shiftMask = 0x200, optionMask = 0x800, controlMask = 0x1000 };
     // grabAnswered's statuses.
     enum GrabAnswer : int { ok = 0, unavailable = -1, unknownKey = -2 };
     // Whether this desktop's global keys serve, and if not, why.
@@ -52,7 +42,8 @@ public:
     struct HotKeyDescription
     {
         // Stable and readable ("talk"): with the key it names the desktop's entry, so a changed
-        // key is a new entry, never one the user's stored key overrides.
+        // key is a new entry, never one the user's stored key overrides. Desktops keep the entries
+        // the user edited under these names: a name once given never changes.
         QString name;
         // What a person reads there ("Hold to talk to Ondi").
         QString text;
@@ -70,22 +61,22 @@ public:
     // Starts the feeds; false when this desktop offers no global keys (then nothing is ever
     // reported). Calling it again changes nothing and answers the same.
     virtual bool install() = 0;
-    // Grabs a key with exactly the modifiers of `mask` (Num Lock and Caps Lock ignored). `owner`
+    // Grabs a key with exactly the `modifiers` (Num Lock and Caps Lock ignored). `owner`
     // and `id` come back with each hotKey report. Returns at once; grabAnswered tells later, on
     // this thread: ok, or why not: another application holds the key (the display's error code),
     // the key does not exist here, or no global keys. Only the newest registration of an owner
     // and id is answered and reported: registering it again replaces the grab, and one
     // unregistered before its answer is let go as soon as it is made.
-    virtual void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) = 0;
+    virtual void registerHotKey(quint32 owner, quint32 id, Keysym key, KeyModifiers modifiers) = 0;
     virtual void unregisterHotKey(quint32 owner, quint32 id) = 0;
     // Names a registration for the desktop's settings; given before registerHotKey. A source whose
     // desktop lists the keys offers only described ones (a trial grab is never shown there).
     virtual void describeHotKey(quint32 /*owner*/, quint32 /*id*/, const HotKeyDescription & /*description*/) { }
     // Asks whether a key is physically down now; the answer comes later, on this thread: none when
     // the key cannot be sampled (Caps Lock, Fn, a key this keyboard lacks, no global keys).
-    virtual void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) = 0;
+    virtual void sampleKey(Keysym key, std::function<void(std::optional<bool>)> answer) = 0;
     // Adds or removes a key of the keyDown feed.
-    virtual void setKeyMonitored(quint16 keyCode, bool monitored) = 0;
+    virtual void setKeyMonitored(Keysym key, bool monitored) = 0;
     // Whether a modifier key alone (Right Alt) is taken by registerHotKey; otherwise it is followed
     // on the modifier feed only.
     virtual bool grabsModifierKeys() const { return false; }
@@ -102,12 +93,11 @@ public:
     // on an X11 display, otherwise a source that reports nothing.
     static std::unique_ptr<GlobalKeySource> create();
     static Kind kindFor(const QString &platformName, bool waylandDisplaySet);
-    // The family flag a modifier key's press sets (Caps Lock's is its lock); 0 for other keys.
-    static quint32 familyOf(quint16 keyCode);
 
 Q_SIGNALS:
-    void modifierChanged(quint16 keyCode, quint32 flags);
-    void keyDown(quint16 keyCode, quint32 flags);
+    // A modifier key went down or up; `held` is the families held after it (KeyModifiers::familyOf).
+    void modifierChanged(quillstead::Keysym key, quillstead::KeyModifiers held);
+    void keyDown(quillstead::Keysym key, quillstead::KeyModifiers held);
     void hotKey(quint32 owner, quint32 id, bool pressed);
     void grabAnswered(quint32 owner, quint32 id, int status);
     void availabilityChanged(quillstead::GlobalKeySource::Availability availability);
@@ -144,16 +134,16 @@ public:
         setAvailability(Availability::none);
         return false;
     }
-    void registerHotKey(quint32 owner, quint32 id, quint16, quint16) override
+    void registerHotKey(quint32 owner, quint32 id, Keysym, KeyModifiers) override
     {
         answerGrab(owner, id, noteRegistered(owner, id), unavailable);
     }
     void unregisterHotKey(quint32 owner, quint32 id) override { noteUnregistered(owner, id); }
-    void sampleKey(quint16, std::function<void(std::optional<bool>)> answer) override
+    void sampleKey(Keysym, std::function<void(std::optional<bool>)> answer) override
     {
         answerUnsampled(std::move(answer));
     }
-    void setKeyMonitored(quint16, bool) override { }
+    void setKeyMonitored(Keysym, bool) override { }
 };
 
 } // namespace quillstead

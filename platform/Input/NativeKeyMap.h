@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Input/KeyChord.h"
+
 #include <QtGlobal>
 
 #include <map>
@@ -8,8 +10,7 @@
 
 namespace quillstead {
 
-// Names a key event's native scan code (an X11 key code under xcb) as a stored key code (see
-// KeyCodeNames.h), and says whether this keyboard layout makes the key a level shift or compose
+// Names a key event's native scan code (an X11 key code under xcb) as a key (KeyChord.h), and says whether this keyboard layout makes the key a level shift or compose
 // key (ISO_Level3_Shift, ISO_Level5_Shift, Mode_switch, Multi_key): such a key types text.
 // The layout is read once, when the map is made. Main thread.
 class NativeKeyMap
@@ -17,13 +18,13 @@ class NativeKeyMap
 public:
     struct Key
     {
-        quint16 keyCode;
+        Keysym key;
         bool shiftsLevel = false;
         bool operator==(const Key &) const = default;
     };
 
     virtual ~NativeKeyMap() = default;
-    // None for a scan code with no stored key code (a key a PC layout has and the codes lack).
+    // None for a scan code the US layout leaves without a key.
     virtual std::optional<Key> key(quint32 nativeScanCode) const = 0;
 
     // This display's layout under X11; a map that names nothing elsewhere (Wayland, offscreen).
@@ -46,8 +47,8 @@ public:
         return found->second;
     }
 
-    // The evdev scan codes of a US PC keyboard under X11 for every stored key code that has one:
-    // what an X server with the usual keyboard reports. Right Alt is a plain Alt here.
+    // The evdev scan codes of a US PC keyboard under X11: what an X server with the usual keyboard
+    // reports. Right Alt is a plain Alt here.
     static std::map<quint32, Key> usPcKeyboard();
 
 private:

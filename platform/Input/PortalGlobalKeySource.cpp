@@ -49,14 +49,14 @@ void PortalGlobalKeySource::describeHotKey(quint32 owner, quint32 id, const HotK
     m_descriptions[{owner, id}] = description;
 }
 
-void PortalGlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask)
+void PortalGlobalKeySource::registerHotKey(quint32 owner, quint32 id, Keysym key, KeyModifiers modifiers)
 {
     const quint64 number = noteRegistered(owner, id);
     if (const auto old = m_registrations.find({owner, id}); old != m_registrations.end()) {
         changed(old->second.group);
         m_registrations.erase(old);
     }
-    const std::optional<QString> trigger = PortalTriggers::of(keyCode, mask);
+    const std::optional<QString> trigger = PortalTriggers::of(key, modifiers);
     if (!trigger) {
         answerGrab(owner, id, number, unknownKey);
         return;
@@ -84,7 +84,7 @@ void PortalGlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
     }
 }
 
-void PortalGlobalKeySource::sampleKey(quint16, std::function<void(std::optional<bool>)> answer)
+void PortalGlobalKeySource::sampleKey(Keysym, std::function<void(std::optional<bool>)> answer)
 {
     answerUnsampled(std::move(answer));
 }

@@ -26,11 +26,11 @@ public:
     ~PortalGlobalKeySource() override;
 
     bool install() override;
-    void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override;
+    void registerHotKey(quint32 owner, quint32 id, Keysym key, KeyModifiers modifiers) override;
     void unregisterHotKey(quint32 owner, quint32 id) override;
     void describeHotKey(quint32 owner, quint32 id, const HotKeyDescription &description) override;
-    void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override;
-    void setKeyMonitored(quint16, bool) override { }
+    void sampleKey(Keysym key, std::function<void(std::optional<bool>)> answer) override;
+    void setKeyMonitored(Keysym, bool) override { }
     bool grabsModifierKeys() const override { return true; }
     Kind kind() const override { return Kind::portal; }
 

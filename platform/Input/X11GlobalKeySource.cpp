@@ -4,7 +4,7 @@
 
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Diagnostics/ThreadName.h"
-#include "platform/Input/KeyCodeNames.h"
+#include "platform/Input/UsKeyboard.h"
 
 #include <QMetaObject>
 
@@ -30,12 +30,6 @@ namespace quillstead {
 
 #ifdef QUILLSTEAD_HAVE_X11
 
-namespace {
-
-constexpr quint16 capsLockCode = 57;
-
-} // namespace
-
 struct X11GlobalKeySource::Connection
 {
     X11GlobalKeySource *owner; // lives on the main thread; reports are queued to it
@@ -51,12 +45,12 @@ struct X11GlobalKeySource::Connection
     bool stopping = false;
 
     // Everything below is the display thread's.
-    std::map<quint16, KeyCode> keyCodes; // stored code to this keyboard's key
-    std::map<KeyCode, quint16> storedCodes;
+    std::map<Keysym, KeyCode> keyCodes; // a key to this keyboard's key at its position
+    std::map<KeyCode, Keysym> keysyms;
     unsigned int altMask = Mod1Mask, superMask = Mod4Mask, numLockMask = Mod2Mask;
     std::set<KeyCode> pressed;
     bool capsLocked = false;
-    std::set<quint16> monitored;
+    std::set<Keysym> monitored;
     struct Grab
     {
         quint32 owner;
@@ -138,9 +132,9 @@ struct X11GlobalKeySource::Connection
                     byName.emplace(aliasName, real->second);
             }
             for (const auto &[name, key] : byName) {
-                if (const auto stored = KeyCodeNames::keyCode(name)) {
-                    keyCodes.emplace(*stored, key);
-                    storedCodes.emplace(key, *stored);
+                if (const auto named = UsKeyboard::keyAt(name)) {
+                    keyCodes.emplace(*named, key);
+                    keysyms.emplace(key, *named);
                 }
             }
         }
@@ -201,14 +195,14 @@ struct X11GlobalKeySource::Connection
         }
     }
 
-    quint32 heldFlags() const
+    KeyModifiers heldFlags() const
     {
-        quint32 flags = capsLocked ? quint32(GlobalKeySource::capsLock) : 0u;
+        KeyModifiers flags = capsLocked ? KeyModifiers{KeyModifiers::capsLock} : KeyModifiers{};
         for (const KeyCode key : pressed) {
             // Caps Lock's flag is its lock, not the key held.
-            const auto stored = storedCodes.find(key);
-            if (stored != storedCodes.end() && stored->second != capsLockCode)
-                flags |= GlobalKeySource::familyOf(stored->second);
+            const auto named = keysyms.find(key);
+            if (named != keysyms.end() && named->second != XKB_KEY_Caps_Lock)
+                flags = flags | KeyModifiers::familyOf(named->second);
         }
         return flags;
     }
@@ -233,9 +227,10 @@ struct X11GlobalKeySource::Connection
                 const bool locked = (xkb.state.locked_mods & LockMask) != 0;
                 if (locked != capsLocked) {
                     capsLocked = locked;
-                    const quint32 flags = heldFlags();
-                    report(
-                        [flags](X11GlobalKeySource *source) { Q_EMIT source->modifierChanged(capsLockCode, flags); });
+                    const KeyModifiers flags = heldFlags();
+                    report([flags](X11GlobalKeySource *source) {
+                        Q_EMIT source->modifierChanged(XKB_KEY_Caps_Lock, flags);
+                    });
                 }
             }
             return;
@@ -258,13 +253,13 @@ struct X11GlobalKeySource::Connection
             pressed.insert(key);
         else
             pressed.erase(key);
-        const auto stored = storedCodes.find(key);
-        if (stored == storedCodes.end() || repeat)
+        const auto named = keysyms.find(key);
+        if (named == keysyms.end() || repeat)
             return;
-        const quint16 code = stored->second;
-        const quint32 flags = heldFlags();
+        const Keysym code = named->second;
+        const KeyModifiers flags = heldFlags();
         // Caps Lock reports its lock state (XKB), not the key.
-        if (code >= 54 && code <= 62 && code != capsLockCode) {
+        if (Keys::isModifier(code) && code != XKB_KEY_Caps_Lock) {
             report([code, flags](X11GlobalKeySource *source) { Q_EMIT source->modifierChanged(code, flags); });
         } else if (down && monitored.count(code)) {
             report([code, flags](X11GlobalKeySource *source) { Q_EMIT source->keyDown(code, flags); });
@@ -302,16 +297,17 @@ struct X11GlobalKeySource::Connection
         });
     }
 
-    unsigned int modifiersOf(quint16 mask) const
+    // Alt and Super are wherever this keyboard's map put them, not always Mod1 and Mod4.
+    unsigned int modifiersOf(KeyModifiers wanted) const
     {
         unsigned int modifiers = 0;
-        if (mask & GlobalKeySource::commandMask)
+        if (wanted.contains(KeyModifiers::super))
             modifiers |= superMask;
-        if (mask & GlobalKeySource::shiftMask)
+        if (wanted.contains(KeyModifiers::shift))
             modifiers |= ShiftMask;
-        if (mask & GlobalKeySource::optionMask)
+        if (wanted.contains(KeyModifiers::alt))
             modifiers |= altMask;
-        if (mask & GlobalKeySource::controlMask)
+        if (wanted.contains(KeyModifiers::control))
             modifiers |= ControlMask;
         return modifiers;
     }
@@ -329,7 +325,7 @@ struct X11GlobalKeySource::Connection
 
     // Requests run in the order posted, so a grab let go or replaced before its answer is ungrabbed
     // right after it is made.
-    int grab(quint32 grabOwner, quint32 id, quint64 registration, quint16 code, quint16 mask)
+    int grab(quint32 grabOwner, quint32 id, quint64 registration, Keysym code, KeyModifiers mask)
     {
         ungrab(grabOwner, id);
         const auto key = keyCodes.find(code);
@@ -374,10 +370,10 @@ struct X11GlobalKeySource::Connection
         }
     }
 
-    std::optional<bool> sample(quint16 code)
+    std::optional<bool> sample(Keysym code)
     {
         const auto key = keyCodes.find(code);
-        if (code == capsLockCode || key == keyCodes.end())
+        if (code == XKB_KEY_Caps_Lock || key == keyCodes.end())
             return std::nullopt;
         char keys[32] = {};
         XQueryKeymap(display, keys);
@@ -448,7 +444,7 @@ bool X11GlobalKeySource::install()
     return installed;
 }
 
-void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask)
+void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, Keysym key, KeyModifiers modifiers)
 {
     const quint64 registration = noteRegistered(owner, id);
     Connection *connection = this->connection();
@@ -457,7 +453,7 @@ void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16 keyCo
         return;
     }
     connection->post([=] {
-        const int status = connection->grab(owner, id, registration, keyCode, mask);
+        const int status = connection->grab(owner, id, registration, key, modifiers);
         connection->report([=](X11GlobalKeySource *source) {
             if (source->isNewest(owner, id, registration))
                 Q_EMIT source->grabAnswered(owner, id, status);
@@ -475,7 +471,7 @@ void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
     connection->post([=] { connection->ungrab(owner, id); });
 }
 
-void X11GlobalKeySource::sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer)
+void X11GlobalKeySource::sampleKey(Keysym keyCode, std::function<void(std::optional<bool>)> answer)
 {
     Connection *connection = this->connection();
     if (!connection) {
@@ -488,7 +484,7 @@ void X11GlobalKeySource::sampleKey(quint16 keyCode, std::function<void(std::opti
     });
 }
 
-void X11GlobalKeySource::setKeyMonitored(quint16 keyCode, bool monitored)
+void X11GlobalKeySource::setKeyMonitored(Keysym keyCode, bool monitored)
 {
     Connection *connection = this->connection();
     if (!connection)
@@ -521,7 +517,7 @@ bool X11GlobalKeySource::install()
     setAvailability(Availability::none);
     return false;
 }
-void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, quint16, quint16)
+void X11GlobalKeySource::registerHotKey(quint32 owner, quint32 id, Keysym, KeyModifiers)
 {
     answerGrab(owner, id, noteRegistered(owner, id), unavailable);
 }
@@ -529,11 +525,11 @@ void X11GlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
 {
     noteUnregistered(owner, id);
 }
-void X11GlobalKeySource::sampleKey(quint16, std::function<void(std::optional<bool>)> answer)
+void X11GlobalKeySource::sampleKey(Keysym, std::function<void(std::optional<bool>)> answer)
 {
     answerUnsampled(std::move(answer));
 }
-void X11GlobalKeySource::setKeyMonitored(quint16, bool) { }
+void X11GlobalKeySource::setKeyMonitored(Keysym, bool) { }
 
 #endif
 

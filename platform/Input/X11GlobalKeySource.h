@@ -23,10 +23,10 @@ public:
 
     bool install() override;
     Kind kind() const override { return Kind::x11; }
-    void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override;
+    void registerHotKey(quint32 owner, quint32 id, Keysym key, KeyModifiers modifiers) override;
     void unregisterHotKey(quint32 owner, quint32 id) override;
-    void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override;
-    void setKeyMonitored(quint16 keyCode, bool monitored) override;
+    void sampleKey(Keysym key, std::function<void(std::optional<bool>)> answer) override;
+    void setKeyMonitored(Keysym key, bool monitored) override;
 
 private:
     struct Connection;

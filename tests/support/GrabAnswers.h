@@ -10,8 +10,8 @@
 namespace quillstead::test {
 
 // Registers a grab and waits for its answer (none within the limit: nullopt).
-inline std::optional<int> grabAnswer(GlobalKeySource &source, quint32 owner, quint32 id, quint16 keyCode, quint16 mask,
-                                     int limitMs = 3000)
+inline std::optional<int> grabAnswer(GlobalKeySource &source, quint32 owner, quint32 id, Keysym keyCode,
+                                     KeyModifiers mask, int limitMs = 3000)
 {
     std::optional<int> answer;
     const QMetaObject::Connection connection

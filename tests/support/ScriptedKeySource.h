@@ -23,12 +23,13 @@ public:
     {
         quint32 owner;
         quint32 id;
-        quint16 keyCode;
-        quint16 mask;
+        Keysym keyCode;
+        KeyModifiers mask;
         bool operator==(const Registration &) const = default;
         friend void PrintTo(const Registration &r, std::ostream *out)
         {
-            *out << r.owner << '/' << r.id << " key " << r.keyCode << " mask " << r.mask;
+            *out << r.owner << '/' << r.id << " keysym 0x" << std::hex << r.keyCode << " modifiers 0x" << r.mask.bits
+                 << std::dec;
         }
     };
 
@@ -38,27 +39,27 @@ public:
     bool grabsModifiers = false;
     // What each registration was described as, by owner and id.
     std::map<std::pair<quint32, quint32>, HotKeyDescription> descriptions;
-    // Registrations that answer this status instead of ok, by (key, mask).
-    std::map<std::pair<quint16, quint16>, int> refusals;
+    // Registrations that answer this status instead of ok, by (key, modifiers bits).
+    std::map<std::pair<Keysym, quint16>, int> refusals;
     // Every registration asked for, in order, and those in force.
     std::vector<Registration> registered;
     std::vector<Registration> active;
     // What sampleKey answers; a key not listed cannot be sampled.
-    std::map<quint16, bool> physicallyDown;
-    std::vector<quint16> sampled;
-    std::set<quint16> monitored;
+    std::map<Keysym, bool> physicallyDown;
+    std::vector<Keysym> sampled;
+    std::set<Keysym> monitored;
 
     bool install() override
     {
         ++installs;
         return installAnswer;
     }
-    void registerHotKey(quint32 owner, quint32 id, quint16 keyCode, quint16 mask) override
+    void registerHotKey(quint32 owner, quint32 id, Keysym keyCode, KeyModifiers mask) override
     {
         registered.push_back({owner, id, keyCode, mask});
         drop(owner, id);
         const quint64 registration = noteRegistered(owner, id);
-        if (const auto refused = refusals.find({keyCode, mask}); refused != refusals.end()) {
+        if (const auto refused = refusals.find({keyCode, mask.bits}); refused != refusals.end()) {
             answerGrab(owner, id, registration, refused->second);
             return;
         }
@@ -75,7 +76,7 @@ public:
         noteUnregistered(owner, id);
         drop(owner, id);
     }
-    void sampleKey(quint16 keyCode, std::function<void(std::optional<bool>)> answer) override
+    void sampleKey(Keysym keyCode, std::function<void(std::optional<bool>)> answer) override
     {
         sampled.push_back(keyCode);
         std::optional<bool> down;
@@ -84,7 +85,7 @@ public:
         QMetaObject::invokeMethod(
             this, [down, answer = std::move(answer)] { answer(down); }, Qt::QueuedConnection);
     }
-    void setKeyMonitored(quint16 keyCode, bool on) override
+    void setKeyMonitored(Keysym keyCode, bool on) override
     {
         if (on)
             monitored.insert(keyCode);
@@ -93,7 +94,7 @@ public:
     }
 
     // The active registration of a key and mask, as the display would match a key press.
-    std::optional<Registration> grabOf(quint16 keyCode, quint16 mask) const
+    std::optional<Registration> grabOf(Keysym keyCode, KeyModifiers mask = {}) const
     {
         for (const Registration &r : active) {
             if (r.keyCode == keyCode && r.mask == mask)
@@ -102,7 +103,7 @@ public:
         return std::nullopt;
     }
     // Presses or releases a grabbed key; false when nothing holds that key and mask.
-    bool grabbed(quint16 keyCode, quint16 mask, bool pressed)
+    bool grabbed(Keysym keyCode, KeyModifiers mask, bool pressed)
     {
         const auto grab = grabOf(keyCode, mask);
         if (!grab)
@@ -110,8 +111,8 @@ public:
         Q_EMIT hotKey(grab->owner, grab->id, pressed);
         return true;
     }
-    void modifier(quint16 keyCode, quint32 flagsAfter) { Q_EMIT modifierChanged(keyCode, flagsAfter); }
-    void monitoredDown(quint16 keyCode, quint32 flags) { Q_EMIT keyDown(keyCode, flags); }
+    void modifier(Keysym keyCode, KeyModifiers heldAfter) { Q_EMIT modifierChanged(keyCode, heldAfter); }
+    void monitoredDown(Keysym keyCode, KeyModifiers held) { Q_EMIT keyDown(keyCode, held); }
 
 private:
     void drop(quint32 owner, quint32 id)

@@ -102,19 +102,22 @@ std::unique_ptr<QWidget> practice(bool verbatim, std::optional<QString> transcri
 
 void registerOnboardingVoiceViews(GalleryRegistry &registry)
 {
-    for (const auto &[state, code] : std::initializer_list<std::pair<const char *, quint16>>{
-             {"option", 61}, {"globe", 63}, {"combo", 0x100 | 40}, {"f5", 96}}) {
-        const quint16 keyCode = code;
+    for (const auto &[state, code] :
+         std::initializer_list<std::pair<const char *, KeyChord>>{{"option", {XKB_KEY_Alt_R}},
+                                                                  {"globe", {XKB_KEY_XF86Fn}},
+                                                                  {"combo", {XKB_KEY_k, {KeyModifiers::super}}},
+                                                                  {"f5", {XKB_KEY_F5}}}) {
+        const KeyChord keyCode = code;
         registry.add(QStringLiteral("hotkey-keycap"), QString::fromLatin1(state), 160,
                      [keyCode] { return framed(new HotkeyKeycap(keyCode, 96)); });
     }
     registry.add(QStringLiteral("hotkey-capture"), QStringLiteral("idle"), 480, [] {
         return framed(new HotkeyCapture(
-            HotkeyBinding::shared(), [](quint16) { return std::nullopt; }, [] {}));
+            HotkeyBinding::shared(), [](const KeyChord &) { return std::nullopt; }, [] {}));
     });
     registry.add(QStringLiteral("hotkey-capture"), QStringLiteral("done-title"), 480, [] {
         return framed(new HotkeyCapture(
-            HotkeyBinding::shared(), [](quint16) { return std::nullopt; }, [] {}, QStringLiteral("Done")));
+            HotkeyBinding::shared(), [](const KeyChord &) { return std::nullopt; }, [] {}, QStringLiteral("Done")));
     });
     for (const auto &[state, target] : std::initializer_list<std::pair<const char *, KeyChangeTarget>>{
              {"ask", KeyChangeTarget::ask}, {"dictation", KeyChangeTarget::dictation}}) {
@@ -127,10 +130,10 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
         const char *state;
         GestureKeyboardMap::Inputs inputs;
     } maps[] = {
-        {"ask", {1, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")}},
-        {"dictation", {2, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")}},
-        {"f5-dictation", {2, 61, 96, QStringLiteral("Alt"), QStringLiteral("F5")}},
-        {"caps-ask", {1, 57, 54, QStringLiteral("⇪"), QStringLiteral("Super")}},
+        {"ask", {1, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")}},
+        {"dictation", {2, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")}},
+        {"f5-dictation", {2, {XKB_KEY_Alt_R}, {XKB_KEY_F5}, QStringLiteral("Alt"), QStringLiteral("F5")}},
+        {"caps-ask", {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("⇪"), QStringLiteral("Super")}},
     };
     for (const auto &m : maps) {
         const GestureKeyboardMap::Inputs inputs = m.inputs;

@@ -101,11 +101,11 @@ MainTourOverlay::MainTourOverlay(MainTourController &controller, TourAnchors &an
     render();
 }
 
-void MainTourOverlay::setHotkeyLabels(const QString &heroKey, const QString &dictationKey)
+void MainTourOverlay::setHotkeyLabels(const QString &assistantKey, const QString &dictationKey)
 {
-    if (heroKey == m_heroKey && dictationKey == m_dictationKey)
+    if (assistantKey == m_assistantKey && dictationKey == m_dictationKey)
         return;
-    m_heroKey = heroKey;
+    m_assistantKey = assistantKey;
     m_dictationKey = dictationKey;
     m_shownIndex.reset(); // the texts changed: build the card again
     render();
@@ -119,7 +119,7 @@ std::optional<QRectF> MainTourOverlay::drawnHole() const
 void MainTourOverlay::render()
 {
     const auto &run = m_controller.run();
-    const std::vector<TourStep> steps = MainTourScript::steps(m_heroKey, m_dictationKey);
+    const std::vector<TourStep> steps = MainTourScript::steps(m_assistantKey, m_dictationKey);
     if (!run || run->isFinished || run->index >= int(steps.size())) {
         leave();
         return;

@@ -38,7 +38,7 @@ public:
     MainTourOverlay(MainTourController &controller, TourAnchors &anchors, QWidget *host);
 
     // The two hot-key labels the script splices in; a change shows at once.
-    void setHotkeyLabels(const QString &heroKey, const QString &dictationKey);
+    void setHotkeyLabels(const QString &assistantKey, const QString &dictationKey);
 
     // The current spotlight's cut-out in the overlay's coordinates; none for the welcome card and
     // for an anchor that is not on screen.
@@ -79,7 +79,7 @@ private:
 
     MainTourController &m_controller;
     TourAnchors &m_anchors;
-    QString m_heroKey;
+    QString m_assistantKey;
     QString m_dictationKey;
     std::optional<int> m_shownIndex;
     std::optional<TourStep> m_step;

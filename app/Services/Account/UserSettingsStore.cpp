@@ -16,7 +16,7 @@
 namespace quillstead {
 namespace UserSettingsKeys {
 
-const QString hotkeyKeyCode = QStringLiteral("Quillstead.hotkey.keyCode");
+const QString assistantKeyCode = QStringLiteral("Quillstead.hotkey.keyCode");
 const QString dictationKeyCode = QStringLiteral("Quillstead.hotkey.dictationKeyCode");
 const QString reminderSelfRecipient = QStringLiteral("quillstead.reminder.selfRecipient");
 const QString toneConsentEnabled = QStringLiteral("quillstead.tone.consent_enabled");
@@ -84,7 +84,7 @@ SettingsWriteOutcome SettingsWriteOutcome::fromStatus(std::optional<int> status)
 
 const QStringList &UserSettingsKeys::all()
 {
-    static const QStringList keys{onboardingCompletedAt, hotkeyKeyCode,      dictationKeyCode, reminderSelfRecipient,
+    static const QStringList keys{onboardingCompletedAt, assistantKeyCode,   dictationKeyCode, reminderSelfRecipient,
                                   toneConsentEnabled,    slackMirrorState,   chatModel,        catchupModel,
                                   dictationVocab,        emailFooterEnabled, emailFormatting};
     return keys;
@@ -218,7 +218,7 @@ void UserSettingsStore::apply(const UserSettingsHydrate &record)
         return QVariant::fromValue(*optional);
     };
 
-    writeOrClear("hotkey_keycode", K::hotkeyKeyCode, asVariant(record.hotkey_keycode));
+    writeOrClear("hotkey_keycode", K::assistantKeyCode, asVariant(record.hotkey_keycode));
     writeOrClear("dictation_keycode", K::dictationKeyCode, asVariant(record.dictation_keycode));
     writeOrClear("reminder_self_recipient", K::reminderSelfRecipient, asVariant(record.reminder_self_recipient));
     writeOrClear("tone_consent_enabled", K::toneConsentEnabled, asVariant(record.tone_consent_enabled));
@@ -324,7 +324,7 @@ QCoro::Task<SettingsWriteOutcome> UserSettingsStore::write(QString field, QJsonV
 
 QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setHotkeyKeycode(qint64 keyCode)
 {
-    defaults().set(UserSettingsKeys::hotkeyKeyCode, keyCode);
+    defaults().set(UserSettingsKeys::assistantKeyCode, keyCode);
     co_return co_await write(UserSettingsFields::hotkeyKeycode, keyCode);
 }
 

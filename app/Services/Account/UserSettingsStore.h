@@ -20,7 +20,8 @@ namespace quillstead {
 // The defaults keys of the settings mirrored from the account's server-side settings.
 namespace UserSettingsKeys {
 // Defined in the source file: an inline QString is initialised at start by every file that includes this.
-extern const QString hotkeyKeyCode;
+// The assistant key's stored code, under the file key "Quillstead.hotkey.keyCode" it always had.
+extern const QString assistantKeyCode;
 extern const QString dictationKeyCode;
 extern const QString reminderSelfRecipient;
 extern const QString toneConsentEnabled;

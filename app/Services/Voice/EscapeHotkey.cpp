@@ -13,9 +13,9 @@ const char *printed(EscapeHotkey::DeliveryPath path)
     return path == EscapeHotkey::DeliveryPath::carbonHotKey ? "carbonHotKey" : "eventMonitor";
 }
 
-bool holdsCommandAndOption(quint32 maskOrFlags, quint32 command, quint32 option)
+bool holdsSuperAndAlt(KeyModifiers modifiers)
 {
-    return (maskOrFlags & command) && (maskOrFlags & option);
+    return modifiers.contains(KeyModifiers::super) && modifiers.contains(KeyModifiers::alt);
 }
 
 } // namespace
@@ -32,9 +32,8 @@ EscapeHotkey::EscapeHotkey(GlobalKeySource &keys, Clock &clock, QObject *parent)
             deliver(DeliveryPath::carbonHotKey);
     });
     connect(&m_keys, &GlobalKeySource::grabAnswered, this, &EscapeHotkey::handleGrabAnswer);
-    connect(&m_keys, &GlobalKeySource::keyDown, this, [this](quint16 keyCode, quint32 flags) {
-        if (!m_monitorsInstalled || keyCode != escapeKeyCode
-            || holdsCommandAndOption(flags, GlobalKeySource::command, GlobalKeySource::option))
+    connect(&m_keys, &GlobalKeySource::keyDown, this, [this](Keysym key, KeyModifiers held) {
+        if (!m_monitorsInstalled || key != escapeKeyCode || holdsSuperAndAlt(held))
             return;
         deliver(DeliveryPath::eventMonitor);
     });
@@ -52,8 +51,8 @@ void EscapeHotkey::registerKey()
     installEventMonitors();
     m_arbiter.lastAcceptedAt.reset();
     for (std::size_t i = 0; i < HudCancelPolicy::escapeModifierMasks.size(); ++i) {
-        const quint16 mask = HudCancelPolicy::escapeModifierMasks[i];
-        if (holdsCommandAndOption(mask, GlobalKeySource::commandMask, GlobalKeySource::optionMask))
+        const KeyModifiers mask = HudCancelPolicy::escapeModifierMasks[i];
+        if (holdsSuperAndAlt(mask))
             continue;
         const quint32 id = quint32(i + 1);
         m_hotKeyRefs.push_back(id);
@@ -74,7 +73,7 @@ void EscapeHotkey::handleGrabAnswer(quint32 owner, quint32 id, int status)
         m_didGrabAnyMask = true;
     else
         qCInfo(Log::hotkey, "Esc hotkey mask %u unavailable (status=%d)",
-               unsigned(HudCancelPolicy::escapeModifierMasks[id - 1]), status);
+               unsigned(HudCancelPolicy::escapeModifierMasks[id - 1].bits), status);
     if (m_unanswered.empty() && !m_didGrabAnyMask)
         qCCritical(Log::hotkey, "Esc hotkey registration failed for every modifier mask; monitor-only fallback");
 }

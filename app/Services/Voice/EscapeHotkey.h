@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Input/KeyChord.h"
+
 #include <QObject>
 
 #include <array>
@@ -14,8 +16,10 @@ class Clock;
 class GlobalKeySource;
 
 namespace HudCancelPolicy {
-// The combo masks Escape is grabbed under, in order: none, command, option, control, shift.
-inline constexpr std::array<quint16, 5> escapeModifierMasks{0, 0x100, 0x800, 0x1000, 0x200};
+// The modifiers Escape is grabbed under, in order: none, Super, Alt, Ctrl, Shift.
+inline constexpr std::array<KeyModifiers, 5> escapeModifierMasks{
+    KeyModifiers{}, KeyModifiers{KeyModifiers::super}, KeyModifiers{KeyModifiers::alt},
+    KeyModifiers{KeyModifiers::control}, KeyModifiers{KeyModifiers::shift}};
 } // namespace HudCancelPolicy
 
 // One Escape press can arrive by both paths: the first report is taken and any report within
@@ -27,15 +31,15 @@ struct EscapeCancelArbiter
 };
 
 // Escape cancels the voice panel's current stage from any application while armed: Escape is
-// grabbed under five modifier masks and, as a second path, watched on its way down. Command+Option+
-// Escape never cancels. Lives on the main thread; the panel's controller arms and disarms it.
+// grabbed under five modifier masks and, as a second path, watched on its way down. Super+Alt+Escape
+// never cancels. Lives on the main thread; the panel's controller arms and disarms it.
 class EscapeHotkey : public QObject
 {
     Q_OBJECT
 public:
     // "QSXC": stamped into every Escape grab's id.
     static constexpr quint32 signature = (quint32('Q') << 24) | (quint32('S') << 16) | (quint32('X') << 8) | 'C';
-    static constexpr quint16 escapeKeyCode = 53;
+    static constexpr Keysym escapeKeyCode = XKB_KEY_Escape;
 
     enum class DeliveryPath { carbonHotKey, eventMonitor };
 

@@ -1,15 +1,17 @@
 #include "app/Services/Voice/HotkeyBinding.h"
 
 #include "app/Services/Account/UserSettingsStore.h"
+#include "app/Services/Voice/HotkeyStoredCodes.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 namespace quillstead {
 
 namespace {
 
-quint16 readBinding(Defaults &defaults, const QString &key, quint16 fallback)
+KeyChord readBinding(Defaults &defaults, const QString &key, KeyChord fallback)
 {
     // An absent key reads as 0, which does not decode.
     return HotkeyKeySpec::decodeStored(defaults.integer(key).value_or(0)).value_or(fallback);
@@ -54,27 +56,40 @@ HotkeyBinding *HotkeyBinding::makeDefault()
     return new HotkeyBinding(nullptr, nullptr);
 }
 
-void HotkeyBinding::update(quint16 keyCode)
+void HotkeyBinding::update(const KeyChord &keyCode)
 {
     if (keyCode == m_keyCode || HotkeyKeySpec::collides(keyCode, m_dictationKeyCode))
         return;
+    const std::optional<quint16> stored = HotkeyStoredCodes::encode(keyCode);
+    if (!stored) {
+        qCWarning(Log::hotkey, "assistant key %s has no stored form — kept as it was",
+                  qPrintable(HotkeyKeySpec::label(keyCode)));
+        return;
+    }
     m_keyCode = keyCode;
     Q_EMIT keyCodeChanged(keyCode);
-    defaults().set(defaultsKey, qint64(keyCode));
-    detach(settings().setHotkeyKeycode(keyCode), "HotkeyBinding.syncHotkey");
+    defaults().set(defaultsKey, qint64(*stored));
+    detach(settings().setHotkeyKeycode(*stored), "HotkeyBinding.syncAssistantKey");
 }
 
-void HotkeyBinding::updateDictation(quint16 keyCode)
+void HotkeyBinding::updateDictation(const KeyChord &keyCode)
 {
     if (keyCode == m_dictationKeyCode || HotkeyKeySpec::collides(keyCode, m_keyCode))
         return;
+    const std::optional<quint16> stored = HotkeyStoredCodes::encode(keyCode);
+    if (!stored) {
+        qCWarning(Log::hotkey, "dictation key %s has no stored form — kept as it was",
+                  qPrintable(HotkeyKeySpec::label(keyCode)));
+        return;
+    }
     m_dictationKeyCode = keyCode;
     Q_EMIT dictationKeyCodeChanged(keyCode);
-    defaults().set(dictationDefaultsKey, qint64(keyCode));
-    detach(settings().setDictationKeycode(keyCode), "HotkeyBinding.syncDictation");
+    defaults().set(dictationDefaultsKey, qint64(*stored));
+    detach(settings().setDictationKeycode(*stored), "HotkeyBinding.syncDictation");
 }
 
-std::optional<QString> HotkeyBinding::collisionMessage(quint16 proposed, quint16 other, const QString &otherName)
+std::optional<QString> HotkeyBinding::collisionMessage(const KeyChord &proposed, const KeyChord &other,
+                                                       const QString &otherName)
 {
     if (!HotkeyKeySpec::collides(proposed, other))
         return std::nullopt;

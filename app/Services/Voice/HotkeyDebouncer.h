@@ -15,7 +15,7 @@ class Clock;
 class Defaults;
 
 // One pending delayed action: a modifier-only hot key is also part of ordinary shortcuts
-// (Option+Delete), so the owner starts a voice turn only after a brief hold and cancels the start
+// (Alt+Backspace), so the owner starts a voice turn only after a brief hold and cancels the start
 // when the key comes up first. Lives on the main thread, and so does the action.
 class HotkeyDebouncer : public QObject
 {

@@ -1,13 +1,17 @@
 #include "app/Services/Voice/HotkeyKeys.h"
 
 #include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/HotkeyStoredCodes.h"
 
 #include <map>
+#include <string_view>
 
 namespace quillstead {
 namespace HotkeyKeySpec {
 
 const QString typingKeyMessage = QStringLiteral("That key types text — pick a modifier, a function key, or a combo.");
+const QString unstorableKeyMessage
+    = QStringLiteral("That key can't be kept as a hot key — pick a modifier, a function key, or a combo.");
 
 } // namespace HotkeyKeySpec
 } // namespace quillstead
@@ -26,91 +30,83 @@ struct ModifierKey
     std::optional<quint64> mask;
 };
 
-// The names are the PC keys platform/Input grabs for each code (KeyCodeNames): the command codes
-// are the Super keys and the option codes Alt. 61 is the key XKB calls RALT, which many layouts
-// make AltGr; it is still the right Alt key the user holds.
-const std::map<quint16, ModifierKey> &modifierTable()
+// Alt_R is the key XKB calls RALT, which many layouts make AltGr; it is still the right Alt key
+// the user holds.
+const std::map<Keysym, ModifierKey> &modifierTable()
 {
-    static const std::map<quint16, ModifierKey> table{
-        {54,
-         {QStringLiteral("Right Super"), QStringLiteral("Super"), QStringLiteral("command"), BoundModifier::command,
+    static const std::map<Keysym, ModifierKey> table{
+        {XKB_KEY_Super_R,
+         {QStringLiteral("Right Super"), QStringLiteral("Super"), QStringLiteral("command"), BoundModifier::super,
           0x10}},
-        {55,
-         {QStringLiteral("Left Super"), QStringLiteral("Super"), QStringLiteral("command"), BoundModifier::command,
+        {XKB_KEY_Super_L,
+         {QStringLiteral("Left Super"), QStringLiteral("Super"), QStringLiteral("command"), BoundModifier::super,
           0x08}},
-        {56,
+        {XKB_KEY_Shift_L,
          {QStringLiteral("Left Shift"), QStringLiteral("Shift"), QStringLiteral("shift"), BoundModifier::shift, 0x02}},
-        {57,
+        {XKB_KEY_Caps_Lock,
          {QStringLiteral("Caps Lock"), QStringLiteral("⇪"), QStringLiteral("capslock"), BoundModifier::capsLock,
           std::nullopt}},
-        {58,
-         {QStringLiteral("Left Alt"), QStringLiteral("Alt"), QStringLiteral("option"), BoundModifier::option, 0x20}},
-        {59,
+        {XKB_KEY_Alt_L,
+         {QStringLiteral("Left Alt"), QStringLiteral("Alt"), QStringLiteral("option"), BoundModifier::alt, 0x20}},
+        {XKB_KEY_Control_L,
          {QStringLiteral("Left Ctrl"), QStringLiteral("Ctrl"), QStringLiteral("control"), BoundModifier::control,
           0x01}},
-        {60,
+        {XKB_KEY_Shift_R,
          {QStringLiteral("Right Shift"), QStringLiteral("Shift"), QStringLiteral("shift"), BoundModifier::shift, 0x04}},
-        {61,
-         {QStringLiteral("Right Alt"), QStringLiteral("Alt"), QStringLiteral("option"), BoundModifier::option, 0x40}},
-        {62,
+        {XKB_KEY_Alt_R,
+         {QStringLiteral("Right Alt"), QStringLiteral("Alt"), QStringLiteral("option"), BoundModifier::alt, 0x40}},
+        {XKB_KEY_Control_R,
          {QStringLiteral("Right Ctrl"), QStringLiteral("Ctrl"), QStringLiteral("control"), BoundModifier::control,
           0x2000}},
-        {63, {QStringLiteral("Fn"), QStringLiteral("fn"), QStringLiteral("globe"), BoundModifier::function, 0x800000}},
+        {XKB_KEY_XF86Fn,
+         {QStringLiteral("Fn"), QStringLiteral("fn"), QStringLiteral("globe"), BoundModifier::function, 0x800000}},
     };
     return table;
 }
 
-const std::map<quint16, QString> &bareKeyNames()
+const std::map<Keysym, QString> &bareKeyNames()
 {
-    static const std::map<quint16, QString> names{
-        {122, QStringLiteral("F1")},        {120, QStringLiteral("F2")},  {99, QStringLiteral("F3")},
-        {118, QStringLiteral("F4")},        {96, QStringLiteral("F5")},   {97, QStringLiteral("F6")},
-        {98, QStringLiteral("F7")},         {100, QStringLiteral("F8")},  {101, QStringLiteral("F9")},
-        {109, QStringLiteral("F10")},       {103, QStringLiteral("F11")}, {111, QStringLiteral("F12")},
-        {105, QStringLiteral("F13")},       {107, QStringLiteral("F14")}, {113, QStringLiteral("F15")},
-        {106, QStringLiteral("F16")},       {64, QStringLiteral("F17")},  {79, QStringLiteral("F18")},
-        {80, QStringLiteral("F19")},        {90, QStringLiteral("F20")},  {114, QStringLiteral("Insert")},
-        {115, QStringLiteral("Home")},      {119, QStringLiteral("End")}, {116, QStringLiteral("Page Up")},
-        {121, QStringLiteral("Page Down")},
-    };
+    static const std::map<Keysym, QString> names = [] {
+        std::map<Keysym, QString> out;
+        for (int f = 1; f <= 20; ++f)
+            out[XKB_KEY_F1 + f - 1] = QStringLiteral("F%1").arg(f);
+        out[XKB_KEY_Insert] = QStringLiteral("Insert");
+        out[XKB_KEY_Home] = QStringLiteral("Home");
+        out[XKB_KEY_End] = QStringLiteral("End");
+        out[XKB_KEY_Prior] = QStringLiteral("Page Up");
+        out[XKB_KEY_Next] = QStringLiteral("Page Down");
+        return out;
+    }();
     return names;
 }
 
-const std::map<quint16, QString> &typingKeyNames()
+const std::map<Keysym, QString> &typingKeyNames()
 {
-    static const std::map<quint16, QString> names = [] {
-        std::map<quint16, QString> out;
-        // Letters and digits by their ANSI positions.
-        const std::pair<char, quint16> glyphs[] = {
-            {'A', 0},   {'S', 1},  {'D', 2},  {'F', 3},  {'H', 4},  {'G', 5},   {'Z', 6},  {'X', 7},
-            {'C', 8},   {'V', 9},  {'B', 11}, {'Q', 12}, {'W', 13}, {'E', 14},  {'R', 15}, {'Y', 16},
-            {'T', 17},  {'1', 18}, {'2', 19}, {'3', 20}, {'4', 21}, {'6', 22},  {'5', 23}, {'=', 24},
-            {'9', 25},  {'7', 26}, {'-', 27}, {'8', 28}, {'0', 29}, {']', 30},  {'O', 31}, {'U', 32},
-            {'[', 33},  {'I', 34}, {'P', 35}, {'L', 37}, {'J', 38}, {'\'', 39}, {'K', 40}, {';', 41},
-            {'\\', 42}, {',', 43}, {'/', 44}, {'N', 45}, {'M', 46}, {'.', 47},  {'`', 50},
-        };
-        for (const auto &[glyph, code] : glyphs)
-            out[code] = QString(QLatin1Char(glyph));
-        out[49] = QStringLiteral("Space");
-        out[36] = QStringLiteral("Return");
-        out[48] = QStringLiteral("Tab");
-        out[51] = QStringLiteral("Backspace");
-        out[117] = QStringLiteral("Delete");
-        out[53] = QStringLiteral("Esc");
-        out[123] = QStringLiteral("←");
-        out[124] = QStringLiteral("→");
-        out[125] = QStringLiteral("↓");
-        out[126] = QStringLiteral("↑");
-        out[76] = QStringLiteral("Enter");
+    static const std::map<Keysym, QString> names = [] {
+        std::map<Keysym, QString> out;
+        // A letter's keysym is its small letter, a digit's or sign's the character itself.
+        for (const char glyph : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789=-[]';\\,/.`"))
+            out[Keysym(QChar::fromLatin1(glyph).toLower().unicode())] = QString(QLatin1Char(glyph));
+        out[XKB_KEY_space] = QStringLiteral("Space");
+        out[XKB_KEY_Return] = QStringLiteral("Return");
+        out[XKB_KEY_Tab] = QStringLiteral("Tab");
+        out[XKB_KEY_BackSpace] = QStringLiteral("Backspace");
+        out[XKB_KEY_Delete] = QStringLiteral("Delete");
+        out[XKB_KEY_Escape] = QStringLiteral("Esc");
+        out[XKB_KEY_Left] = QStringLiteral("←");
+        out[XKB_KEY_Right] = QStringLiteral("→");
+        out[XKB_KEY_Down] = QStringLiteral("↓");
+        out[XKB_KEY_Up] = QStringLiteral("↑");
+        out[XKB_KEY_KP_Enter] = QStringLiteral("Enter");
         return out;
     }();
     return names;
 }
 
 template <typename Map>
-std::set<quint16> keysOf(const Map &map)
+std::set<Keysym> keysOf(const Map &map)
 {
-    std::set<quint16> keys;
+    std::set<Keysym> keys;
     for (const auto &entry : map)
         keys.insert(entry.first);
     return keys;
@@ -123,31 +119,17 @@ const char *printed(HotkeyMode mode)
     return mode == HotkeyMode::command ? "command" : "dictation";
 }
 
-QString HotkeyModifiers::prefix() const
+std::optional<BoundModifier> BoundModifiers::forKeyCode(Keysym key)
 {
-    QString out;
-    if (contains(control))
-        out += QStringLiteral("Ctrl+");
-    if (contains(option))
-        out += QStringLiteral("Alt+");
-    if (contains(shift))
-        out += QStringLiteral("Shift+");
-    if (contains(command))
-        out += QStringLiteral("Super+");
-    return out;
-}
-
-std::optional<BoundModifier> BoundModifiers::forKeyCode(quint16 keyCode)
-{
-    const auto found = modifierTable().find(keyCode);
+    const auto found = modifierTable().find(key);
     if (found == modifierTable().end())
         return std::nullopt;
     return found->second.family;
 }
 
-std::optional<quint64> BoundModifiers::deviceDependentMask(quint16 keyCode)
+std::optional<quint64> BoundModifiers::deviceDependentMask(Keysym key)
 {
-    const auto found = modifierTable().find(keyCode);
+    const auto found = modifierTable().find(key);
     if (found == modifierTable().end())
         return std::nullopt;
     return found->second.mask;
@@ -155,88 +137,104 @@ std::optional<quint64> BoundModifiers::deviceDependentMask(quint16 keyCode)
 
 namespace HotkeyKeySpec {
 
-bool isModifierKeyCode(quint16 keyCode)
+bool isModifierKeyCode(Keysym key)
 {
-    return keyCode >= 54 && keyCode <= 63;
+    return modifierTable().count(key) > 0;
 }
 
-bool isModifierOnly(quint16 encoded)
+bool isModifierOnly(const KeyChord &chord)
 {
-    return modifiersOf(encoded).isEmpty() && isModifierKeyCode(keyCodeOf(encoded));
+    return chord.modifiers.isEmpty() && isModifierKeyCode(chord.key);
 }
 
-std::optional<quint16> decodeStored(qint64 raw)
+std::optional<KeyChord> decodeStored(qint64 raw)
 {
     if (raw < 1 || raw > 4095)
         return std::nullopt;
-    if (isModifierKeyCode(quint16(raw & 0xFF)) && raw >= 256)
+    const std::optional<KeyChord> chord = HotkeyStoredCodes::decode(quint16(raw));
+    if (!chord || (isModifierKeyCode(chord->key) && !chord->modifiers.isEmpty()))
         return std::nullopt;
-    return quint16(raw);
+    return chord;
 }
 
-QString keyName(quint16 keyCode)
+QString modifierPrefix(KeyModifiers modifiers)
 {
-    if (const auto bare = bareKeyNames().find(keyCode); bare != bareKeyNames().end())
+    QString out;
+    if (modifiers.contains(KeyModifiers::control))
+        out += QStringLiteral("Ctrl+");
+    if (modifiers.contains(KeyModifiers::alt))
+        out += QStringLiteral("Alt+");
+    if (modifiers.contains(KeyModifiers::shift))
+        out += QStringLiteral("Shift+");
+    if (modifiers.contains(KeyModifiers::super))
+        out += QStringLiteral("Super+");
+    return out;
+}
+
+QString keyName(Keysym key)
+{
+    if (const auto bare = bareKeyNames().find(key); bare != bareKeyNames().end())
         return bare->second;
-    if (const auto typing = typingKeyNames().find(keyCode); typing != typingKeyNames().end())
+    if (const auto typing = typingKeyNames().find(key); typing != typingKeyNames().end())
         return typing->second;
-    return QStringLiteral("Key %1").arg(keyCode);
+    return Keys::name(key).value_or(QStringLiteral("Key 0x%1").arg(key, 0, 16));
 }
 
-QString label(quint16 encoded)
+QString label(const KeyChord &chord)
 {
-    const quint16 key = keyCodeOf(encoded);
-    const HotkeyModifiers modifiers = modifiersOf(encoded);
-    if (!modifiers.isEmpty())
-        return modifiers.prefix() + keyName(key);
-    if (const auto found = modifierTable().find(key); found != modifierTable().end())
+    if (!chord.modifiers.isEmpty())
+        return modifierPrefix(chord.modifiers) + keyName(chord.key);
+    if (const auto found = modifierTable().find(chord.key); found != modifierTable().end())
         return found->second.label;
-    return keyName(key);
+    return keyName(chord.key);
 }
 
-std::optional<QString> symbol(quint16 encoded)
+std::optional<QString> symbol(const KeyChord &chord)
 {
-    if (!modifiersOf(encoded).isEmpty())
+    if (!chord.modifiers.isEmpty())
         return std::nullopt;
-    const auto found = modifierTable().find(keyCodeOf(encoded));
+    const auto found = modifierTable().find(chord.key);
     if (found == modifierTable().end())
         return std::nullopt;
     return found->second.symbol;
 }
 
-bool collides(quint16 a, quint16 b)
+bool collides(const KeyChord &a, const KeyChord &b)
 {
-    if (keyCodeOf(a) != keyCodeOf(b))
+    if (a.key != b.key)
         return false;
-    if (modifiersOf(a).isEmpty() || modifiersOf(b).isEmpty())
+    if (a.modifiers.isEmpty() || b.modifiers.isEmpty())
         return true;
-    return modifiersOf(a).rawValue == modifiersOf(b).rawValue;
+    return a.modifiers == b.modifiers;
 }
 
-const std::set<quint16> &bareKeyCodes()
+const std::set<Keysym> &bareKeys()
 {
-    static const std::set<quint16> codes = keysOf(bareKeyNames());
-    return codes;
+    static const std::set<Keysym> keys = keysOf(bareKeyNames());
+    return keys;
 }
 
-const std::set<quint16> &typingKeyCodes()
+const std::set<Keysym> &typingKeys()
 {
-    static const std::set<quint16> codes = keysOf(typingKeyNames());
-    return codes;
+    static const std::set<Keysym> keys = keysOf(typingKeyNames());
+    return keys;
 }
 
-HotkeyCaptureOutcome validate(quint16 keyCode, HotkeyModifiers modifiers)
+HotkeyCaptureOutcome validate(Keysym key, KeyModifiers modifiers)
 {
-    if (isModifierKeyCode(keyCode))
-        return Binding{keyCode};
-    if (keyCode == escapeKeyCode)
+    if (isModifierKeyCode(key))
+        return Binding{{key, {}}};
+    if (key == escapeKey)
         return Reject{typingKeyMessage};
-    const quint16 encoded = quint16(((modifiers.rawValue & 0xF) << 8) | (keyCode & 0xFF));
-    const bool holdsChordModifier = modifiers.contains(HotkeyModifiers::command)
-        || modifiers.contains(HotkeyModifiers::option) || modifiers.contains(HotkeyModifiers::control);
-    if (holdsChordModifier || bareKeyCodes().count(keyCode))
-        return Binding{encoded};
-    return Reject{typingKeyMessage};
+    const KeyChord chord{key, modifiers & KeyModifiers::chord()};
+    const bool holdsChordModifier = chord.modifiers.contains(KeyModifiers::super)
+        || chord.modifiers.contains(KeyModifiers::alt) || chord.modifiers.contains(KeyModifiers::control);
+    if (!holdsChordModifier && !bareKeys().count(key))
+        return Reject{typingKeyMessage};
+    // Named here, but the stored code set that carries it to the account's other devices lacks it.
+    if (!HotkeyStoredCodes::encode(chord))
+        return Reject{unstorableKeyMessage};
+    return Binding{chord};
 }
 
 } // namespace HotkeyKeySpec
@@ -248,44 +246,44 @@ void HotkeyCaptureMachine::reset()
     sawOtherKey = false;
 }
 
-std::optional<HotkeyCaptureOutcome> HotkeyCaptureMachine::modifierChanged(quint16 keyCode, bool isDown)
+std::optional<HotkeyCaptureOutcome> HotkeyCaptureMachine::modifierChanged(Keysym key, bool isDown)
 {
-    if (!HotkeyKeySpec::isModifierKeyCode(keyCode))
+    if (!HotkeyKeySpec::isModifierKeyCode(key))
         return std::nullopt;
-    if (keyCode == HotkeyKeySpec::capsLockKeyCode) {
+    if (key == HotkeyKeySpec::capsLockKey) {
         reset();
-        return HotkeyKeySpec::Binding{keyCode};
+        return HotkeyKeySpec::Binding{{key, {}}};
     }
     if (isDown) {
         if (!heldModifiers.empty() || sawOtherKey)
             candidate.reset();
         else
-            candidate = keyCode;
-        heldModifiers.insert(keyCode);
+            candidate = key;
+        heldModifiers.insert(key);
         return std::nullopt;
     }
-    heldModifiers.erase(keyCode);
-    if (candidate == keyCode && !sawOtherKey && heldModifiers.empty()) {
+    heldModifiers.erase(key);
+    if (candidate == key && !sawOtherKey && heldModifiers.empty()) {
         reset();
-        return HotkeyKeySpec::Binding{keyCode};
+        return HotkeyKeySpec::Binding{{key, {}}};
     }
     if (heldModifiers.empty())
         reset();
     return std::nullopt;
 }
 
-HotkeyCaptureOutcome HotkeyCaptureMachine::otherKeyDown(quint16 keyCode, HotkeyModifiers modifiers)
+HotkeyCaptureOutcome HotkeyCaptureMachine::otherKeyDown(Keysym key, KeyModifiers modifiers)
 {
     candidate.reset();
     sawOtherKey = !heldModifiers.empty();
-    return HotkeyKeySpec::validate(keyCode, modifiers);
+    return HotkeyKeySpec::validate(key, modifiers);
 }
 
 QString HotkeyHints::keycap(const QString &label)
 {
     const QString trimmed = label.trimmed();
     if (trimmed.isEmpty())
-        return modifierTable().at(HotkeyBinding::defaultKeyCode).keycap;
+        return modifierTable().at(HotkeyBinding::defaultKeyCode.key).keycap;
     for (const auto &entry : modifierTable()) {
         if (trimmed.compare(entry.second.label, Qt::CaseInsensitive) == 0)
             return entry.second.keycap;

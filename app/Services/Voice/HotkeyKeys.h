@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
+#include "platform/Input/KeyChord.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -9,76 +10,60 @@
 #include <set>
 #include <variant>
 
-// How a voice hot key is described and stored. Key codes are the stored bindings' codes (the
-// virtual key codes the settings sync carries); platform/Input maps them to this desktop's keys.
+// How a voice hot key is described: a key named by keysym with the Linux modifiers held with it
+// (KeyChord.h). The stored form is HotkeyStoredCodes' business alone.
 namespace quillstead {
 
+// `command` is the assistant key's mode.
 enum class HotkeyMode { command, dictation };
 
 // "command" or "dictation", as log lines print it.
 const char *printed(HotkeyMode mode);
 
-// The modifiers a combo holds; bits 8 to 11 of an encoded binding.
-struct HotkeyModifiers
-{
-    enum Bit : quint16 { command = 1, shift = 2, option = 4, control = 8 };
-    quint16 rawValue = 0;
-
-    bool contains(Bit bit) const { return (rawValue & bit) != 0; }
-    bool isEmpty() const { return rawValue == 0; }
-    // What a combo's label puts before its key: "Ctrl+Alt+Shift+Super+" in that order whatever the
-    // order of the bits; empty for no modifier.
-    QString prefix() const;
-};
-
 // The family a modifier key belongs to.
-enum class BoundModifier { option, command, shift, control, function, capsLock };
+enum class BoundModifier { alt, super, shift, control, function, capsLock };
 
 namespace BoundModifiers {
-std::optional<BoundModifier> forKeyCode(quint16 keyCode);
-// The side-specific bit of the event flags for that key; none for Caps Lock and non-modifiers.
-std::optional<quint64> deviceDependentMask(quint16 keyCode);
+std::optional<BoundModifier> forKeyCode(Keysym key);
+// The side-specific bit of the event flags the stored bindings came with; none for Caps Lock and
+// other keys.
+std::optional<quint64> deviceDependentMask(Keysym key);
 } // namespace BoundModifiers
 
-// An encoded binding: key code in bits 0-7, HotkeyModifiers in bits 8-11, bits 12-15 zero.
 namespace HotkeyKeySpec {
 
-inline constexpr quint16 capsLockKeyCode = 57;
-inline constexpr quint16 escapeKeyCode = 53;
+inline constexpr Keysym capsLockKey = XKB_KEY_Caps_Lock;
+inline constexpr Keysym escapeKey = XKB_KEY_Escape;
 // Defined in the source file: an inline QString is initialised at start by every file that includes this.
 extern const QString typingKeyMessage;
+extern const QString unstorableKeyMessage;
 
-constexpr quint16 keyCodeOf(quint16 encoded)
-{
-    return encoded & 0xFF;
-}
-constexpr HotkeyModifiers modifiersOf(quint16 encoded)
-{
-    return HotkeyModifiers{quint16((encoded >> 8) & 0xF)};
-}
+// The ten modifier keys: Shift, Ctrl, Alt and Super on each side, Caps Lock and Fn.
+bool isModifierKeyCode(Keysym key);
+// A modifier key bound alone (no modifiers held with it).
+bool isModifierOnly(const KeyChord &chord);
+// A stored integer as a binding; none outside 1..4095, for a modifier key with modifier bits, or for
+// a key code no PC key matches.
+std::optional<KeyChord> decodeStored(qint64 raw);
 
-// 54 to 63: the ten modifier keys.
-bool isModifierKeyCode(quint16 keyCode);
-// A modifier key bound alone (no modifier bits).
-bool isModifierOnly(quint16 encoded);
-// A stored integer as a binding; none outside 1..4095 or for a modifier key with modifier bits.
-std::optional<quint16> decodeStored(qint64 raw);
-
-// The name of a non-modifier key: bare-key names, then typing-key names, else "Key <code>".
-QString keyName(quint16 keyCode);
-QString label(quint16 encoded);
+// What a combo's label puts before its key: "Ctrl+Alt+Shift+Super+" in that order; empty for none.
+QString modifierPrefix(KeyModifiers modifiers);
+// The name of a non-modifier key: bare-key names, then typing-key names, else the keysym's own
+// name ("Pause", "Print").
+QString keyName(Keysym key);
+QString label(const KeyChord &chord);
 // The symbol-image name of a modifier-only binding; none for keys and combos.
-std::optional<QString> symbol(quint16 encoded);
-bool collides(quint16 a, quint16 b);
+std::optional<QString> symbol(const KeyChord &chord);
+bool collides(const KeyChord &a, const KeyChord &b);
 
 // The keys that may be bound alone (F-keys, Insert, Home, End, Page Up, Page Down).
-const std::set<quint16> &bareKeyCodes();
+const std::set<Keysym> &bareKeys();
 // The keys that type text.
-const std::set<quint16> &typingKeyCodes();
+const std::set<Keysym> &typingKeys();
 
 struct Binding
 {
-    quint16 encoded;
+    KeyChord chord;
     bool operator==(const Binding &) const = default;
 };
 struct Reject
@@ -92,20 +77,20 @@ struct Reject
 using HotkeyCaptureOutcome = std::variant<HotkeyKeySpec::Binding, HotkeyKeySpec::Reject>;
 
 namespace HotkeyKeySpec {
-HotkeyCaptureOutcome validate(quint16 keyCode, HotkeyModifiers modifiers);
+HotkeyCaptureOutcome validate(Keysym key, KeyModifiers modifiers);
 }
 
 // The capture screens' modifier state: a modifier becomes the binding only when pressed alone and
 // released with nothing else pressed in between; any Caps Lock change binds Caps Lock at once.
 struct HotkeyCaptureMachine
 {
-    std::set<quint16> heldModifiers;
-    std::optional<quint16> candidate;
+    std::set<Keysym> heldModifiers;
+    std::optional<Keysym> candidate;
     bool sawOtherKey = false;
 
-    std::optional<HotkeyCaptureOutcome> modifierChanged(quint16 keyCode, bool isDown);
+    std::optional<HotkeyCaptureOutcome> modifierChanged(Keysym key, bool isDown);
     // A key-down that is not a modifier (auto-repeats excluded): ends the candidate and is judged.
-    HotkeyCaptureOutcome otherKeyDown(quint16 keyCode, HotkeyModifiers modifiers);
+    HotkeyCaptureOutcome otherKeyDown(Keysym key, KeyModifiers modifiers);
 
 private:
     void reset();

@@ -13,32 +13,18 @@ namespace quillstead {
 
 namespace {
 
-quint16 sourceMask(HotkeyModifiers modifiers)
-{
-    quint16 mask = 0;
-    if (modifiers.contains(HotkeyModifiers::command))
-        mask |= GlobalKeySource::commandMask;
-    if (modifiers.contains(HotkeyModifiers::shift))
-        mask |= GlobalKeySource::shiftMask;
-    if (modifiers.contains(HotkeyModifiers::option))
-        mask |= GlobalKeySource::optionMask;
-    if (modifiers.contains(HotkeyModifiers::control))
-        mask |= GlobalKeySource::controlMask;
-    return mask;
-}
-
 // Whether a combo holding `modifiers` takes over a hold of the modifier key `held`.
-bool takesOver(HotkeyModifiers modifiers, quint16 held)
+bool takesOver(KeyModifiers modifiers, Keysym held)
 {
     switch (BoundModifiers::forKeyCode(held).value_or(BoundModifier::function)) {
-    case BoundModifier::option:
-        return modifiers.contains(HotkeyModifiers::option);
-    case BoundModifier::command:
-        return modifiers.contains(HotkeyModifiers::command);
+    case BoundModifier::alt:
+        return modifiers.contains(KeyModifiers::alt);
+    case BoundModifier::super:
+        return modifiers.contains(KeyModifiers::super);
     case BoundModifier::shift:
-        return modifiers.contains(HotkeyModifiers::shift);
+        return modifiers.contains(KeyModifiers::shift);
     case BoundModifier::control:
-        return modifiers.contains(HotkeyModifiers::control);
+        return modifiers.contains(KeyModifiers::control);
     case BoundModifier::function:
     case BoundModifier::capsLock:
         return true;
@@ -46,9 +32,9 @@ bool takesOver(HotkeyModifiers modifiers, quint16 held)
     return true;
 }
 
-QByteArray labelOf(quint16 encoded)
+QByteArray labelOf(const KeyChord &chord)
 {
-    return HotkeyKeySpec::label(encoded).toUtf8();
+    return HotkeyKeySpec::label(chord).toUtf8();
 }
 
 } // namespace
@@ -71,7 +57,7 @@ HotkeyService::~HotkeyService()
         m_keys.unregisterHotKey(grabSignature, id);
 }
 
-quint16 HotkeyService::encoded(HotkeyMode mode) const
+KeyChord HotkeyService::encoded(HotkeyMode mode) const
 {
     return m_binding.encoded(mode);
 }
@@ -114,29 +100,29 @@ void HotkeyService::unregisterGrabs()
     m_grabTable.clear();
 }
 
-void HotkeyService::syncGrabs(quint16 hero, quint16 dictation)
+void HotkeyService::syncGrabs(const KeyChord &assistantKey, const KeyChord &dictationKey)
 {
     unregisterGrabs();
     quint32 id = 1;
     for (const auto &[mode, binding] :
-         {std::pair{HotkeyMode::command, hero}, std::pair{HotkeyMode::dictation, dictation}}) {
-        const quint16 key = HotkeyKeySpec::keyCodeOf(binding);
-        const HotkeyModifiers modifiers = HotkeyKeySpec::modifiersOf(binding);
-        std::vector<std::pair<quint16, bool>> registrations; // mask, optionHeld
-        if (!modifiers.isEmpty())
-            registrations.push_back({sourceMask(modifiers), false});
+         {std::pair{HotkeyMode::command, assistantKey}, std::pair{HotkeyMode::dictation, dictationKey}}) {
+        const Keysym key = binding.key;
+        std::vector<std::pair<KeyModifiers, bool>> registrations; // modifiers, optionHeld
+        if (!binding.modifiers.isEmpty())
+            registrations.push_back({binding.modifiers, false});
         else if (!HotkeyKeySpec::isModifierKeyCode(key))
-            registrations = {{0, false}, {GlobalKeySource::optionMask, true}};
+            registrations = {{{}, false}, {{KeyModifiers::alt}, true}};
         else if (m_keys.grabsModifierKeys())
-            registrations.push_back({0, false});
+            registrations.push_back({{}, false});
+        // The assistant key's entry is "talk": desktops keep the user's edits under that name.
         const GlobalKeySource::HotKeyDescription description = mode == HotkeyMode::command
             ? GlobalKeySource::HotKeyDescription{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}}
             : GlobalKeySource::HotKeyDescription{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}};
-        for (const auto &[mask, optionHeld] : registrations) {
+        for (const auto &[modifiers, optionHeld] : registrations) {
             m_grabRefs.push_back(id);
-            m_pendingGrabs[id] = {{mode, key, optionHeld}, binding, mask};
+            m_pendingGrabs[id] = {{mode, key, optionHeld}, binding};
             m_keys.describeHotKey(grabSignature, id, description);
-            m_keys.registerHotKey(grabSignature, id, key, mask);
+            m_keys.registerHotKey(grabSignature, id, key, modifiers);
             ++id; // failed or not
         }
     }
@@ -158,8 +144,8 @@ void HotkeyService::handleGrabAnswer(quint32 owner, quint32 id, int status)
     if (status == GlobalKeySource::ok)
         m_grabTable[id] = grab.entry;
     else
-        qCCritical(Log::hotkey, "grab %s mask=%u failed (status=%d)", labelOf(grab.binding).constData(),
-                   unsigned(grab.mask), status);
+        qCCritical(Log::hotkey, "grab %s%s failed (status=%d)", labelOf(grab.binding).constData(),
+                   grab.entry.optionHeld ? " with Alt" : "", status);
     if (m_pendingGrabs.empty() && !m_grabTable.empty())
         qCInfo(Log::hotkey, "grabbed %ld key/combo registration(s)", long(m_grabTable.size()));
 }
@@ -183,7 +169,7 @@ void HotkeyService::endCapture()
         syncGrabs(m_binding.keyCode(), m_binding.dictationKeyCode());
 }
 
-void HotkeyService::heldByAnotherApp(quint16 binding, std::function<void(bool)> answer)
+void HotkeyService::heldByAnotherApp(const KeyChord &binding, std::function<void(bool)> answer)
 {
     if (!m_installed || HotkeyKeySpec::isModifierOnly(binding)) {
         answer(false);
@@ -192,8 +178,7 @@ void HotkeyService::heldByAnotherApp(quint16 binding, std::function<void(bool)> 
     // An id no binding uses: a press on it finds no entry in the grab table.
     const quint32 id = m_nextTrialId++;
     m_trials[id] = {binding, std::move(answer)};
-    m_keys.registerHotKey(grabSignature, id, HotkeyKeySpec::keyCodeOf(binding),
-                          sourceMask(HotkeyKeySpec::modifiersOf(binding)));
+    m_keys.registerHotKey(grabSignature, id, binding.key, binding.modifiers);
 }
 
 void HotkeyService::answerTrial(quint32 id, int status)
@@ -210,37 +195,38 @@ void HotkeyService::answerTrial(quint32 id, int status)
         trial.answer(taken);
 }
 
-void HotkeyService::handleModifierChanged(quint16 keyCode, quint32 flags)
+void HotkeyService::handleModifierChanged(Keysym key, KeyModifiers held)
 {
     // Where modifier keys are grabbed, their holds come from the grab alone.
     if (captureOpen() || m_keys.grabsModifierKeys())
         return;
     // The whole binding is compared, so only modifier-only bindings match, and only their side.
+    const KeyChord alone{key, {}};
     HotkeyMode mode;
-    if (keyCode == m_binding.keyCode())
+    if (alone == m_binding.keyCode())
         mode = HotkeyMode::command;
-    else if (keyCode == m_binding.dictationKeyCode())
+    else if (alone == m_binding.dictationKeyCode())
         mode = HotkeyMode::dictation;
     else
         return;
-    const quint32 family = GlobalKeySource::familyOf(keyCode);
-    if (family && (flags & family)) {
+    const KeyModifiers family = KeyModifiers::familyOf(key);
+    if (!family.isEmpty() && !(held & family).isEmpty()) {
         if (m_heldMode)
             return;
-        qCInfo(Log::hotkey, "%s down (%s)", labelOf(keyCode).constData(), printed(mode));
-        beginHold(mode, keyCode);
-        startHeldKeyPoll(mode, keyCode);
+        qCInfo(Log::hotkey, "%s down (%s)", labelOf(alone).constData(), printed(mode));
+        beginHold(mode, key);
+        startHeldKeyPoll(mode, key);
         if (onPress)
-            onPress(mode, (flags & GlobalKeySource::option) != 0);
+            onPress(mode, held.contains(KeyModifiers::alt));
         return;
     }
     if (m_heldMode == mode) {
-        qCInfo(Log::hotkey, "%s released", labelOf(keyCode).constData());
+        qCInfo(Log::hotkey, "%s released", labelOf(alone).constData());
         endHold(mode, false);
     }
 }
 
-void HotkeyService::beginHold(HotkeyMode mode, std::optional<quint16> modifierKeyCode)
+void HotkeyService::beginHold(HotkeyMode mode, std::optional<Keysym> modifierKeyCode)
 {
     m_heldMode = mode;
     m_heldModifierKeyCode = modifierKeyCode;
@@ -267,10 +253,10 @@ void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
         return;
     const GrabEntry entry = found->second;
     if (pressed) {
-        const quint16 binding = encoded(entry.mode);
-        if (!m_grabbedHold && m_heldMode && m_heldModifierKeyCode && !HotkeyKeySpec::modifiersOf(binding).isEmpty()
-            && takesOver(HotkeyKeySpec::modifiersOf(binding), *m_heldModifierKeyCode)) {
-            qCInfo(Log::hotkey, "chord takes over the %s hold", labelOf(*m_heldModifierKeyCode).constData());
+        const KeyChord binding = encoded(entry.mode);
+        if (!m_grabbedHold && m_heldMode && m_heldModifierKeyCode && !binding.modifiers.isEmpty()
+            && takesOver(binding.modifiers, *m_heldModifierKeyCode)) {
+            qCInfo(Log::hotkey, "chord takes over the %s hold", labelOf({*m_heldModifierKeyCode, {}}).constData());
             endHold(*m_heldMode, true);
         }
         if (m_grabbedHold || m_heldMode)
@@ -284,7 +270,7 @@ void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
         postGrabHold(entry.mode, true);
         return;
     }
-    // The plain and the Option grab of a bare key share the key: either release ends the hold.
+    // The plain and the Alt grab of a bare key share the key: either release ends the hold.
     if (!m_grabbedHold || m_grabbedHold->keyCode != entry.keyCode)
         return;
     const HotkeyMode heldGrab = m_grabbedHold->mode;
@@ -297,12 +283,11 @@ void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
 
 void HotkeyService::postGrabHold(HotkeyMode mode, bool down)
 {
-    m_hub.post(
-        grabHoldChanged,
-        {{QStringLiteral("binding"), QVariant::fromValue<quint16>(encoded(mode))}, {QStringLiteral("down"), down}});
+    m_hub.post(grabHoldChanged,
+               {{QStringLiteral("binding"), QVariant::fromValue(encoded(mode))}, {QStringLiteral("down"), down}});
 }
 
-void HotkeyService::startHeldKeyPoll(HotkeyMode mode, quint16 keyCode)
+void HotkeyService::startHeldKeyPoll(HotkeyMode mode, Keysym keyCode)
 {
     stopPoll();
     if (!HotkeyKeySpec::isModifierKeyCode(keyCode)) {
@@ -317,14 +302,14 @@ void HotkeyService::startHeldKeyPoll(HotkeyMode mode, quint16 keyCode)
         });
         return;
     }
-    if (keyCode == HotkeyKeySpec::capsLockKeyCode) {
+    if (keyCode == HotkeyKeySpec::capsLockKey) {
         qCInfo(Log::hotkey, "held-key poll not armed — binding is not samplable");
         return;
     }
     armPoll(mode, keyCode, false);
 }
 
-void HotkeyService::armPoll(HotkeyMode mode, quint16 keyCode, bool grabbed)
+void HotkeyService::armPoll(HotkeyMode mode, Keysym keyCode, bool grabbed)
 {
     m_poll = std::make_unique<CancellationSource>();
     detach(pollLoop(QPointer(this), m_clock, m_poll->token(), mode, keyCode, grabbed), "HotkeyService.poll");
@@ -338,7 +323,7 @@ void HotkeyService::stopPoll()
 }
 
 QCoro::Task<void> HotkeyService::pollLoop(QPointer<HotkeyService> self, Clock &clock, CancellationToken token,
-                                          HotkeyMode mode, quint16 keyCode, bool grabbed)
+                                          HotkeyMode mode, Keysym keyCode, bool grabbed)
 {
     for (;;) {
         // GCC 12 miscompiles co_await inside a condition: await as a statement.
@@ -357,7 +342,7 @@ QCoro::Task<void> HotkeyService::pollLoop(QPointer<HotkeyService> self, Clock &c
     }
 }
 
-void HotkeyService::reconcileHeldKey(HotkeyMode mode, quint16 keyCode, std::optional<bool> physicallyDown)
+void HotkeyService::reconcileHeldKey(HotkeyMode mode, Keysym keyCode, std::optional<bool> physicallyDown)
 {
     if (!m_heldMode || *m_heldMode != mode) {
         stopPoll();
@@ -366,11 +351,11 @@ void HotkeyService::reconcileHeldKey(HotkeyMode mode, quint16 keyCode, std::opti
     if (physicallyDown.value_or(true))
         return;
     qCCritical(Log::hotkey, "%s is no longer down but no key-up arrived — synthesizing the lost release",
-               labelOf(keyCode).constData());
+               labelOf({keyCode, {}}).constData());
     endHold(mode, true);
 }
 
-void HotkeyService::reconcileGrabbedKey(HotkeyMode mode, quint16 keyCode, std::optional<bool> physicallyDown)
+void HotkeyService::reconcileGrabbedKey(HotkeyMode mode, Keysym keyCode, std::optional<bool> physicallyDown)
 {
     if (physicallyDown.value_or(false))
         m_grabEverSawDown = true;

@@ -24,7 +24,7 @@ class NotificationHub;
 // Turns the two bindings of HotkeyBinding into exactly one press and one release per hold, wherever
 // the keyboard focus is. Modifier-only bindings follow the source's modifier feed, or are grabbed
 // once where the source grabs modifier keys; keys and combos are grabbed (a bare key twice: plain
-// and with Option), each described for a desktop that lists them in its settings, and a grab
+// and with Alt), each described for a desktop that lists them in its settings, and a grab
 // serves once the source has answered it (the display may answer late, and nothing waits for it).
 // A release can be missed (the family test stays true while the other side's key of that family is
 // held; a key-up can be lost), so every hold samples the key once a second and synthesizes the
@@ -59,7 +59,7 @@ public:
     // installed only logs.
     bool install();
 
-    quint16 encoded(HotkeyMode mode) const;
+    KeyChord encoded(HotkeyMode mode) const;
     std::optional<HotkeyMode> heldMode() const { return m_heldMode; }
 
     // While a hot-key capture is open the service leaves the keys to it: a hold in progress ends,
@@ -71,50 +71,49 @@ public:
     // Whether another X client holds this key or combo: a trial grab the display refuses, answered
     // when the display has (at once for a modifier key alone, never grabbed, and while this desktop
     // gives no global keys: false). An answer never comes once this service is gone.
-    void heldByAnotherApp(quint16 encoded, std::function<void(bool taken)> answer);
+    void heldByAnotherApp(const KeyChord &binding, std::function<void(bool taken)> answer);
 
 private:
     struct GrabEntry
     {
         HotkeyMode mode;
-        quint16 keyCode;
-        bool optionHeld;
+        Keysym keyCode;
+        bool optionHeld; // the bare key's grab with Alt held
     };
     struct PendingGrab
     {
         GrabEntry entry;
-        quint16 binding;
-        quint16 mask;
+        KeyChord binding;
     };
     struct Trial
     {
-        quint16 binding;
+        KeyChord binding;
         std::function<void(bool)> answer;
     };
     struct GrabbedHold
     {
         HotkeyMode mode;
-        quint16 keyCode;
+        Keysym keyCode;
         quint32 id; // the registration pressed
     };
 
-    void syncGrabs(quint16 hero, quint16 dictation);
+    void syncGrabs(const KeyChord &assistantKey, const KeyChord &dictationKey);
     void unregisterGrabs();
     void handleGrabAnswer(quint32 owner, quint32 id, int status);
     void answerTrial(quint32 id, int status);
-    void handleModifierChanged(quint16 keyCode, quint32 flags);
+    void handleModifierChanged(Keysym key, KeyModifiers held);
     void handleGrab(quint32 owner, quint32 id, bool pressed);
-    void beginHold(HotkeyMode mode, std::optional<quint16> modifierKeyCode);
-    void startHeldKeyPoll(HotkeyMode mode, quint16 keyCode);
-    void armPoll(HotkeyMode mode, quint16 keyCode, bool grabbed);
+    void beginHold(HotkeyMode mode, std::optional<Keysym> modifierKeyCode);
+    void startHeldKeyPoll(HotkeyMode mode, Keysym keyCode);
+    void armPoll(HotkeyMode mode, Keysym keyCode, bool grabbed);
     void stopPoll();
-    void reconcileHeldKey(HotkeyMode mode, quint16 keyCode, std::optional<bool> physicallyDown);
-    void reconcileGrabbedKey(HotkeyMode mode, quint16 keyCode, std::optional<bool> physicallyDown);
+    void reconcileHeldKey(HotkeyMode mode, Keysym keyCode, std::optional<bool> physicallyDown);
+    void reconcileGrabbedKey(HotkeyMode mode, Keysym keyCode, std::optional<bool> physicallyDown);
     void endHold(HotkeyMode mode, bool synthesized);
     void postGrabHold(HotkeyMode mode, bool down);
 
     static QCoro::Task<void> pollLoop(QPointer<HotkeyService> self, Clock &clock, CancellationToken token,
-                                      HotkeyMode mode, quint16 keyCode, bool grabbed);
+                                      HotkeyMode mode, Keysym keyCode, bool grabbed);
 
     GlobalKeySource &m_keys;
     HotkeyBinding &m_binding;
@@ -133,7 +132,7 @@ private:
     quint32 m_nextTrialId = firstTrialId;
     std::optional<GrabbedHold> m_grabbedHold;
     bool m_grabEverSawDown = false;
-    std::optional<quint16> m_heldModifierKeyCode;
+    std::optional<Keysym> m_heldModifierKeyCode;
     int m_captures = 0;
 };
 

@@ -10,14 +10,14 @@ const QString delegateDescription = QStringLiteral(
 const QString dictationDescription = QStringLiteral(
     "Hold this key in any text field to dictate — your speech is cleaned up and typed in at the cursor. Must be a "
     "different key from the delegate hotkey; pick the tone on the Dictation tab.");
-// Chords on the default keys that typing uses (Alt+Backspace deletes a word); 51 is Backspace.
+// Chords on the default keys that typing uses (Alt+Backspace deletes a word).
 const QString debounceDescription
     = QStringLiteral(
           "Require a brief hold before either hotkey starts listening or shows the HUD — so shortcuts like %1 "
           "or %2 that land on the same key don't flash it. Turn off for the most responsive hold, at the "
           "cost of the occasional flash.")
-          .arg(HotkeyKeySpec::label(HotkeyModifiers::option << 8 | 51),
-               HotkeyKeySpec::label(HotkeyModifiers::command << 8 | 51));
+          .arg(HotkeyKeySpec::label({XKB_KEY_BackSpace, {KeyModifiers::alt}}),
+               HotkeyKeySpec::label({XKB_KEY_BackSpace, {KeyModifiers::super}}));
 
 const QString delegateTitle = QStringLiteral("DELEGATE HOTKEY");
 const QString dictationTitle = QStringLiteral("DICTATION HOTKEY");
@@ -32,7 +32,7 @@ const QString doneTitle = QStringLiteral("Done");
 
 namespace quillstead::HotkeysPanelRules {
 
-std::optional<QString> capture(HotkeyBinding &binding, HotkeySection section, quint16 proposed)
+std::optional<QString> capture(HotkeyBinding &binding, HotkeySection section, const KeyChord &proposed)
 {
     const bool delegate = section == HotkeySection::delegate;
     auto refusal = HotkeyBinding::collisionMessage(proposed, delegate ? binding.dictationKeyCode() : binding.keyCode(),

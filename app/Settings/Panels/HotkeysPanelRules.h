@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Input/KeyChord.h"
+
 #include <QString>
 
 #include <optional>
@@ -28,7 +30,7 @@ enum class HotkeySection { delegate, dictation };
 
 // A captured key for one section: the collision message (naming the other key "dictation" or
 // "Ondi"), with nothing changed; or none once the binding holds the key.
-std::optional<QString> capture(HotkeyBinding &binding, HotkeySection section, quint16 proposed);
+std::optional<QString> capture(HotkeyBinding &binding, HotkeySection section, const KeyChord &proposed);
 
 } // namespace HotkeysPanelRules
 } // namespace quillstead

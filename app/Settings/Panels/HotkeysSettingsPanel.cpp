@@ -112,7 +112,7 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
                                     delegate ? HotkeysPanelCopy::delegateDescription
                                              : HotkeysPanelCopy::dictationDescription);
     KeyRow &keys = delegate ? m_delegate : m_dictation;
-    const quint16 code = delegate ? m_services.binding.keyCode() : m_services.binding.dictationKeyCode();
+    const KeyChord code = delegate ? m_services.binding.keyCode() : m_services.binding.dictationKeyCode();
     const QString prefix = delegate ? QStringLiteral("delegate") : QStringLiteral("dictation");
 
     auto *row = new QHBoxLayout;
@@ -137,7 +137,9 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
     HotkeyBinding &binding = m_services.binding;
     keys.capture = new HotkeyCapture(
         binding,
-        [&binding, section](quint16 proposed) { return HotkeysPanelRules::capture(binding, section, proposed); },
+        [&binding, section](const KeyChord &proposed) {
+            return HotkeysPanelRules::capture(binding, section, proposed);
+        },
         dismiss, HotkeysPanelCopy::doneTitle, box, monitor);
     keys.capture->setObjectName(prefix + QStringLiteral("Capture"));
     box->addContent(keys.capture);
@@ -150,7 +152,7 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
 void HotkeysSettingsPanel::showKey(Section section)
 {
     const KeyRow &keys = row(section);
-    const quint16 code
+    const KeyChord code
         = section == Section::delegate ? m_services.binding.keyCode() : m_services.binding.dictationKeyCode();
     keys.keycap->setKeyCode(code);
     keys.label->setText(HotkeyKeySpec::label(code));

@@ -387,7 +387,7 @@ TEST_F(Revision, NoRevisionWithTheDictationKeyOnOptionOrAnotherApplicationInFron
     {
         HotkeyBinding binding(f.defaults(), f.settings);
         SharedInstance<HotkeyBinding>::ScopedOverride installed(&binding);
-        binding.updateDictation(58); // left Option: it cannot also say "Option held"
+        binding.updateDictation({XKB_KEY_Alt_L}); // left Alt: it cannot also say "Alt held"
         coordinator->handleHotkeyPress(HotkeyMode::dictation, true);
         advance(450ms);
         EXPECT_TRUE(coordinator->phase().is(Case::dictating));

@@ -29,9 +29,9 @@ TEST(CoordinatorVoiceLabels, TheStandInNamesTheBoundKeysAndFollowsTheirChanges)
     std::vector<QString> hotkeyLabels, dictationLabels;
     voice.onHotkeyLabelChanged = [&](const QString &label) { hotkeyLabels.push_back(label); };
     voice.onDictationKeyLabelChanged = [&](const QString &label) { dictationLabels.push_back(label); };
-    binding.update(0x328);
-    binding.updateDictation(54);
-    binding.updateDictation(54); // unchanged: nothing
+    binding.update({XKB_KEY_k, {KeyModifiers::shift | KeyModifiers::super}});
+    binding.updateDictation({XKB_KEY_Super_R});
+    binding.updateDictation({XKB_KEY_Super_R}); // unchanged: nothing
     EXPECT_EQ(hotkeyLabels, std::vector<QString>{QStringLiteral("Shift+Super+K")});
     EXPECT_EQ(dictationLabels, std::vector<QString>{QStringLiteral("Right Super")});
     EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("Shift+Super+K"));

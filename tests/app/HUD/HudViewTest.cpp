@@ -119,7 +119,7 @@ TEST_F(HudViewTest, IdleShowsTwoKeyCapsAndNoEscapeHint)
 TEST_F(HudViewTest, KeyCapsFollowTheBinding)
 {
     f.hud->showListening();
-    f.binding.update(55); // Left Super
+    f.binding.update({XKB_KEY_Super_L}); // Left Super
     for (HudKeyCap *cap : card()->findChildren<HudKeyCap *>())
         EXPECT_EQ(cap->label(), QStringLiteral("Super"));
 }

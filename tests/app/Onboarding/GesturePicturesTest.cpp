@@ -64,35 +64,35 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
         QString caption;
     } cases[] = {
         {"defaults, phase 1",
-         {1, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")},
+         {1, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")},
          {QStringLiteral("Alt ask *"), QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — RIGHT OF THE SPACEBAR")},
         {"defaults, phase 2",
-         {2, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")},
+         {2, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")},
          {QStringLiteral("Alt ask"), QStringLiteral("Super dictate *")},
          QStringLiteral("YOUR DICTATION KEY — RIGHT OF THE SPACEBAR")},
         {"F5 dictation lights nothing",
-         {2, 61, 96, QStringLiteral("Alt"), QStringLiteral("F5")},
+         {2, {XKB_KEY_Alt_R}, {XKB_KEY_F5}, QStringLiteral("Alt"), QStringLiteral("F5")},
          {QStringLiteral("Alt ask")},
          QStringLiteral("YOUR DICTATION KEY — F5")},
         {"right control has its key on a PC keyboard",
-         {2, 61, 62, QStringLiteral("Alt"), QStringLiteral("Ctrl")},
+         {2, {XKB_KEY_Alt_R}, {XKB_KEY_Control_R}, QStringLiteral("Alt"), QStringLiteral("Ctrl")},
          {QStringLiteral("Alt ask"), QStringLiteral("Ctrl dictate *")},
          QStringLiteral("YOUR DICTATION KEY — RIGHT OF THE SPACEBAR")},
         {"Fn has no key on a PC keyboard",
-         {1, 63, 54, QStringLiteral("fn"), QStringLiteral("Super")},
+         {1, {XKB_KEY_XF86Fn}, {XKB_KEY_Super_R}, QStringLiteral("fn"), QStringLiteral("Super")},
          {QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — LEFT OF THE SPACEBAR")},
         {"caps lock as the assistant key",
-         {1, 57, 54, QStringLiteral("⇪"), QStringLiteral("Super")},
+         {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("⇪"), QStringLiteral("Super")},
          {QStringLiteral("⇪ ask *"), QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — CAPS LOCK")},
         {"left shift lights only the left shift",
-         {1, 56, 54, QStringLiteral("Shift"), QStringLiteral("Super")},
+         {1, {XKB_KEY_Shift_L}, {XKB_KEY_Super_R}, QStringLiteral("Shift"), QStringLiteral("Super")},
          {QStringLiteral("Shift ask *"), QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — LEFT SHIFT")},
         {"a combo lights nothing",
-         {1, 0x100 | 40, 54, QStringLiteral("Super+K"), QStringLiteral("Super")},
+         {1, {XKB_KEY_k, {KeyModifiers::super}}, {XKB_KEY_Super_R}, QStringLiteral("Super+K"), QStringLiteral("Super")},
          {QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — SUPER+K")},
     };
@@ -100,7 +100,7 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
         EXPECT_EQ(hotTexts(c.inputs), c.hot) << c.name;
         EXPECT_EQ(GestureKeyboardMap::caption(c.inputs), c.caption) << c.name;
     }
-    const auto lit = litSlots({1, 61, 54, QStringLiteral("Alt"), QStringLiteral("Super")});
+    const auto lit = litSlots({1, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")});
     EXPECT_EQ(lit.slots[6].look, Look::light) << "AltGr, the right Alt key";
     EXPECT_EQ(lit.slots[7].look, Look::dark) << "the right Super key";
 }
@@ -108,31 +108,33 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
 // With no hot key on them the modifiers show what a PC keyboard prints.
 TEST(GestureKeyboardMapTest, DrawsAPcBottomRow)
 {
-    const auto rows = GestureKeyboardMap::rows({1, 0x100 | 40, 96, QStringLiteral("Super+K"), QStringLiteral("F5")});
+    const auto rows = GestureKeyboardMap::rows(
+        {1, {XKB_KEY_k, {KeyModifiers::super}}, {XKB_KEY_F5}, QStringLiteral("Super+K"), QStringLiteral("F5")});
     EXPECT_EQ(texts(rows[3], false),
               (std::vector<QString>{QStringLiteral("Ctrl"), QStringLiteral("Super"), QStringLiteral("Alt"), QString(),
                                     QStringLiteral("AltGr"), QStringLiteral("Super"), QStringLiteral("Ctrl")}));
-    EXPECT_EQ(texts(litSlots({1, 0x100 | 40, 96, {}, {}}).slots, false).front(), QStringLiteral("Caps"));
+    EXPECT_EQ(texts(litSlots({1, {XKB_KEY_k, {KeyModifiers::super}}, {XKB_KEY_F5}, {}, {}}).slots, false).front(),
+              QStringLiteral("Caps"));
 }
 
 TEST(GestureKeyboardMapTest, PositionWords)
 {
-    const std::pair<quint16, const char *> cases[] = {
-        {54, "RIGHT OF THE SPACEBAR"},
-        {61, "RIGHT OF THE SPACEBAR"},
-        {62, "RIGHT OF THE SPACEBAR"},
-        {55, "LEFT OF THE SPACEBAR"},
-        {58, "LEFT OF THE SPACEBAR"},
-        {59, "LEFT OF THE SPACEBAR"},
-        {63, "LEFT OF THE SPACEBAR"},
-        {56, "LEFT SHIFT"},
-        {57, "CAPS LOCK"},
-        {60, "RIGHT SHIFT"},
-        {122, "F1"},
-        {0x900 | 1, "CTRL+SUPER+S"},
+    const std::pair<KeyChord, const char *> cases[] = {
+        {{XKB_KEY_Super_R}, "RIGHT OF THE SPACEBAR"},
+        {{XKB_KEY_Alt_R}, "RIGHT OF THE SPACEBAR"},
+        {{XKB_KEY_Control_R}, "RIGHT OF THE SPACEBAR"},
+        {{XKB_KEY_Super_L}, "LEFT OF THE SPACEBAR"},
+        {{XKB_KEY_Alt_L}, "LEFT OF THE SPACEBAR"},
+        {{XKB_KEY_Control_L}, "LEFT OF THE SPACEBAR"},
+        {{XKB_KEY_XF86Fn}, "LEFT OF THE SPACEBAR"},
+        {{XKB_KEY_Shift_L}, "LEFT SHIFT"},
+        {{XKB_KEY_Caps_Lock}, "CAPS LOCK"},
+        {{XKB_KEY_Shift_R}, "RIGHT SHIFT"},
+        {{XKB_KEY_F1}, "F1"},
+        {{XKB_KEY_s, {KeyModifiers::control | KeyModifiers::super}}, "CTRL+SUPER+S"},
     };
     for (const auto &[code, words] : cases)
-        EXPECT_EQ(GestureKeyboardMap::hint(code), QString::fromUtf8(words)) << code;
+        EXPECT_EQ(GestureKeyboardMap::hint(code), QString::fromUtf8(words)) << words;
 }
 
 // Keys share the row; the space bar never drops under 120 points.

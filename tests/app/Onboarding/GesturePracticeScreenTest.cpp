@@ -63,10 +63,10 @@ public:
     std::optional<QString> transcript;
 };
 
-quint32 scanOf(quint16 keyCode)
+quint32 scanOf(Keysym keyCode)
 {
     for (const auto &[scan, key] : FixedNativeKeyMap::usPcKeyboard()) {
-        if (key.keyCode == keyCode)
+        if (key.key == keyCode)
             return scan;
     }
     return 0;
@@ -90,7 +90,7 @@ protected:
         screen->resize(720, 900);
         return screen;
     }
-    void press(AskOndiScreen &screen, quint16 keyCode, bool down)
+    void press(AskOndiScreen &screen, Keysym keyCode, bool down)
     {
         QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier, scanOf(keyCode), 0,
                         0);
@@ -235,10 +235,10 @@ TEST_F(GesturePracticeScreenTest, AskPhaseFollowsTheKeyAndTheTranscript)
     EXPECT_EQ(host.preparations, 1);
     EXPECT_EQ(screen->statusText(), QStringLiteral("Waiting — hold the key"));
     EXPECT_TRUE(screen->subtitleText().startsWith(QStringLiteral("Hold Right Alt, say what you need")));
-    press(*screen, 61, true);
+    press(*screen, XKB_KEY_Alt_R, true);
     EXPECT_TRUE(screen->askTracker().held());
     EXPECT_EQ(screen->statusText(), QStringLiteral("Listening — release when you're done"));
-    press(*screen, 61, false);
+    press(*screen, XKB_KEY_Alt_R, false);
     EXPECT_FALSE(screen->askTracker().held());
     EXPECT_FALSE(button(*screen, "practiceNext")->isEnabled());
 
@@ -256,28 +256,30 @@ TEST_F(GesturePracticeScreenTest, AskPhaseFollowsTheKeyAndTheTranscript)
     EXPECT_TRUE(button(*screen, "practiceNext")->isEnabled());
 
     // Leaving while the key is held: not held, disarmed.
-    press(*screen, 61, true);
+    press(*screen, XKB_KEY_Alt_R, true);
     screen->hide();
     EXPECT_FALSE(screen->askTracker().held());
     EXPECT_FALSE(host.armed);
 }
 
-// A combo or a non-modifier key is followed through the grab posts for exactly its code.
+// A combo or a non-modifier key is followed through the grab posts for exactly its binding.
 TEST_F(GesturePracticeScreenTest, GrabbedKeysFollowTheirPostsOnly)
 {
-    binding.update(0x100 | 40); // Super+K
+    binding.update({XKB_KEY_k, {KeyModifiers::super}}); // Super+K
     auto screen = make();
     screen->show();
     const auto post = [&](QVariantMap info) { hub.post(HotkeyService::grabHoldChanged, info); };
-    post({{QStringLiteral("binding"), 54}, {QStringLiteral("down"), true}});
+    post({{QStringLiteral("binding"), QVariant::fromValue(KeyChord{XKB_KEY_Super_R})}, {QStringLiteral("down"), true}});
     EXPECT_FALSE(screen->askTracker().held());
-    post({{QStringLiteral("binding"), 0x100 | 40}});
+    post({{QStringLiteral("binding"), QVariant::fromValue(KeyChord{XKB_KEY_k, {KeyModifiers::super}})}});
     EXPECT_FALSE(screen->askTracker().held());
-    post({{QStringLiteral("binding"), 0x100 | 40}, {QStringLiteral("down"), true}});
+    post({{QStringLiteral("binding"), QVariant::fromValue(KeyChord{XKB_KEY_k, {KeyModifiers::super}})},
+          {QStringLiteral("down"), true}});
     EXPECT_TRUE(screen->askTracker().held());
-    press(*screen, 55, false);
+    press(*screen, XKB_KEY_Super_L, false);
     EXPECT_TRUE(screen->askTracker().held()) << "key events do not drive a grabbed key";
-    post({{QStringLiteral("binding"), 0x100 | 40}, {QStringLiteral("down"), false}});
+    post({{QStringLiteral("binding"), QVariant::fromValue(KeyChord{XKB_KEY_k, {KeyModifiers::super}})},
+          {QStringLiteral("down"), false}});
     EXPECT_FALSE(screen->askTracker().held());
     screen->hide();
 }
@@ -286,13 +288,13 @@ TEST_F(GesturePracticeScreenTest, KeyChangesRetargetOnlyTheCurrentPhase)
 {
     auto screen = make();
     screen->show();
-    binding.update(58);
-    EXPECT_EQ(screen->askTracker().keyCode(), 58);
-    binding.updateDictation(55);
+    binding.update({XKB_KEY_Alt_L});
+    EXPECT_EQ(screen->askTracker().keyCode(), KeyChord{XKB_KEY_Alt_L});
+    binding.updateDictation({XKB_KEY_Super_L});
     EXPECT_FALSE(screen->dictTracker().tracking());
     screen->enterPhase2();
-    EXPECT_EQ(screen->dictTracker().keyCode(), 55);
-    press(*screen, 55, true);
+    EXPECT_EQ(screen->dictTracker().keyCode(), KeyChord{XKB_KEY_Super_L});
+    press(*screen, XKB_KEY_Super_L, true);
     EXPECT_EQ(screen->statusText(), QStringLiteral("Holding Super · typing by voice"));
     screen->hide();
 }

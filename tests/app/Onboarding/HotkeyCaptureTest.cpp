@@ -29,7 +29,7 @@ using Outcomes = std::vector<std::string>;
 std::string printedOutcome(const HotkeyCaptureOutcome &outcome)
 {
     if (const auto *binding = std::get_if<HotkeyKeySpec::Binding>(&outcome))
-        return std::to_string(binding->encoded);
+        return HotkeyKeySpec::label(binding->chord).toStdString();
     return "reject: " + std::get<HotkeyKeySpec::Reject>(outcome).message.toStdString();
 }
 
@@ -40,11 +40,11 @@ std::string typingRejection()
     return "reject: " + HotkeyKeySpec::typingKeyMessage.toStdString();
 }
 
-// The US keyboard's scan code of a stored key code.
-quint32 scanOf(quint16 keyCode)
+// The US keyboard's scan code of a key.
+quint32 scanOf(Keysym keyCode)
 {
     for (const auto &[scan, key] : FixedNativeKeyMap::usPcKeyboard()) {
-        if (key.keyCode == keyCode)
+        if (key.key == keyCode)
             return scan;
     }
     return 0;
@@ -52,7 +52,7 @@ quint32 scanOf(quint16 keyCode)
 
 struct Press
 {
-    quint16 keyCode; // stored code; 0xFFFF: a key the layout names nothing
+    Keysym keyCode; // 0: a key the layout names nothing
     bool down;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     bool autoRepeat = false;
@@ -77,7 +77,7 @@ public:
     // Sends a key event to the field; whether the field typed it.
     bool send(const Press &press)
     {
-        const quint32 scan = press.keyCode == 0xFFFF ? 135 : scanOf(press.keyCode);
+        const quint32 scan = press.keyCode == 0 ? 1 : scanOf(press.keyCode);
         const int qtKey = HotkeyKeySpec::isModifierKeyCode(press.keyCode) ? Qt::Key_Alt : Qt::Key_K;
         const QString text = HotkeyKeySpec::isModifierKeyCode(press.keyCode) ? QString() : QStringLiteral("k");
         QKeyEvent event(press.down ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, press.modifiers, scan, 0, 0, text,
@@ -108,39 +108,46 @@ struct CaptureCase
     Outcomes expected;
 };
 
-constexpr quint16 rightOption = 61, leftCommand = 55, leftShift = 56, capsLock = 57, leftOption = 58, leftControl = 59,
-                  keyK = 40, keyA = 0, f5 = 96, escape = 53;
+constexpr Keysym rightAlt = XKB_KEY_Alt_R, leftSuper = XKB_KEY_Super_L, leftShift = XKB_KEY_Shift_L,
+                 capsLock = XKB_KEY_Caps_Lock, leftAlt = XKB_KEY_Alt_L, leftControl = XKB_KEY_Control_L,
+                 keyK = XKB_KEY_k, keyA = XKB_KEY_a, f5 = XKB_KEY_F5, f6 = XKB_KEY_F6, escape = XKB_KEY_Escape;
 
 TEST(HotkeyCaptureMonitorTest, OutcomesOfKeySequences)
 {
     const std::vector<CaptureCase> cases{
-        {"right option alone", {{rightOption, true}, {rightOption, false}}, {"61"}},
-        {"command then K, command released after",
-         {{leftCommand, true, Qt::MetaModifier},
+        {"right alt alone", {{rightAlt, true}, {rightAlt, false}}, {"Right Alt"}},
+        {"super then K, super released after",
+         {{leftSuper, true, Qt::MetaModifier},
           {keyK, true, Qt::MetaModifier},
           {keyK, false, Qt::MetaModifier},
-          {leftCommand, false}},
-         {"296"}},
-        {"control and option together",
+          {leftSuper, false}},
+         {"Super+K"}},
+        {"control and alt together",
          {{leftControl, true, Qt::ControlModifier},
-          {leftOption, true, Qt::ControlModifier | Qt::AltModifier},
-          {leftOption, false, Qt::ControlModifier},
+          {leftAlt, true, Qt::ControlModifier | Qt::AltModifier},
+          {leftAlt, false, Qt::ControlModifier},
           {leftControl, false}},
          {}},
-        {"caps lock on the way down", {{capsLock, true}}, {"57"}},
-        {"shift with F5 keeps shift", {{leftShift, true, Qt::ShiftModifier}, {f5, true, Qt::ShiftModifier}}, {"608"}},
+        {"caps lock on the way down", {{capsLock, true}}, {"Caps Lock"}},
+        {"shift with F5 keeps shift",
+         {{leftShift, true, Qt::ShiftModifier}, {f5, true, Qt::ShiftModifier}},
+         {"Shift+F5"}},
         {"shift with A types text",
          {{leftShift, true, Qt::ShiftModifier}, {keyA, true, Qt::ShiftModifier}},
          {typingRejection()}},
         {"escape", {{escape, true}}, {typingRejection()}},
-        {"escape with command", {{escape, true, Qt::MetaModifier}}, {typingRejection()}},
+        {"escape with super", {{escape, true, Qt::MetaModifier}}, {typingRejection()}},
         {"auto-repeats change nothing",
-         {{leftCommand, true, Qt::MetaModifier},
+         {{leftSuper, true, Qt::MetaModifier},
           {keyK, true, Qt::MetaModifier},
           {keyK, true, Qt::MetaModifier, true},
           {keyK, true, Qt::MetaModifier, true}},
-         {"296"}},
-        {"a key the codes cannot name", {{0xFFFF, true, Qt::ControlModifier}}, {typingRejection()}},
+         {"Super+K"}},
+        {"a key the layout names nothing", {{0, true, Qt::ControlModifier}}, {typingRejection()}},
+        // Named, but the stored codes that carry a binding to the account's other devices lack it.
+        {"a key the stored codes lack",
+         {{XKB_KEY_Menu, true, Qt::ControlModifier}},
+         {"reject: " + HotkeyKeySpec::unstorableKeyMessage.toStdString()}},
     };
     for (const CaptureCase &c : cases) {
         CaptureHarness harness;
@@ -152,10 +159,10 @@ TEST(HotkeyCaptureMonitorTest, OutcomesOfKeySequences)
 TEST(HotkeyCaptureMonitorTest, LevelShiftKeysAreRefused)
 {
     auto layout = FixedNativeKeyMap::usPcKeyboard();
-    layout[scanOf(rightOption)].shiftsLevel = true;
+    layout[scanOf(rightAlt)].shiftsLevel = true;
     CaptureHarness harness(layout);
-    EXPECT_EQ(harness.run({{rightOption, true}, {rightOption, false}}), Outcomes{typingRejection()});
-    EXPECT_EQ(harness.run({{leftControl, true}, {rightOption, true}, {rightOption, false}, {leftControl, false}}),
+    EXPECT_EQ(harness.run({{rightAlt, true}, {rightAlt, false}}), Outcomes{typingRejection()});
+    EXPECT_EQ(harness.run({{leftControl, true}, {rightAlt, true}, {rightAlt, false}, {leftControl, false}}),
               Outcomes{typingRejection()});
 }
 
@@ -182,8 +189,8 @@ TEST(HotkeyCaptureMonitorTest, SwallowsKeyPressesAndPassesModifiers)
     harness.monitor.start([](const HotkeyCaptureOutcome &) {});
     EXPECT_TRUE(harness.monitor.isOpen());
     EXPECT_FALSE(harness.send({keyK, true}));
-    harness.send({rightOption, true});
-    harness.send({rightOption, false});
+    harness.send({rightAlt, true});
+    harness.send({rightAlt, false});
     EXPECT_EQ(modifierEventsAtField, 2);
     QKeyEvent shortcut(QEvent::ShortcutOverride, Qt::Key_K, Qt::ControlModifier, scanOf(keyK), 0, 0);
     shortcut.ignore();
@@ -200,13 +207,13 @@ TEST(HotkeyCaptureMonitorTest, PropagatedModifierEventCountsOnce)
     CaptureHarness harness;
     Outcomes seen;
     harness.monitor.start([&](const HotkeyCaptureOutcome &outcome) { seen.push_back(printedOutcome(outcome)); });
-    QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, scanOf(rightOption), 0, 0);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, scanOf(rightAlt), 0, 0);
     down.ignore(); // unaccepted: the application passes it to the parent, through the filter again
     QApplication::sendEvent(harness.field, &down);
-    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, scanOf(rightOption), 0, 0);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, scanOf(rightAlt), 0, 0);
     up.ignore();
     QApplication::sendEvent(harness.field, &up);
-    EXPECT_EQ(seen, Outcomes{"61"});
+    EXPECT_EQ(seen, Outcomes{"Right Alt"});
 }
 
 class CaptureWithServiceTest : public ::testing::Test
@@ -246,19 +253,19 @@ TEST_F(CaptureWithServiceTest, PausesTheHotKeysAndRefusesTakenKeys)
     Outcomes seen;
     harness.monitor.start([&](const HotkeyCaptureOutcome &outcome) { seen.push_back(printedOutcome(outcome)); });
     EXPECT_TRUE(service->captureOpen());
-    keys.modifier(rightOption, GlobalKeySource::option);
-    keys.modifier(rightOption, 0);
-    harness.send({rightOption, true});
-    harness.send({rightOption, false});
+    keys.modifier(rightAlt, {KeyModifiers::alt});
+    keys.modifier(rightAlt, {});
+    harness.send({rightAlt, true});
+    harness.send({rightAlt, false});
     harness.send({f5, true});
     harness.send({f5, false});
-    harness.send({97, true}); // F6: free
+    harness.send({f6, true}); // free
     answerTrialGrabs();
-    EXPECT_EQ(seen, (Outcomes{"61", "reject: F5 is taken by another app — pick another.", "97"}));
+    EXPECT_EQ(seen, (Outcomes{"Right Alt", "reject: F5 is taken by another app — pick another.", "F6"}));
     EXPECT_EQ(presses, 0);
     harness.monitor.stop();
     EXPECT_FALSE(service->captureOpen());
-    keys.modifier(rightOption, GlobalKeySource::option);
+    keys.modifier(rightAlt, {KeyModifiers::alt});
     EXPECT_EQ(presses, 1);
 }
 
@@ -272,37 +279,43 @@ TEST_F(CaptureWithServiceTest, KeyChangePanelOutcomes)
         KeyChangeTarget target;
         std::vector<Press> presses;
         std::optional<QString> rejected;
-        quint16 keyCode, dictationKeyCode;
+        KeyChord keyCode, dictationKeyCode;
         bool dismissed;
     };
     const std::vector<Case> cases{
-        {"right option as dictation",
+        {"right alt as dictation",
          KeyChangeTarget::dictation,
-         {{rightOption, true}, {rightOption, false}},
+         {{rightAlt, true}, {rightAlt, false}},
          QStringLiteral("Right Alt is already your Ondi key — pick another."),
-         61,
-         54,
+         {rightAlt},
+         {XKB_KEY_Super_R},
          false},
-        {"right command as the assistant key",
+        {"right super as the assistant key",
          KeyChangeTarget::ask,
-         {{54, true}, {54, false}},
+         {{XKB_KEY_Super_R, true}, {XKB_KEY_Super_R, false}},
          QStringLiteral("Right Super is already your dictation key — pick another."),
-         61,
-         54,
+         {rightAlt},
+         {XKB_KEY_Super_R},
          false},
         {"the assistant key it has",
          KeyChangeTarget::ask,
-         {{rightOption, true}, {rightOption, false}},
+         {{rightAlt, true}, {rightAlt, false}},
          {},
-         61,
-         54,
+         {rightAlt},
+         {XKB_KEY_Super_R},
          true},
-        {"F5 as dictation", KeyChangeTarget::dictation, {{f5, true}}, {}, 61, 96, true},
-        {"a letter", KeyChangeTarget::ask, {{keyA, true}}, QString(HotkeyKeySpec::typingKeyMessage), 61, 54, false},
+        {"F5 as dictation", KeyChangeTarget::dictation, {{f5, true}}, {}, {rightAlt}, {f5}, true},
+        {"a letter",
+         KeyChangeTarget::ask,
+         {{keyA, true}},
+         QString(HotkeyKeySpec::typingKeyMessage),
+         {rightAlt},
+         {XKB_KEY_Super_R},
+         false},
     };
     for (const Case &c : cases) {
-        binding->update(61);
-        binding->updateDictation(54);
+        binding->update({rightAlt});
+        binding->updateDictation({XKB_KEY_Super_R});
         bool dismissed = false;
         QWidget host;
         auto *panel = new KeyChangePanel(
@@ -329,13 +342,13 @@ TEST_F(CaptureWithServiceTest, KeyChangePanelOutcomes)
 
 TEST_F(CaptureWithServiceTest, HotkeyCaptureStates)
 {
-    std::vector<quint16> offered;
+    std::vector<KeyChord> offered;
     std::optional<QString> answer = QStringLiteral("no thanks");
     int primary = 0;
     QObject monitorOwner; // a monitor given to the control stays the caller's; it outlives the control
     HotkeyCapture capture(
         *binding,
-        [&](quint16 code) {
+        [&](const KeyChord &code) {
             offered.push_back(code);
             return answer;
         },
@@ -359,11 +372,11 @@ TEST_F(CaptureWithServiceTest, HotkeyCaptureStates)
     EXPECT_EQ(capture.rejected(), QStringLiteral("no thanks"));
     EXPECT_TRUE(capture.isCapturing());
     answer.reset();
-    keysOnly.send({97, true});
+    keysOnly.send({f6, true});
     answerTrialGrabs();
     EXPECT_FALSE(capture.isCapturing());
     EXPECT_FALSE(capture.rejected());
-    EXPECT_EQ(offered, (std::vector<quint16>{96, 97}));
+    EXPECT_EQ(offered, (std::vector<KeyChord>{{f5}, {f6}}));
     EXPECT_FALSE(capture.monitor().isOpen());
 
     capture.startCapture();
@@ -377,22 +390,22 @@ TEST(HotkeyKeycapTest, CentreOfEachKind)
 {
     const struct
     {
-        quint16 code;
+        KeyChord code;
         std::optional<QString> symbol;
         QString centre;
     } cases[] = {
-        {63, QStringLiteral("globe"), {}},
-        {61, QStringLiteral("option"), QStringLiteral("Alt")},
-        {54, QStringLiteral("command"), QStringLiteral("Super")},
-        {57, QStringLiteral("capslock"), QStringLiteral("⇪")},
-        {296, {}, QStringLiteral("Super+K")},
-        {96, {}, QStringLiteral("F5")},
+        {{XKB_KEY_XF86Fn}, QStringLiteral("globe"), {}},
+        {{XKB_KEY_Alt_R}, QStringLiteral("option"), QStringLiteral("Alt")},
+        {{XKB_KEY_Super_R}, QStringLiteral("command"), QStringLiteral("Super")},
+        {{XKB_KEY_Caps_Lock}, QStringLiteral("capslock"), QStringLiteral("⇪")},
+        {{XKB_KEY_k, {KeyModifiers::super}}, {}, QStringLiteral("Super+K")},
+        {{XKB_KEY_F5}, {}, QStringLiteral("F5")},
     };
     for (const auto &c : cases) {
         HotkeyKeycap cap(c.code, 96);
-        EXPECT_EQ(cap.symbol(), c.symbol) << c.code;
+        EXPECT_EQ(cap.symbol(), c.symbol) << HotkeyKeySpec::label(c.code).toStdString();
         if (!c.centre.isEmpty()) {
-            EXPECT_EQ(cap.centreText(), c.centre) << c.code;
+            EXPECT_EQ(cap.centreText(), c.centre) << HotkeyKeySpec::label(c.code).toStdString();
         }
         EXPECT_EQ(cap.width(), 96);
         // The drop shadow fades out inside the widget: its bottom row draws nothing.
@@ -402,7 +415,7 @@ TEST(HotkeyKeycapTest, CentreOfEachKind)
         int inked = 0;
         for (int x = 0; x < drawn.width(); ++x)
             inked += qAlpha(drawn.pixel(x, drawn.height() - 1)) > 0;
-        EXPECT_EQ(inked, 0) << c.code;
+        EXPECT_EQ(inked, 0) << HotkeyKeySpec::label(c.code).toStdString();
     }
 }
 

@@ -13,7 +13,8 @@ using Answers = std::map<std::pair<quint32, quint32>, int>;
 
 constexpr quint32 holds = 1;  // the hold keys' owner
 constexpr quint32 escape = 2; // Escape's owner
-constexpr quint16 f5 = 96, f6 = 97, rightAlt = 61, escapeKey = 53, fn = 63;
+constexpr Keysym f5 = XKB_KEY_F5, f6 = XKB_KEY_F6, rightAlt = XKB_KEY_Alt_R, escapeKey = XKB_KEY_Escape,
+                 fn = XKB_KEY_XF86Fn;
 const QString holdToken = PortalShortcuts::sessionToken();
 const QString stopToken = PortalGlobalKeySource::sessionTokenOf(QStringLiteral("stop"));
 
@@ -26,7 +27,7 @@ void quiet()
     test::processEventsUntil([] { return false; }, 100);
 }
 
-void grab(GlobalKeySource &keys, quint32 owner, quint32 id, quint16 keyCode, quint16 mask, const char *name,
+void grab(GlobalKeySource &keys, quint32 owner, quint32 id, Keysym keyCode, KeyModifiers mask, const char *name,
           const char *text, const char *group = "")
 {
     keys.describeHotKey(owner, id, {QString::fromLatin1(name), QString::fromUtf8(text), QString::fromLatin1(group)});
@@ -34,11 +35,11 @@ void grab(GlobalKeySource &keys, quint32 owner, quint32 id, quint16 keyCode, qui
 }
 
 // Talk on a key (plain and with Alt) and dictation on Right Alt, as the hot-key service asks for them.
-void grabHoldKeys(GlobalKeySource &keys, quint16 talkKey = f5)
+void grabHoldKeys(GlobalKeySource &keys, Keysym talkKey = f5)
 {
-    grab(keys, holds, 1, talkKey, 0, "talk", "Hold to talk to Ondi");
-    grab(keys, holds, 2, talkKey, GlobalKeySource::optionMask, "talk", "Hold to talk to Ondi");
-    grab(keys, holds, 3, rightAlt, 0, "dictate", "Hold to dictate");
+    grab(keys, holds, 1, talkKey, {}, "talk", "Hold to talk to Ondi");
+    grab(keys, holds, 2, talkKey, {KeyModifiers::alt}, "talk", "Hold to talk to Ondi");
+    grab(keys, holds, 3, rightAlt, {}, "dictate", "Hold to dictate");
 }
 
 // The stand-in portal, a source on it and what the source reported.
@@ -157,8 +158,8 @@ TEST_F(PortalGlobalKeySourceOnPrivateBus, EscapeComesAndGoesInASessionOfItsOwnWh
     for (int turn = 1; turn <= 2; ++turn) {
         SCOPED_TRACE(turn);
         desk.answers.clear();
-        grab(desk.keys, escape, 1, escapeKey, 0, "stop", "Stop Ondi", "stop");
-        grab(desk.keys, escape, 2, escapeKey, GlobalKeySource::shiftMask, "stop", "Stop Ondi", "stop");
+        grab(desk.keys, escape, 1, escapeKey, {}, "stop", "Stop Ondi", "stop");
+        grab(desk.keys, escape, 2, escapeKey, {KeyModifiers::shift}, "stop", "Stop Ondi", "stop");
         ASSERT_TRUE(settles([&] { return desk.answers.size() == 2; }));
         EXPECT_EQ(desk.answer(escape, 1), GlobalKeySource::ok);
         ASSERT_TRUE(desk.reports("Activated", stopToken, "stop:Escape", 2));
@@ -185,7 +186,7 @@ TEST_F(PortalGlobalKeySourceOnPrivateBus, AChangedKeyIsANewShortcutInANewSession
     ASSERT_TRUE(desk.reports("Activated", holdToken, "talk:F5", 1));
 
     // As the hot-key service rebinds: every registration let go and made again, in one turn.
-    const auto rebind = [&](quint16 talkKey) {
+    const auto rebind = [&](Keysym talkKey) {
         desk.answers.clear();
         for (quint32 id = 1; id <= 3; ++id)
             desk.keys.unregisterHotKey(holds, id);
@@ -266,8 +267,8 @@ TEST_F(PortalGlobalKeySourceOnPrivateBus, OnlyDescribedKeysThatHaveATriggerBecom
     Desktop desk(QStringLiteral("keys-trial"));
     ASSERT_TRUE(desk.portal.serve());
     desk.keys.install();
-    desk.keys.registerHotKey(holds, 0x10000, f6, 0); // a trial grab: never listed in the desktop's settings
-    grab(desk.keys, holds, 1, fn, 0, "talk", "Hold to talk to Ondi");
+    desk.keys.registerHotKey(holds, 0x10000, f6, {}); // a trial grab: never listed in the desktop's settings
+    grab(desk.keys, holds, 1, fn, {}, "talk", "Hold to talk to Ondi");
     ASSERT_TRUE(settles([&] { return desk.answers.size() == 2; }));
     EXPECT_EQ(desk.answer(holds, 0x10000), GlobalKeySource::unavailable);
     EXPECT_EQ(desk.answer(holds, 1), GlobalKeySource::unknownKey);

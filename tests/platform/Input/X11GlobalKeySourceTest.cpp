@@ -1,5 +1,4 @@
 #include "platform/Input/X11GlobalKeySource.h"
-#include "platform/Input/KeyCodeNames.h"
 #include "tests/support/GrabAnswers.h"
 #include "tests/support/StoppedXServer.h"
 #include "tests/support/TempFixtures.h"
@@ -18,26 +17,6 @@ using namespace quillstead;
 
 namespace {
 
-TEST(KeyCodeNames, StoredCodesMapToThePcKeyInBothDirections)
-{
-    const struct
-    {
-        quint16 code;
-        const char *name;
-    } rows[] = {
-        {61, "RALT"}, {58, "LALT"}, {54, "RWIN"},  {55, "LWIN"},  {57, "CAPS"}, {62, "RCTL"},
-        {60, "RTSH"}, {96, "FK05"}, {122, "FK01"}, {90, "FK20"},  {53, "ESC"},  {0, "AC01"},
-        {40, "AC08"}, {50, "TLDE"}, {76, "KPEN"},  {116, "PGUP"},
-    };
-    for (const auto &row : rows) {
-        EXPECT_EQ(KeyCodeNames::xkbName(row.code), QByteArray(row.name)) << row.code;
-        EXPECT_EQ(KeyCodeNames::keyCode(row.name), row.code) << row.name;
-    }
-    EXPECT_EQ(KeyCodeNames::xkbName(63), std::nullopt) << "Fn is never reported";
-    EXPECT_EQ(KeyCodeNames::xkbName(82), std::nullopt);
-    EXPECT_EQ(KeyCodeNames::keyCode("LVL3"), std::nullopt);
-}
-
 #ifdef QUILLSTEAD_HAVE_X11
 
 constexpr quint32 owner = 0x51535854;
@@ -52,14 +31,14 @@ protected:
         ASSERT_TRUE(keyboard.isOpen());
         source = std::make_unique<X11GlobalKeySource>();
         ASSERT_TRUE(source->isOpen());
-        QObject::connect(source.get(), &GlobalKeySource::modifierChanged, [this](quint16 key, quint32 flags) {
+        QObject::connect(source.get(), &GlobalKeySource::modifierChanged, [this](Keysym key, KeyModifiers flags) {
             modifiers.push_back({key, flags});
         });
         QObject::connect(source.get(), &GlobalKeySource::hotKey, [this](quint32 who, quint32 id, bool pressed) {
             hotKeys.push_back({who, id, pressed});
         });
         QObject::connect(source.get(), &GlobalKeySource::keyDown,
-                         [this](quint16 key, quint32) { keyDowns.push_back(key); });
+                         [this](Keysym key, KeyModifiers) { keyDowns.push_back(key); });
         ASSERT_TRUE(source->install());
         settle(); // the feeds are selected on the display thread
     }
@@ -77,15 +56,15 @@ protected:
     void settle()
     {
         bool answered = false;
-        source->sampleKey(53, [&](std::optional<bool>) { answered = true; });
+        source->sampleKey(XKB_KEY_Escape, [&](std::optional<bool>) { answered = true; });
         ASSERT_TRUE(test::processEventsUntil([&] { return answered; }, 3000));
     }
 
     test::XTestKeyboard keyboard;
     std::unique_ptr<X11GlobalKeySource> source;
-    std::vector<std::pair<quint16, quint32>> modifiers;
+    std::vector<std::pair<Keysym, KeyModifiers>> modifiers;
     std::vector<std::tuple<quint32, quint32, bool>> hotKeys;
-    std::vector<quint16> keyDowns;
+    std::vector<Keysym> keyDowns;
 };
 
 // The application builds its source before the first frame and installs it after.
@@ -105,7 +84,9 @@ TEST_F(X11GlobalKeySourceUnderX11, RightAltGivesOnePressAndOneRelease)
     keyboard.press("RALT");
     keyboard.release("RALT");
     ASSERT_TRUE(waitFor(modifiers, 2));
-    EXPECT_EQ(modifiers, (std::vector<std::pair<quint16, quint32>>{{61, GlobalKeySource::option}, {61, 0}}));
+    EXPECT_EQ(
+        modifiers,
+        (std::vector<std::pair<Keysym, KeyModifiers>>{{XKB_KEY_Alt_R, {KeyModifiers::alt}}, {XKB_KEY_Alt_R, {}}}));
     EXPECT_TRUE(hotKeys.empty());
 }
 
@@ -117,13 +98,15 @@ TEST_F(X11GlobalKeySourceUnderX11, CapsLockFollowsTheLockNotTheKey)
     keyboard.press("CAPS");
     keyboard.release("CAPS");
     ASSERT_TRUE(waitFor(modifiers, 2));
-    EXPECT_EQ(modifiers, (std::vector<std::pair<quint16, quint32>>{{57, GlobalKeySource::capsLock}, {57, 0}}));
+    EXPECT_EQ(modifiers,
+              (std::vector<std::pair<Keysym, KeyModifiers>>{{XKB_KEY_Caps_Lock, {KeyModifiers::capsLock}},
+                                                            {XKB_KEY_Caps_Lock, {}}}));
 }
 
 TEST_F(X11GlobalKeySourceUnderX11, FiveHasTwoGrabsAndAnotherClientIsRefusedWithoutDying)
 {
-    ASSERT_EQ(test::grabAnswer(*source, owner, 1, 96, 0), GlobalKeySource::ok);
-    ASSERT_EQ(test::grabAnswer(*source, owner, 2, 96, GlobalKeySource::optionMask), GlobalKeySource::ok);
+    ASSERT_EQ(test::grabAnswer(*source, owner, 1, XKB_KEY_F5, {}), GlobalKeySource::ok);
+    ASSERT_EQ(test::grabAnswer(*source, owner, 2, XKB_KEY_F5, {KeyModifiers::alt}), GlobalKeySource::ok);
 
     keyboard.press("FK05");
     keyboard.release("FK05");
@@ -139,13 +122,13 @@ TEST_F(X11GlobalKeySourceUnderX11, FiveHasTwoGrabsAndAnotherClientIsRefusedWitho
     // The server refuses a second client's grab of the same key: an answer, not an exit.
     X11GlobalKeySource other;
     ASSERT_TRUE(other.isOpen());
-    EXPECT_EQ(test::grabAnswer(other, owner, 1, 96, 0), 10 /* BadAccess */);
-    EXPECT_EQ(test::grabAnswer(other, owner, 2, 97, 0), GlobalKeySource::ok);
+    EXPECT_EQ(test::grabAnswer(other, owner, 1, XKB_KEY_F5, {}), 10 /* BadAccess */);
+    EXPECT_EQ(test::grabAnswer(other, owner, 2, XKB_KEY_F6, {}), GlobalKeySource::ok);
 }
 
 TEST_F(X11GlobalKeySourceUnderX11, AModifierLetGoWhileAHotKeyIsHeldIsReleased)
 {
-    ASSERT_EQ(test::grabAnswer(*source, owner, 1, 96, GlobalKeySource::optionMask), GlobalKeySource::ok);
+    ASSERT_EQ(test::grabAnswer(*source, owner, 1, XKB_KEY_F5, {KeyModifiers::alt}), GlobalKeySource::ok);
 
     keyboard.press("LALT");
     keyboard.press("FK05");
@@ -153,25 +136,28 @@ TEST_F(X11GlobalKeySourceUnderX11, AModifierLetGoWhileAHotKeyIsHeldIsReleased)
     keyboard.release("FK05");
     ASSERT_TRUE(waitFor(hotKeys, 2));
     ASSERT_TRUE(waitFor(modifiers, 2));
-    EXPECT_EQ(modifiers, (std::vector<std::pair<quint16, quint32>>{{58, GlobalKeySource::option}, {58, 0}}));
+    EXPECT_EQ(
+        modifiers,
+        (std::vector<std::pair<Keysym, KeyModifiers>>{{XKB_KEY_Alt_L, {KeyModifiers::alt}}, {XKB_KEY_Alt_L, {}}}));
 }
 
 TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
 {
-    const quint16 masks[] = {0, 0x100, 0x800, 0x1000, 0x200};
+    const KeyModifiers masks[]
+        = {{}, {KeyModifiers::super}, {KeyModifiers::alt}, {KeyModifiers::control}, {KeyModifiers::shift}};
     quint32 id = 1;
-    for (const quint16 mask : masks)
-        ASSERT_EQ(test::grabAnswer(*source, owner, id++, 53, mask), GlobalKeySource::ok) << mask;
-    source->setKeyMonitored(53, true);
+    for (const KeyModifiers mask : masks)
+        ASSERT_EQ(test::grabAnswer(*source, owner, id++, XKB_KEY_Escape, mask), GlobalKeySource::ok) << mask.bits;
+    source->setKeyMonitored(XKB_KEY_Escape, true);
     settle();
     keyboard.press("ESC");
     keyboard.release("ESC");
     ASSERT_TRUE(waitFor(hotKeys, 2));
     EXPECT_EQ(std::get<1>(hotKeys.front()), 1u);
-    EXPECT_EQ(keyDowns, std::vector<quint16>{53}) << "the monitor sees the grabbed key too";
+    EXPECT_EQ(keyDowns, std::vector<Keysym>{XKB_KEY_Escape}) << "the monitor sees the grabbed key too";
 
     X11GlobalKeySource other;
-    EXPECT_EQ(test::grabAnswer(other, owner, 9, 53, 0), 10) << "held while registered";
+    EXPECT_EQ(test::grabAnswer(other, owner, 9, XKB_KEY_Escape, {}), 10) << "held while registered";
     for (quint32 i = 1; i <= 5; ++i)
         source->unregisterHotKey(owner, i);
     settle();
@@ -179,7 +165,7 @@ TEST_F(X11GlobalKeySourceUnderX11, EscapeIsGrabbedOnlyWhileRegistered)
     keyboard.release("ESC");
     ASSERT_TRUE(waitFor(keyDowns, 2)) << "released under the grab, so this press is no auto-repeat";
     EXPECT_EQ(hotKeys.size(), 2u);
-    EXPECT_EQ(test::grabAnswer(other, owner, 9, 53, 0), GlobalKeySource::ok) << "free once unregistered";
+    EXPECT_EQ(test::grabAnswer(other, owner, 9, XKB_KEY_Escape, {}), GlobalKeySource::ok) << "free once unregistered";
 }
 
 // A stalled display holds no caller up. Once it answers, the grab kept is answered and held, one let
@@ -193,11 +179,11 @@ TEST_F(X11GlobalKeySourceUnderX11, AStoppedServerHoldsUpNoCallAndKeepsNoGrabLetG
     test::StoppedXServer stopped;
     ASSERT_TRUE(stopped.isStopped());
     stopped.letGoAfter(std::chrono::seconds(10));
-    source->registerHotKey(owner, 1, 96, 0); // F5: kept
-    source->registerHotKey(owner, 2, 97, 0); // F6: let go before the answer
+    source->registerHotKey(owner, 1, XKB_KEY_F5, {}); // F5: kept
+    source->registerHotKey(owner, 2, XKB_KEY_F6, {}); // F6: let go before the answer
     source->unregisterHotKey(owner, 2);
-    source->registerHotKey(owner, 3, 98, 0); // F7, then F8 in its place
-    source->registerHotKey(owner, 3, 100, 0);
+    source->registerHotKey(owner, 3, XKB_KEY_F7, {}); // F7, then F8 in its place
+    source->registerHotKey(owner, 3, XKB_KEY_F8, {});
     ASSERT_FALSE(stopped.waitedOn()) << "a call waited on the stopped display";
     test::processEventsUntil([] { return false; }, 300);
     EXPECT_TRUE(answers.empty()) << "nothing is answered while the display is stopped";
@@ -211,24 +197,24 @@ TEST_F(X11GlobalKeySourceUnderX11, AStoppedServerHoldsUpNoCallAndKeepsNoGrabLetG
 
     X11GlobalKeySource other;
     ASSERT_TRUE(other.isOpen());
-    EXPECT_EQ(test::grabAnswer(other, owner, 9, 97, 0), GlobalKeySource::ok) << "F6 was let go";
-    EXPECT_EQ(test::grabAnswer(other, owner, 10, 98, 0), GlobalKeySource::ok) << "F7 was replaced";
-    EXPECT_EQ(test::grabAnswer(other, owner, 11, 96, 0), 10) << "F5 is held";
-    EXPECT_EQ(test::grabAnswer(other, owner, 12, 100, 0), 10) << "F8 is held";
+    EXPECT_EQ(test::grabAnswer(other, owner, 9, XKB_KEY_F6, {}), GlobalKeySource::ok) << "F6 was let go";
+    EXPECT_EQ(test::grabAnswer(other, owner, 10, XKB_KEY_F7, {}), GlobalKeySource::ok) << "F7 was replaced";
+    EXPECT_EQ(test::grabAnswer(other, owner, 11, XKB_KEY_F5, {}), 10) << "F5 is held";
+    EXPECT_EQ(test::grabAnswer(other, owner, 12, XKB_KEY_F8, {}), 10) << "F8 is held";
 }
 
 TEST_F(X11GlobalKeySourceUnderX11, SamplesTheKeyboard)
 {
     std::vector<std::optional<bool>> answers;
     const auto ask
-        = [&](quint16 key) { source->sampleKey(key, [&](std::optional<bool> down) { answers.push_back(down); }); };
+        = [&](Keysym key) { source->sampleKey(key, [&](std::optional<bool> down) { answers.push_back(down); }); };
     keyboard.press("RCTL");
-    ask(62);
+    ask(XKB_KEY_Control_R);
     ASSERT_TRUE(waitFor(answers, 1));
     keyboard.release("RCTL");
-    ask(62);
-    ask(57);
-    ask(63);
+    ask(XKB_KEY_Control_R);
+    ask(XKB_KEY_Caps_Lock);
+    ask(XKB_KEY_XF86Fn);
     ASSERT_TRUE(waitFor(answers, 4));
     EXPECT_EQ(answers, (std::vector<std::optional<bool>>{true, false, std::nullopt, std::nullopt}));
 }

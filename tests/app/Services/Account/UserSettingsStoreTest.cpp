@@ -42,7 +42,7 @@ protected:
 
     void fillEverySetting()
     {
-        defaults().set(K::hotkeyKeyCode, 12);
+        defaults().set(K::assistantKeyCode, 12);
         defaults().set(K::dictationKeyCode, 13);
         defaults().set(K::reminderSelfRecipient, QStringLiteral("+1"));
         defaults().set(K::toneConsentEnabled, true);
@@ -83,7 +83,7 @@ TEST_F(UserSettingsStoreTest, HydrateWritesEveryMemberWithAnAuthorisedGet)
 
     EXPECT_TRUE(store.didHydrate());
     EXPECT_EQ(changed.count(), 2); // the answer, then didHydrate
-    EXPECT_EQ(defaults().integer(K::hotkeyKeyCode), 49);
+    EXPECT_EQ(defaults().integer(K::assistantKeyCode), 49);
     EXPECT_EQ(defaults().integer(K::dictationKeyCode), 54);
     EXPECT_EQ(defaults().string(K::reminderSelfRecipient), QString());
     EXPECT_EQ(defaults().boolean(K::toneConsentEnabled), true);
@@ -124,7 +124,7 @@ TEST_F(UserSettingsStoreTest, AnswersDecideWhichKeysStayOrGo)
         {"chatModelNullRemoves", 200, R"({"chat_model":null})", without({K::chatModel})},
         {"chatModelEmptyRemoves", 200, R"({"chat_model":""})", without({K::chatModel})},
         {"keycodeNullRemoves", 200, R"({"hotkey_keycode":null,"tone_consent_enabled":null})",
-         without({K::hotkeyKeyCode, K::toneConsentEnabled})},
+         without({K::assistantKeyCode, K::toneConsentEnabled})},
         {"everyNullRemovesEverything",
          200,
          R"({"hotkey_keycode":null,"dictation_keycode":null,"reminder_self_recipient":null,
@@ -209,7 +209,7 @@ TEST_F(UserSettingsStoreTest, SettersWriteLocallyThenSendOneMember)
         QString key;
         QVariant local; // invalid: the key is removed
     } rows[] = {
-        {"hotkey", [&] { return store.setHotkeyKeycode(61); }, {{"hotkey_keycode", 61}}, K::hotkeyKeyCode, 61},
+        {"hotkey", [&] { return store.setHotkeyKeycode(61); }, {{"hotkey_keycode", 61}}, K::assistantKeyCode, 61},
         {"dictationKey",
          [&] { return store.setDictationKeycode(54); },
          {{"dictation_keycode", 54}},
@@ -320,7 +320,7 @@ TEST_F(UserSettingsStoreTest, AnAccountChangeClearsEverySyncedKeyAndDropsTheOldA
     AccountScope::bind(QStringLiteral("user-c"));
     ASSERT_TRUE(test::processEventsUntil([&] { return done; }));
     EXPECT_FALSE(store.chatModelId());
-    EXPECT_FALSE(defaults().contains(K::hotkeyKeyCode));
+    EXPECT_FALSE(defaults().contains(K::assistantKeyCode));
     EXPECT_TRUE(store.didHydrate());
     AccountScope::clear();
 }

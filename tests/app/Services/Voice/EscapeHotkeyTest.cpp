@@ -30,14 +30,14 @@ protected:
             return true;
         };
     }
-    bool grabbedEscape(quint16 mask) { return keys.grabbed(53, mask, true); }
+    bool grabbedEscape(KeyModifiers mask) { return keys.grabbed(XKB_KEY_Escape, mask, true); }
     // The grabs' answers.
     static void settle()
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    void monitorEscape(quint32 flags = 0) { keys.monitoredDown(53, flags); }
+    void monitorEscape(KeyModifiers held = {}) { keys.monitoredDown(XKB_KEY_Escape, held); }
 };
 
 TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
@@ -45,10 +45,13 @@ TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
     EXPECT_TRUE(keys.active.empty());
     escape.registerKey();
     escape.registerKey();
-    const std::vector<Reg> five{
-        {sig, 1, 53, 0}, {sig, 2, 53, 0x100}, {sig, 3, 53, 0x800}, {sig, 4, 53, 0x1000}, {sig, 5, 53, 0x200}};
+    const std::vector<Reg> five{{sig, 1, XKB_KEY_Escape, {}},
+                                {sig, 2, XKB_KEY_Escape, {KeyModifiers::super}},
+                                {sig, 3, XKB_KEY_Escape, {KeyModifiers::alt}},
+                                {sig, 4, XKB_KEY_Escape, {KeyModifiers::control}},
+                                {sig, 5, XKB_KEY_Escape, {KeyModifiers::shift}}};
     EXPECT_EQ(keys.registered, five);
-    EXPECT_EQ(keys.monitored, std::set<quint16>{53});
+    EXPECT_EQ(keys.monitored, std::set<Keysym>{XKB_KEY_Escape});
     // In a group of their own: coming and going with each turn, they must not touch the hold keys.
     const GlobalKeySource::HotKeyDescription stop{QStringLiteral("stop"), QStringLiteral("Stop Ondi"),
                                                   QStringLiteral("stop")};
@@ -58,7 +61,7 @@ TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
     escape.unregisterKey();
     EXPECT_TRUE(keys.active.empty());
     EXPECT_TRUE(keys.monitored.empty());
-    EXPECT_FALSE(grabbedEscape(0));
+    EXPECT_FALSE(grabbedEscape({}));
     monitorEscape();
     EXPECT_EQ(presses, 0) << "a disarmed monitor delivers nothing";
 
@@ -71,9 +74,9 @@ TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
 TEST_F(EscapeHotkeyTest, OnePressSeenByBothPathsCancelsOnce)
 {
     escape.registerKey();
-    EXPECT_TRUE(grabbedEscape(0x200)); // Shift+Escape
+    EXPECT_TRUE(grabbedEscape({KeyModifiers::shift}));
     clock.advance(30ms);
-    monitorEscape(GlobalKeySource::shift);
+    monitorEscape({KeyModifiers::shift});
     EXPECT_EQ(presses, 1);
     EXPECT_TRUE(
         log.messages().contains(QStringLiteral("Esc via eventMonitor coalesced (duplicate of the other path)")));
@@ -109,23 +112,23 @@ TEST_F(EscapeHotkeyTest, ReArmingAcceptsAtOnce)
     EXPECT_EQ(presses, 2);
 }
 
-TEST_F(EscapeHotkeyTest, CommandOptionEscapeNeverCancels)
+TEST_F(EscapeHotkeyTest, SuperAltEscapeNeverCancels)
 {
     escape.registerKey();
-    monitorEscape(GlobalKeySource::command | GlobalKeySource::option);
+    monitorEscape({KeyModifiers::super | KeyModifiers::alt});
     EXPECT_EQ(presses, 0);
-    EXPECT_FALSE(grabbedEscape(0x100 | 0x800)) << "no grab holds command and option";
+    EXPECT_FALSE(grabbedEscape({KeyModifiers::super | KeyModifiers::alt})) << "no grab holds Super and Alt";
 }
 
 TEST_F(EscapeHotkeyTest, WithEveryGrabRefusedTheMonitorStillServes)
 {
-    for (const quint16 mask : HudCancelPolicy::escapeModifierMasks)
-        keys.refusals[{53, mask}] = 10;
+    for (const KeyModifiers mask : HudCancelPolicy::escapeModifierMasks)
+        keys.refusals[{XKB_KEY_Escape, mask.bits}] = 10;
     escape.registerKey();
     settle();
     EXPECT_TRUE(log.messages().contains(
         QStringLiteral("Esc hotkey registration failed for every modifier mask; monitor-only fallback")));
-    EXPECT_TRUE(log.messages().contains(QStringLiteral("Esc hotkey mask 2048 unavailable (status=10)")));
+    EXPECT_TRUE(log.messages().contains(QStringLiteral("Esc hotkey mask 8 unavailable (status=10)")));
     monitorEscape();
     EXPECT_EQ(presses, 1);
 }
@@ -141,18 +144,18 @@ TEST_F(EscapeHotkeyTest, WithoutACallbackNothingIsCancelled)
 // Refusals answered after the panel closed and opened again belong to no current arming.
 TEST_F(EscapeHotkeyTest, AnswersOfAnEarlierArmingAreDropped)
 {
-    for (const quint16 mask : HudCancelPolicy::escapeModifierMasks)
-        keys.refusals[{53, mask}] = 10;
+    for (const KeyModifiers mask : HudCancelPolicy::escapeModifierMasks)
+        keys.refusals[{XKB_KEY_Escape, mask.bits}] = 10;
     escape.registerKey();
     escape.unregisterKey();
     settle();
     EXPECT_TRUE(log.messages().isEmpty());
-    EXPECT_FALSE(grabbedEscape(0));
+    EXPECT_FALSE(grabbedEscape({}));
     keys.refusals.clear();
     escape.registerKey();
     settle();
     EXPECT_TRUE(log.messages().isEmpty());
-    EXPECT_TRUE(grabbedEscape(0));
+    EXPECT_TRUE(grabbedEscape({}));
     EXPECT_EQ(presses, 1);
 }
 

@@ -39,16 +39,16 @@ protected:
     void settle()
     {
         bool answered = false;
-        keys.sampleKey(53, [&](std::optional<bool>) { answered = true; });
+        keys.sampleKey(XKB_KEY_Escape, [&](std::optional<bool>) { answered = true; });
         ASSERT_TRUE(test::processEventsUntil([&] { return answered; }, 10000));
     }
     // Whether another client can grab the key within a few seconds (an ungrab posted to the key
     // thread reaches the server a little later); the trial grab is let go.
-    static bool freeForOthers(quint16 keyCode)
+    static bool freeForOthers(Keysym keyCode)
     {
         X11GlobalKeySource other;
         const bool free = test::processEventsUntil(
-            [&] { return test::grabAnswer(other, 1, 1, keyCode, 0, 500) == GlobalKeySource::ok; }, 3000);
+            [&] { return test::grabAnswer(other, 1, 1, keyCode, {}, 500) == GlobalKeySource::ok; }, 3000);
         other.unregisterHotKey(1, 1);
         return free;
     }
@@ -111,7 +111,7 @@ TEST_F(GlobalKeysUnderX11, EscapeCancelsOnceAndOnlyWhileArmed)
 // waits for it, and once it answers the new key starts a turn and Escape is free again.
 TEST_F(GlobalKeysUnderX11, AStalledServerFreezesNothingAndLeavesNoGrabUnused)
 {
-    binding.update(96); // F5
+    binding.update({XKB_KEY_F5});
     HotkeyService service(keys, binding, Clock::shared(), hub);
     std::vector<std::string> calls;
     service.onPress = [&](HotkeyMode mode, bool) { calls.push_back(std::string("press ") + printed(mode)); };
@@ -122,7 +122,7 @@ TEST_F(GlobalKeysUnderX11, AStalledServerFreezesNothingAndLeavesNoGrabUnused)
         test::StoppedXServer stopped;
         ASSERT_TRUE(stopped.isStopped());
         stopped.letGoAfter(std::chrono::seconds(10));
-        binding.update(97); // F6
+        binding.update({XKB_KEY_F6});
         escape.registerKey();
         escape.unregisterKey();
         EXPECT_FALSE(stopped.waitedOn()) << "the main thread never waits on the display";
@@ -133,7 +133,7 @@ TEST_F(GlobalKeysUnderX11, AStalledServerFreezesNothingAndLeavesNoGrabUnused)
     EXPECT_TRUE(test::processEventsUntil([&] { return !calls.empty(); }, 3000)) << "F6 is grabbed and answered";
 
     EXPECT_TRUE(freeForOthers(EscapeHotkey::escapeKeyCode)) << "Escape is not left grabbed";
-    EXPECT_TRUE(freeForOthers(96)) << "F5 is let go";
+    EXPECT_TRUE(freeForOthers(XKB_KEY_F5)) << "F5 is let go";
 }
 
 } // namespace

@@ -18,6 +18,10 @@ using namespace quillstead;
 namespace {
 
 const std::string kPath = "/v1/user/settings";
+const KeyChord rightAlt{XKB_KEY_Alt_R};
+const KeyChord rightSuper{XKB_KEY_Super_R};
+const KeyChord f5{XKB_KEY_F5};
+const KeyChord superShiftK{XKB_KEY_k, {KeyModifiers::super | KeyModifiers::shift}};
 
 class HotkeyBindingTest : public ::testing::Test
 {
@@ -52,12 +56,13 @@ TEST_F(HotkeyBindingTest, StoredValuesThatDoNotDecodeGiveTheDefaults)
     {
         const char *name;
         std::optional<qint64> stored, storedDictation;
-        quint16 keyCode, dictationKeyCode;
+        KeyChord keyCode, dictationKeyCode;
     } rows[] = {
-        {"nothing stored", std::nullopt, std::nullopt, 61, 54},
-        {"a modifier key with modifier bits", 0x13D, 0x136, 61, 54},
-        {"a combo and a function key", 0x328, 96, 0x328, 96},
-        {"out of range", 5000, -1, 61, 54},
+        {"nothing stored", std::nullopt, std::nullopt, rightAlt, rightSuper},
+        {"a modifier key with modifier bits", 0x13D, 0x136, rightAlt, rightSuper},
+        {"a combo and a function key", 0x328, 96, superShiftK, f5},
+        {"out of range", 5000, -1, rightAlt, rightSuper},
+        {"codes no PC key matches", 82, 10, rightAlt, rightSuper},
     };
     for (const auto &row : rows) {
         defaults().remove(HotkeyBinding::defaultsKey);
@@ -79,8 +84,8 @@ TEST_F(HotkeyBindingTest, AChangeIsPublishedStoredAndSentOnce)
     QSignalSpy changed(&binding, &HotkeyBinding::keyCodeChanged);
     QSignalSpy dictationChanged(&binding, &HotkeyBinding::dictationKeyCodeChanged);
 
-    binding.update(96);
-    binding.updateDictation(0x328);
+    binding.update(f5);
+    binding.updateDictation(superShiftK);
     ASSERT_TRUE(test::processEventsUntil([&] { return server.requests().size() >= 2; }));
 
     EXPECT_EQ(changed.count(), 1);
@@ -102,16 +107,18 @@ TEST_F(HotkeyBindingTest, AnUnchangedOrCollidingKeyChangesNothing)
     QSignalSpy changed(&binding, &HotkeyBinding::keyCodeChanged);
     QSignalSpy dictationChanged(&binding, &HotkeyBinding::dictationKeyCodeChanged);
 
-    binding.update(61);          // already the assistant key
-    binding.update(54);          // the dictation key
-    binding.updateDictation(61); // the assistant key
-    binding.updateDictation(54); // already the dictation key
+    binding.update(rightAlt);                                      // already the assistant key
+    binding.update(rightSuper);                                    // the dictation key
+    binding.updateDictation(rightAlt);                             // the assistant key
+    binding.updateDictation(rightSuper);                           // already the dictation key
+    binding.update({XKB_KEY_Pause, {KeyModifiers::control}});      // no stored form
+    binding.updateDictation({XKB_KEY_Print, {KeyModifiers::alt}}); // no stored form
     EXPECT_TRUE(sentNothing());
 
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(dictationChanged.count(), 0);
-    EXPECT_EQ(binding.keyCode(), 61);
-    EXPECT_EQ(binding.dictationKeyCode(), 54);
+    EXPECT_EQ(binding.keyCode(), rightAlt);
+    EXPECT_EQ(binding.dictationKeyCode(), rightSuper);
     EXPECT_FALSE(defaults().contains(HotkeyBinding::defaultsKey));
     EXPECT_FALSE(defaults().contains(HotkeyBinding::dictationDefaultsKey));
     EXPECT_TRUE(server.requests().empty());
@@ -119,9 +126,11 @@ TEST_F(HotkeyBindingTest, AnUnchangedOrCollidingKeyChangesNothing)
 
 TEST_F(HotkeyBindingTest, CollisionMessageNamesTheProposedKeyAndTheOther)
 {
-    EXPECT_EQ(HotkeyBinding::collisionMessage(96, 0x160, QStringLiteral("dictation")),
+    const KeyChord superF5{XKB_KEY_F5, {KeyModifiers::super}};
+    EXPECT_EQ(HotkeyBinding::collisionMessage(f5, superF5, QStringLiteral("dictation")),
               QStringLiteral("F5 is already your dictation key — pick another."));
-    EXPECT_EQ(HotkeyBinding::collisionMessage(0x160, 0x460, QStringLiteral("Ondi")), std::nullopt);
+    EXPECT_EQ(HotkeyBinding::collisionMessage(superF5, {XKB_KEY_F5, {KeyModifiers::alt}}, QStringLiteral("Ondi")),
+              std::nullopt);
 }
 
 } // namespace

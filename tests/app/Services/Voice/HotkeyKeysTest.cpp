@@ -10,15 +10,17 @@ namespace {
 using HotkeyKeySpec::Binding;
 using HotkeyKeySpec::Reject;
 
-const HotkeyModifiers none{};
-const HotkeyModifiers shift{HotkeyModifiers::shift};
-const HotkeyModifiers command{HotkeyModifiers::command};
-const HotkeyModifiers commandShift{HotkeyModifiers::command | HotkeyModifiers::shift};
+const KeyModifiers none{};
+const KeyModifiers shift{KeyModifiers::shift};
+const KeyModifiers super{KeyModifiers::super};
+const KeyModifiers superShift{KeyModifiers::super | KeyModifiers::shift};
+const KeyModifiers alt{KeyModifiers::alt};
+const KeyModifiers control{KeyModifiers::control};
 
 std::string describe(const HotkeyCaptureOutcome &outcome)
 {
     if (const auto *binding = std::get_if<Binding>(&outcome))
-        return "binding " + std::to_string(binding->encoded);
+        return "binding " + HotkeyKeySpec::label(binding->chord).toStdString();
     return "reject " + std::get<Reject>(outcome).message.toStdString();
 }
 
@@ -28,16 +30,17 @@ TEST(HotkeyKeySpec, DecodeStoredKeepsOnlyValidBindings)
     {
         const char *name;
         qint64 raw;
-        std::optional<quint16> decoded;
+        std::optional<KeyChord> decoded;
     } rows[] = {
         {"absent key reads 0", 0, std::nullopt},
         {"negative", -5, std::nullopt},
-        {"right option", 61, 61},
+        {"right option", 61, KeyChord{XKB_KEY_Alt_R}},
         {"modifier key with the command bit", 0x13D, std::nullopt},
-        {"command shift K", 0x328, 0x328},
-        {"highest valid", 4095, 4095},
+        {"command shift K", 0x328, KeyChord{XKB_KEY_k, superShift}},
+        {"every modifier bit on the down arrow", 0xF7D, KeyChord{XKB_KEY_Down, KeyModifiers::chord()}},
+        {"a code no PC key matches", 4095, std::nullopt},
         {"bits 12 and up", 4096, std::nullopt},
-        {"F5", 96, 96},
+        {"F5", 96, KeyChord{XKB_KEY_F5}},
     };
     for (const auto &row : rows)
         EXPECT_EQ(HotkeyKeySpec::decodeStored(row.raw), row.decoded) << row.name;
@@ -47,55 +50,58 @@ TEST(HotkeyKeySpec, LabelsAndSymbols)
 {
     const struct
     {
-        quint16 encoded;
+        KeyChord chord;
         QString label;
         std::optional<QString> symbol;
     } rows[] = {
-        {0x328, QStringLiteral("Shift+Super+K"), std::nullopt},
-        {0x100 | 96, QStringLiteral("Super+F5"), std::nullopt},
-        {96, QStringLiteral("F5"), std::nullopt},
-        {82, QStringLiteral("Key 82"), std::nullopt},
-        {63, QStringLiteral("Fn"), QStringLiteral("globe")},
-        {61, QStringLiteral("Right Alt"), QStringLiteral("option")},
-        {54, QStringLiteral("Right Super"), QStringLiteral("command")},
-        {57, QStringLiteral("Caps Lock"), QStringLiteral("capslock")},
-        {62, QStringLiteral("Right Ctrl"), QStringLiteral("control")},
-        // Modifiers keep their order whatever the bits: control, option, shift, command.
-        {0xF00 | 0, QStringLiteral("Ctrl+Alt+Shift+Super+A"), std::nullopt},
-        {0x400 | 116, QStringLiteral("Alt+Page Up"), std::nullopt},
-        {0x400 | 51, QStringLiteral("Alt+Backspace"), std::nullopt},
-        {50, QStringLiteral("`"), std::nullopt},
-        {42, QStringLiteral("\\"), std::nullopt},
-        {123, QStringLiteral("←"), std::nullopt},
-        {76, QStringLiteral("Enter"), std::nullopt},
-        {117, QStringLiteral("Delete"), std::nullopt},
+        {{XKB_KEY_k, superShift}, QStringLiteral("Shift+Super+K"), std::nullopt},
+        {{XKB_KEY_F5, super}, QStringLiteral("Super+F5"), std::nullopt},
+        {{XKB_KEY_F5}, QStringLiteral("F5"), std::nullopt},
+        // Keys the stored codes lack still have names.
+        {{XKB_KEY_Pause}, QStringLiteral("Pause"), std::nullopt},
+        {{XKB_KEY_Print, control}, QStringLiteral("Ctrl+Print"), std::nullopt},
+        {{XKB_KEY_KP_Add}, QStringLiteral("KP_Add"), std::nullopt},
+        {{XKB_KEY_XF86Fn}, QStringLiteral("Fn"), QStringLiteral("globe")},
+        {{XKB_KEY_Alt_R}, QStringLiteral("Right Alt"), QStringLiteral("option")},
+        {{XKB_KEY_Super_R}, QStringLiteral("Right Super"), QStringLiteral("command")},
+        {{XKB_KEY_Caps_Lock}, QStringLiteral("Caps Lock"), QStringLiteral("capslock")},
+        {{XKB_KEY_Control_R}, QStringLiteral("Right Ctrl"), QStringLiteral("control")},
+        // Modifiers keep their order whatever the bits: Ctrl, Alt, Shift, Super.
+        {{XKB_KEY_a, KeyModifiers::chord()}, QStringLiteral("Ctrl+Alt+Shift+Super+A"), std::nullopt},
+        {{XKB_KEY_Prior, alt}, QStringLiteral("Alt+Page Up"), std::nullopt},
+        {{XKB_KEY_BackSpace, alt}, QStringLiteral("Alt+Backspace"), std::nullopt},
+        {{XKB_KEY_grave}, QStringLiteral("`"), std::nullopt},
+        {{XKB_KEY_backslash}, QStringLiteral("\\"), std::nullopt},
+        {{XKB_KEY_Left}, QStringLiteral("←"), std::nullopt},
+        {{XKB_KEY_KP_Enter}, QStringLiteral("Enter"), std::nullopt},
+        {{XKB_KEY_Delete}, QStringLiteral("Delete"), std::nullopt},
     };
     for (const auto &row : rows) {
-        EXPECT_EQ(HotkeyKeySpec::label(row.encoded), row.label) << row.encoded;
-        EXPECT_EQ(HotkeyKeySpec::symbol(row.encoded), row.symbol) << row.encoded;
+        EXPECT_EQ(HotkeyKeySpec::label(row.chord), row.label) << row.label.toStdString();
+        EXPECT_EQ(HotkeyKeySpec::symbol(row.chord), row.symbol) << row.label.toStdString();
     }
 }
 
-// Each modifier key is named after the PC key the code is grabbed as (Super for the command codes,
-// Alt for the option codes), and its cap shows that key's word.
+// Each modifier key is named after its PC key, and its cap shows that key's word.
 TEST(HotkeyKeySpec, ModifierKeysHaveTheirPcNamesAndCaps)
 {
     const struct
     {
-        quint16 code;
+        Keysym key;
         const char *label;
         const char *keycap;
     } rows[] = {
-        {54, "Right Super", "Super"}, {55, "Left Super", "Super"},
-        {56, "Left Shift", "Shift"},  {57, "Caps Lock", "⇪"},
-        {58, "Left Alt", "Alt"},      {59, "Left Ctrl", "Ctrl"},
-        {60, "Right Shift", "Shift"}, {61, "Right Alt", "Alt"},
-        {62, "Right Ctrl", "Ctrl"},   {63, "Fn", "fn"},
+        {XKB_KEY_Super_R, "Right Super", "Super"}, {XKB_KEY_Super_L, "Left Super", "Super"},
+        {XKB_KEY_Shift_L, "Left Shift", "Shift"},  {XKB_KEY_Caps_Lock, "Caps Lock", "⇪"},
+        {XKB_KEY_Alt_L, "Left Alt", "Alt"},        {XKB_KEY_Control_L, "Left Ctrl", "Ctrl"},
+        {XKB_KEY_Shift_R, "Right Shift", "Shift"}, {XKB_KEY_Alt_R, "Right Alt", "Alt"},
+        {XKB_KEY_Control_R, "Right Ctrl", "Ctrl"}, {XKB_KEY_XF86Fn, "Fn", "fn"},
     };
     for (const auto &row : rows) {
-        const QString label = HotkeyKeySpec::label(row.code);
-        EXPECT_EQ(label, QString::fromUtf8(row.label)) << row.code;
-        EXPECT_EQ(HotkeyHints::keycap(label), QString::fromUtf8(row.keycap)) << row.code;
+        const QString label = HotkeyKeySpec::label({row.key});
+        EXPECT_EQ(label, QString::fromUtf8(row.label)) << row.label;
+        EXPECT_EQ(HotkeyHints::keycap(label), QString::fromUtf8(row.keycap)) << row.label;
+        EXPECT_TRUE(HotkeyKeySpec::isModifierKeyCode(row.key)) << row.label;
     }
 }
 
@@ -105,9 +111,10 @@ TEST(HotkeyKeySpec, NoBindingIsNamedWithAMacKey)
                                 QStringLiteral("⇧"),   QStringLiteral("Option"),  QStringLiteral("Command"),
                                 QStringLiteral("Cmd"), QStringLiteral("Control"), QStringLiteral("Forward Delete")};
     for (quint16 encoded = 1; encoded <= 4095; ++encoded) {
-        if (!HotkeyKeySpec::decodeStored(encoded))
+        const std::optional<KeyChord> chord = HotkeyKeySpec::decodeStored(encoded);
+        if (!chord)
             continue;
-        const QString label = HotkeyKeySpec::label(encoded);
+        const QString label = HotkeyKeySpec::label(*chord);
         const QString keycap = HotkeyHints::keycap(label);
         for (const QString &word : macWords) {
             EXPECT_FALSE(label.contains(word, Qt::CaseInsensitive)) << encoded << ": " << label.toStdString();
@@ -118,66 +125,75 @@ TEST(HotkeyKeySpec, NoBindingIsNamedWithAMacKey)
 
 TEST(HotkeyKeySpec, KeyTablesHaveTheirSizesAndNoOverlap)
 {
-    EXPECT_EQ(HotkeyKeySpec::bareKeyCodes().size(), 25u);
-    EXPECT_EQ(HotkeyKeySpec::typingKeyCodes().size(), 58u);
-    for (const quint16 code : HotkeyKeySpec::bareKeyCodes()) {
-        EXPECT_FALSE(HotkeyKeySpec::typingKeyCodes().count(code)) << code;
-        EXPECT_FALSE(HotkeyKeySpec::isModifierKeyCode(code)) << code;
+    EXPECT_EQ(HotkeyKeySpec::bareKeys().size(), 25u);
+    EXPECT_EQ(HotkeyKeySpec::typingKeys().size(), 58u);
+    for (const Keysym key : HotkeyKeySpec::bareKeys()) {
+        EXPECT_FALSE(HotkeyKeySpec::typingKeys().count(key)) << key;
+        EXPECT_FALSE(HotkeyKeySpec::isModifierKeyCode(key)) << key;
     }
 }
 
 TEST(HotkeyKeySpec, ValidateAcceptsModifiersFunctionKeysAndCombos)
 {
     const QString typing = HotkeyKeySpec::typingKeyMessage;
+    const QString unstorable = HotkeyKeySpec::unstorableKeyMessage;
     const struct
     {
         const char *name;
-        quint16 keyCode;
-        HotkeyModifiers modifiers;
+        Keysym key;
+        KeyModifiers modifiers;
         HotkeyCaptureOutcome outcome;
     } rows[] = {
-        {"a letter with shift only", 0, shift, Reject{typing}},
-        {"a letter alone", 0, none, Reject{typing}},
-        {"a letter with command", 0, command, Binding{0x100}},
-        {"shift joins a command combo", 40, commandShift, Binding{0x328}},
-        {"F5 alone", 96, none, Binding{96}},
-        {"shift F5 is a combo", 96, shift, Binding{0x260}},
-        {"escape alone", 53, none, Reject{typing}},
-        {"escape with command", 53, command, Reject{typing}},
-        {"a modifier key ignores modifiers", 60, commandShift, Binding{60}},
-        {"an unknown key alone", 82, none, Reject{typing}},
-        {"space with control", 49, HotkeyModifiers{HotkeyModifiers::control}, Binding{0x800 | 49}},
+        {"a letter with shift only", XKB_KEY_a, shift, Reject{typing}},
+        {"a letter alone", XKB_KEY_a, none, Reject{typing}},
+        {"a letter with super", XKB_KEY_a, super, Binding{{XKB_KEY_a, super}}},
+        {"shift joins a super combo", XKB_KEY_k, superShift, Binding{{XKB_KEY_k, superShift}}},
+        {"F5 alone", XKB_KEY_F5, none, Binding{{XKB_KEY_F5}}},
+        {"shift F5 is a combo", XKB_KEY_F5, shift, Binding{{XKB_KEY_F5, shift}}},
+        {"escape alone", XKB_KEY_Escape, none, Reject{typing}},
+        {"escape with super", XKB_KEY_Escape, super, Reject{typing}},
+        {"a modifier key ignores modifiers", XKB_KEY_Shift_R, superShift, Binding{{XKB_KEY_Shift_R}}},
+        {"a key with no name of its own alone", XKB_KEY_KP_0, none, Reject{typing}},
+        {"space with control", XKB_KEY_space, control, Binding{{XKB_KEY_space, control}}},
+        // A combo on a key the stored codes lack could be grabbed but never kept.
+        {"a key the stored codes lack, in a combo", XKB_KEY_Pause, control, Reject{unstorable}},
+        {"caps lock and fn are no combo modifiers", XKB_KEY_F5,
+         KeyModifiers{KeyModifiers::capsLock | KeyModifiers::function}, Binding{{XKB_KEY_F5}}},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(describe(HotkeyKeySpec::validate(row.keyCode, row.modifiers)), describe(row.outcome)) << row.name;
+        EXPECT_EQ(describe(HotkeyKeySpec::validate(row.key, row.modifiers)), describe(row.outcome)) << row.name;
 }
 
 TEST(HotkeyKeySpec, CollisionsAreBySameKeyAndModifiers)
 {
     const struct
     {
-        quint16 a, b;
+        KeyChord a, b;
         bool collides;
     } rows[] = {
-        {96, 0x160, true},     // bare and combo on one key
-        {0x160, 0x460, false}, // command F5 and option F5
-        {0x160, 0x160, true},  {61, 54, false}, {61, 61, true},
+        {{XKB_KEY_F5}, {XKB_KEY_F5, super}, true},       // bare and combo on one key
+        {{XKB_KEY_F5, super}, {XKB_KEY_F5, alt}, false}, // Super+F5 and Alt+F5
+        {{XKB_KEY_F5, super}, {XKB_KEY_F5, super}, true}, {{XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, false},
+        {{XKB_KEY_Alt_R}, {XKB_KEY_Alt_R}, true},
     };
     for (const auto &row : rows) {
-        EXPECT_EQ(HotkeyKeySpec::collides(row.a, row.b), row.collides) << row.a << " vs " << row.b;
-        EXPECT_EQ(HotkeyKeySpec::collides(row.b, row.a), row.collides) << row.b << " vs " << row.a;
+        const std::string a = HotkeyKeySpec::label(row.a).toStdString(), b = HotkeyKeySpec::label(row.b).toStdString();
+        EXPECT_EQ(HotkeyKeySpec::collides(row.a, row.b), row.collides) << a << " vs " << b;
+        EXPECT_EQ(HotkeyKeySpec::collides(row.b, row.a), row.collides) << b << " vs " << a;
     }
 }
 
 TEST(BoundModifiers, FamiliesAndSideMasks)
 {
-    EXPECT_EQ(BoundModifiers::forKeyCode(62), BoundModifier::control);
-    EXPECT_EQ(BoundModifiers::deviceDependentMask(62), 0x2000u);
-    EXPECT_EQ(BoundModifiers::deviceDependentMask(63), 0x800000u);
-    EXPECT_EQ(BoundModifiers::forKeyCode(57), BoundModifier::capsLock);
-    EXPECT_EQ(BoundModifiers::deviceDependentMask(57), std::nullopt);
-    EXPECT_EQ(BoundModifiers::forKeyCode(64), std::nullopt);
-    EXPECT_EQ(BoundModifiers::deviceDependentMask(53), std::nullopt);
+    EXPECT_EQ(BoundModifiers::forKeyCode(XKB_KEY_Control_R), BoundModifier::control);
+    EXPECT_EQ(BoundModifiers::forKeyCode(XKB_KEY_Alt_L), BoundModifier::alt);
+    EXPECT_EQ(BoundModifiers::forKeyCode(XKB_KEY_Alt_R), BoundModifier::alt);
+    EXPECT_EQ(BoundModifiers::deviceDependentMask(XKB_KEY_Control_R), 0x2000u);
+    EXPECT_EQ(BoundModifiers::deviceDependentMask(XKB_KEY_XF86Fn), 0x800000u);
+    EXPECT_EQ(BoundModifiers::forKeyCode(XKB_KEY_Caps_Lock), BoundModifier::capsLock);
+    EXPECT_EQ(BoundModifiers::deviceDependentMask(XKB_KEY_Caps_Lock), std::nullopt);
+    EXPECT_EQ(BoundModifiers::forKeyCode(XKB_KEY_F17), std::nullopt);
+    EXPECT_EQ(BoundModifiers::deviceDependentMask(XKB_KEY_Escape), std::nullopt);
 }
 
 TEST(HotkeyCaptureMachine, BindsAModifierPressedAndReleasedAlone)
@@ -185,9 +201,9 @@ TEST(HotkeyCaptureMachine, BindsAModifierPressedAndReleasedAlone)
     struct Step
     {
         enum { modifier, otherKey } kind;
-        quint16 keyCode;
+        Keysym key;
         bool isDown;
-        HotkeyModifiers modifiers;
+        KeyModifiers modifiers;
         std::string expected; // "" for no outcome
     };
     const QString typing = HotkeyKeySpec::typingKeyMessage;
@@ -196,26 +212,28 @@ TEST(HotkeyCaptureMachine, BindsAModifierPressedAndReleasedAlone)
         const char *name;
         std::vector<Step> steps;
     } rows[] = {
-        {"right command alone binds 54",
-         {{Step::modifier, 54, true, none, ""}, {Step::modifier, 54, false, none, "binding 54"}}},
+        {"right super alone binds it",
+         {{Step::modifier, XKB_KEY_Super_R, true, none, ""},
+          {Step::modifier, XKB_KEY_Super_R, false, none, "binding Right Super"}}},
         {"two modifiers bind nothing",
-         {{Step::modifier, 55, true, none, ""},
-          {Step::modifier, 56, true, none, ""},
-          {Step::modifier, 56, false, none, ""},
-          {Step::modifier, 55, false, none, ""}}},
+         {{Step::modifier, XKB_KEY_Super_L, true, none, ""},
+          {Step::modifier, XKB_KEY_Shift_L, true, none, ""},
+          {Step::modifier, XKB_KEY_Shift_L, false, none, ""},
+          {Step::modifier, XKB_KEY_Super_L, false, none, ""}}},
         {"shift and a letter: the letter is refused, releasing shift binds nothing",
-         {{Step::modifier, 56, true, none, ""},
-          {Step::otherKey, 0, true, shift, describe(Reject{typing})},
-          {Step::modifier, 56, false, none, ""}}},
+         {{Step::modifier, XKB_KEY_Shift_L, true, none, ""},
+          {Step::otherKey, XKB_KEY_a, true, shift, describe(Reject{typing})},
+          {Step::modifier, XKB_KEY_Shift_L, false, none, ""}}},
         {"caps lock binds at once, down or up",
-         {{Step::modifier, 55, true, none, ""}, {Step::modifier, 57, false, none, "binding 57"}}},
+         {{Step::modifier, XKB_KEY_Super_L, true, none, ""},
+          {Step::modifier, XKB_KEY_Caps_Lock, false, none, "binding Caps Lock"}}},
         {"after a chord, a clean press binds again",
-         {{Step::modifier, 55, true, none, ""},
-          {Step::otherKey, 40, true, command, "binding 296"},
-          {Step::modifier, 55, false, none, ""},
-          {Step::modifier, 61, true, none, ""},
-          {Step::modifier, 61, false, none, "binding 61"}}},
-        {"a non-modifier code is ignored", {{Step::modifier, 96, true, none, ""}}},
+         {{Step::modifier, XKB_KEY_Super_L, true, none, ""},
+          {Step::otherKey, XKB_KEY_k, true, super, "binding Super+K"},
+          {Step::modifier, XKB_KEY_Super_L, false, none, ""},
+          {Step::modifier, XKB_KEY_Alt_R, true, none, ""},
+          {Step::modifier, XKB_KEY_Alt_R, false, none, "binding Right Alt"}}},
+        {"a non-modifier key is ignored", {{Step::modifier, XKB_KEY_F5, true, none, ""}}},
     };
     for (const auto &row : rows) {
         HotkeyCaptureMachine machine;
@@ -223,10 +241,10 @@ TEST(HotkeyCaptureMachine, BindsAModifierPressedAndReleasedAlone)
         for (const Step &step : row.steps) {
             std::string got;
             if (step.kind == Step::modifier) {
-                if (const auto outcome = machine.modifierChanged(step.keyCode, step.isDown))
+                if (const auto outcome = machine.modifierChanged(step.key, step.isDown))
                     got = describe(*outcome);
             } else {
-                got = describe(machine.otherKeyDown(step.keyCode, step.modifiers));
+                got = describe(machine.otherKeyDown(step.key, step.modifiers));
             }
             EXPECT_EQ(got, step.expected) << row.name << ", step " << index;
             ++index;

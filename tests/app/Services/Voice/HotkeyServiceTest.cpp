@@ -16,11 +16,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint32 option = GlobalKeySource::option;
-constexpr quint32 command = GlobalKeySource::command;
-constexpr quint32 capsLock = GlobalKeySource::capsLock;
-constexpr quint16 optionMask = GlobalKeySource::optionMask;
-constexpr quint16 commandShiftMask = GlobalKeySource::commandMask | GlobalKeySource::shiftMask;
+constexpr Keysym rightSuper = XKB_KEY_Super_R, leftAlt = XKB_KEY_Alt_L, rightAlt = XKB_KEY_Alt_R;
+constexpr Keysym capsLockKey = XKB_KEY_Caps_Lock, f5 = XKB_KEY_F5, f6 = XKB_KEY_F6, f7 = XKB_KEY_F7, f8 = XKB_KEY_F8;
+constexpr Keysym keyD = XKB_KEY_d, keyK = XKB_KEY_k;
+constexpr KeyModifiers alt{KeyModifiers::alt}, super{KeyModifiers::super}, capsLock{KeyModifiers::capsLock};
+constexpr KeyModifiers superShift{KeyModifiers::super | KeyModifiers::shift};
 constexpr quint32 sig = HotkeyService::grabSignature;
 
 class HotkeyServiceTest : public ::testing::Test
@@ -35,11 +35,12 @@ protected:
     std::unique_ptr<HotkeyBinding> binding;
     std::unique_ptr<HotkeyService> service;
     std::vector<std::string> calls;
-    std::vector<std::pair<int, bool>> grabHolds; // binding, down
+    std::vector<std::pair<std::string, bool>> grabHolds; // binding's label, down
 
-    void start(quint16 hero = 61, quint16 dictation = 54)
+    // The two keys as the defaults store them: Right Alt (61) and Right Super (54) unless told.
+    void start(quint16 assistantKey = 61, quint16 dictation = 54)
     {
-        temp.store().set(HotkeyBinding::defaultsKey, hero);
+        temp.store().set(HotkeyBinding::defaultsKey, assistantKey);
         temp.store().set(HotkeyBinding::dictationDefaultsKey, dictation);
         binding = std::make_unique<HotkeyBinding>(temp.store(), settings);
         service = std::make_unique<HotkeyService>(keys, *binding, clock, hub);
@@ -50,7 +51,8 @@ protected:
         QObject::connect(&hub, &NotificationHub::posted, [this](const QString &name, const QVariantMap &info) {
             if (name == HotkeyService::grabHoldChanged)
                 grabHolds.push_back(
-                    {info.value(QStringLiteral("binding")).toInt(), info.value(QStringLiteral("down")).toBool()});
+                    {HotkeyKeySpec::label(info.value(QStringLiteral("binding")).value<KeyChord>()).toStdString(),
+                     info.value(QStringLiteral("down")).toBool()});
         });
         ASSERT_TRUE(service->install());
         settle(); // the grabs' answers
@@ -89,16 +91,16 @@ TEST_F(HotkeyServiceTest, DefaultBindingsGrabNothing)
     EXPECT_EQ(keys.installs, 1);
 }
 
-TEST_F(HotkeyServiceTest, RightOptionGivesOnePressAndOneReleaseAndLeftOptionNothing)
+TEST_F(HotkeyServiceTest, RightAltGivesOnePressAndOneReleaseAndLeftAltNothing)
 {
     start();
-    keys.modifier(58, option);
-    keys.modifier(58, 0);
+    keys.modifier(leftAlt, alt);
+    keys.modifier(leftAlt, {});
     EXPECT_TRUE(calls.empty());
 
-    keys.modifier(61, option);
+    keys.modifier(rightAlt, alt);
     pass(300ms);
-    keys.modifier(61, 0);
+    keys.modifier(rightAlt, {});
     EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
     EXPECT_TRUE(logged(QStringLiteral("Right Alt down (command)")));
     EXPECT_TRUE(logged(QStringLiteral("up after 0.30s")));
@@ -108,14 +110,14 @@ TEST_F(HotkeyServiceTest, RightOptionGivesOnePressAndOneReleaseAndLeftOptionNoth
 TEST_F(HotkeyServiceTest, AReleaseHiddenByTheOtherSideIsSynthesizedByThePoll)
 {
     start();
-    keys.physicallyDown[61] = true;
-    keys.modifier(61, option);
-    keys.modifier(58, option); // left option joins
-    keys.modifier(61, option); // right option up, but the family flag stays: taken for a press
+    keys.physicallyDown[rightAlt] = true;
+    keys.modifier(rightAlt, alt);
+    keys.modifier(leftAlt, alt);  // left Alt joins
+    keys.modifier(rightAlt, alt); // right Alt up, but the family flag stays: taken for a press
     pass(999ms);
     EXPECT_EQ(calls.size(), 1u);
 
-    keys.physicallyDown[61] = false;
+    keys.physicallyDown[rightAlt] = false;
     pass(1ms);
     EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
     EXPECT_TRUE(
@@ -128,44 +130,45 @@ TEST_F(HotkeyServiceTest, AReleaseHiddenByTheOtherSideIsSynthesizedByThePoll)
 TEST_F(HotkeyServiceTest, CapsLockTogglesAndIsNeverPolled)
 {
     start(57, 54);
-    keys.modifier(57, capsLock);
+    keys.modifier(capsLockKey, capsLock);
     EXPECT_TRUE(logged(QStringLiteral("held-key poll not armed — binding is not samplable")));
     EXPECT_EQ(clock.pendingSleeps(), 0);
-    keys.modifier(57, 0);
+    keys.modifier(capsLockKey, {});
     EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
 }
 
-TEST_F(HotkeyServiceTest, ABareKeyIsGrabbedPlainAndWithOptionAndTheNextBindingFollows)
+TEST_F(HotkeyServiceTest, ABareKeyIsGrabbedPlainAndWithAltAndTheNextBindingFollows)
 {
     start(96, 97);
     EXPECT_EQ(keys.registered,
-              (std::vector<Reg>{{sig, 1, 96, 0}, {sig, 2, 96, optionMask}, {sig, 3, 97, 0}, {sig, 4, 97, optionMask}}));
+              (std::vector<Reg>{{sig, 1, f5, {}}, {sig, 2, f5, alt}, {sig, 3, f6, {}}, {sig, 4, f6, alt}}));
     EXPECT_TRUE(logged(QStringLiteral("grabbed 4 key/combo registration(s)")));
 
-    ASSERT_TRUE(keys.grabbed(96, 0, true));
-    ASSERT_TRUE(keys.grabbed(96, 0, false));
-    ASSERT_TRUE(keys.grabbed(96, optionMask, true));
-    ASSERT_TRUE(keys.grabbed(96, 0, false)); // either variant's release ends the hold
+    ASSERT_TRUE(keys.grabbed(f5, {}, true));
+    ASSERT_TRUE(keys.grabbed(f5, {}, false));
+    ASSERT_TRUE(keys.grabbed(f5, alt, true));
+    ASSERT_TRUE(keys.grabbed(f5, {}, false)); // either variant's release ends the hold
     EXPECT_EQ(
         calls,
         (std::vector<std::string>{"press command", "release command", "press command option", "release command"}));
-    EXPECT_EQ(grabHolds, (std::vector<std::pair<int, bool>>{{96, true}, {96, false}, {96, true}, {96, false}}));
+    EXPECT_EQ(grabHolds,
+              (std::vector<std::pair<std::string, bool>>{{"F5", true}, {"F5", false}, {"F5", true}, {"F5", false}}));
     EXPECT_TRUE(logged(QStringLiteral("F5 down (command)")));
 }
 
 TEST_F(HotkeyServiceTest, AComboHoldingTheHeldModifierTakesTheHoldOver)
 {
-    start(54, 0x300 | 2); // Right Command; Command+Shift+D
-    keys.modifier(54, command);
+    start(54, 0x300 | 2); // stored: Right Super; Super+Shift+D
+    keys.modifier(rightSuper, super);
     pass(200ms);
-    ASSERT_TRUE(keys.grabbed(2, commandShiftMask, true));
+    ASSERT_TRUE(keys.grabbed(keyD, superShift, true));
     EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command", "press dictation"}));
     EXPECT_TRUE(logged(QStringLiteral("chord takes over the Right Super hold")));
     EXPECT_EQ(loggedStartingWith(QStringLiteral("up after")), 0);
-    EXPECT_EQ(grabHolds, (std::vector<std::pair<int, bool>>{{0x302, true}}));
+    EXPECT_EQ(grabHolds, (std::vector<std::pair<std::string, bool>>{{"Shift+Super+D", true}}));
 
-    keys.modifier(54, 0); // the modifier's own release no longer matters
-    ASSERT_TRUE(keys.grabbed(2, commandShiftMask, false));
+    keys.modifier(rightSuper, {}); // the modifier's own release no longer matters
+    ASSERT_TRUE(keys.grabbed(keyD, superShift, false));
     EXPECT_EQ(calls.back(), "release dictation");
     EXPECT_EQ(calls.size(), 4u);
 }
@@ -173,21 +176,21 @@ TEST_F(HotkeyServiceTest, AComboHoldingTheHeldModifierTakesTheHoldOver)
 TEST_F(HotkeyServiceTest, PressesDuringAHoldAreIgnored)
 {
     start(61, 96);
-    keys.modifier(61, option);
-    ASSERT_TRUE(keys.grabbed(96, optionMask, true)); // F5 while Right Option is held
-    ASSERT_TRUE(keys.grabbed(96, optionMask, false));
+    keys.modifier(rightAlt, alt);
+    ASSERT_TRUE(keys.grabbed(f5, alt, true)); // F5 while Right Alt is held
+    ASSERT_TRUE(keys.grabbed(f5, alt, false));
     EXPECT_EQ(calls, (std::vector<std::string>{"press command option"}));
     EXPECT_EQ(service->heldMode(), HotkeyMode::command);
-    keys.modifier(61, 0);
+    keys.modifier(rightAlt, {});
     EXPECT_EQ(calls.back(), "release command");
 }
 
 TEST_F(HotkeyServiceTest, AVeryShortHoldStillReleases)
 {
     start();
-    keys.modifier(61, option);
+    keys.modifier(rightAlt, alt);
     pass(30ms);
-    keys.modifier(61, 0);
+    keys.modifier(rightAlt, {});
     EXPECT_EQ(calls.size(), 2u);
     const QStringList lines = log.messages();
     ASSERT_GE(lines.size(), 2);
@@ -198,43 +201,43 @@ TEST_F(HotkeyServiceTest, AVeryShortHoldStillReleases)
 TEST_F(HotkeyServiceTest, ChangingABindingRegrabsFromIdOne)
 {
     start(96, 54);
-    binding->update(97);
-    EXPECT_EQ(activeGrabs(), (std::vector<Reg>{{sig, 1, 97, 0}, {sig, 2, 97, optionMask}}));
-    ASSERT_FALSE(keys.grabbed(96, 0, true));
+    binding->update({f6});
+    EXPECT_EQ(activeGrabs(), (std::vector<Reg>{{sig, 1, f6, {}}, {sig, 2, f6, alt}}));
+    ASSERT_FALSE(keys.grabbed(f5, {}, true));
 }
 
 TEST_F(HotkeyServiceTest, AReleaseOfAnotherGrabbedKeyIsIgnored)
 {
     start(96, 97);
-    ASSERT_TRUE(keys.grabbed(96, 0, true));
-    ASSERT_TRUE(keys.grabbed(97, 0, false));
+    ASSERT_TRUE(keys.grabbed(f5, {}, true));
+    ASSERT_TRUE(keys.grabbed(f6, {}, false));
     EXPECT_EQ(calls, (std::vector<std::string>{"press command"}));
 }
 
 TEST_F(HotkeyServiceTest, AGrabbedKeyIsReleasedByThePollOnlyOnceSeenDown)
 {
     start(96, 54);
-    keys.physicallyDown[96] = false; // a key-down the sampler never saw
-    ASSERT_TRUE(keys.grabbed(96, 0, true));
+    keys.physicallyDown[f5] = false; // a key-down the sampler never saw
+    ASSERT_TRUE(keys.grabbed(f5, {}, true));
     pass(1000ms);
     pass(1000ms);
     EXPECT_EQ(calls.size(), 1u);
 
-    keys.physicallyDown[96] = true;
+    keys.physicallyDown[f5] = true;
     pass(1000ms);
-    keys.physicallyDown[96] = false;
+    keys.physicallyDown[f5] = false;
     pass(1000ms);
     EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
     EXPECT_TRUE(logged(QStringLiteral("F5 is no longer down but no key-up arrived — synthesizing the lost release")));
-    EXPECT_EQ(grabHolds.back(), (std::pair<int, bool>{96, false}));
+    EXPECT_EQ(grabHolds.back(), (std::pair<std::string, bool>{"F5", false}));
 }
 
 TEST_F(HotkeyServiceTest, ARefusedGrabIsLoggedAndTheOthersKeepTheirIds)
 {
-    keys.refusals[{96, 0}] = 10; // BadAccess: another application holds F5
+    keys.refusals[{f5, 0}] = 10; // BadAccess: another application holds F5
     start(96, 97);
-    EXPECT_TRUE(logged(QStringLiteral("grab F5 mask=0 failed (status=10)")));
-    EXPECT_EQ(activeGrabs(), (std::vector<Reg>{{sig, 2, 96, optionMask}, {sig, 3, 97, 0}, {sig, 4, 97, optionMask}}));
+    EXPECT_TRUE(logged(QStringLiteral("grab F5 failed (status=10)")));
+    EXPECT_EQ(activeGrabs(), (std::vector<Reg>{{sig, 2, f5, alt}, {sig, 3, f6, {}}, {sig, 4, f6, alt}}));
     EXPECT_TRUE(logged(QStringLiteral("grabbed 3 key/combo registration(s)")));
 }
 
@@ -250,7 +253,7 @@ TEST_F(HotkeyServiceTest, OnASourceThatGrabsModifierKeysAModifierAloneIsOneGrabA
 {
     keys.grabsModifiers = true;
     start(61, 97); // Right Alt; F6
-    EXPECT_EQ(keys.registered, (std::vector<Reg>{{sig, 1, 61, 0}, {sig, 2, 97, 0}, {sig, 3, 97, optionMask}}));
+    EXPECT_EQ(keys.registered, (std::vector<Reg>{{sig, 1, rightAlt, {}}, {sig, 2, f6, {}}, {sig, 3, f6, alt}}));
     using Description = GlobalKeySource::HotKeyDescription;
     const Description talk{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}};
     const Description dictate{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}};
@@ -258,15 +261,15 @@ TEST_F(HotkeyServiceTest, OnASourceThatGrabsModifierKeysAModifierAloneIsOneGrabA
               (std::map<std::pair<quint32, quint32>, Description>{
                   {{sig, 1}, talk}, {{sig, 2}, dictate}, {{sig, 3}, dictate}}));
 
-    keys.modifier(61, option);
-    keys.modifier(61, 0);
+    keys.modifier(rightAlt, alt);
+    keys.modifier(rightAlt, {});
     EXPECT_TRUE(calls.empty()) << "the modifier feed starts no hold";
 
-    ASSERT_TRUE(keys.grabbed(61, 0, true));
+    ASSERT_TRUE(keys.grabbed(rightAlt, {}, true));
     pass(2500ms); // the key cannot be sampled: the hold goes on
-    ASSERT_TRUE(keys.grabbed(61, 0, false));
+    ASSERT_TRUE(keys.grabbed(rightAlt, {}, false));
     EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
-    EXPECT_EQ(grabHolds, (std::vector<std::pair<int, bool>>{{61, true}, {61, false}}));
+    EXPECT_EQ(grabHolds, (std::vector<std::pair<std::string, bool>>{{"Right Alt", true}, {"Right Alt", false}}));
 }
 
 // A source that makes its grabs again when any changes (the portal) reports the release of a hold
@@ -275,14 +278,14 @@ TEST_F(HotkeyServiceTest, AHoldWhoseGrabWasMadeAgainEndsWithTheReleaseOfItsRegis
 {
     start(96, 97);
     const std::pair<const char *, std::function<void()>> changes[] = {
-        {"the other key changes", [&] { binding->updateDictation(98); }},
-        {"the held key itself changes", [&] { binding->update(100); }},
+        {"the other key changes", [&] { binding->updateDictation({f7}); }},
+        {"the held key itself changes", [&] { binding->update({f8}); }},
     };
     for (const auto &[what, change] : changes) {
         SCOPED_TRACE(what);
         calls.clear();
-        const quint16 held = HotkeyKeySpec::keyCodeOf(binding->keyCode());
-        ASSERT_TRUE(keys.grabbed(held, 0, true));
+        const Keysym held = binding->keyCode().key;
+        ASSERT_TRUE(keys.grabbed(held, {}, true));
         change();
         Q_EMIT keys.hotKey(sig, 1, false);
         EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
@@ -299,7 +302,7 @@ TEST(HotkeyServiceWithoutGlobalKeys, InstallAnswersFalseAndGrabsNothing)
     NotificationHub hub;
     UserSettingsStore settings{temp.store()};
     HotkeyBinding binding(temp.store(), settings);
-    binding.update(96);
+    binding.update({f5});
     HotkeyService service(keys, binding, clock, hub);
     test::LogCapture log("com.quillstead.hotkey");
     EXPECT_FALSE(service.install());
@@ -314,31 +317,31 @@ TEST(HotkeyServiceWithoutGlobalKeys, InstallAnswersFalseAndGrabsNothing)
 TEST_F(HotkeyServiceTest, CaptureReleasesTheKeysUntilItCloses)
 {
     start(61, 96);
-    ASSERT_TRUE(keys.grabOf(96, 0));
+    ASSERT_TRUE(keys.grabOf(f5));
     service->beginCapture();
     service->beginCapture(); // nested: the settings panel and the onboarding panel
     EXPECT_TRUE(activeGrabs().empty());
-    keys.modifier(61, option);
-    keys.modifier(61, 0);
-    binding->updateDictation(97);
+    keys.modifier(rightAlt, alt);
+    keys.modifier(rightAlt, {});
+    binding->updateDictation({f6});
     EXPECT_TRUE(activeGrabs().empty());
     service->endCapture();
     EXPECT_TRUE(activeGrabs().empty()) << "one capture is still open";
     service->endCapture();
-    EXPECT_TRUE(keys.grabOf(97, 0));
-    EXPECT_FALSE(keys.grabOf(96, 0));
+    EXPECT_TRUE(keys.grabOf(f6));
+    EXPECT_FALSE(keys.grabOf(f5));
     EXPECT_TRUE(calls.empty());
-    keys.modifier(61, option);
+    keys.modifier(rightAlt, alt);
     EXPECT_EQ(calls, (std::vector<std::string>{"press command option"}));
 }
 
 TEST_F(HotkeyServiceTest, CaptureEndsAHoldInProgress)
 {
     start();
-    keys.modifier(61, option);
+    keys.modifier(rightAlt, alt);
     service->beginCapture();
     EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
-    keys.modifier(61, 0);
+    keys.modifier(rightAlt, {});
     EXPECT_EQ(calls.size(), 2u);
 }
 
@@ -346,19 +349,23 @@ TEST_F(HotkeyServiceTest, CaptureEndsAHoldInProgress)
 // an unknown key or no global keys does not; a modifier key alone is never tried.
 TEST_F(HotkeyServiceTest, TrialGrabTellsAKeyAnotherClientHolds)
 {
-    keys.refusals[{96, 0}] = 10; // BadAccess
-    keys.refusals[{97, 0}] = GlobalKeySource::unknownKey;
-    keys.refusals[{40, commandShiftMask}] = 10;
+    keys.refusals[{f5, 0}] = 10; // BadAccess
+    keys.refusals[{f6, 0}] = GlobalKeySource::unknownKey;
+    keys.refusals[{keyK, superShift.bits}] = 10;
     start();
     const std::size_t before = keys.registered.size();
-    std::map<quint16, bool> taken;
-    for (const quint16 binding : {96, 97, 0x300 | 40 /* Shift+Super+K */, 98, 58})
-        service->heldByAnotherApp(binding, [&taken, binding](bool answer) { taken[binding] = answer; });
-    EXPECT_EQ(taken, (std::map<quint16, bool>{{58, false}})) << "only a modifier alone is answered at once";
+    std::map<std::string, bool> taken;
+    for (const KeyChord &binding :
+         {KeyChord{f5}, KeyChord{f6}, KeyChord{keyK, superShift}, KeyChord{f7}, KeyChord{leftAlt}})
+        service->heldByAnotherApp(
+            binding, [&taken, binding](bool answer) { taken[HotkeyKeySpec::label(binding).toStdString()] = answer; });
+    EXPECT_EQ(taken, (std::map<std::string, bool>{{"Left Alt", false}})) << "only a modifier alone is answered at once";
     settle();
-    EXPECT_EQ(taken, (std::map<quint16, bool>{{96, true}, {97, false}, {0x328, true}, {98, false}, {58, false}}));
+    EXPECT_EQ(taken,
+              (std::map<std::string, bool>{
+                  {"F5", true}, {"F6", false}, {"Shift+Super+K", true}, {"F7", false}, {"Left Alt", false}}));
     EXPECT_EQ(keys.registered.size(), before + 4) << "Left Alt alone is never grabbed";
-    EXPECT_FALSE(keys.grabOf(98, 0)) << "a granted trial grab is let go";
+    EXPECT_FALSE(keys.grabOf(f7)) << "a granted trial grab is let go";
 }
 
 // A grab serves once answered, and only the newest wish: keys changed before the answers came
@@ -366,14 +373,14 @@ TEST_F(HotkeyServiceTest, TrialGrabTellsAKeyAnotherClientHolds)
 TEST_F(HotkeyServiceTest, OnlyAnsweredGrabsOfTheNewestBindingServe)
 {
     start(96, 54);
-    binding->update(97);
-    ASSERT_TRUE(keys.grabbed(97, 0, true)) << "the display made it";
-    ASSERT_TRUE(keys.grabbed(97, 0, false));
+    binding->update({f6});
+    ASSERT_TRUE(keys.grabbed(f6, {}, true)) << "the display made it";
+    ASSERT_TRUE(keys.grabbed(f6, {}, false));
     EXPECT_TRUE(calls.empty()) << "not yet answered";
-    binding->update(98);
+    binding->update({f7});
     settle();
-    EXPECT_EQ(activeGrabs(), (std::vector<Reg>{{sig, 1, 98, 0}, {sig, 2, 98, optionMask}}));
+    EXPECT_EQ(activeGrabs(), (std::vector<Reg>{{sig, 1, f7, {}}, {sig, 2, f7, alt}}));
     EXPECT_EQ(loggedStartingWith(QStringLiteral("grabbed")), 2) << "F5's answers, then F7's; none for F6";
-    ASSERT_TRUE(keys.grabbed(98, 0, true));
+    ASSERT_TRUE(keys.grabbed(f7, {}, true));
     EXPECT_EQ(calls, (std::vector<std::string>{"press command"}));
 }

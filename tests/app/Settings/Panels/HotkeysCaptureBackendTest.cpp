@@ -25,14 +25,16 @@ using Section = HotkeysSettingsPanel::Section;
 
 namespace {
 
-constexpr quint16 f5 = 96, f6 = 97, f7 = 98;
+constexpr Keysym f5 = XKB_KEY_F5, f6 = XKB_KEY_F6, f7 = XKB_KEY_F7;
+// What the account's settings carry for them.
+constexpr int storedF5 = 96, storedF6 = 97, storedF7 = 98;
 
 // A key pressed in a focused text field elsewhere, carrying the native scan code the capture reads.
-void press(QLineEdit &field, quint16 keyCode)
+void press(QLineEdit &field, Keysym keyCode)
 {
     quint32 scan = 0;
     for (const auto &[code, key] : FixedNativeKeyMap::usPcKeyboard()) {
-        if (key.keyCode == keyCode)
+        if (key.key == keyCode)
             scan = code;
     }
     ASSERT_NE(scan, 0u) << "no scan code for key " << keyCode;
@@ -107,12 +109,12 @@ TEST(HotkeysCaptureBackend, ACapturedKeyIsSavedOnlyOnceTheAccountStoredIt)
     run.open(Section::delegate);
     press(run.field, f5);
     EXPECT_FALSE(run.capture(Section::delegate).isCapturing());
-    EXPECT_EQ(run.binding->keyCode(), f5) << "active here at once";
-    EXPECT_EQ(run.panel->keyLabel(Section::delegate)->text(), HotkeyKeySpec::label(f5));
+    EXPECT_EQ(run.binding->keyCode(), KeyChord{f5}) << "active here at once";
+    EXPECT_EQ(run.panel->keyLabel(Section::delegate)->text(), HotkeyKeySpec::label({f5}));
     EXPECT_FALSE(run.saved(Section::delegate)) << "not saved while the write is on its way";
 
     ASSERT_TRUE(test::processEventsUntil([&] { return run.saved(Section::delegate); }));
-    EXPECT_EQ(lastPosted(run.backend, QStringLiteral("hotkey_keycode")), f5);
+    EXPECT_EQ(lastPosted(run.backend, QStringLiteral("hotkey_keycode")), storedF5);
     EXPECT_FALSE(run.notSaved(Section::delegate));
     EXPECT_TRUE(run.saved(Section::dictation));
 }
@@ -127,8 +129,8 @@ TEST(HotkeysCaptureBackend, ARefusedKeyStaysActiveHereWithTheNotSavedLineUntilAL
     ASSERT_TRUE(test::processEventsUntil([&] { return run.notSaved(Section::dictation); }));
     EXPECT_EQ(run.panel->syncNote(Section::dictation)->text(), SettingsCopy::notSavedToAccount);
     EXPECT_FALSE(run.saved(Section::dictation));
-    EXPECT_EQ(run.binding->dictationKeyCode(), f6) << "the refused key stays in use on this computer";
-    EXPECT_EQ(lastPosted(run.backend, QStringLiteral("dictation_keycode")), f6) << "sent, and refused";
+    EXPECT_EQ(run.binding->dictationKeyCode(), KeyChord{f6}) << "the refused key stays in use on this computer";
+    EXPECT_EQ(lastPosted(run.backend, QStringLiteral("dictation_keycode")), storedF6) << "sent, and refused";
     EXPECT_TRUE(run.saved(Section::delegate)) << "the other key's caption is untouched";
 
     // A collision is refused by the capture itself: nothing is written, the capture stays open.
@@ -137,7 +139,7 @@ TEST(HotkeysCaptureBackend, ARefusedKeyStaysActiveHereWithTheNotSavedLineUntilAL
     press(run.field, f6);
     EXPECT_TRUE(run.capture(Section::delegate).isCapturing());
     EXPECT_EQ(run.capture(Section::delegate).rejected(),
-              HotkeyKeySpec::label(f6) + QStringLiteral(" is already your dictation key — pick another."));
+              HotkeyKeySpec::label({f6}) + QStringLiteral(" is already your dictation key — pick another."));
     EXPECT_EQ(run.binding->keyCode(), HotkeyBinding::defaultKeyCode);
     run.capture(Section::delegate).cancelCapture();
     EXPECT_EQ(devbackend::userSettingsPostBodies(run.backend).size(), posts);
@@ -149,7 +151,7 @@ TEST(HotkeysCaptureBackend, ARefusedKeyStaysActiveHereWithTheNotSavedLineUntilAL
     press(run.field, f7);
     ASSERT_TRUE(test::processEventsUntil([&] { return run.saved(Section::dictation); }));
     EXPECT_FALSE(run.notSaved(Section::dictation));
-    EXPECT_EQ(lastPosted(run.backend, QStringLiteral("dictation_keycode")), f7);
+    EXPECT_EQ(lastPosted(run.backend, QStringLiteral("dictation_keycode")), storedF7);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
+#include "app/Services/Voice/HotkeyStoredCodes.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/TempFixtures.h"
 
@@ -12,11 +13,11 @@ using Section = HotkeysPanelRules::HotkeySection;
 
 namespace {
 
-constexpr quint16 rightOption = 61;
-constexpr quint16 rightCommand = 54;
-constexpr quint16 f5 = 96;
-constexpr quint16 commandF5 = 0x100 | f5;
-constexpr quint16 optionF5 = 0x400 | f5;
+constexpr KeyChord rightAlt{XKB_KEY_Alt_R};
+constexpr KeyChord rightSuper{XKB_KEY_Super_R};
+constexpr KeyChord f5{XKB_KEY_F5};
+constexpr KeyChord superF5{XKB_KEY_F5, {KeyModifiers::super}};
+constexpr KeyChord altF5{XKB_KEY_F5, {KeyModifiers::alt}};
 
 } // namespace
 
@@ -25,33 +26,33 @@ TEST(HotkeysPanelRules, CollisionsAreRefusedWithTheOtherKeysNameAndChangeNothing
     const struct
     {
         const char *name;
-        quint16 delegateKey;
-        quint16 dictationKey;
+        KeyChord delegateKey;
+        KeyChord dictationKey;
         Section section;
-        quint16 proposed;
+        KeyChord proposed;
         std::optional<QString> refusal;
     } rows[] = {
-        {"delegateTakesTheDictationKey", rightOption, rightCommand, Section::delegate, rightCommand,
+        {"delegateTakesTheDictationKey", rightAlt, rightSuper, Section::delegate, rightSuper,
          QStringLiteral("Right Super is already your dictation key — pick another.")},
-        {"dictationTakesTheDelegateKey", rightOption, rightCommand, Section::dictation, rightOption,
+        {"dictationTakesTheDelegateKey", rightAlt, rightSuper, Section::dictation, rightAlt,
          QStringLiteral("Right Alt is already your Ondi key — pick another.")},
-        {"differentModifiersOnOneKeyAreAccepted", commandF5, rightCommand, Section::dictation, optionF5, std::nullopt},
-        {"aBareKeyCollidesWithItsCombo", optionF5, rightCommand, Section::dictation, f5,
+        {"differentModifiersOnOneKeyAreAccepted", superF5, rightSuper, Section::dictation, altF5, std::nullopt},
+        {"aBareKeyCollidesWithItsCombo", altF5, rightSuper, Section::dictation, f5,
          QStringLiteral("F5 is already your Ondi key — pick another.")},
-        {"theKeyTheSectionHoldsIsAccepted", rightOption, rightCommand, Section::delegate, rightOption, std::nullopt},
+        {"theKeyTheSectionHoldsIsAccepted", rightAlt, rightSuper, Section::delegate, rightAlt, std::nullopt},
     };
     for (const auto &row : rows) {
         test::ScopedTempDefaults temp;
         test::ScopedAppConfig config{{}}; // nothing is sent anywhere
         UserSettingsStore settings(temp.store());
-        temp.store().set(HotkeyBinding::defaultsKey, qint64(row.delegateKey));
-        temp.store().set(HotkeyBinding::dictationDefaultsKey, qint64(row.dictationKey));
+        temp.store().set(HotkeyBinding::defaultsKey, qint64(*HotkeyStoredCodes::encode(row.delegateKey)));
+        temp.store().set(HotkeyBinding::dictationDefaultsKey, qint64(*HotkeyStoredCodes::encode(row.dictationKey)));
         HotkeyBinding binding(temp.store(), settings);
         const auto refusal = HotkeysPanelRules::capture(binding, row.section, row.proposed);
         EXPECT_EQ(refusal, row.refusal) << row.name;
         const bool accepted = !refusal;
-        const quint16 expectedDelegate = accepted && row.section == Section::delegate ? row.proposed : row.delegateKey;
-        const quint16 expectedDictation
+        const KeyChord expectedDelegate = accepted && row.section == Section::delegate ? row.proposed : row.delegateKey;
+        const KeyChord expectedDictation
             = accepted && row.section == Section::dictation ? row.proposed : row.dictationKey;
         EXPECT_EQ(binding.keyCode(), expectedDelegate) << row.name;
         EXPECT_EQ(binding.dictationKeyCode(), expectedDictation) << row.name;

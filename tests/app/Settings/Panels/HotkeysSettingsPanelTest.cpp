@@ -69,8 +69,8 @@ TEST(HotkeysSettingsPanel, AKeyTheAccountDidNotStoreIsNotShownAsSaved)
     Fixture f;
     auto panel = f.make(&f.settings);
     panel->show();
-    f.binding.update(0x400 | 96); // Alt+F5, as an accepted capture does
-    EXPECT_EQ(panel->keyLabel(Section::delegate)->text(), HotkeyKeySpec::label(0x400 | 96));
+    f.binding.update({XKB_KEY_F5, {KeyModifiers::alt}}); // as an accepted capture does
+    EXPECT_EQ(panel->keyLabel(Section::delegate)->text(), QStringLiteral("Alt+F5"));
     settle();
     EXPECT_TRUE(panel->savedCaption(Section::delegate)->isHidden());
     EXPECT_FALSE(panel->syncNote(Section::delegate)->isHidden());
