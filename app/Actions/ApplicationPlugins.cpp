@@ -1,5 +1,6 @@
 #include "app/Actions/ApplicationPlugins.h"
 
+#include "app/Actions/ApplicationAppliers.h"
 #include "app/Actions/BrowserApprovalPlugin.h"
 #include "app/Actions/BrowserHandoffPlugin.h"
 #include "app/Actions/CalendarPlugin.h"
@@ -15,12 +16,17 @@
 #include "app/Actions/ReminderPlugin.h"
 #include "app/Actions/SlackPlugin.h"
 #include "app/Actions/TeamsPlugin.h"
+#include "app/Services/LocalSources/EventKitService.h"
+#include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "core/Services/Contacts/ContactResolving.h"
 
 #include <QHash>
 
 #include <functional>
+#include <type_traits>
 
 namespace quillstead::ApplicationPlugins {
 
@@ -31,7 +37,12 @@ using Maker = std::function<std::unique_ptr<ActionPlugin>()>;
 template <typename Plugin>
 Maker plugin()
 {
-    return [] { return std::make_unique<Plugin>(); };
+    return [] {
+        if constexpr (std::is_constructible_v<Plugin, PluginServices>)
+            return std::make_unique<Plugin>(services());
+        else
+            return std::make_unique<Plugin>();
+    };
 }
 
 // The tags with a real plugin, one line each: {tag, plugin<ThePlugin>()}.
@@ -58,6 +69,17 @@ const QHash<QString, Maker> &realPlugins()
 }
 
 } // namespace
+
+PluginServices services()
+{
+    return PluginServices{
+        .appliers = ApplicationAppliers::shared(),
+        .resolver = ContactResolverRegistry::shared(),
+        .eventKit = EventKitService::shared(),
+        .notifications = [] { return LocalNotificationCenter::registered(); },
+        .scheduledJobs = []() -> const ScheduledJobsSource * { return ScheduledJobsSource::registered(); },
+    };
+}
 
 std::unique_ptr<ActionPlugin> make(const QString &tag)
 {

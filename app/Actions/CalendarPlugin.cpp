@@ -1,6 +1,5 @@
 #include "app/Actions/CalendarPlugin.h"
 
-#include "app/Actions/ApplicationAppliers.h"
 #include "app/Services/LocalSources/EventKitService.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/ActionTags/ProposalBuilders.h"
@@ -51,10 +50,8 @@ std::optional<QString> unresolvedLine(const QString &name, const ContactResoluti
 
 } // namespace
 
-CalendarPlugin::CalendarPlugin(ProposalAppliers *appliers, ContactResolving *resolver, EventKitService *eventKit)
-    : m_appliers(appliers)
-    , m_resolver(resolver ? *resolver : ContactResolverRegistry::shared())
-    , m_eventKit(eventKit ? *eventKit : EventKitService::shared())
+CalendarPlugin::CalendarPlugin(PluginServices services)
+    : m_services(std::move(services))
 {
 }
 
@@ -95,7 +92,8 @@ QCoro::Task<Proposed> CalendarPlugin::propose(TagFields fields)
             attendees.append({written, written});
             continue;
         }
-        const ContactResolution resolution = co_await m_resolver.resolve(written, resolverChannel, hint, category);
+        const ContactResolution resolution
+            = co_await m_services.resolver.resolve(written, resolverChannel, hint, category);
         if (std::optional<QString> line = unresolvedLine(written, resolution))
             co_return Proposed::error(std::move(*line));
         const ResolvedContact &contact = *resolution.contact();
@@ -119,13 +117,12 @@ QCoro::Task<ProposalApplication> CalendarPlugin::apply(CalendarProposalPayload p
         co_return applyOnThisComputer(std::move(payload));
     }
 
-    ProposalAppliers &appliers = m_appliers ? *m_appliers : ApplicationAppliers::shared();
-    const ApplyOutcome outcome = co_await appliers.applyCalendar(payload, std::move(context));
+    const ApplyOutcome outcome = co_await m_services.appliers.applyCalendar(payload, std::move(context));
     if (outcome.isApplied()) {
         // Attendees written as addresses were never looked up; there is nothing to confirm.
         for (const Attendee &attendee : std::as_const(payload.attendees)) {
             if (attendee.email != attendee.displayName)
-                m_resolver.recordConfirmation(attendee.displayName, resolverChannel, attendee.email);
+                m_services.resolver.recordConfirmation(attendee.displayName, resolverChannel, attendee.email);
         }
     }
     co_return finished(payload);
@@ -134,10 +131,10 @@ QCoro::Task<ProposalApplication> CalendarPlugin::apply(CalendarProposalPayload p
 ProposalApplication CalendarPlugin::applyOnThisComputer(CalendarProposalPayload payload)
 {
     // Access is asked for its side effect only: without it the create says why.
-    (void)m_eventKit.ensureEventsAccess();
+    (void)m_services.eventKit.ensureEventsAccess();
     try {
-        (void)m_eventKit.createEvent(payload.title, payload.startIso, payload.endIso, payload.description,
-                                     std::nullopt);
+        (void)m_services.eventKit.createEvent(payload.title, payload.startIso, payload.endIso, payload.description,
+                                              std::nullopt);
     } catch (const EventKitService::EventKitError &error) {
         return failed(payload, error.message());
     } catch (const CalendarStoreError &error) {

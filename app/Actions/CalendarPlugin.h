@@ -4,22 +4,16 @@
 // and, once approved, an event in Google Calendar or Microsoft 365 (through the core appliers, which
 // gate, mint and post) or in this computer's own calendar. Main thread.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
 #include "core/Chat/Payloads/CalendarProposalPayload.h"
 
 namespace quillstead {
 
-class ContactResolving;
-class EventKitService;
-class ProposalAppliers;
-
 class CalendarPlugin final : public ProposalPlugin<CalendarProposalPayload>
 {
 public:
-    // Each collaborator left out is the application's shared one (the appliers are looked up when a
-    // card is applied); none is owned.
-    explicit CalendarPlugin(ProposalAppliers *appliers = nullptr, ContactResolving *resolver = nullptr,
-                            EventKitService *eventKit = nullptr);
+    explicit CalendarPlugin(PluginServices services);
 
     QString tagName() const override;
     QString systemPromptFragment() const override;
@@ -32,9 +26,7 @@ public:
 private:
     ProposalApplication applyOnThisComputer(CalendarProposalPayload payload);
 
-    ProposalAppliers *m_appliers;
-    ContactResolving &m_resolver;
-    EventKitService &m_eventKit;
+    PluginServices m_services;
 };
 
 } // namespace quillstead

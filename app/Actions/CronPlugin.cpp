@@ -1,6 +1,5 @@
 #include "app/Actions/CronPlugin.h"
 
-#include "app/Actions/ApplicationAppliers.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/ActionTags/ProposalBuilders.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
@@ -17,9 +16,8 @@ using Proposed = PlanParseResult<CronProposalPayload>;
 
 } // namespace
 
-CronPlugin::CronPlugin(ProposalAppliers *appliers, ScheduledJobsSource *jobs)
-    : m_appliers(appliers)
-    , m_jobs(jobs)
+CronPlugin::CronPlugin(PluginServices services)
+    : m_services(std::move(services))
 {
 }
 
@@ -47,7 +45,7 @@ QCoro::Task<Proposed> CronPlugin::propose(TagFields fields)
     if (!payload.targetJobId)
         co_return Proposed::proposal(std::move(payload));
     // An edit of a job the helpers screen has loaded: a managed default keeps its own zone unless the tag named one.
-    const ScheduledJobsSource *source = m_jobs ? m_jobs : ScheduledJobsSource::registered();
+    const ScheduledJobsSource *source = m_services.scheduledJobs();
     const QList<CronJob> known = source ? source->jobs() : QList<CronJob>();
     const auto target = std::find_if(known.cbegin(), known.cend(),
                                      [&](const CronJob &job) { return job.id == *payload.targetJobId; });
@@ -61,9 +59,8 @@ QCoro::Task<Proposed> CronPlugin::propose(TagFields fields)
 
 QCoro::Task<ProposalApplication> CronPlugin::apply(CronProposalPayload payload, PolicyContext context)
 {
-    ProposalAppliers &appliers = m_appliers ? *m_appliers : ApplicationAppliers::shared();
     // The appliers log the failure's cause; the payload holds what the card shows.
-    co_await appliers.applyCron(payload, std::move(context));
+    co_await m_services.appliers.applyCron(payload, std::move(context));
     co_return ProposalApplication{payload.status, payload.errorMessage, ChatPayload(payload)};
 }
 

@@ -3,19 +3,16 @@
 // The `cron` tag: a recurring scheduled prompt, new or an edit of an existing job, saved on the
 // backend once the card is approved (through the core appliers' scheduled-job client). Main thread.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
 #include "core/Chat/Payloads/CronProposalPayload.h"
 
 namespace quillstead {
 
-class ProposalAppliers;
-class ScheduledJobsSource;
-
 class CronPlugin final : public ProposalPlugin<CronProposalPayload>
 {
 public:
-    // Each collaborator left out is the application's shared one, looked up when used; none is owned.
-    explicit CronPlugin(ProposalAppliers *appliers = nullptr, ScheduledJobsSource *jobs = nullptr);
+    explicit CronPlugin(PluginServices services);
 
     QString tagName() const override;
     QString systemPromptFragment() const override;
@@ -24,8 +21,7 @@ public:
     QCoro::Task<ProposalApplication> apply(CronProposalPayload payload, PolicyContext context) override;
 
 private:
-    ProposalAppliers *m_appliers;
-    ScheduledJobsSource *m_jobs;
+    PluginServices m_services;
 };
 
 } // namespace quillstead

@@ -1,6 +1,5 @@
 #include "app/Actions/DrivePlugin.h"
 
-#include "app/Actions/ApplicationAppliers.h"
 #include "app/Actions/GoogleTokenService.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/Plugins/DriveImportConversion.h"
@@ -65,8 +64,8 @@ QString quoted(const QString &text)
 
 } // namespace
 
-DrivePlugin::DrivePlugin()
-    : m_appliers(ApplicationAppliers::shared())
+DrivePlugin::DrivePlugin(const PluginServices &services)
+    : m_appliers(services.appliers)
     , m_accessToken([](std::optional<QString> account) { return GoogleTokenService::shared().accessToken(account); })
 {
 }

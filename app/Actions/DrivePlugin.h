@@ -5,6 +5,7 @@
 // written before the user approves, and the approved run is the appliers' Drive applier. Keeps no
 // state between calls; main thread.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Appliers/ProposalAppliers.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
 
@@ -21,8 +22,8 @@ public:
     // The largest decoded content a proposal accepts: 25 MiB.
     static constexpr qint64 maxBytes = 26'214'400;
 
-    // The application's: its shared appliers and Google token service.
-    DrivePlugin();
+    // The services' appliers, and tokens from the application's Google token service.
+    explicit DrivePlugin(const PluginServices &services);
     // Both outlive the plugin.
     DrivePlugin(ProposalAppliers &appliers, AccessToken accessToken);
 

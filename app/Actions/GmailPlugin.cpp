@@ -86,8 +86,8 @@ GmailPlugin::Environment GmailPlugin::Environment::fromApplication()
     return environment;
 }
 
-GmailPlugin::GmailPlugin()
-    : GmailPlugin(GoogleTokenService::shared())
+GmailPlugin::GmailPlugin(const PluginServices &services)
+    : GmailPlugin(GoogleTokenService::shared(), services.resolver)
 {
 }
 

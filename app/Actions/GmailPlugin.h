@@ -5,6 +5,7 @@
 // Gmail API or, when the organisation routes sends, through the backend. Main thread; a fresh
 // plugin per call, holding no state between calls.
 
+#include "app/Actions/PluginServices.h"
 #include "app/Chat/FromAccountParsing.h"
 #include "core/Actions/Appliers/ProposalAppliers.h"
 #include "core/Actions/Appliers/ProviderTokenSource.h"
@@ -42,10 +43,10 @@ public:
         static Environment fromApplication();
     };
 
-    // Google tokens from the application's Google token service.
-    GmailPlugin();
-    explicit GmailPlugin(ProviderTokenSource &tokens, ContactResolving &resolver = ContactResolverRegistry::shared(),
-                         Environment environment = Environment::fromApplication());
+    // The services' resolver, and Google tokens from the application's Google token service.
+    explicit GmailPlugin(const PluginServices &services);
+    GmailPlugin(ProviderTokenSource &tokens, ContactResolving &resolver,
+                Environment environment = Environment::fromApplication());
 
     QString tagName() const override { return QStringLiteral("gmail"); }
     QString systemPromptFragment() const override;

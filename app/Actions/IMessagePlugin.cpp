@@ -23,6 +23,11 @@ const QString fragmentText = QStringLiteral(
 
 } // namespace
 
+IMessagePlugin::IMessagePlugin(const PluginServices &services)
+    : IMessagePlugin(MessagesService(), services.resolver)
+{
+}
+
 IMessagePlugin::IMessagePlugin(MessagesService messages, ContactResolving &resolver)
     : m_messages(std::move(messages))
     , m_resolver(resolver)

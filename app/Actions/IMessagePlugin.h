@@ -4,6 +4,7 @@
 // iMessage address. A reply's own tags never get here (direct sends are refused in replies): the
 // message router, approved drafts and catch-up replies call `execute`. Main thread; no state.
 
+#include "app/Actions/PluginServices.h"
 #include "app/Services/Messaging/MessagesService.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
 #include "core/Services/Contacts/ContactResolving.h"
@@ -13,8 +14,9 @@ namespace quillstead {
 class IMessagePlugin final : public ActionPlugin
 {
 public:
-    explicit IMessagePlugin(MessagesService messages = {},
-                            ContactResolving &resolver = ContactResolverRegistry::shared());
+    // The services' resolver and this computer's messages.
+    explicit IMessagePlugin(const PluginServices &services);
+    IMessagePlugin(MessagesService messages, ContactResolving &resolver);
 
     QString tagName() const override { return QStringLiteral("imessage"); }
     QString systemPromptFragment() const override;

@@ -1,5 +1,6 @@
 #include "app/Actions/LiveReminders.h"
 
+#include "app/Actions/ApplicationPlugins.h"
 #include "app/Actions/ReminderPlugin.h"
 #include "app/Services/Messaging/NotificationService.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 QCoro::Task<ReminderProposalPayload> throughReminderAction(ReminderProposalPayload payload)
 {
-    ReminderPlugin plugin;
+    ReminderPlugin plugin{ApplicationPlugins::services()};
     const ProposalApplication application = co_await plugin.apply(payload, PolicyContext{});
     payload.status = application.status;
     payload.errorMessage = application.error;

@@ -23,13 +23,17 @@ const QString fragmentText = QStringLiteral(
 
 } // namespace
 
+MessagePlugin::MessagePlugin(const PluginServices &services)
+    : MessagePlugin(&ApplicationPlugins::make, services.resolver)
+{
+}
+
 MessagePlugin::MessagePlugin(const ActionPluginFactory::Make &make, ContactResolving &resolver)
     : m_resolver(resolver)
+    , m_imessage(make(QStringLiteral("imessage")))
+    , m_slack(make(QStringLiteral("slack")))
+    , m_gmail(make(QStringLiteral("gmail")))
 {
-    const ActionPluginFactory::Make maker = make ? make : ActionPluginFactory::Make(&ApplicationPlugins::make);
-    m_imessage = maker(QStringLiteral("imessage"));
-    m_slack = maker(QStringLiteral("slack"));
-    m_gmail = maker(QStringLiteral("gmail"));
 }
 
 QString MessagePlugin::systemPromptFragment() const

@@ -6,6 +6,7 @@
 // plugins it may reach (Slack, Gmail) refuse to execute, so only the iMessage route sends. A reply's
 // own tags never get here: direct sends are refused in replies. Main thread; no state.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Services/Contacts/ContactResolving.h"
 
@@ -16,9 +17,10 @@ namespace quillstead {
 class MessagePlugin final : public ActionPlugin
 {
 public:
-    // The channel plugins come from `make` (the application's maker by default), one of each made here.
-    explicit MessagePlugin(const ActionPluginFactory::Make &make = {},
-                           ContactResolving &resolver = ContactResolverRegistry::shared());
+    // The services' resolver; the channel plugins come from the application's maker.
+    explicit MessagePlugin(const PluginServices &services);
+    // The channel plugins come from `make`, one of each made here.
+    MessagePlugin(const ActionPluginFactory::Make &make, ContactResolving &resolver);
 
     QString tagName() const override { return QStringLiteral("message"); }
     QString systemPromptFragment() const override;

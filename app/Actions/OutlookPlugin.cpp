@@ -132,8 +132,8 @@ OutlookPlugin::Environment OutlookPlugin::Environment::fromApplication()
     return environment;
 }
 
-OutlookPlugin::OutlookPlugin()
-    : OutlookPlugin(MicrosoftTokenService::shared())
+OutlookPlugin::OutlookPlugin(const PluginServices &services)
+    : OutlookPlugin(MicrosoftTokenService::shared(), services.resolver)
 {
 }
 

@@ -6,6 +6,7 @@
 // drafts and catch-up replies through PluginDispatch, and `sendCatchupReply` answers an Outlook
 // message in its conversation. Main thread; a fresh plugin per call, holding no state.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Appliers/ProviderTokenSource.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
 #include "core/Services/Async/OwnerLifetime.h"
@@ -35,10 +36,10 @@ public:
         static Environment fromApplication();
     };
 
-    // Microsoft credentials from the application's Microsoft token service.
-    OutlookPlugin();
-    explicit OutlookPlugin(ProviderTokenSource &tokens, ContactResolving &resolver = ContactResolverRegistry::shared(),
-                           Environment environment = Environment::fromApplication());
+    // The services' resolver, and Microsoft credentials from the application's Microsoft token service.
+    explicit OutlookPlugin(const PluginServices &services);
+    OutlookPlugin(ProviderTokenSource &tokens, ContactResolving &resolver,
+                  Environment environment = Environment::fromApplication());
 
     QString tagName() const override { return QStringLiteral("outlook"); }
     QString systemPromptFragment() const override;

@@ -16,8 +16,8 @@ const QStringList keys = {QStringLiteral("preferred_channel"), QStringLiteral("c
 
 } // namespace
 
-RememberPlugin::RememberPlugin()
-    : RememberPlugin(ContactResolverRegistry::shared(), &RememberPlugin::mirrorToBackend)
+RememberPlugin::RememberPlugin(const PluginServices &services)
+    : RememberPlugin(services.resolver, &RememberPlugin::mirrorToBackend)
 {
 }
 

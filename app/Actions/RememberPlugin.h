@@ -4,6 +4,7 @@
 // to the user, another name for them), stored in the contact memory through the resolver and
 // mirrored to the backend's contact memory. Immediate: it answers with one line. Main thread.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
 #include "core/Services/Contacts/ContactResolving.h"
 
@@ -20,8 +21,8 @@ public:
     // One mirror call for a fact: key "nickname" mirrors the phrase, any other key the preference.
     using Mirror = std::function<QCoro::Task<void>(QString contactId, QString key, QString value)>;
 
-    // The registry's resolver and the contact routing mirror.
-    RememberPlugin();
+    // The services' resolver and the contact routing mirror.
+    explicit RememberPlugin(const PluginServices &services);
     RememberPlugin(ContactResolving &resolver, Mirror mirror);
 
     QString tagName() const override { return QStringLiteral("remember"); }

@@ -1,6 +1,5 @@
 #include "app/Actions/ReminderPlugin.h"
 
-#include "app/Actions/ApplicationAppliers.h"
 #include "app/Services/LocalSources/EventKitService.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/ActionTags/ProposalBuilders.h"
@@ -34,11 +33,8 @@ std::optional<QDateTime> futureTime(const QString &whenIso)
 
 } // namespace
 
-ReminderPlugin::ReminderPlugin(ProposalAppliers *appliers, EventKitService *eventKit,
-                               LocalNotificationCenter *notifications)
-    : m_appliers(appliers)
-    , m_eventKit(eventKit)
-    , m_notifications(notifications)
+ReminderPlugin::ReminderPlugin(PluginServices services)
+    : m_services(std::move(services))
 {
 }
 
@@ -65,7 +61,7 @@ QCoro::Task<Proposed> ReminderPlugin::propose(TagFields fields)
     ReminderProposalPayload payload = std::get<ReminderProposalPayload>(*built.payload);
     // A nudge goes to the reminders list unless the user kept the list from the application.
     if (payload.channel == QLatin1String("push")) {
-        EventKitService &eventKit = m_eventKit ? *m_eventKit : EventKitService::shared();
+        EventKitService &eventKit = m_services.eventKit;
         const CalendarAuthorization status = eventKit.authorizationStatus(CalendarEntity::reminder);
         if (status == CalendarAuthorization::fullAccess || status == CalendarAuthorization::notDetermined)
             payload.channel = QStringLiteral("apple_reminders");
@@ -75,12 +71,12 @@ QCoro::Task<Proposed> ReminderPlugin::propose(TagFields fields)
 
 QCoro::Task<ProposalApplication> ReminderPlugin::apply(ReminderProposalPayload payload, PolicyContext context)
 {
-    ProposalAppliers &appliers = m_appliers ? *m_appliers : ApplicationAppliers::shared();
+    ProposalAppliers &appliers = m_services.appliers;
     if (payload.channel != QLatin1String("apple_reminders")) {
         co_await appliers.applyReminder(payload, std::move(context));
         co_return finished(payload);
     }
-    EventKitService &eventKit = m_eventKit ? *m_eventKit : EventKitService::shared();
+    EventKitService &eventKit = m_services.eventKit;
     const bool granted = eventKit.ensureRemindersAccess();
     const std::optional<QDateTime> due = futureTime(payload.whenIso);
     if (!granted && due) {
@@ -113,7 +109,7 @@ QCoro::Task<void> ReminderPlugin::noticeAtDueTime(ReminderProposalPayload payloa
 {
     // The list has no alarms of its own here: the item is saved either way, a notice that cannot be
     // scheduled is only logged.
-    LocalNotificationCenter *center = m_notifications ? m_notifications : LocalNotificationCenter::registered();
+    LocalNotificationCenter *center = m_services.notifications();
     if (!center) {
         qCWarning(Log::notifications) << "ReminderPlugin.noticeAtDueTime: no notification centre";
         co_return;

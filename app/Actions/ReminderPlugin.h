@@ -4,21 +4,16 @@
 // (push, or iMessage sent to the user's own address when it fires) or as a 15-minute calendar event.
 // A dated item on the reminders list also gets a notification at its due time. Main thread.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
 #include "core/Chat/Payloads/ReminderProposalPayload.h"
 
 namespace quillstead {
 
-class EventKitService;
-class LocalNotificationCenter;
-class ProposalAppliers;
-
 class ReminderPlugin final : public ProposalPlugin<ReminderProposalPayload>
 {
 public:
-    // Each collaborator left out is the application's shared one, looked up when used; none is owned.
-    explicit ReminderPlugin(ProposalAppliers *appliers = nullptr, EventKitService *eventKit = nullptr,
-                            LocalNotificationCenter *notifications = nullptr);
+    explicit ReminderPlugin(PluginServices services);
 
     QString tagName() const override;
     QString systemPromptFragment() const override;
@@ -31,9 +26,7 @@ public:
 private:
     QCoro::Task<void> noticeAtDueTime(ReminderProposalPayload payload);
 
-    ProposalAppliers *m_appliers;
-    EventKitService *m_eventKit;
-    LocalNotificationCenter *m_notifications;
+    PluginServices m_services;
 };
 
 } // namespace quillstead

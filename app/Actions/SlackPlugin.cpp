@@ -43,8 +43,8 @@ SlackProposalPayload failed(SlackProposalPayload payload, QString text)
 
 } // namespace
 
-SlackPlugin::SlackPlugin()
-    : SlackPlugin(ContactResolverRegistry::shared())
+SlackPlugin::SlackPlugin(const PluginServices &services)
+    : SlackPlugin(services.resolver)
 {
 }
 

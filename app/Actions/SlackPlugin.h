@@ -6,6 +6,7 @@
 // instance keeps its own Slack tokens (SlackTokenService); the reply mirror and the directory feed
 // hold instances of their own. Main thread.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Appliers/SlackTokenService.h"
 #include "core/Actions/Appliers/SlackWebApi.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
@@ -28,8 +29,8 @@ public:
     using CachedToken = SlackToken;
     static constexpr qint64 cacheTTL = SlackTokenService::cacheTTLSeconds;
 
-    // The registry's resolver, the installed Slack directory and the configured Slack host.
-    SlackPlugin();
+    // The services' resolver, the installed Slack directory and the configured Slack host.
+    explicit SlackPlugin(const PluginServices &services);
     explicit SlackPlugin(ContactResolving &resolver,
                          SlackWorkspaceDirectory &directory = SlackWorkspaceDirectory::shared(),
                          std::optional<QString> slackHost = std::nullopt);

@@ -44,8 +44,8 @@ ActionExecution lookupFailed(const QString &line, const TeamsError &error)
 
 } // namespace
 
-TeamsPlugin::TeamsPlugin()
-    : TeamsPlugin(MicrosoftTokenService::shared(), ContactResolverRegistry::shared(), ProviderHosts::configured().graph)
+TeamsPlugin::TeamsPlugin(const PluginServices &services)
+    : TeamsPlugin(MicrosoftTokenService::shared(), services.resolver, ProviderHosts::configured().graph)
 {
 }
 

@@ -5,6 +5,7 @@
 // here (direct sends are refused in replies): approved drafts and catch-up replies reach `execute`
 // through PluginDispatch. Main thread; no state.
 
+#include "app/Actions/PluginServices.h"
 #include "core/Actions/Appliers/ProviderTokenSource.h"
 #include "core/Actions/Plugins/ActionPlugin.h"
 #include "core/Services/Async/OwnerLifetime.h"
@@ -21,8 +22,9 @@ namespace quillstead {
 class TeamsPlugin final : public ActionPlugin
 {
 public:
-    // Microsoft credentials from the application's Microsoft token service, the configured Graph host.
-    TeamsPlugin();
+    // The services' resolver, Microsoft credentials from the application's Microsoft token service, the
+    // configured Graph host.
+    explicit TeamsPlugin(const PluginServices &services);
     // `graphHost`: scheme and host.
     TeamsPlugin(ProviderTokenSource &tokens, ContactResolving &resolver, QString graphHost);
 

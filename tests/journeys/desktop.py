@@ -91,14 +91,18 @@ def enter_private_bus(check=check_tools, services=()):
     sys.exit(status)
 
 
-def wait_until(what, test, timeout=20.0, interval=0.1):
+def wait_until(what, test, timeout=20.0, interval=0.1, error=TimeoutError, detail=None):
+    """What `test` returns once it is truthy, else `error` naming `what` (and `detail()`, what was there
+    instead). The test runs once more after the deadline: a slow last sleep does not lose an answer."""
     deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+    while True:
         result = test()
         if result:
             return result
+        if time.monotonic() > deadline:
+            shown = f" ({detail()})" if detail is not None else ""
+            raise error(f"no {what} after {timeout:.0f} s{shown}")
         time.sleep(interval)
-    raise TimeoutError(f"no {what} after {timeout:.0f} s")
 
 
 class Desktop:

@@ -77,20 +77,22 @@ def first_seen(events, pattern, within, what, timeout=60.0, walk_every=1.5):
     arrived, else (no such event noted) the time the walk of the tree that found it began. Between
     walks the events are pumped and noted at once; during a walk they wait, so one that arrives then
     is noted up to a walk late."""
-    deadline = time.monotonic() + timeout
     next_walk = time.monotonic()
-    while True:
+
+    def seen():
+        nonlocal next_walk
         tree.pump_events()
-        if time.monotonic() >= next_walk:
-            began = time.monotonic()
-            if shows(within, pattern):
-                tree.pump_events()
-                noted = events.first(pattern, within)
-                return noted if noted is not None and noted <= began else began
-            next_walk = time.monotonic() + walk_every
-        if time.monotonic() > deadline:
-            raise AssertionError(f"no {what} within {timeout:.0f} s")
-        time.sleep(0.002)
+        if time.monotonic() < next_walk:
+            return None
+        began = time.monotonic()
+        if shows(within, pattern):
+            tree.pump_events()
+            noted = events.first(pattern, within)
+            return noted if noted is not None and noted <= began else began
+        next_walk = time.monotonic() + walk_every
+        return None
+
+    return wait_until(what, seen, timeout=timeout, interval=0.002, error=AssertionError)
 
 
 def shows(root, pattern):
@@ -185,10 +187,8 @@ def walk(j, server):
         j.check(offered, "no card was offered")
         before = len(steps.sends_with(j, CARD_TITLE))
         hold_key(ASSISTANT_KEY, 1.2)
-        deadline = time.monotonic() + 30
-        while len(steps.sends_with(j, CARD_TITLE)) == before and time.monotonic() < deadline:
-            time.sleep(0.2)
-        j.check(len(steps.sends_with(j, CARD_TITLE)) > before, f"the stand-in received no {CARD_TITLE!r} event")
+        wait_until(f"{CARD_TITLE!r} event at the stand-in", lambda: len(steps.sends_with(j, CARD_TITLE)) > before,
+                   timeout=30, interval=0.2, error=AssertionError)
 
     cancelled = sound.speak(CANCELLED, folder, "cancelled")
     before = len(chats_sent(j))

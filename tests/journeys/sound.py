@@ -25,6 +25,9 @@ import time
 from dataclasses import dataclass
 from pathlib import Path
 
+# By the module, not `from`: desktop imports this one, and either may be loaded first.
+import desktop
+
 SINK = "journey_sink"
 MICROPHONE = "journey_mic"
 
@@ -112,16 +115,19 @@ class SoundServer:
             ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
              "--use-pid-file=no", "--disable-shm=yes", "--log-target=stderr", "-F", str(script)],
             stdin=subprocess.DEVNULL, stdout=self._log, stderr=self._log, env=env)
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+
+        def answers():
             if self._process.poll() is not None:
-                self._process = None
                 raise SoundError("pulseaudio ended at start (see {})".format(self.log_path))
-            if self._pactl_answers():
-                return self
-            time.sleep(0.1)
-        self.stop()
-        raise SoundError("pulseaudio did not answer within {:.0f} s (see {})".format(timeout, self.log_path))
+            return self._pactl_answers()
+
+        try:
+            desktop.wait_until("answer from pulseaudio", answers, timeout=timeout, error=SoundError,
+                               detail=lambda: "see {}".format(self.log_path))
+        except SoundError:
+            self.stop()
+            raise
+        return self
 
     def _pactl_answers(self):
         result = subprocess.run(["pactl", "info"], env=self._client_env(), capture_output=True, text=True,
@@ -166,9 +172,13 @@ class SoundServer:
                                      "--channels=1", "--format=s16le", "--file-format=wav", str(wav)],
                                     env=self._client_env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         # What is played before its stream is connected is not recorded.
-        deadline = time.monotonic() + 10
-        while self._recording_streams() <= before and time.monotonic() < deadline:
-            time.sleep(0.02)
+        try:
+            desktop.wait_until("recording stream", lambda: self._recording_streams() > before, timeout=10,
+                               interval=0.02, error=SoundError)
+        except SoundError:
+            recorder.kill()
+            recorder.wait(timeout=5)
+            raise
         return recorder
 
     def _recording_streams(self):

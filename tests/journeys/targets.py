@@ -21,6 +21,8 @@ import threading
 import time
 from pathlib import Path
 
+from desktop import wait_until
+
 
 class TargetError(RuntimeError):
     pass
@@ -35,17 +37,6 @@ def _xdotool(*arguments, timeout=20):
     if result.returncode != 0:
         raise TargetError("xdotool {} failed: {}".format(" ".join(arguments), result.stderr.strip()))
     return result.stdout.strip()
-
-
-def wait_until(what, test, timeout=20.0, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = test()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TargetError("no {} after {:.0f} s".format(what, timeout))
-        time.sleep(interval)
 
 
 class Target:
@@ -66,7 +57,8 @@ class Target:
         self.process = subprocess.Popen(self.command(), stdin=self._stdin(), stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         self._started()
-        self.window = wait_until("window {!r}".format(self.title), self._find_window, timeout=timeout, interval=0.1)
+        self.window = wait_until("window {!r}".format(self.title), self._find_window, timeout=timeout,
+                                 error=TargetError)
         return self
 
     def _stdin(self):
@@ -86,7 +78,8 @@ class Target:
     def focus(self):
         """Its window becomes the active one (the keyboard's), with its field focused."""
         _xdotool("windowactivate", "--sync", str(self.window))
-        wait_until("window {!r} active".format(self.title), lambda: self.active(), timeout=10)
+        wait_until("window {!r} active".format(self.title), lambda: self.active(), timeout=10, interval=0.05,
+                   error=TargetError)
 
     def active(self):
         return _xdotool("getactivewindow") == str(self.window)

@@ -4,10 +4,11 @@ Every wait has a time box; what it was waiting for is in the error."""
 
 import re
 import subprocess
-import time
 
 import pyatspi
 from gi.repository import Atspi, GLib
+
+from desktop import wait_until
 
 DEFAULT_TIMEOUT = 20.0
 
@@ -202,21 +203,19 @@ class AppTree:
 
     def wait_for(self, probe, what, timeout=None):
         """What the probe returns once it is truthy; NotFound naming `what` after the time box."""
-        deadline = time.monotonic() + (self.timeout if timeout is None else timeout)
-        while True:
+        def pumped():
             pump_events()
-            found = probe()
-            if found:
-                return found
-            if time.monotonic() > deadline:
-                app = self.application()
-                if app is None:
-                    shown = f"none; looking for pid {self.pid}; applications: " + ", ".join(
-                        f"{name_of(a)!r} pid {pid_of(a)}" for a in children_of(pyatspi.Registry.getDesktop(0)))
-                else:
-                    shown = ", ".join(f"{role_of(w)} {name_of(w)!r}" for w in self.windows()) or "none"
-                raise NotFound(f"no {what} after {timeout or self.timeout:.0f} s (windows showing: {shown})")
-            time.sleep(0.25)
+            return probe()
+
+        return wait_until(what, pumped, timeout=self.timeout if timeout is None else timeout, interval=0.25,
+                          error=NotFound, detail=self._windows_showing)
+
+    def _windows_showing(self):
+        app = self.application()
+        if app is None:
+            return f"windows showing: none; looking for pid {self.pid}; applications: " + ", ".join(
+                f"{name_of(a)!r} pid {pid_of(a)}" for a in children_of(pyatspi.Registry.getDesktop(0)))
+        return "windows showing: " + (", ".join(f"{role_of(w)} {name_of(w)!r}" for w in self.windows()) or "none")
 
     def matching(self, role=None, name=None, within=None, only_showing=True):
         roots = [within] if within is not None else self.windows()

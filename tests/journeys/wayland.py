@@ -105,13 +105,14 @@ class Portal:
             self.bus.call_sync(PORTAL, PORTAL_PATH, interface, method,
                                GLib.Variant(f"({signature}a{{sv}})", (*arguments, options)), None,
                                Gio.DBusCallFlags.NONE, timeout * 1000, None)
-            deadline = time.monotonic() + timeout
             context = GLib.MainContext.default()
-            while "response" not in answer:
-                if time.monotonic() > deadline:
-                    raise TimeoutError(f"the portal did not answer {interface}.{method} in {timeout} s")
-                if not context.iteration(False):
-                    time.sleep(0.01)
+
+            def answered():
+                while context.iteration(False):
+                    pass
+                return "response" in answer
+
+            wait_until(f"answer from the portal to {interface}.{method}", answered, timeout=timeout, interval=0.01)
         finally:
             self.bus.signal_unsubscribe(subscription)
         if answer["response"] != 0:

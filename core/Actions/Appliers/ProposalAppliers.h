@@ -16,6 +16,7 @@
 #include "core/Chat/Payloads/LinearIssueProposalPayload.h"
 #include "core/Chat/Payloads/ReminderProposalPayload.h"
 #include "core/Services/Async/OwnerLifetime.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -29,8 +30,8 @@
 
 namespace quillstead {
 
-// A provider call that did not succeed.
-class ProviderCallError : public std::exception
+// A provider call that did not succeed; its status is code(). what() is "ProviderCallError".
+class ProviderCallError : public ClientFailure
 {
 public:
     enum class Kind {
@@ -55,11 +56,12 @@ public:
     QString description() const;
     // What the person reads: why the call to `who` failed, with the provider's reason when it gives one.
     QString sentence(const QString &who) const;
-    const char *what() const noexcept override { return "ProviderCallError"; }
 
 private:
     ProviderCallError(Kind kind, int code, QString text)
-        : m_kind(kind)
+        : ClientFailure(kind == Kind::transport ? FailureKind::transport : FailureKind::http,
+                        QByteArrayLiteral("ProviderCallError"), code, QNetworkReply::NoError)
+        , m_kind(kind)
         , m_code(code)
         , m_text(std::move(text))
     {
@@ -69,11 +71,15 @@ private:
     QString m_text;
 };
 
-// The backend refused the user's identity token even after one renewal, or there was none.
-class CognitoCallError : public std::exception
+// The backend refused the user's identity token even after one renewal, or there was none. what()
+// is "notSignedIn".
+class CognitoCallError : public ClientFailure
 {
 public:
-    const char *what() const noexcept override { return "notSignedIn"; }
+    CognitoCallError()
+        : ClientFailure(FailureKind::notSignedIn, QByteArrayLiteral("notSignedIn"), 0, QNetworkReply::NoError)
+    {
+    }
 };
 
 // The core module's appliers: each takes an approved proposal's payload in-out, marks it executing,

@@ -5,6 +5,7 @@
 
 #include "core/Services/Account/SlackTokenSource.h"
 #include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/ClientFailure.h"
 #include "core/Services/Http/HttpClient.h"
 
 #include <QCoro/QCoroTask>
@@ -19,20 +20,18 @@
 namespace quillstead {
 
 // A Slack call that got no answer (refused, timed out, cancelled); what() is the transport's text.
-class SlackTransportError : public std::exception
+class SlackTransportError : public ClientFailure
 {
 public:
     explicit SlackTransportError(QString message)
-        : m_message(std::move(message))
-        , m_what(m_message.toUtf8())
+        : ClientFailure(FailureKind::transport, message.toUtf8(), 0, QNetworkReply::NoError)
+        , m_message(std::move(message))
     {
     }
     const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     QString m_message;
-    QByteArray m_what;
 };
 
 namespace SlackWebApi {

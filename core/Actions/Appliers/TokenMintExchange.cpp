@@ -14,6 +14,16 @@ namespace {
 
 using Kind = TokenMintError::Kind;
 
+// A missing connection and a rate limit are answers with a status the mint does not accept.
+constexpr FailureKindPair<Kind> kinds[] = {
+    {FailureKind::http, Kind::notConnected},
+    {FailureKind::http, Kind::rateLimited},
+    {FailureKind::http, Kind::http},
+    {FailureKind::decode, Kind::decode},
+    {FailureKind::notConfigured, Kind::noAssistant},
+    {FailureKind::notSignedIn, Kind::notSignedIn},
+};
+
 QString describeToken(Kind kind, const QString &name, int status)
 {
     switch (kind) {
@@ -37,10 +47,14 @@ QString describeToken(Kind kind, const QString &name, int status)
 } // namespace
 
 TokenMintError::TokenMintError(Kind kind, TokenProvider provider, int status)
-    : m_kind(kind)
-    , m_status(status)
-    , m_description(describeToken(kind, TokenMintExchange::displayName(provider), status))
-    , m_what(m_description.toUtf8())
+    : TokenMintError(kind, describeToken(kind, TokenMintExchange::displayName(provider), status), status)
+{
+}
+
+TokenMintError::TokenMintError(Kind kind, QString description, int status)
+    : ClientFailure(familyKindOf(kinds, kind), description.toUtf8(), status, QNetworkReply::NoError)
+    , m_kind(kind)
+    , m_description(std::move(description))
 {
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/Actions/Policy/PolicyScope.h"
 #include "core/Services/Http/BackendCall.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -33,22 +34,21 @@ struct MintedCredential
     bool operator==(const MintedCredential &) const = default;
 };
 
-class TokenMintError : public std::exception
+// what() is the description.
+class TokenMintError : public ClientFailure
 {
 public:
     enum class Kind { notConnected, rateLimited, http, decode, noAssistant, notSignedIn };
     TokenMintError(Kind kind, TokenProvider provider, int status = 0);
     Kind kind() const { return m_kind; }
-    int status() const { return m_status; }
     // The user text, e.g. "Google isn't connected. Visit your dashboard → Integrations to connect."
     const QString &description() const { return m_description; }
-    const char *what() const noexcept override { return m_what.constData(); }
 
 private:
+    TokenMintError(Kind kind, QString description, int status);
+
     Kind m_kind;
-    int m_status;
     QString m_description;
-    QByteArray m_what;
 };
 
 namespace TokenMintExchange {

@@ -17,7 +17,16 @@ namespace {
 
 using Kind = IntegrationsClient::ClientError::Kind;
 
-QString describe(Kind kind, int status)
+// A connection the person did not finish in time is a poll that timed out.
+constexpr FailureKindPair<Kind> kinds[] = {
+    {FailureKind::http, Kind::http},
+    {FailureKind::notConfigured, Kind::noAssistant},
+    {FailureKind::notSignedIn, Kind::notSignedIn},
+    {FailureKind::decode, Kind::decode},
+    {FailureKind::transport, Kind::timeout},
+};
+
+QString describeIntegrations(Kind kind, int status)
 {
     switch (kind) {
     case Kind::http:
@@ -45,10 +54,15 @@ struct IntegrationsClient::State
 };
 
 IntegrationsClient::ClientError::ClientError(Kind kind, int status)
-    : m_kind(kind)
-    , m_status(status)
-    , m_description(describe(kind, status))
-    , m_what(m_description.toUtf8())
+    : ClientError(kind, describeIntegrations(kind, status), status)
+{
+}
+
+IntegrationsClient::ClientError::ClientError(Kind kind, QString description, int status)
+    : ClientFailure(familyKindOf(kinds, kind), description.toUtf8(), status,
+                    kind == Kind::timeout ? QNetworkReply::TimeoutError : QNetworkReply::NoError)
+    , m_kind(kind)
+    , m_description(std::move(description))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Actions/Integrations/IntegrationsStatusParsing.h"
 #include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -43,22 +44,21 @@ public:
         bool operator==(const Status &) const = default;
     };
 
-    class ClientError : public std::exception
+    // what() is the description.
+    class ClientError : public ClientFailure
     {
     public:
         enum class Kind { http, noAssistant, notSignedIn, decode, timeout };
         explicit ClientError(Kind kind, int status = 0);
         Kind kind() const { return m_kind; }
-        int status() const { return m_status; }
         // The user text, e.g. "Integrations API returned HTTP 401."
         const QString &description() const { return m_description; }
-        const char *what() const noexcept override { return m_what.constData(); }
 
     private:
+        ClientError(Kind kind, QString description, int status);
+
         Kind m_kind;
-        int m_status;
         QString m_description;
-        QByteArray m_what;
     };
 
     static QString rawValue(Provider provider);

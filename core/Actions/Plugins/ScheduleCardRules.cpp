@@ -3,11 +3,10 @@
 #include "core/Actions/Plugins/CalendarFormat.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/DateTexts.h"
+#include "core/Services/Coding/DecimalNumber.h"
 
 #include <QStringList>
 #include <QTime>
-
-#include <limits>
 
 namespace quillstead {
 
@@ -59,29 +58,6 @@ namespace CronCardRules {
 
 namespace {
 
-// One optional sign, then digits only, within qint64.
-std::optional<qint64> wholeNumber(QStringView piece)
-{
-    QStringView digits = piece;
-    bool negative = false;
-    if (!digits.isEmpty() && (digits.front() == u'+' || digits.front() == u'-')) {
-        negative = digits.front() == u'-';
-        digits = digits.mid(1);
-    }
-    if (digits.isEmpty())
-        return std::nullopt;
-    qint64 value = 0;
-    for (const QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        const int digit = c.unicode() - u'0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 QString dayPhrase(const QString &dayOfWeek)
 {
     static const char *const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
@@ -103,8 +79,8 @@ std::optional<QString> friendlyCron(const QString &expression, const QLocale &lo
     const QStringList pieces = expression.split(u' ', Qt::SkipEmptyParts);
     if (pieces.size() != 5 || pieces[2] != u"*" || pieces[3] != u"*")
         return std::nullopt;
-    const std::optional<qint64> minute = wholeNumber(pieces[0]);
-    const std::optional<qint64> hour = wholeNumber(pieces[1]);
+    const std::optional<qint64> minute = DecimalNumber::parse(pieces[0]);
+    const std::optional<qint64> hour = DecimalNumber::parse(pieces[1]);
     // Out of range would make a time the clock never shows; no phrase rather than a wrong one.
     if (!minute || !hour || *minute < 0 || *minute > 59 || *hour < 0 || *hour > 23)
         return std::nullopt;

@@ -15,7 +15,7 @@ QString TeamsError::description() const
     const QString teams = QStringLiteral("Teams");
     switch (m_kind) {
     case Kind::http:
-        return FailureSentence::of(FailureKind::http, m_status, QNetworkReply::NoError, teams);
+        return FailureSentence::of(FailureKind::http, status(), QNetworkReply::NoError, teams);
     case Kind::unauthorized:
         return QStringLiteral("Microsoft rejected the access token.");
     case Kind::notFound:
@@ -30,7 +30,7 @@ QString TeamsError::rendering() const
 {
     switch (m_kind) {
     case Kind::http:
-        return QStringLiteral("http(%1, \"%2\")").arg(QString::number(m_status), m_body);
+        return QStringLiteral("http(%1, \"%2\")").arg(QString::number(status()), m_body);
     case Kind::unauthorized:
         return QStringLiteral("unauthorized");
     case Kind::notFound:

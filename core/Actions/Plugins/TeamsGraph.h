@@ -4,6 +4,8 @@
 // creation body and the reading of every answer. Ids and addresses go into a path only as one
 // encoded segment each, so none can reach another Graph resource. Pure; the plugin sends.
 
+#include "core/Services/Http/ClientFailure.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -15,7 +17,8 @@
 
 namespace quillstead {
 
-class TeamsError : public std::exception
+// A refusal, a missing user and a status are answers Graph gave; what() is "TeamsError".
+class TeamsError : public ClientFailure
 {
 public:
     enum class Kind {
@@ -30,23 +33,21 @@ public:
     static TeamsError transport(QString message) { return TeamsError(Kind::transport, 0, std::move(message)); }
 
     Kind kind() const { return m_kind; }
-    int status() const { return m_status; }
     const QString &body() const { return m_body; }
     // What the user reads: why the call failed, in words (the status and body are in rendering()).
     QString description() const;
     // The diagnostic form: http(500, "<body>"), unauthorized, notFound or transport("<message>").
     QString rendering() const;
-    const char *what() const noexcept override { return "TeamsError"; }
 
 private:
     TeamsError(Kind kind, int status, QString body)
-        : m_kind(kind)
-        , m_status(status)
+        : ClientFailure(kind == Kind::transport ? FailureKind::transport : FailureKind::http,
+                        QByteArrayLiteral("TeamsError"), status, QNetworkReply::NoError)
+        , m_kind(kind)
         , m_body(std::move(body))
     {
     }
     Kind m_kind;
-    int m_status;
     QString m_body;
 };
 

@@ -4,6 +4,8 @@
 // with the ids of its workspace and of the user. The action plugin, the reply mirror and the
 // directory feed each hold a source of their own; none shares its cache with another.
 
+#include "core/Services/Http/ClientFailure.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -25,7 +27,7 @@ struct SlackToken
 };
 
 // A failed token exchange or Slack Web API call. description() is the user text, what() the log's.
-class SlackError : public std::exception
+class SlackError : public ClientFailure
 {
 public:
     enum class Kind { tokenFetchFailed, slackApi, notSignedIn, noAssistant, decode };
@@ -42,18 +44,14 @@ public:
     static SlackError decode() { return SlackError(Kind::decode, 0, {}); }
 
     Kind kind() const { return m_kind; }
-    int status() const { return m_status; }
     const QString &code() const { return m_code; }
     QString description() const;
-    const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     SlackError(Kind kind, int status, QString code, QString who = {});
     Kind m_kind;
-    int m_status;
     QString m_code;
     QString m_who;
-    QByteArray m_what;
 };
 
 class SlackTokenSource

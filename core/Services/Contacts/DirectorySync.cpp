@@ -46,34 +46,36 @@ const char *kindName(DirectorySyncError::Kind kind)
     return "unknown";
 }
 
-} // namespace
+using Kind = DirectorySyncError::Kind;
 
-DirectorySyncError::DirectorySyncError(DirectorySyncProvider provider, Kind kind, int status, QString detail)
-    : m_provider(provider)
-    , m_kind(kind)
-    , m_status(status)
-    , m_detail(std::move(detail))
-    , m_what(description().toUtf8())
-{
-}
+// A refused token, a scope not granted and a rate limit are answers the feed does not accept.
+constexpr FailureKindPair<Kind> kinds[] = {
+    {FailureKind::http, Kind::http},
+    {FailureKind::http, Kind::notConnected},
+    {FailureKind::http, Kind::scopeNotGranted},
+    {FailureKind::http, Kind::rateLimited},
+    {FailureKind::decode, Kind::decode},
+    {FailureKind::transport, Kind::transport},
+    {FailureKind::cancelled, Kind::cancelled},
+    {FailureKind::notConfigured, Kind::noAccount},
+};
 
-QString DirectorySyncError::description() const
+QString describeDirectory(DirectorySyncProvider provider, Kind kind, int status, const QString &detail)
 {
     using K = Kind;
-    switch (m_kind) {
+    switch (kind) {
     case K::transport:
-        return QStringLiteral("The %1 directory could not be reached: %2")
-            .arg(directoryProviderName(m_provider), m_detail);
+        return QStringLiteral("The %1 directory could not be reached: %2").arg(directoryProviderName(provider), detail);
     case K::cancelled:
-        return QStringLiteral("The %1 directory sync was cancelled.").arg(directoryProviderName(m_provider));
+        return QStringLiteral("The %1 directory sync was cancelled.").arg(directoryProviderName(provider));
     case K::noAccount:
-        return QStringLiteral("No connected %1 account.").arg(directoryProviderName(m_provider));
+        return QStringLiteral("No connected %1 account.").arg(directoryProviderName(provider));
     default:
         break;
     }
-    switch (m_provider) {
+    switch (provider) {
     case DirectorySyncProvider::google:
-        switch (m_kind) {
+        switch (kind) {
         case K::notConnected:
             return QStringLiteral("Google access token rejected. Reconnect Google in Integrations.");
         case K::scopeNotGranted:
@@ -82,10 +84,10 @@ QString DirectorySyncError::description() const
         case K::decode:
             return QStringLiteral("Couldn't parse the response from the Google People API.");
         default:
-            return QStringLiteral("Google People API returned HTTP %1.").arg(m_status);
+            return QStringLiteral("Google People API returned HTTP %1.").arg(status);
         }
     case DirectorySyncProvider::microsoft:
-        switch (m_kind) {
+        switch (kind) {
         case K::notConnected:
             return QStringLiteral("Microsoft access token rejected. Reconnect Microsoft in Integrations.");
         case K::scopeNotGranted:
@@ -93,16 +95,32 @@ QString DirectorySyncError::description() const
         case K::decode:
             return QStringLiteral("Couldn't parse the response from Microsoft Graph.");
         default:
-            return QStringLiteral("Microsoft Graph returned HTTP %1.").arg(m_status);
+            return QStringLiteral("Microsoft Graph returned HTTP %1.").arg(status);
         }
     case DirectorySyncProvider::slack:
         break;
     }
     // Slack's errors carry no texts of their own.
-    QString text = QStringLiteral("SlackDirectorySync.") + QLatin1String(kindName(m_kind));
-    if (m_status != 0)
-        text += QStringLiteral("(%1)").arg(m_status);
+    QString text = QStringLiteral("SlackDirectorySync.") + QLatin1String(kindName(kind));
+    if (status != 0)
+        text += QStringLiteral("(%1)").arg(status);
     return text;
+}
+
+} // namespace
+
+DirectorySyncError::DirectorySyncError(DirectorySyncProvider provider, Kind kind, int status, QString detail)
+    : ClientFailure(familyKindOf(kinds, kind), describeDirectory(provider, kind, status, detail).toUtf8(), status,
+                    QNetworkReply::NoError)
+    , m_provider(provider)
+    , m_kind(kind)
+    , m_detail(std::move(detail))
+{
+}
+
+QString DirectorySyncError::description() const
+{
+    return describeDirectory(m_provider, m_kind, status(), m_detail);
 }
 
 namespace DirectorySyncRules {

@@ -6,6 +6,7 @@
 // the contact memory; nothing is kept between runs. Main thread.
 
 #include "core/Services/Async/Cancellation.h"
+#include "core/Services/Http/ClientFailure.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Http/ProviderCall.h"
 
@@ -25,7 +26,7 @@ enum class DirectorySyncProvider { slack, google, microsoft };
 // "slack", "google" or "microsoft".
 QString directoryProviderName(DirectorySyncProvider provider);
 
-class DirectorySyncError : public std::exception
+class DirectorySyncError : public ClientFailure
 {
 public:
     enum class Kind {
@@ -34,7 +35,7 @@ public:
         scopeNotGranted, // 403
         rateLimited,     // Slack kept answering 429
         decode,          // an answer the feed could not read
-        transport,       // no answer: networkError()
+        transport,       // no answer: the transport's message
         cancelled,
         noAccount, // the provider has no account to sync
     };
@@ -43,17 +44,13 @@ public:
 
     DirectorySyncProvider provider() const { return m_provider; }
     Kind kind() const { return m_kind; }
-    int status() const { return m_status; }
-    // The feed's user-facing text ("Google People API returned HTTP 500.").
+    // The feed's user-facing text ("Google People API returned HTTP 500."); what() too.
     QString description() const;
-    const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     DirectorySyncProvider m_provider;
     Kind m_kind;
-    int m_status;
     QString m_detail;
-    QByteArray m_what;
 };
 
 namespace DirectorySyncRules {

@@ -25,7 +25,7 @@ protected:
     EventKitService eventKit{std::unique_ptr<CalendarStore>(local)};
     // The provider calendars are the stand-in's own routes.
     ProposalAppliers appliers{base(), base(), ProviderHosts{base(), base()}};
-    CalendarPlugin plugin{&appliers, &resolver, &eventKit};
+    CalendarPlugin plugin{{.appliers = appliers, .resolver = resolver, .eventKit = eventKit}};
 
     PlanParseResult<CalendarProposalPayload> propose(TagFields fields)
     {
@@ -173,7 +173,8 @@ TEST_F(CalendarPluginTest, TheFirstNameThatCannotBeResolvedEndsTheProposal)
 
 TEST_F(CalendarPluginTest, WithoutAnInstalledResolverEveryNameIsUnknown)
 {
-    CalendarPlugin unresolved(&appliers, nullptr, &eventKit);
+    ContactResolverRegistry nothingInstalled;
+    CalendarPlugin unresolved{{.appliers = appliers, .resolver = nothingInstalled, .eventKit = eventKit}};
     const auto result
         = test::waitForTask(unresolved.propose(tag({{QStringLiteral("attendees"), QStringLiteral("Marlo")}})));
     ASSERT_TRUE(result.errorLine());

@@ -1,6 +1,9 @@
 #include "app/Actions/CronPlugin.h"
 
+#include "app/Services/LocalSources/EventKitService.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
+#include "core/Services/Contacts/ContactResolving.h"
+#include "platform/Calendar/InMemoryCalendarStore.h"
 #include "tests/core/Actions/Appliers/AppliersFixture.h"
 
 #include <QTimeZone>
@@ -30,7 +33,10 @@ class CronPluginTest : public test::AppliersFixture
 protected:
     LoadedJobs jobs;
     ProposalAppliers appliers{base(), base(), ProviderHosts{base(), base()}};
-    CronPlugin plugin{&appliers, &jobs};
+    ContactResolverRegistry resolver;
+    EventKitService eventKit{std::make_unique<InMemoryCalendarStore>()};
+    CronPlugin plugin{
+        {.appliers = appliers, .resolver = resolver, .eventKit = eventKit, .scheduledJobs = [this] { return &jobs; }}};
 
     PlanParseResult<CronProposalPayload> propose(TagFields fields)
     {

@@ -1,6 +1,7 @@
 #include "app/Actions/ReminderPlugin.h"
 
 #include "app/Services/LocalSources/EventKitService.h"
+#include "core/Services/Contacts/ContactResolving.h"
 #include "platform/Calendar/InMemoryCalendarStore.h"
 #include "platform/Notifications/DesktopNotificationCenter.h"
 #include "platform/Notifications/DesktopNotifier.h"
@@ -19,9 +20,12 @@ protected:
     InMemoryCalendarStore *local = new InMemoryCalendarStore;
     EventKitService eventKit{std::unique_ptr<CalendarStore>(local)};
     InMemoryLocalNotificationCenter notifications;
+    ContactResolverRegistry resolver;
     test::RecordingReminderSender sender;
     ProposalAppliers appliers{base(), base(), ProviderHosts{base(), base()}, &notifications};
-    ReminderPlugin plugin{&appliers, &eventKit, &notifications};
+    ReminderPlugin plugin{{.appliers = appliers, .resolver = resolver, .eventKit = eventKit, .notifications = [this] {
+                               return &notifications;
+                           }}};
 
     QString inAnHour() const { return clock.now().addSecs(3600).toOffsetFromUtc(-7 * 3600).toString(Qt::ISODate); }
     PlanParseResult<ReminderProposalPayload> propose(TagFields fields)
@@ -169,7 +173,9 @@ TEST_F(ReminderPluginTest, ATimedTagEndsInOneNotificationEvenAcrossARestart)
     center->start();
     local->remindersAccess = CalendarAuthorization::denied;
     ProposalAppliers onDesktop{base(), base(), ProviderHosts{base(), base()}, center.get()};
-    ReminderPlugin desktop{&onDesktop, &eventKit, center.get()};
+    ReminderPlugin desktop{{.appliers = onDesktop, .resolver = resolver, .eventKit = eventKit, .notifications = [&] {
+                                return center.get();
+                            }}};
 
     const auto proposed
         = test::waitForTask(desktop.propose(TagFields{{QStringLiteral("when"), inAnHour()},
