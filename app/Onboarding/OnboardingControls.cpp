@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
@@ -191,8 +190,8 @@ OnbHelpLink::OnbHelpLink(const QString &supportEmail, QWidget *parent)
     setText(helpText(supportEmail));
     setAccessibleName(text());
     setToolTip(QStringLiteral("Help & feedback"));
-    // In the Tab order like every other control: without a pointer it is the only way to write for help.
-    setFocusPolicy(Qt::TabFocus);
+    // A pointer link in the title bar, as on the desktop it imitates: Tab goes to the screen's own controls.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -200,14 +199,13 @@ OnbHelpLink::OnbHelpLink(const QString &supportEmail, QWidget *parent)
 
 QColor OnbHelpLink::currentColour() const
 {
-    return m_hovering || m_keyboardFocus ? OnbColor::accent() : OnbColor::muted();
+    return m_hovering ? OnbColor::accent() : OnbColor::muted();
 }
 
 QFont OnbHelpLink::currentFont() const
 {
-    // Focused from the keyboard, it looks as it does under the pointer.
     QFont font = OnbFont::sans(11.5);
-    font.setUnderline(m_hovering || m_keyboardFocus);
+    font.setUnderline(m_hovering);
     return font;
 }
 
@@ -237,30 +235,6 @@ void OnbHelpLink::leaveEvent(QEvent *event)
 {
     setHovering(false);
     QAbstractButton::leaveEvent(event);
-}
-
-void OnbHelpLink::focusInEvent(QFocusEvent *event)
-{
-    // The focus a window hands its first control when it opens is not drawn: only a key brings it.
-    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason;
-    QAbstractButton::focusInEvent(event);
-}
-
-void OnbHelpLink::focusOutEvent(QFocusEvent *event)
-{
-    m_keyboardFocus = false;
-    QAbstractButton::focusOutEvent(event);
-}
-
-void OnbHelpLink::keyPressEvent(QKeyEvent *event)
-{
-    // A link opens on Return as well as on Space.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void OnbHelpLink::paintEvent(QPaintEvent *)

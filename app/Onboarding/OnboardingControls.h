@@ -97,15 +97,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void setHovering(bool hovering);
 
     bool m_hovering = false;
-    bool m_keyboardFocus = false;
 };
 
 // A small accent dot that breathes (scale 0.7 to 1, opacity 0.6 to 1, every second) while on screen.

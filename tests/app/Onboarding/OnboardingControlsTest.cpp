@@ -5,10 +5,8 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -114,33 +112,6 @@ TEST(OnbHelpLink, HoverTurnsItAccentAndUnderlinedAndLeavingUndoesIt)
     QApplication::sendEvent(&link, &leave);
     EXPECT_EQ(link.currentColour(), OnbColor::muted());
     EXPECT_FALSE(link.currentFont().underline());
-}
-
-TEST(OnbHelpLink, TabReachesItFocusedItLooksHoveredAndReturnOrSpaceOpensIt)
-{
-    QWidget window;
-    auto *column = new QVBoxLayout(&window);
-    auto *field = new QLineEdit(&window);
-    auto *link = new OnbHelpLink(QStringLiteral("help@quillstead.example"), &window);
-    column->addWidget(field);
-    column->addWidget(link);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    field->setFocus(Qt::OtherFocusReason);
-
-    QTest::keyClick(field, Qt::Key_Tab);
-    ASSERT_TRUE(link->hasFocus());
-    EXPECT_EQ(link->currentColour(), OnbColor::accent());
-    EXPECT_TRUE(link->currentFont().underline());
-
-    field->setFocus(Qt::OtherFocusReason);
-    link->setFocus(Qt::ActiveWindowFocusReason);
-    EXPECT_EQ(link->currentColour(), OnbColor::muted()) << "the focus a window gives on opening is not drawn";
-
-    QSignalSpy opened(link, &QAbstractButton::clicked);
-    QTest::keyClick(link, Qt::Key_Return);
-    QTest::keyClick(link, Qt::Key_Space);
-    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST(OnbControls, TrustLineHasADotBetweenEachPairOfItems)
