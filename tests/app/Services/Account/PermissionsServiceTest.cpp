@@ -285,6 +285,7 @@ TEST(LinuxPermissionProbes, TheMediaModuleLoadsOnlyOnceTheMicrophoneIsAskedFor)
     const bool available = service.microphoneAvailable();
     ASSERT_TRUE(test::libraryLoaded(module)) << "no module found: the first half shows nothing";
     EXPECT_EQ(service.microphone() == PermissionsService::Status::granted, available);
+    test::settleDetachedTasks(); // the notification questions, while the probes they ask are here
 }
 
 // Run by CTest under dbus-run-session (QUILLSTEAD_PRIVATE_BUS), where the fake may take the bus's name.
