@@ -3,7 +3,8 @@
 // delivered with the monitor installed, inside the minute after a wake probe, against without it).
 // On an X display (xvfb-run -a), the application as a user starts it, signed out, against a bare
 // QMainWindow program started the same way, in alternating pairs: from the start of the process to its
-// first mapped window, and the resident memory and threads after 3 s idle.
+// first mapped window, and the resident memory and threads after 3 s idle (more than 1.5 times the
+// bare window's fails the run).
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/AppMenuBar.h"
@@ -181,6 +182,10 @@ std::optional<ProcessRun> runOnce(const QString &program, MapWatch &watch, int i
     return run;
 }
 
+// What a signed-out start may keep resident, idle, over the bare window (which has no services at
+// all): the window's own views, fonts and the services a start needs.
+constexpr double maxResidentRatio = 1.5;
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -230,6 +235,15 @@ void processPairs(benchmark::State &state, int idleMs)
         state.counters["over_MB"] = state.counters["MB"] - state.counters["floor_MB"];
         state.counters["threads"] = medianOf(app, &ProcessRun::threads);
         state.counters["floor_threads"] = medianOf(bare, &ProcessRun::threads);
+        state.counters["MB_ratio"] = state.counters["MB"] / state.counters["floor_MB"];
+        if (state.counters["MB_ratio"] > maxResidentRatio) {
+            const QByteArray why = QStringLiteral("idle, the application holds %1 MB, %2 times the bare window's %3 MB")
+                                       .arg(state.counters["MB"], 0, 'f', 1)
+                                       .arg(state.counters["MB_ratio"], 0, 'f', 2)
+                                       .arg(state.counters["floor_MB"], 0, 'f', 1)
+                                       .toUtf8();
+            state.SkipWithError(why.constData());
+        }
     }
 }
 

@@ -495,6 +495,7 @@ private:
     bool m_lastSignedIn = false; // repeated sign-in values are dropped
     QMetaObject::Connection m_activationObserver;
     QMetaObject::Connection m_waitingForRestore; // start() deferred until the stored sign-in is read
+    QMetaObject::Connection m_resolverAtSignIn;  // a signed-out start installs the contact resolver at sign-in
     CancellationSource m_lifetime;               // cancelled on destruction: open probes and posts give up
 
     // Voice turns.

@@ -81,7 +81,18 @@ void AppCoordinator::start()
         m_updates->setActivityProvider(
             [self] { return self ? self->autoUpdateActivity() : UpdateService::busyActivity(); });
     }
-    m_services.contacts->installResolver();
+    // The resolver's warm-up opens the contact memory's database and imports the address book: an
+    // account needs it from its first turn, a signed-out start only once someone signs in.
+    if (m_auth.isSignedIn()) {
+        m_services.contacts->installResolver();
+    } else {
+        m_resolverAtSignIn = connect(&m_auth, &AuthCore::isSignedInChanged, this, [this](bool signedIn) {
+            if (!signedIn)
+                return;
+            disconnect(m_resolverAtSignIn);
+            m_services.contacts->installResolver();
+        });
+    }
     if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         m_activationObserver
             = connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -160,6 +160,13 @@ public:
         return {m_names + best->st_name, best->st_value};
     }
 
+    // The mapping is private and never written: its pages are the file's, dropped and read again.
+    void release() const
+    {
+        if (m_file)
+            madvise(const_cast<char *>(m_file), m_size, MADV_DONTNEED);
+    }
+
 private:
     ProgramSymbols()
     {
@@ -201,11 +208,15 @@ private:
             m_count = table.sh_size / sizeof(Elf64_Sym);
             m_names = file + names.sh_offset;
             m_namesSize = names.sh_size;
+            m_file = file;
+            m_size = size;
             return;
         }
         munmap(const_cast<char *>(file), size);
     }
 
+    const char *m_file = nullptr;
+    std::size_t m_size = 0;
     const Elf64_Sym *m_symbols = nullptr;
     std::size_t m_count = 0;
     const char *m_names = nullptr;
@@ -370,6 +381,11 @@ StackSampler::Symbol StackSampler::lookUp(std::uint64_t address)
         symbol.offset = address >= base ? address - base : 0;
     }
     return symbol;
+}
+
+void StackSampler::releaseSymbolTable()
+{
+    ProgramSymbols::get().release();
 }
 
 QString StackSampler::demangle(const QString &name)

@@ -49,6 +49,10 @@ struct Symbol
     std::uint64_t offset = 0;                // from the symbol, else from the image's base (for addr2line)
 };
 Symbol lookUp(std::uint64_t address);
+// After the lookups of a stack: hands the pages of the program's symbol table that they read back to
+// the kernel. They are megabytes, read a few times a minute at most (a hang's frames), and would
+// otherwise stay resident for the rest of the run; the next lookup reads them from the file again.
+void releaseSymbolTable();
 
 // C++ symbols ("_Z...") in readable form; any other name unchanged.
 QString demangle(const QString &name);

@@ -92,6 +92,15 @@ PermissionsService::Status PermissionsService::notificationStatus(
     return Status::unknown;
 }
 
+void PermissionsService::readMicrophoneOnce() const
+{
+    if (std::exchange(m_microphoneRead, true))
+        return;
+    // Nothing is signalled: no reader can have seen the readings before this first one.
+    m_microphone = microphoneStatus(m_probes.microphoneAuthorization());
+    m_microphoneAvailable = m_probes.hasAudioInput();
+}
+
 void PermissionsService::setMicrophone(Status status)
 {
     m_microphone = status;
@@ -112,7 +121,8 @@ void PermissionsService::setNeedsRelaunch(bool needs)
 
 void PermissionsService::refresh()
 {
-    setMicrophone(microphoneStatus(m_probes.microphoneAuthorization()));
+    if (m_microphoneRead)
+        setMicrophone(microphoneStatus(m_probes.microphoneAuthorization()));
 
     const bool trusted = m_probes.isAccessibilityEnabled();
     setAccessibility(m_grantTracker.record(trusted) ? Status::granted : Status::unknown);
@@ -141,7 +151,7 @@ void PermissionsService::refresh()
 
 void PermissionsService::refreshAvailability(bool typing)
 {
-    const bool microphone = m_probes.hasAudioInput();
+    const bool microphone = m_microphoneRead ? m_probes.hasAudioInput() : m_microphoneAvailable;
     const bool accessibility = m_probes.hasAccessibilityBus();
     if (microphone == m_microphoneAvailable && accessibility == m_accessibilityAvailable && typing == m_typingAvailable
         && m_availabilityRead)
@@ -185,6 +195,8 @@ void PermissionsService::setNotifications(Status status, bool available)
 
 QCoro::Task<bool> PermissionsService::requestMicrophone()
 {
+    // The answer stands over the first reading, not under it.
+    readMicrophoneOnce();
     QPointer<PermissionsService> self(this);
     PermissionProbes &probes = m_probes;
     const bool granted = co_await probes.requestMicrophoneAccess();
@@ -229,7 +241,7 @@ AccessibilityLostRoute PermissionsService::noteInsertionPostDenied()
 
 bool PermissionsService::allGranted() const
 {
-    return m_microphone == Status::granted && m_accessibility == Status::granted;
+    return microphone() == Status::granted && m_accessibility == Status::granted;
 }
 
 } // namespace quillstead

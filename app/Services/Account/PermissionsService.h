@@ -40,6 +40,8 @@ enum class AccessibilityLostRoute { relaunch, grant };
 // The application's view of the desktop permissions it needs: microphone, accessibility and
 // notifications, and what this computer can provide at all. Reads the probes on every refresh;
 // never relaunches anything itself, and never asks for a relaunch the probes say cannot help.
+// The microphone is first read when someone asks for it: listing the inputs loads the media
+// libraries and connects to the sound server, which a start that shows no permission never needs.
 // Lives on the main thread; one per process, created by the coordinator.
 class PermissionsService : public QObject
 {
@@ -52,12 +54,20 @@ public:
     // the application becomes active.
     explicit PermissionsService(PermissionProbes &probes, QObject *parent = nullptr);
 
-    Status microphone() const { return m_microphone; }
+    Status microphone() const
+    {
+        readMicrophoneOnce();
+        return m_microphone;
+    }
     Status accessibility() const { return m_accessibility; }
     Status notifications() const { return m_notifications; }
     bool needsRelaunchForAccessibility() const { return m_needsRelaunchForAccessibility; }
     // What this computer can provide at all, read on every refresh.
-    bool microphoneAvailable() const { return m_microphoneAvailable; }
+    bool microphoneAvailable() const
+    {
+        readMicrophoneOnce();
+        return m_microphoneAvailable;
+    }
     bool accessibilityAvailable() const { return m_accessibilityAvailable; }
     bool typingAvailable() const { return m_typingAvailable; }
     // Whether the hot keys reach Ondi from every window: the running key source's answer, given by
@@ -96,6 +106,7 @@ Q_SIGNALS:
     void availabilityChanged();
 
 private:
+    void readMicrophoneOnce() const;
     void setMicrophone(Status status);
     void setAccessibility(Status status);
     void setNeedsRelaunch(bool needs);
@@ -104,11 +115,13 @@ private:
     void refreshAvailability(bool typing);
 
     PermissionProbes &m_probes;
-    Status m_microphone = Status::unknown;
+    // Both microphone readings are taken together, first when one is asked for.
+    mutable bool m_microphoneRead = false;
+    mutable Status m_microphone = Status::unknown;
     Status m_accessibility = Status::unknown;
     Status m_notifications = Status::unknown;
     bool m_needsRelaunchForAccessibility = false;
-    bool m_microphoneAvailable = false;
+    mutable bool m_microphoneAvailable = false;
     bool m_accessibilityAvailable = false;
     bool m_typingAvailable = false;
     bool m_notificationsAvailable = true;

@@ -296,6 +296,7 @@ QStringList HangMonitor::symbolicate(const Stack &stack)
             lines.append(QString::asprintf("%2d  %-26s  0x%016lx  ?", int(i), "???", address));
         }
     }
+    StackSampler::releaseSymbolTable();
     return lines;
 }
 
@@ -307,6 +308,7 @@ QList<MicroHangAggregator::Frame> HangMonitor::resolve(const Stack &stack)
         const StackSampler::Symbol lookup = StackSampler::lookUp(address);
         frames.append({lookup.image, lookup.found ? StackSampler::demangle(lookup.rawSymbol) : QStringLiteral("?")});
     }
+    StackSampler::releaseSymbolTable();
     return frames;
 }
 

@@ -191,6 +191,41 @@ TEST(CoordinatorStart, ASignedOutStartReadsNoMicrophoneUntilThePermissionsAreAsk
     EXPECT_GT(f.probes.microphoneReads, 0);
 }
 
+namespace {
+
+class CountedResolverInstalls final : public ContactsServices
+{
+public:
+    int installs = 0;
+    void installResolver() override { ++installs; }
+    void syncContacts() override { }
+    void kickDirectorySync(const QString &) override { }
+};
+
+} // namespace
+
+// Warming the contact resolver opens the contact memory's database and imports the address book: a
+// signed-out start leaves it until someone signs in, a signed-in start needs it at once.
+TEST(CoordinatorStart, TheContactResolverWaitsForAnAccount)
+{
+    for (const bool signedIn : {false, true}) {
+        SCOPED_TRACE(signedIn ? "signed in" : "signed out");
+        CoordinatorFixture f;
+        const auto contacts = std::make_shared<CountedResolverInstalls>();
+        f.replaceServices = [contacts](CoordinatorServices &services) { services.contacts = contacts; };
+        if (signedIn)
+            f.signInBeforeLaunch();
+        AppCoordinator &coordinator = f.make();
+        coordinator.start();
+        ASSERT_TRUE(f.settleUntil([&] { return coordinator.phase().is(Case::onboarding); }));
+        EXPECT_EQ(contacts->installs, signedIn ? 1 : 0);
+        Q_EMIT f.auth->isSignedInChanged(false);
+        Q_EMIT f.auth->isSignedInChanged(true);
+        Q_EMIT f.auth->isSignedInChanged(true);
+        EXPECT_EQ(contacts->installs, 1);
+    }
+}
+
 TEST(CoordinatorStart, LegacyCompletionFlagCountsUntilMigratedToTheAccount)
 {
     CoordinatorFixture f;

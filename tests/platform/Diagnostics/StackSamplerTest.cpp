@@ -1,5 +1,7 @@
 #include "platform/Diagnostics/StackSampler.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -172,6 +174,40 @@ TEST(StackSampler, NamesTheProgramsOwnFunctionsAndTheLibraries)
         EXPECT_EQ(StackSampler::demangle(symbol.rawSymbol), row.symbol);
         EXPECT_EQ(symbol.offset, 2u);
     }
+}
+
+// Resident kilobytes of this process's whole-file mapping of its own program (the symbol table's).
+qint64 residentSymbolTableKb()
+{
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    const qint64 fileSize = QFileInfo(program).size();
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return -1;
+    bool inTable = false;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 6 && fields[0].contains('-') && !fields[0].endsWith(':')) {
+            const QList<QByteArray> range = fields[0].split('-');
+            const qint64 size = qint64(range[1].toULongLong(nullptr, 16) - range[0].toULongLong(nullptr, 16));
+            inTable = QFile::decodeName(fields[5]) == program && size >= fileSize;
+        } else if (inTable && line.startsWith("Rss:")) {
+            return fields.value(1).toLongLong();
+        }
+    }
+    return -1;
+}
+
+// The table is read by every lookup of a program address; it is not kept resident afterwards, and
+// a later lookup still finds the name.
+TEST(StackSampler, TheSymbolTableIsHandedBackAfterTheLookups)
+{
+    const auto address = reinterpret_cast<std::uint64_t>(&tripled) + 2;
+    ASSERT_EQ(StackSampler::demangle(StackSampler::lookUp(address).rawSymbol), "(anonymous namespace)::tripled(int)");
+    ASSERT_GT(residentSymbolTableKb(), 0) << "the program's file is not mapped whole";
+    StackSampler::releaseSymbolTable();
+    EXPECT_EQ(residentSymbolTableKb(), 0);
+    EXPECT_EQ(StackSampler::demangle(StackSampler::lookUp(address).rawSymbol), "(anonymous namespace)::tripled(int)");
 }
 
 TEST(StackSampler, Demangles)

@@ -1,5 +1,6 @@
 #include "app/Services/Account/PermissionsService.h"
 #include "tests/app/Services/Messaging/FakeNotificationServer.h"
+#include "tests/support/LoadedLibraries.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
@@ -266,6 +267,26 @@ private:
 };
 
 } // namespace
+
+// Listing the microphones loads the media module (Qt Multimedia, the sound server's client): the
+// service made at start, refreshed as the window comes up, must not.
+TEST(LinuxPermissionProbes, TheMediaModuleLoadsOnlyOnceTheMicrophoneIsAskedFor)
+{
+    const char *module = "libquillstead_media.so";
+    if (test::libraryLoaded(module))
+        GTEST_SKIP() << "an earlier test of this process loaded it";
+    LinuxPermissionProbes probes;
+    PermissionsService service(probes);
+    service.refresh();
+    service.setGlobalKeys({GlobalKeysState::Source::x11, GlobalKeysState::Availability::available, QString()});
+    EXPECT_FALSE(service.needsRelaunchForAccessibility());
+    EXPECT_FALSE(test::libraryLoaded(module));
+
+    const bool available = service.microphoneAvailable();
+    ASSERT_TRUE(test::libraryLoaded(module)) << "no module found: the first half shows nothing";
+    EXPECT_EQ(service.microphone() == PermissionsService::Status::granted, available);
+    test::settleDetachedTasks(); // the notification questions, while the probes they ask are here
+}
 
 // Run by CTest under dbus-run-session (QUILLSTEAD_PRIVATE_BUS), where the fake may take the bus's name.
 TEST(LinuxPermissionProbesOnPrivateBus, AllowSetsIsEnabledOnTheAccessibilityBus)
