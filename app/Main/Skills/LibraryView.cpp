@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -329,6 +330,14 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
     back->setObjectName(QStringLiteral("libraryBack"));
     connect(back, &QAbstractButton::clicked, this, &LibraryView::backRequested);
     m_back = back;
+    // Esc leaves as "Back to Helpers" does; in a search with words it clears them first.
+    auto *leave = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(leave, &QShortcut::activated, this, [this] {
+        if (m_search && !m_search->text().isEmpty())
+            m_search->clear();
+        else
+            Q_EMIT backRequested();
+    });
     row->addWidget(back);
 
     auto *field = new RoundedPanel(AppColor::bgElev(), 13, AppColor::hairlineStrong(), bar);

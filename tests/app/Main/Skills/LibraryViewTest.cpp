@@ -12,11 +12,14 @@
 #include "tools/devbackend/SkillsRoutes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace quillstead {
@@ -156,6 +159,21 @@ TEST_F(LibraryViewTest, QueriesAndChipsNarrowTheSectionsAndTheirCounts)
     chips[0]->click();
     EXPECT_EQ(view->filter(), std::nullopt);
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(view.get()));
+}
+
+TEST_F(LibraryViewTest, EscapeClearsTheSearchThenLeavesTheLibrary)
+{
+    view->show();
+    QApplication::setActiveWindow(view.get());
+    QSignalSpy left(view.get(), &LibraryView::backRequested);
+    view->searchField()->setFocus();
+    QTest::keyClicks(view->searchField(), QStringLiteral("mail"));
+
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(view->searchField()->text().isEmpty());
+    EXPECT_EQ(left.size(), 0) << "the words go first";
+    QTest::keyClick(view->searchField(), Qt::Key_Escape);
+    EXPECT_EQ(left.size(), 1);
 }
 
 TEST_F(LibraryViewTest, CardsSitThreeToARowAndSayWhatTheyCan)
