@@ -78,20 +78,27 @@ QList<Rule> rulesFor(const ActionPluginFactory::Registry &plugins)
     const auto loose = [](const QString &tag) {
         return Rule{tag, {}, TagProposalParser::looseOpening(tag), true, Qt::CaseInsensitive};
     };
-    const auto lone = [](const QString &tag, const QRegularExpression &element, const QStringList &alsoNamed = {}) {
-        return Rule{tag, alsoNamed, element, false};
+    const auto lone = [](const QString &tag, const QRegularExpression &element, ReplyTagBlocks::Reach reach,
+                         const QStringList &alsoNamed = {}) {
+        return Rule{tag, alsoNamed, element, false, Qt::CaseSensitive, reach};
     };
     QList<Rule> rules(fixedRules);
     rules[delegationRule] = bare(QStringLiteral("delegation"));
-    rules[eventsMarkerRule] = lone(QStringLiteral("events_card"), EventsCardPass::markerPattern());
+    // A marker's "/>" form ends at its first ">", the other at its closing.
+    rules[eventsMarkerRule] = lone(QStringLiteral("events_card"), EventsCardPass::markerPattern(),
+                                   ReplyTagBlocks::Reach::firstCloseOrWhole);
     rules[calendarEventsRule] = bare(QStringLiteral("calendar_events"));
-    rules[usedSkillRule] = lone(QStringLiteral("used_skill"), TagProposalParser::usedSkillPattern());
+    // A name may hold a ">".
+    rules[usedSkillRule] = lone(QStringLiteral("used_skill"), TagProposalParser::usedSkillPattern(),
+                                ReplyTagBlocks::Reach::firstCloseOrWhole);
     rules[saveSkillOfferRule] = loose(QStringLiteral("save_skill_offer"));
     rules[editSkillRule] = loose(QStringLiteral("edit_skill"));
     rules[taskRule] = loose(QStringLiteral("task"));
-    rules[handoffRule]
-        = lone(QStringLiteral("project_handoff"), ProjectHandoffTag::pattern(), {QStringLiteral("log_handoff")});
-    rules[driveFileRule] = lone(QStringLiteral("drive_file"), DriveFileChips::pattern());
+    // The closing that may follow is part of the tag.
+    rules[handoffRule] = lone(QStringLiteral("project_handoff"), ProjectHandoffTag::pattern(),
+                              ReplyTagBlocks::Reach::whole, {QStringLiteral("log_handoff")});
+    rules[driveFileRule]
+        = lone(QStringLiteral("drive_file"), DriveFileChips::pattern(), ReplyTagBlocks::Reach::firstClose);
     for (const QString &tag : CardKindTable::proposalTags())
         rules.append(Rule{tag, {}, TagProposalParser::proposalOpening(tag)});
     for (const std::unique_ptr<ActionPlugin> &plugin : plugins)

@@ -36,20 +36,22 @@ void ReplyTagBlocks::scan()
         if (m_rules[i].closed)
             m_closings.insert(m_rules[i].tag, {});
     }
+    // Read through a const view: each match holds the text, and a writable access would copy it.
+    const QString &text = m_text;
     std::optional<QList<MarkdownRange>> literal; // found at the first opening, as most replies have none
-    const qsizetype size = m_text.size();
-    for (qsizetype at = m_text.indexOf(u'<'); at >= 0; at = m_text.indexOf(u'<', at + 1)) {
-        const bool closing = at + 1 < size && m_text[at + 1] == u'/';
+    const qsizetype size = text.size();
+    for (qsizetype at = text.indexOf(u'<'); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        const bool closing = at + 1 < size && text[at + 1] == u'/';
         const qsizetype nameStart = at + (closing ? 2 : 1);
         qsizetype nameEnd = nameStart;
-        while (nameEnd < size && isNameUnit(m_text[nameEnd]))
+        while (nameEnd < size && isNameUnit(text[nameEnd]))
             ++nameEnd;
         if (nameEnd == nameStart)
             continue;
-        const QStringView name = QStringView(m_text).sliced(nameStart, nameEnd - nameStart);
+        const QStringView name = QStringView(text).sliced(nameStart, nameEnd - nameStart);
         const QString lower = name.toString().toLower();
         if (closing) {
-            if (nameEnd < size && m_text[nameEnd] == u'>') {
+            if (nameEnd < size && text[nameEnd] == u'>') {
                 if (const auto list = m_closings.find(lower); list != m_closings.end())
                     list->append({at, nameEnd + 1, name == lower});
             }
@@ -58,16 +60,26 @@ void ReplyTagBlocks::scan()
         const auto candidates = rulesByName.constFind(lower);
         if (candidates == rulesByName.cend())
             continue;
+        const qsizetype firstClose = text.indexOf(u'>', nameEnd);
         for (const qsizetype rule : *candidates) {
-            QRegularExpressionMatch match = m_rules[rule].element.match(m_text, at, QRegularExpression::NormalMatch,
-                                                                        QRegularExpression::AnchorAtOffsetMatchOption);
+            const Reach reach = m_rules[rule].reach;
+            const auto matchUpTo = [&](qsizetype end) {
+                return m_rules[rule].element.match(QStringView(text).sliced(at, end - at), 0,
+                                                   QRegularExpression::NormalMatch,
+                                                   QRegularExpression::AnchorAtOffsetMatchOption);
+            };
+            QRegularExpressionMatch match;
+            if (reach != Reach::whole && firstClose >= 0)
+                match = matchUpTo(firstClose + 1);
+            if (!match.hasMatch() && reach != Reach::firstClose)
+                match = matchUpTo(size);
             if (!match.hasMatch())
                 continue;
             if (!literal)
-                literal = ActionTagGrammar::literalRegions(m_text);
+                literal = ActionTagGrammar::literalRegions(text);
             if (rangeAt(*literal, at))
                 continue;
-            m_tokens[rule].append({at, match.capturedEnd(0), std::move(match)});
+            m_tokens[rule].append({at, at + match.capturedEnd(0), std::move(match)});
         }
     }
 }

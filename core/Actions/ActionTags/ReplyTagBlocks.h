@@ -20,6 +20,19 @@ namespace quillstead {
 class ReplyTagBlocks
 {
 public:
+    ReplyTagBlocks(const ReplyTagBlocks &) = delete;
+    ReplyTagBlocks &operator=(const ReplyTagBlocks &) = delete;
+    ReplyTagBlocks(ReplyTagBlocks &&) = default;
+    ReplyTagBlocks &operator=(ReplyTagBlocks &&) = default;
+
+    // How far an element's pattern reads past its name. The expression engine checks the whole
+    // subject at each call, so the subject is cut to that reach.
+    enum class Reach {
+        firstClose,        // up to the first ">", where it ends
+        firstCloseOrWhole, // a match up to the first ">" is final; else the rest of the text
+        whole,
+    };
+
     struct Rule
     {
         QString tag;           // lower case
@@ -28,11 +41,14 @@ public:
         QRegularExpression element;
         bool closed = true; // a block, up to the first "</tag>" after its opening
         Qt::CaseSensitivity closingCase = Qt::CaseSensitive;
+        Reach reach = Reach::firstClose;
     };
 
     struct Block
     {
-        QRegularExpressionMatch opening; // over the reply as given
+        // Over the reply as given, from the block's start (offsets count from there); it reads the
+        // text this object holds, so it lives no longer than the object.
+        QRegularExpressionMatch opening;
         qsizetype start = 0;
         qsizetype innerStart = 0;
         qsizetype innerEnd = 0;
