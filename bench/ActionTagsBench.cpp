@@ -1,5 +1,5 @@
 // The application's interceptor is measured on the same reply with an in-memory chat and plugins
-// that never suspend.
+// that never suspend; more than its ratio over the floor, timed in the same run, fails it.
 //
 // The streaming tag scan runs at every render of a streaming message: it is measured on a 20 KB body
 // with a few open and closed tags against the floor of one global match of a generic tag pattern
@@ -18,6 +18,9 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace quillstead;
 
@@ -120,17 +123,35 @@ void BM_LargeReplyCoreParser(benchmark::State &state)
 }
 BENCHMARK(BM_LargeReplyCoreParser);
 
+// What the interceptor may take over the floor's time on the large reply, both the fastest of their
+// runs in this one: the reply is read once, each block's effect applied, the text written once.
+constexpr double interceptorFloorRatio = 0.75;
+
 void BM_LargeReplyInterceptor(benchmark::State &state)
 {
+    using Clock = std::chrono::steady_clock;
     const QString &reply = largeReply();
     const ActionExecution remembered{true, QStringLiteral("_✓ Noted_"), {}};
     ActionInterceptor interceptor(
         test::scriptedPlugins({{QStringLiteral("remember"), remembered}}, std::make_shared<QList<test::PluginCall>>()));
+    Clock::duration fastest = Clock::duration::max();
+    Clock::duration fastestFloor = Clock::duration::max();
     for (auto _ : state) {
         test::FakeInterceptionChat chat;
+        const Clock::time_point start = Clock::now();
         benchmark::DoNotOptimize(QCoro::waitFor(interceptor.interceptWith(reply, QStringLiteral("t1"), &chat, {}, {},
                                                                           ActionInterception::Phase::finishedReply)));
+        fastest = std::min(fastest, Clock::now() - start);
+        state.PauseTiming();
+        const Clock::time_point floorStart = Clock::now();
+        benchmark::DoNotOptimize(floorMatches(reply));
+        fastestFloor = std::min(fastestFloor, Clock::now() - floorStart);
+        state.ResumeTiming();
     }
+    const double ratio = double(fastest.count()) / double(std::max<Clock::rep>(fastestFloor.count(), 1));
+    state.counters["floor_ratio"] = ratio;
+    if (ratio > interceptorFloorRatio)
+        state.SkipWithError("the interceptor took more than its ratio over the floor of the same reply");
 }
 BENCHMARK(BM_LargeReplyInterceptor);
 

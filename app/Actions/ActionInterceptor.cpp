@@ -8,6 +8,7 @@
 #include "core/Actions/ActionTags/EventsCardPass.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/ProjectHandoffTag.h"
+#include "core/Actions/ActionTags/ReplyTagBlocks.h"
 #include "core/Actions/ActionTags/TagDates.h"
 #include "core/Actions/ActionTags/TagPatterns.h"
 #include "core/Actions/ActionTags/TagProposalParser.h"
@@ -21,7 +22,6 @@ namespace quillstead {
 namespace {
 
 using Log = ActionInterception::ActionLog;
-using TagPatterns::TagBlock;
 
 const QString errorKey = QStringLiteral("error");
 
@@ -44,6 +44,68 @@ std::optional<InsertedProposal> insertedRecord(const QString &threadId, const QS
         payload);
 }
 
+// Where each pass's rule stands in the interceptor's rules: these first, then the proposal tags in
+// their order, then the registry's in its order.
+enum FixedRule : qsizetype {
+    delegationRule,
+    eventsMarkerRule,
+    calendarEventsRule,
+    usedSkillRule,
+    saveSkillOfferRule,
+    editSkillRule,
+    taskRule,
+    handoffRule,
+    driveFileRule,
+    fixedRules
+};
+
+qsizetype proposalRule(qsizetype index)
+{
+    return fixedRules + index;
+}
+
+qsizetype registryRule(qsizetype index)
+{
+    return fixedRules + CardKindTable::proposalTags().size() + index;
+}
+
+using Rule = ReplyTagBlocks::Rule;
+using Block = ReplyTagBlocks::Block;
+
+QList<Rule> rulesFor(const ActionPluginFactory::Registry &plugins)
+{
+    const auto bare = [](const QString &tag) { return Rule{tag, {}, TagPatterns::cached(u'<' + tag + u'>')}; };
+    const auto loose = [](const QString &tag) {
+        return Rule{tag, {}, TagProposalParser::looseOpening(tag), true, Qt::CaseInsensitive};
+    };
+    const auto lone = [](const QString &tag, const QRegularExpression &element, ReplyTagBlocks::Reach reach,
+                         const QStringList &alsoNamed = {}) {
+        return Rule{tag, alsoNamed, element, false, Qt::CaseSensitive, reach};
+    };
+    QList<Rule> rules(fixedRules);
+    rules[delegationRule] = bare(QStringLiteral("delegation"));
+    // A marker's "/>" form ends at its first ">", the other at its closing.
+    rules[eventsMarkerRule] = lone(QStringLiteral("events_card"), EventsCardPass::markerPattern(),
+                                   ReplyTagBlocks::Reach::firstCloseOrWhole);
+    rules[calendarEventsRule] = bare(QStringLiteral("calendar_events"));
+    // A name may hold a ">".
+    rules[usedSkillRule] = lone(QStringLiteral("used_skill"), TagProposalParser::usedSkillPattern(),
+                                ReplyTagBlocks::Reach::firstCloseOrWhole);
+    rules[saveSkillOfferRule] = loose(QStringLiteral("save_skill_offer"));
+    rules[editSkillRule] = loose(QStringLiteral("edit_skill"));
+    rules[taskRule] = loose(QStringLiteral("task"));
+    // The closing that may follow is part of the tag.
+    rules[handoffRule] = lone(QStringLiteral("project_handoff"), ProjectHandoffTag::pattern(),
+                              ReplyTagBlocks::Reach::whole, {QStringLiteral("log_handoff")});
+    rules[driveFileRule]
+        = lone(QStringLiteral("drive_file"), DriveFileChips::pattern(), ReplyTagBlocks::Reach::firstClose);
+    for (const QString &tag : CardKindTable::proposalTags())
+        rules.append(Rule{tag, {}, TagProposalParser::proposalOpening(tag)});
+    for (const std::unique_ptr<ActionPlugin> &plugin : plugins)
+        rules.append(bare(plugin->tagName()));
+    return rules;
+}
+
 struct Delegations
 {
     QList<Log> actions;
@@ -54,20 +116,16 @@ struct Delegations
 
 // Every well-formed delegation becomes a draft in the recipient's thread, shown in the turn's
 // thread through its mirror list.
-QString handleDelegationTags(const QString &body, InterceptionChat &chat,
-                             const std::optional<QString> &originatingThreadId, Delegations &out)
+void handleDelegationTags(ReplyTagBlocks &reply, InterceptionChat &chat,
+                          const std::optional<QString> &originatingThreadId, Delegations &out)
 {
-    if (!body.contains(QLatin1String("</delegation>")))
-        return body;
-    const QList<TagBlock> found = TagPatterns::blocks(body, TagPatterns::cached(QStringLiteral("<delegation>")),
-                                                      QStringLiteral("delegation"), Qt::CaseSensitive);
-    QString text = body;
+    const QList<Block> found = reply.blocks(delegationRule);
     for (auto block = found.crbegin(); block != found.crend(); ++block) {
         const std::optional<DraftPayload> draft
-            = TagProposalParser::draftFromDelegation(ActionTagGrammar::parseFields(block->inner(body)));
+            = TagProposalParser::draftFromDelegation(ActionTagGrammar::parseFields(block->inner));
         if (!draft) {
             const QString &line = TagProposalParser::malformedDelegationLine;
-            text.replace(block->start, block->length(), line);
+            reply.replace(*block, line);
             out.actions.prepend(failed(QStringLiteral("delegation"), QStringLiteral("malformed"), line));
             continue;
         }
@@ -86,51 +144,46 @@ QString handleDelegationTags(const QString &body, InterceptionChat &chat,
                               {QStringLiteral("channel"), rawValue(draft->channel)},
                               {QStringLiteral("thread"), threadId}},
                              {}});
-        text.replace(block->start, block->length(), QString());
+        reply.replace(*block, QString());
     }
-    return out.drafts.isEmpty() ? text : TagProposalParser::stripDraftedMimicry(text);
 }
 
 // events_card markers: each card is built from the turn's latest calendar lookup and inserted as
 // soon as it is built, so several markers put their cards last marker first.
-QString handleEventsCardMarkerTags(const QString &body, InterceptionChat &chat, const QString &threadId,
-                                   const QHash<QString, ToolCallRecord> &toolByName, QList<Log> &actions)
+void handleEventsCardMarkerTags(ReplyTagBlocks &reply, InterceptionChat &chat, const QString &threadId,
+                                const QHash<QString, ToolCallRecord> &toolByName, QList<Log> &actions)
 {
     QList<Log> entries;
     const QString kind = QStringLiteral("events_card");
-    const QString text
-        = EventsCardPass::walkMarkers(body, toolByName, [&](const std::optional<EventsCardPass::BuildResult> &built) {
-              if (!built) {
-                  entries.prepend(
-                      failed(kind, QStringLiteral("missing_tool_result"), EventsCardPass::missingToolResultLine));
-                  return EventsCardPass::missingToolResultLine;
-              }
-              if (const auto *card = std::get_if<CalendarEventsViewPayload>(&*built)) {
-                  chat.insertCard(threadId, *card);
-                  entries.prepend({kind, true, {{QStringLiteral("count"), QString::number(card->events.size())}}, {}});
-                  return QString();
-              }
-              const QString line = EventsCardPass::failureLine(std::get<QString>(*built));
-              entries.prepend(failed(kind, std::get<QString>(*built), line));
-              return line;
-          });
+    const QList<Block> found = reply.blocks(eventsMarkerRule);
+    for (auto block = found.crbegin(); block != found.crend(); ++block) {
+        const std::optional<EventsCardPass::BuildResult> built
+            = EventsCardPass::buildMarker(block->opening, toolByName);
+        QString line;
+        if (!built) {
+            line = EventsCardPass::missingToolResultLine;
+            entries.prepend(failed(kind, QStringLiteral("missing_tool_result"), line));
+        } else if (const auto *card = std::get_if<CalendarEventsViewPayload>(&*built)) {
+            chat.insertCard(threadId, *card);
+            entries.prepend({kind, true, {{QStringLiteral("count"), QString::number(card->events.size())}}, {}});
+        } else {
+            line = EventsCardPass::failureLine(std::get<QString>(*built));
+            entries.prepend(failed(kind, std::get<QString>(*built), line));
+        }
+        reply.replace(*block, line);
+    }
     actions += entries;
-    return text;
 }
 
 // calendar_events tags carrying their events inline.
-QString handleCalendarEventsViewTags(const QString &body, InterceptionChat &chat, const QString &threadId,
-                                     QList<Log> &actions)
+void handleCalendarEventsViewTags(ReplyTagBlocks &reply, InterceptionChat &chat, const QString &threadId,
+                                  QList<Log> &actions)
 {
     const QString kind = QStringLiteral("calendar_events");
-    if (!body.contains(QLatin1String("</calendar_events>")))
-        return body;
-    const QList<TagBlock> found
-        = TagPatterns::blocks(body, TagPatterns::cached(QStringLiteral("<calendar_events>")), kind, Qt::CaseSensitive);
+    const QList<Block> found = reply.blocks(calendarEventsRule);
     QList<Log> entries;
-    QString text = body;
     for (auto block = found.crbegin(); block != found.crend(); ++block) {
-        const TagFields fields = ActionTagGrammar::parseFields(block->inner(body));
+        const TagFields fields = ActionTagGrammar::parseFields(block->inner);
         const auto range = fields.constFind(QStringLiteral("range"));
         const std::optional<QString> label
             = range == fields.cend() ? std::nullopt : std::optional<QString>(range->trimmed());
@@ -144,23 +197,32 @@ QString handleCalendarEventsViewTags(const QString &body, InterceptionChat &chat
             line = EventsCardPass::failureLine(std::get<QString>(parsed));
             entries.prepend(failed(kind, std::get<QString>(parsed), line));
         }
-        text.replace(block->start, block->length(), line);
+        reply.replace(*block, line);
     }
     actions += entries;
-    return text;
 }
 
-QString handleUsedSkillTags(QString body, InterceptionChat &chat, std::optional<QString> &usedSkill,
-                            QList<Log> &actions)
+// Every block of the rule taken out of the reply, in text order.
+QList<Block> takeAll(ReplyTagBlocks &reply, qsizetype rule)
 {
-    const QStringList names = TagProposalParser::takeUsedSkillNames(body);
-    for (const QString &name : names) {
+    const QList<Block> found = reply.blocks(rule);
+    for (const Block &block : found)
+        reply.replace(block, QString());
+    return found;
+}
+
+void handleUsedSkillTags(ReplyTagBlocks &reply, InterceptionChat &chat, std::optional<QString> &usedSkill,
+                         QList<Log> &actions)
+{
+    for (const Block &block : takeAll(reply, usedSkillRule)) {
+        const QString name = block.opening.captured(1).trimmed();
+        if (name.isEmpty())
+            continue;
         if (!usedSkill)
             usedSkill = name;
         chat.touchSkill(name);
         actions.append({QStringLiteral("used_skill"), true, {{QStringLiteral("name"), name}}, {}});
     }
-    return body;
 }
 
 QString extractReason(const QString &inner)
@@ -195,15 +257,23 @@ QString appendSkillCard(InterceptionChat &chat, const QString &threadId, const Q
     return message.id;
 }
 
-QString handleSaveSkillOfferTags(QString body, InterceptionChat &chat, const QString &threadId, QList<Log> &actions)
+// The first block's inner text; every block of the rule leaves the reply.
+std::optional<QString> takeFirstInner(ReplyTagBlocks &reply, qsizetype rule)
+{
+    const QList<Block> found = takeAll(reply, rule);
+    return found.isEmpty() ? std::nullopt : std::optional<QString>(found.first().inner);
+}
+
+void handleSaveSkillOfferTags(ReplyTagBlocks &reply, InterceptionChat &chat, const QString &threadId,
+                              QList<Log> &actions)
 {
     const QString kind = QStringLiteral("save_skill_offer");
-    const std::optional<QString> inner = TagProposalParser::takeFirstBlockInner(body, kind);
+    const std::optional<QString> inner = takeFirstInner(reply, saveSkillOfferRule);
     if (!inner)
-        return body;
+        return;
     if (hasPendingSaveSkillOffer(chat, threadId)) {
         actions.append({kind, true, {{QStringLiteral("skipped"), QStringLiteral("already_pending")}}, {}});
-        return body;
+        return;
     }
     SaveSkillProposalPayload offer;
     offer.reason = extractReason(*inner);
@@ -220,21 +290,20 @@ QString handleSaveSkillOfferTags(QString body, InterceptionChat &chat, const QSt
     chat.distillSaveSkillSuggestion(messageId);
     actions.append(
         {kind, true, {{QStringLiteral("thread_id"), target}, {QStringLiteral("message_id"), messageId}}, {}});
-    return body;
 }
 
-QString handleEditSkillTags(QString body, InterceptionChat &chat, const QString &threadId, QList<Log> &actions)
+void handleEditSkillTags(ReplyTagBlocks &reply, InterceptionChat &chat, const QString &threadId, QList<Log> &actions)
 {
     const QString kind = QStringLiteral("edit_skill");
-    const std::optional<QString> inner = TagProposalParser::takeFirstBlockInner(body, kind);
+    const std::optional<QString> inner = takeFirstInner(reply, editSkillRule);
     if (!inner)
-        return body;
+        return;
     const QString target = threadId.isEmpty() ? chat.assistantThreadId() : threadId;
     const std::optional<SaveSkillProposalPayload> edit
         = TagProposalParser::editSkillProposal(ActionTagGrammar::parseFields(*inner), target);
     if (!edit) {
         actions.append(failed(kind, QStringLiteral("missing skill_id or fields")));
-        return body;
+        return;
     }
     const QString messageId = appendSkillCard(chat, target, QStringLiteral("Update this helper?"), *edit);
     actions.append({kind,
@@ -243,19 +312,15 @@ QString handleEditSkillTags(QString body, InterceptionChat &chat, const QString 
                      {QStringLiteral("message_id"), messageId},
                      {QStringLiteral("skill_id"), *edit->targetSkillId}},
                     {}});
-    return body;
 }
 
 // task tags add the user's own tasks at once; a task without an ask only logs its refusal.
-QString handlePersonalTaskTags(const QString &body, InterceptionChat &chat, const QString &threadId,
-                               QList<Log> &actions)
+void handlePersonalTaskTags(ReplyTagBlocks &reply, InterceptionChat &chat, const QString &threadId, QList<Log> &actions)
 {
-    const QList<TagBlock> found = TagPatterns::blocks(body, TagPatterns::anyCase(QStringLiteral(R"(<task\b[^>]*>)")),
-                                                      QStringLiteral("task"), Qt::CaseInsensitive);
-    QString text = body;
+    const QList<Block> found = reply.blocks(taskRule);
     for (auto block = found.crbegin(); block != found.crend(); ++block) {
-        const TagFields fields = ActionTagGrammar::parseFields(block->inner(body));
-        text.replace(block->start, block->length(), QString());
+        const TagFields fields = ActionTagGrammar::parseFields(block->inner);
+        reply.replace(*block, QString());
         const QString ask = fields.value(QStringLiteral("ask")).trimmed();
         if (ask.isEmpty()) {
             actions.append(failed(QStringLiteral("task"), QStringLiteral("missing_ask")));
@@ -270,7 +335,20 @@ QString handlePersonalTaskTags(const QString &body, InterceptionChat &chat, cons
                         {{QStringLiteral("ask"), ask}, {QStringLiteral("message_id"), messageId}},
                         {}});
     }
-    return text;
+}
+
+// The first named project takes the conversation; every hand-off tag leaves the reply.
+void handleProjectHandoffTags(ReplyTagBlocks &reply, InterceptionChat &chat, const QString &threadId,
+                              QList<Log> &actions)
+{
+    for (const Block &block : takeAll(reply, handoffRule)) {
+        const QString id = block.opening.captured(1).trimmed();
+        if (id.isEmpty())
+            continue;
+        chat.presentProjectSuggestion(id, threadId);
+        actions.append({QStringLiteral("project_handoff"), true, {{QStringLiteral("project_id"), id}}, {}});
+        break;
+    }
 }
 
 } // namespace
@@ -288,6 +366,7 @@ const QString &ActionInterceptor::systemPrompt()
 ActionInterceptor::ActionInterceptor(ActionPluginFactory::Make make)
     : m_make(std::move(make))
     , m_plugins(ActionPluginFactory::registry(m_make))
+    , m_rules(rulesFor(m_plugins))
 {
 }
 
@@ -314,11 +393,14 @@ QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::interceptWit
         result.rewrittenBody = std::move(input);
         co_return result;
     }
-    QString text = TagProposalParser::rewriteEmailDelegationsToGmail(input);
+    ReplyTagBlocks reply(TagProposalParser::rewriteEmailDelegationsToGmail(input), m_rules);
     const QHash<QString, ToolCallRecord> toolByName = ToolTurnCapture::latestByName(toolCalls);
     if (chat) {
         Delegations delegations;
-        text = handleDelegationTags(text, *chat, originatingThreadId, delegations);
+        handleDelegationTags(reply, *chat, originatingThreadId, delegations);
+        // The mimicry cut reflows the whole text (and trims it): what follows reads the result.
+        if (!delegations.drafts.isEmpty())
+            reply = ReplyTagBlocks(TagProposalParser::stripDraftedMimicry(reply.text()), m_rules);
         result.actions += delegations.actions;
         result.draftedThreadIds = delegations.threadIds;
         result.draftedLinks = delegations.links;
@@ -328,36 +410,34 @@ QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::interceptWit
 
         const QString threadId
             = originatingThreadId.value_or(QString()).isEmpty() ? chat->assistantThreadId() : *originatingThreadId;
-        for (const QString &tag : CardKindTable::proposalTags()) {
-            text = co_await walkProposalTags(tag, text, chat, threadId, chatAlive, result);
+        const QStringList &proposalTags = CardKindTable::proposalTags();
+        for (qsizetype i = 0; i < proposalTags.size(); ++i) {
+            co_await walkProposalTags(proposalTags[i], proposalRule(i), reply, chat, threadId, chatAlive, result);
             if (!chatAlive()) {
                 chat = nullptr;
                 break;
             }
         }
         if (chat) {
-            text = handleEventsCardMarkerTags(text, *chat, threadId, toolByName, result.actions);
-            text = handleCalendarEventsViewTags(text, *chat, threadId, result.actions);
-            text = handleUsedSkillTags(text, *chat, result.usedSkill, result.actions);
-            text = handleSaveSkillOfferTags(text, *chat, threadId, result.actions);
-            text = handleEditSkillTags(text, *chat, threadId, result.actions);
-            text = handlePersonalTaskTags(text, *chat, threadId, result.actions);
-            const ProjectHandoffTag::Extracted handoff = ProjectHandoffTag::extract(text);
-            text = handoff.stripped;
-            if (!handoff.ids.isEmpty()) {
-                chat->presentProjectSuggestion(handoff.ids.first(), threadId);
-                result.actions.append({QStringLiteral("project_handoff"),
-                                       true,
-                                       {{QStringLiteral("project_id"), handoff.ids.first()}},
-                                       {}});
-            }
+            handleEventsCardMarkerTags(reply, *chat, threadId, toolByName, result.actions);
+            handleCalendarEventsViewTags(reply, *chat, threadId, result.actions);
+            handleUsedSkillTags(reply, *chat, result.usedSkill, result.actions);
+            handleSaveSkillOfferTags(reply, *chat, threadId, result.actions);
+            handleEditSkillTags(reply, *chat, threadId, result.actions);
+            handlePersonalTaskTags(reply, *chat, threadId, result.actions);
+            handleProjectHandoffTags(reply, *chat, threadId, result.actions);
         }
     }
-    for (const std::unique_ptr<ActionPlugin> &plugin : m_plugins)
-        text = co_await dispatch(*plugin, text, result.actions);
-    DriveFileChips::Parsed chips = DriveFileChips::parse(text);
-    text = std::move(chips.text);
-    result.driveFiles = std::move(chips.chips);
+    for (std::size_t i = 0; i < m_plugins.size(); ++i)
+        co_await dispatch(*m_plugins[i], registryRule(qsizetype(i)), reply, result.actions);
+    const QList<Block> chipTags = takeAll(reply, driveFileRule);
+    for (const Block &tag : chipTags) {
+        if (std::optional<DriveFileRef> chip = DriveFileChips::chipOf(tag.opening.captured(1)))
+            result.driveFiles.append(std::move(*chip));
+    }
+    QString text = reply.text();
+    if (!chipTags.isEmpty())
+        DriveFileChips::closeGaps(text);
     if (phase == Phase::finishedReply) {
         ActionTagGrammar::OrphanCut cut = ActionTagGrammar::stripOrphanTagOpenings(text);
         text = std::move(cut.text);
@@ -370,27 +450,28 @@ QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::interceptWit
 // One proposal tag's blocks, last to first: each accepted tag becomes a card and leaves the text, a
 // refused one leaves its line. The pass's plugin is its own instance; the reply picker has none and
 // proposes through the core builder. The lists come back in document order.
-QCoro::Task<QString> ActionInterceptor::walkProposalTags(QString tag, QString text, InterceptionChat *chat,
-                                                         QString threadId, std::function<bool()> chatAlive,
-                                                         InterceptResult &result)
+QCoro::Task<void> ActionInterceptor::walkProposalTags(QString tag, qsizetype rule, ReplyTagBlocks &reply,
+                                                      InterceptionChat *chat, QString threadId,
+                                                      std::function<bool()> chatAlive, InterceptResult &result)
 {
-    const QList<TagProposalParser::ProposalBlock> found = TagProposalParser::proposalBlocks(tag, text);
+    const QList<ReplyTagBlocks::Block> found = reply.blocks(rule);
     if (found.isEmpty())
-        co_return text;
+        co_return;
     const std::unique_ptr<ActionPlugin> plugin = m_make(tag);
     auto *proposer = dynamic_cast<ProposingPlugin *>(plugin.get());
     if (!proposer && tag != CardKind<ReplyTargetPickerPayload>::tag())
-        co_return text;
+        co_return;
     QList<Log> entries;
     QList<InsertedProposal> inserted;
     for (auto block = found.crbegin(); block != found.crend(); ++block) {
+        const TagFields fields = TagProposalParser::proposalFields(block->opening, block->inner);
         std::variant<ChatPayload, QString> outcome;
         if (proposer) {
-            outcome = co_await proposer->proposePayload(block->fields);
+            outcome = co_await proposer->proposePayload(fields);
             if (!chatAlive())
                 break;
         } else {
-            const TagProposalParser::Outcome built = TagProposalParser::proposeReplyPicker(block->fields);
+            const TagProposalParser::Outcome built = TagProposalParser::proposeReplyPicker(fields);
             if (built.isProposal() && built.payload)
                 outcome = *built.payload;
             else
@@ -406,37 +487,32 @@ QCoro::Task<QString> ActionInterceptor::walkProposalTags(QString tag, QString te
             line = std::get<QString>(outcome);
             entries.prepend(failed(tag, line, line));
         }
-        text.replace(block->block.start, block->block.length(), line);
+        reply.replace(*block, line);
     }
     result.actions += entries;
     result.proposals += inserted;
-    co_return text;
 }
 
 // One registry plugin's bare blocks, last to first, each replaced by its result line; a direct send
 // is never executed from a reply.
-QCoro::Task<QString> ActionInterceptor::dispatch(ActionPlugin &plugin, QString text, QList<ActionLog> &actions)
+QCoro::Task<void> ActionInterceptor::dispatch(ActionPlugin &plugin, qsizetype rule, ReplyTagBlocks &reply,
+                                              QList<ActionLog> &actions)
 {
     const QString tag = plugin.tagName();
-    if (!text.contains(QStringLiteral("</") + tag + u'>'))
-        co_return text;
-    const QList<TagBlock> found
-        = TagPatterns::blocks(text, TagPatterns::cached(u'<' + tag + u'>'), tag, Qt::CaseSensitive);
+    const QList<ReplyTagBlocks::Block> found = reply.blocks(rule);
     const bool directSend = ActionPluginFactory::directSendTags().contains(tag);
-    const QString original = text;
     QList<Log> entries;
     for (auto block = found.crbegin(); block != found.crend(); ++block) {
         // GCC 12 miscompiles a co_await inside a conditional expression: keep it a statement.
         ActionExecution run = ActionExecution::failed(directSendRefusal, directSendRefusal);
         if (!directSend) {
-            TagFields fields = ActionTagGrammar::parseFields(block->inner(original));
+            TagFields fields = ActionTagGrammar::parseFields(block->inner);
             run = co_await plugin.execute(std::move(fields), PolicyContext());
         }
         entries.prepend({tag, run.success, run.metadata, run.success ? QString() : run.resultLine});
-        text.replace(block->start, block->length(), run.resultLine);
+        reply.replace(*block, run.resultLine);
     }
     actions += entries;
-    co_return text;
 }
 
 QString ActionInterceptor::finalize(const QString &text) const

@@ -1,6 +1,7 @@
 #pragma once
 
-// The end of a turn's reply: every action-tag pass in its fixed order. Delegations become drafts,
+// The end of a turn's reply, read once into tag blocks; each pass then acts on its tag's blocks, the
+// passes in their fixed order and each pass's blocks last to first. Delegations become drafts,
 // proposal tags cards, events markers, skill and task tags their cards in the chat; immediate tags
 // run through the plugin registry (direct sends are refused: they need a draft the user approves);
 // Drive chips are read and unclosed openings cut. Main thread; plugins may suspend, and after each
@@ -9,6 +10,7 @@
 #include "app/Actions/ApplicationPlugins.h"
 #include "app/Chat/ActionInterception.h"
 #include "app/Chat/InterceptionChat.h"
+#include "core/Actions/ActionTags/ReplyTagBlocks.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 
 #include <functional>
@@ -44,12 +46,13 @@ public:
     QStringList toolResultFileIds(const std::optional<QJsonValue> &content) const override;
 
 private:
-    QCoro::Task<QString> walkProposalTags(QString tag, QString text, InterceptionChat *chat, QString threadId,
-                                          std::function<bool()> chatAlive, InterceptResult &result);
-    QCoro::Task<QString> dispatch(ActionPlugin &plugin, QString text, QList<ActionLog> &actions);
+    QCoro::Task<void> walkProposalTags(QString tag, qsizetype rule, ReplyTagBlocks &reply, InterceptionChat *chat,
+                                       QString threadId, std::function<bool()> chatAlive, InterceptResult &result);
+    QCoro::Task<void> dispatch(ActionPlugin &plugin, qsizetype rule, ReplyTagBlocks &reply, QList<ActionLog> &actions);
 
     ActionPluginFactory::Make m_make;
     ActionPluginFactory::Registry m_plugins;
+    QList<ReplyTagBlocks::Rule> m_rules; // see rulesFor
 };
 
 } // namespace quillstead

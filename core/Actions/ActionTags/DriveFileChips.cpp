@@ -28,8 +28,9 @@ std::optional<qint64> signedDecimal(const QString &text)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// The chip an attribute text describes; none without a non-empty id.
-std::optional<DriveFileRef> fromAttributes(const QString &attributes)
+} // namespace
+
+std::optional<DriveFileRef> chipOf(const QString &attributes)
 {
     const TagFields values = ActionTagGrammar::parseTagAttributes(attributes);
     DriveFileRef ref;
@@ -48,21 +49,28 @@ std::optional<DriveFileRef> fromAttributes(const QString &attributes)
     return ref;
 }
 
-} // namespace
+QRegularExpression pattern()
+{
+    return TagPatterns::anyCase(QStringLiteral(R"(<drive_file\b([^>]*?)/>)"));
+}
+
+void closeGaps(QString &text)
+{
+    text.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
+}
 
 Parsed parse(const QString &text)
 {
     Parsed parsed{Utf16::replacingLoneSurrogates(text), {}};
-    const QRegularExpression tag = TagPatterns::anyCase(QStringLiteral(R"(<drive_file\b([^>]*?)/>)"));
-    const QList<QRegularExpressionMatch> matches = TagPatterns::allMatches(tag, parsed.text);
+    const QList<QRegularExpressionMatch> matches = TagPatterns::allMatches(pattern(), parsed.text);
     if (matches.isEmpty())
         return parsed;
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        if (const std::optional<DriveFileRef> chip = fromAttributes(match->captured(1)))
+        if (const std::optional<DriveFileRef> chip = chipOf(match->captured(1)))
             parsed.chips.prepend(*chip);
         parsed.text.remove(match->capturedStart(0), match->capturedLength(0));
     }
-    parsed.text.replace(QStringLiteral("\n\n\n"), QStringLiteral("\n\n"));
+    closeGaps(parsed.text);
     return parsed;
 }
 

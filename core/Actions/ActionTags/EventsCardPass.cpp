@@ -200,14 +200,18 @@ QString walkMarkers(const QString &body, const QHash<QString, ToolCallRecord> &t
         return body;
     QString text = body;
     const QList<QRegularExpressionMatch> matches = TagPatterns::allMatches(markerPattern(), body);
-    const auto tool = toolsByName.constFind(toolName);
-    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
-        const std::optional<BuildResult> built = tool == toolsByName.cend()
-            ? std::nullopt
-            : std::optional(build(rangeLabel(match->capturedView(1)), *tool));
-        text.replace(match->capturedStart(), match->capturedLength(), take(built));
-    }
+    for (auto match = matches.crbegin(); match != matches.crend(); ++match)
+        text.replace(match->capturedStart(), match->capturedLength(), take(buildMarker(*match, toolsByName)));
     return text;
+}
+
+std::optional<BuildResult> buildMarker(const QRegularExpressionMatch &marker,
+                                       const QHash<QString, ToolCallRecord> &toolsByName)
+{
+    const auto tool = toolsByName.constFind(toolName);
+    if (tool == toolsByName.cend())
+        return std::nullopt;
+    return build(rangeLabel(marker.capturedView(1)), *tool);
 }
 
 QString failureLine(const QString &message)

@@ -43,6 +43,10 @@ std::optional<QString> rangeLabel(QStringView attributes);
 // "_✗ " + message + "_"
 QString failureLine(const QString &message);
 
+// A marker's card from the turn's latest list_calendar_events call; none when it made none.
+std::optional<BuildResult> buildMarker(const QRegularExpressionMatch &marker,
+                                       const QHash<QString, ToolCallRecord> &toolsByName);
+
 // Every marker, last to first, replaced by what `take` returns for its build (none: the turn made
 // no list_calendar_events call).
 using TakeMarker = std::function<QString(const std::optional<BuildResult> &)>;

@@ -5,15 +5,20 @@
 
 namespace quillstead::ProjectHandoffTag {
 
+QRegularExpression pattern()
+{
+    // White space is tabs, line breaks and Unicode separators; a vertical tab is none.
+    return TagPatterns::anyCase(
+        QStringLiteral(R"re(<(?:project|log)_handoff[\t\n\f\r\p{Z}]+(?:project|log)_id="([^"]*)"[\t\n\f\r\p{Z}]*/?>)re"
+                       R"re(([\t\n\f\r\p{Z}]*</(?:project|log)_handoff>)?)re"));
+}
+
 Extracted extract(const QString &reply)
 {
     if (!reply.contains(QLatin1String("_handoff"), Qt::CaseInsensitive))
         return {reply, {}};
     const QString text = Utf16::replacingLoneSurrogates(reply);
-    // White space is tabs, line breaks and Unicode separators; a vertical tab is none.
-    const QRegularExpression tag = TagPatterns::anyCase(
-        QStringLiteral(R"re(<(?:project|log)_handoff[\t\n\f\r\p{Z}]+(?:project|log)_id="([^"]*)"[\t\n\f\r\p{Z}]*/?>)re"
-                       R"re(([\t\n\f\r\p{Z}]*</(?:project|log)_handoff>)?)re"));
+    const QRegularExpression tag = pattern();
     Extracted result;
     qsizetype copied = 0;
     for (const QRegularExpressionMatch &match : TagPatterns::allMatches(tag, text)) {

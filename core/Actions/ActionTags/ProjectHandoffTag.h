@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ struct Extracted
 
     bool operator==(const Extracted &) const = default;
 };
+
+// One project or log hand-off tag, with its closing when one follows; group 1 is the id.
+QRegularExpression pattern();
 
 // Finds every project or log hand-off tag of a reply and removes it.
 Extracted extract(const QString &text);

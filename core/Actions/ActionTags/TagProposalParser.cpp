@@ -125,7 +125,8 @@ QString walkProposalBlocks(const ProposalTag &entry, const QString &body, const 
 QString handlePersonalTaskTags(const QString &body, QList<Inserted> &inserted)
 {
     return replaceBlocksBackwards(
-        body, tagBlocks(body, QStringLiteral("task"), QStringLiteral(R"(\b[^>]*>)"), Qt::CaseInsensitive),
+        body,
+        TagPatterns::blocks(body, looseOpening(QStringLiteral("task")), QStringLiteral("task"), Qt::CaseInsensitive),
         [&](const TagBlock &block) {
             const TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
             PersonalTaskPayload task;
@@ -219,7 +220,7 @@ std::optional<DraftPayload> draftFromDelegation(const TagFields &fields)
 
 std::optional<QString> takeFirstBlockInner(QString &body, const QString &tag)
 {
-    const QList<TagBlock> found = tagBlocks(body, tag, QStringLiteral(R"(\b[^>]*>)"), Qt::CaseInsensitive);
+    const QList<TagBlock> found = TagPatterns::blocks(body, looseOpening(tag), tag, Qt::CaseInsensitive);
     if (found.isEmpty())
         return std::nullopt;
     const QString inner = found.first().inner(body).toString();
@@ -250,10 +251,19 @@ std::optional<SaveSkillProposalPayload> editSkillProposal(const TagFields &field
     return edit;
 }
 
+QRegularExpression looseOpening(const QString &tag)
+{
+    return TagPatterns::anyCase(u'<' + tag + QStringLiteral(R"(\b[^>]*>)"));
+}
+
+QRegularExpression usedSkillPattern()
+{
+    return TagPatterns::anyCase(QStringLiteral(R"re(<used_skill\s+name\s*=\s*["']([^"']+)["']\s*/?>)re"));
+}
+
 QStringList takeUsedSkillNames(QString &body)
 {
-    const QRegularExpression pattern
-        = TagPatterns::anyCase(QStringLiteral(R"re(<used_skill\s+name\s*=\s*["']([^"']+)["']\s*/?>)re"));
+    const QRegularExpression pattern = usedSkillPattern();
     if (!pattern.isValid())
         return {};
     const QList<QRegularExpressionMatch> found = TagPatterns::allMatches(pattern, body);
@@ -272,16 +282,25 @@ QList<ProposalBlock> proposalBlocks(const QString &tag, const QString &body)
     if (!body.contains(QStringLiteral("</") + tag + u'>'))
         return {};
     QList<ProposalBlock> out;
-    for (const TagBlock &block : tagBlocks(body, tag, QStringLiteral(R"((?:\s+([^>]*))?>)"), Qt::CaseSensitive)) {
-        TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
-        const TagFields attributes = ActionTagGrammar::parseTagAttributes(block.opening.capturedView(1));
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            if (!fields.contains(it.key()))
-                fields.insert(it.key(), it.value());
-        }
-        out.append({block, std::move(fields)});
-    }
+    for (const TagBlock &block : TagPatterns::blocks(body, proposalOpening(tag), tag, Qt::CaseSensitive))
+        out.append({block, proposalFields(block.opening, block.inner(body))});
     return out;
+}
+
+QRegularExpression proposalOpening(const QString &tag)
+{
+    return TagPatterns::cached(u'<' + tag + QStringLiteral(R"((?:\s+([^>]*))?>)"));
+}
+
+TagFields proposalFields(const QRegularExpressionMatch &opening, QStringView inner)
+{
+    TagFields fields = ActionTagGrammar::parseFields(inner);
+    const TagFields attributes = ActionTagGrammar::parseTagAttributes(opening.capturedView(1));
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+        if (!fields.contains(it.key()))
+            fields.insert(it.key(), it.value());
+    }
+    return fields;
 }
 
 QString walkProposalTag(const QString &tag, const QString &body, const Take &take)

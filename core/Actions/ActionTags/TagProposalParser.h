@@ -53,6 +53,15 @@ struct ProposalBlock
 
 // Every block of `tag` ("<tag>" or "<tag attributes>", exact letter case, to "</tag>"), in text order.
 QList<ProposalBlock> proposalBlocks(const QString &tag, const QString &body);
+// The opening of a proposal tag's block; group 1 is its attribute text.
+QRegularExpression proposalOpening(const QString &tag);
+// A proposal block's fields from its opening (proposalOpening) and its inner text.
+TagFields proposalFields(const QRegularExpressionMatch &opening, QStringView inner);
+// "<tag" then a word boundary and anything up to ">", in any letter case: the opening of a task or
+// skill block.
+QRegularExpression looseOpening(const QString &tag);
+// A used_skill tag, whole; group 1 is the name.
+QRegularExpression usedSkillPattern();
 
 // Every block of a proposal tag ("<tag>" or "<tag attributes>", exact letter case, to "</tag>"), last
 // to first, replaced by what `take` returns for its builder's outcome. The builder sees the child

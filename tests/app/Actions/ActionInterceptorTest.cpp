@@ -200,3 +200,96 @@ TEST(ActionInterceptor, SanitizerAndFileIdsAreTheCoreOnes)
         QStringList{"ok"});
     EXPECT_TRUE(ActionInterceptor::systemPrompt().contains(ActionTagPrompt::promptToken));
 }
+
+// The reply is read once; these are the shapes where that reading could part from a pass-by-pass
+// rewrite of the text: what each leaves, the cards in the order the chat receives them, the log.
+TEST(ActionInterceptor, OneReadingTable)
+{
+    const QString task = QStringLiteral("<task><ask>%1</ask></task>");
+    const QString high(QChar(0xD83D));
+    const QString fffd(QChar(QChar::ReplacementCharacter));
+    struct Case
+    {
+        const char *name;
+        QString reply;
+        QString body;
+        QList<MessageKind> cards; // as inserted
+        QStringList actions;
+    };
+    const QList<Case> cases{
+        {"adjacent blocks of one kind",
+         task.arg("A") + task.arg("B"),
+         {},
+         {MessageKind::personalTask, MessageKind::personalTask},
+         {"task", "task"}},
+        {"adjacent blocks of two kinds",
+         task.arg("A") + calendarTag + slackTag,
+         {},
+         {MessageKind::calendarProposal, MessageKind::slackProposal, MessageKind::personalTask},
+         {"calendar", "slack", "task"}},
+        {"kinds interleaved: pass order, each pass last first",
+         task.arg("A") + calendarTag + task.arg("B") + calendarTag,
+         {},
+         {MessageKind::calendarProposal, MessageKind::calendarProposal, MessageKind::personalTask,
+          MessageKind::personalTask},
+         {"calendar", "calendar", "task", "task"}},
+        {"an earlier pass's block inside a later one's",
+         QStringLiteral("<task><ask>see ") + calendarTag + QStringLiteral("</ask></task>"),
+         {},
+         {MessageKind::calendarProposal, MessageKind::personalTask},
+         {"calendar", "task"}},
+        {"a later pass's block inside an earlier one's",
+         QStringLiteral("<slack><to>U1</to><body>") + task.arg("A") + QStringLiteral("</body></slack>"),
+         {},
+         {MessageKind::slackProposal},
+         {"slack"}},
+        {"an opening never closed cuts the rest",
+         QStringLiteral("Hi ") + task.arg("A") + QStringLiteral(" <slack>x"),
+         QStringLiteral("Hi"),
+         {MessageKind::personalTask},
+         {"task", "slack_truncated"}},
+        {"an opening closed by a later block's closing",
+         QStringLiteral("<task>a ") + task.arg("B"),
+         {},
+         {MessageKind::personalTask},
+         {"task"}},
+        {"a tag in a code span",
+         QStringLiteral("Write `") + task.arg("A") + QStringLiteral("` then ") + task.arg("B"),
+         QStringLiteral("Write `") + task.arg("A") + QStringLiteral("` then "),
+         {MessageKind::personalTask},
+         {"task"}},
+        {"a tag in a fence",
+         QStringLiteral("```\n") + calendarTag + QStringLiteral("\n```"),
+         QStringLiteral("```\n") + calendarTag + QStringLiteral("\n```"),
+         {},
+         {}},
+        {"a tag in a quote", QStringLiteral("> ") + calendarTag, QStringLiteral("> ") + calendarTag, {}, {}},
+        {"lone surrogates inside and between",
+         task.arg(QStringLiteral("A") + high) + high + calendarTag,
+         fffd,
+         {MessageKind::calendarProposal, MessageKind::personalTask},
+         {"calendar", "task"}},
+    };
+    for (const Case &row : cases) {
+        test::FakeInterceptionChat chat;
+        const auto result = run(row.reply, QStringLiteral("t1"), &chat, {}, Phase::finishedReply);
+        EXPECT_EQ(result.rewrittenBody, row.body) << row.name;
+        QList<MessageKind> inserted;
+        for (const auto &card : chat.cards)
+            inserted.append(card.kind);
+        EXPECT_EQ(inserted, row.cards) << row.name;
+        EXPECT_EQ(kinds(result.actions), row.actions) << row.name;
+    }
+}
+
+TEST(ActionInterceptor, WhatABlockLeavesDoesNotQuoteTheTagAfterIt)
+{
+    // The ">" after the task starts the line once the task is gone; the remember tag was written
+    // outside any quote and still runs.
+    test::FakeInterceptionChat chat;
+    const QString reply
+        = QStringLiteral("<task><ask>A</ask></task>> <remember><contact>Ann</contact><key>k</key></remember>");
+    const auto result = run(reply, QStringLiteral("t1"), &chat, {}, Phase::finishedReply);
+    EXPECT_EQ(kinds(result.actions), (QStringList{"task", "remember"}));
+    EXPECT_FALSE(result.rewrittenBody.contains(QStringLiteral("<remember>")));
+}
