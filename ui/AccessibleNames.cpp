@@ -1,5 +1,7 @@
 #include "ui/AccessibleNames.h"
 
+#include "ui/DecorativeAccessible.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -32,6 +34,8 @@ QString describe(const QWidget *widget, const QWidget *root)
 
 bool isInteractive(const QWidget *widget)
 {
+    if (DecorativeAccessible::isMarked(widget))
+        return false;
     if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
         || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSlider *>(widget)
         || qobject_cast<const QAbstractSpinBox *>(widget) || qobject_cast<const QAbstractItemView *>(widget)

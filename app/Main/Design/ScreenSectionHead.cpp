@@ -4,6 +4,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Main/Design/TintedPill.h"
+#include "ui/DecorativeAccessible.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/TextLabel.h"
@@ -29,7 +30,8 @@ ScreenSectionHead::ScreenSectionHead(const QString &symbol, qreal symbolSize, co
     tile->setObjectName(QStringLiteral("sectionHeadTile"));
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     tile->setFocusPolicy(Qt::NoFocus);
-    tile->setAccessibleName(title);
+    // The title beside it says what the screen is: a reader passes over the tile.
+    DecorativeAccessible::mark(tile);
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);

@@ -364,6 +364,25 @@ TEST_F(TasksViewTest, TheRefreshControlIsAButtonForEveryWayOfPressingIt)
     EXPECT_EQ(fetches, before) << "a refresh under way is not asked again";
 }
 
+// The head's icon tile only decorates: a screen reader hears the title beside it, not a button it
+// cannot press.
+TEST_F(TasksViewTest, TheHeadsIconTileIsPassedOverAndTheTitleRead)
+{
+    auto view = show();
+    auto *tile = view->findChild<QWidget *>(QStringLiteral("sectionHeadTile"));
+    ASSERT_NE(tile, nullptr);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(tile);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->role(), QAccessible::Button);
+    EXPECT_TRUE(node->text(QAccessible::Name).isEmpty());
+    EXPECT_TRUE(!node->actionInterface()
+                || !node->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    auto *title = view->findChild<QLabel *>(QStringLiteral("sectionHeadTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name), QStringLiteral("Tasks"));
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(view.get()));
+}
+
 TEST_F(TasksViewTest, TheRefreshAndMoreControlsFadeTheirHoverAndKeepItAcrossRedraws)
 {
     load = {{{QStringLiteral("linear"), ProviderTasksLoad::live({external(QStringLiteral("1"))})}}};
