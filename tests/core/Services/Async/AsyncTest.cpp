@@ -75,19 +75,22 @@ TEST(SystemClock, SleepEndsEarlyWhenCancelled)
     EXPECT_TRUE(QCoro::waitFor(clock.sleep(1ms)));
 }
 
+// What it needs comes as parameters, so the frame owns them for as long as it runs.
+QCoro::Task<void> recordSleep(std::vector<int> &order, std::chrono::milliseconds d, int tag, CancellationToken token)
+{
+    const bool elapsed = co_await Clock::shared().sleep(d, token);
+    order.push_back(elapsed ? tag : -tag);
+}
+
 TEST(ManualClock, SleepsResolveInDeadlineOrderOnlyWhenTimeMoves)
 {
     test::ScopedManualClock scoped;
     auto &clock = scoped.clock;
     std::vector<int> order;
     CancellationSource cancelThird;
-    auto sleeper = [&](std::chrono::milliseconds d, int tag, CancellationToken token) -> QCoro::Task<void> {
-        const bool elapsed = co_await Clock::shared().sleep(d, token);
-        order.push_back(elapsed ? tag : -tag);
-    };
-    auto a = sleeper(300ms, 3, {});
-    auto b = sleeper(100ms, 1, {});
-    auto c = sleeper(200ms, 2, cancelThird.token());
+    auto a = recordSleep(order, 300ms, 3, {});
+    auto b = recordSleep(order, 100ms, 1, {});
+    auto c = recordSleep(order, 200ms, 2, cancelThird.token());
     EXPECT_EQ(clock.pendingSleeps(), 3);
 
     const QDateTime before = clock.now();
