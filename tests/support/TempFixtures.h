@@ -64,8 +64,9 @@ public:
     TempDir dir;
 };
 
-// Spins the event loop until the predicate holds or the limit passes; true when it held.
-inline bool processEventsUntil(const std::function<bool()> &done, int limitMs = 5000)
+// Spins the event loop until the predicate holds or the limit passes; true when it held. The default limit
+// is only reached by a test that fails: it is wide, so that a busy machine does not fail one that passes.
+inline bool processEventsUntil(const std::function<bool()> &done, int limitMs = 30000)
 {
     QElapsedTimer timer;
     timer.start();

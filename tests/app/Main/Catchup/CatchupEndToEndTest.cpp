@@ -231,7 +231,8 @@ TEST_F(CatchupEndToEnd, RunNowStartsTheJobAndAForcedScanBesideIt)
             harness.clock.clock.advance(*next);
         return !view->isRunning();
     }));
-    EXPECT_EQ(drafts().size(), 10) << "the redrafted threads' older drafts are cleared";
+    EXPECT_TRUE(processEventsUntil([&] { return drafts().size() == 10; }))
+        << "the redrafted threads' older drafts are cleared: " << drafts().size();
     EXPECT_TRUE(runNow->isEnabled());
     expectMessagesStayedLocal();
 }
