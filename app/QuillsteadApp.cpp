@@ -97,6 +97,7 @@
 #include "platform/Permissions/ScreenCaptureProbe.h"
 #include "platform/ScreenText/WindowTextRecognizer.h"
 #include "ui/AppAppearance.h"
+#include "ui/FocusIndicator.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -159,6 +160,7 @@ int runQuillstead(int argc, char **argv)
     qCInfo(Log::app, "start-up: registering the application's fonts");
     SystemFontConfig::waitUntilLoaded();
     AppAppearance::installFonts();
+    FocusIndicator focusRing(application);
     QPointer<AppCoordinator> helpCoordinator; // the menu's help command reaches it once it is built
     MainWindow window;
     window.setCentralWidget(makeLaunchSplash(&window));

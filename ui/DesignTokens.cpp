@@ -72,7 +72,9 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(peach, hex(0xEDE9F9))                                                                                            \
     X(peach2, hex(0xDED7F4))                                                                                           \
     X(good, hex(0x297642))                                                                                             \
-    X(accentDeep, hex(0x2E1A6E))
+    X(accentDeep, hex(0x2E1A6E))                                                                                       \
+    X(focusRing, hex(0x4B2FB8))                                                                                        \
+    X(focusHalo, hex(0xFFFFFF))
 
 struct AppColorTable
 {

@@ -62,6 +62,9 @@ const QColor &peach();
 const QColor &peach2();
 const QColor &good();
 const QColor &accentDeep();
+// The keyboard focus ring and the halo either side of it: one of the two stands out from any ground.
+const QColor &focusRing();
+const QColor &focusHalo();
 
 } // namespace AppColor
 

@@ -81,10 +81,6 @@ void SymbolTextButton::paintEvent(QPaintEvent *)
         SymbolGlyphs::draw(painter, QRectF(x, top, symbolWidth(m_look.trailingSymbol, m_look.trailingSize), height),
                            m_look.trailingSymbol, m_look.trailingSize, colour);
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
 }
 
 } // namespace quillstead

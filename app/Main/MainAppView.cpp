@@ -32,8 +32,10 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Keychain/KeychainStore.h"
 #include "ui/DesignTokens.h"
+#include "ui/FirstFocus.h"
 #include "ui/TextLabel.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -232,7 +234,14 @@ void MainPane::showScreen(ChatViewModel::AppView view)
 {
     qCInfo(Log::mainPane, "MainPane render: activeView=%s",
            QMetaEnum::fromType<ChatViewModel::AppView>().valueToKey(int(view)));
+    // Focus in the screen that goes would be left nowhere: it goes to the new one's first control. Focus
+    // elsewhere (the sidebar's row that chose the screen) stays where the person put it.
+    QWidget *leaving = currentWidget();
+    const QWidget *focused = QApplication::focusWidget();
+    const bool focusLeaves = !focused || (leaving && leaving->isAncestorOf(focused));
     setCurrentWidget(screen(view));
+    if (focusLeaves && leaving != currentWidget())
+        FirstFocus::enter(*currentWidget());
 }
 
 MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWidget *parent)

@@ -11,6 +11,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "ui/FirstFocus.h"
 #include "ui/Ground.h"
 
 #include <QVBoxLayout>
@@ -162,6 +163,7 @@ void OnboardingContainer::showScreen()
     for (OnbWindow *window : windows)
         connect(window, &OnbWindow::helpRequested, this, [this] { m_app.setShowHelpSheet(true); });
     screen->show();
+    FirstFocus::enter(*screen);
 }
 
 void OnboardingContainer::finish()

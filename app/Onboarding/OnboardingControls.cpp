@@ -2,6 +2,7 @@
 
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
+#include "ui/FirstFocus.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QDateTime>
@@ -190,8 +191,9 @@ OnbHelpLink::OnbHelpLink(const QString &supportEmail, QWidget *parent)
     setText(helpText(supportEmail));
     setAccessibleName(text());
     setToolTip(QStringLiteral("Help & feedback"));
-    // A pointer link in the title bar, as on the desktop it imitates: Tab goes to the screen's own controls.
-    setFocusPolicy(Qt::NoFocus);
+    // On the Tab chain, but a screen that appears starts on its own controls.
+    setFocusPolicy(Qt::StrongFocus);
+    FirstFocus::passOver(*this);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -7,6 +7,7 @@
 #include "app/Onboarding/SignInRules.h"
 #include "app/Onboarding/TestimonialColumnView.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
+#include "ui/FirstFocus.h"
 #include "ui/TextLabel.h"
 
 #include <QAbstractButton>
@@ -51,7 +52,7 @@ WelcomeSignInView::WelcomeSignInView(TestimonialPhotoCache &photos, QWidget *par
     layout->addWidget(m_primary);
     connect(m_primary, &QAbstractButton::clicked, this, &WelcomeSignInView::primaryClicked);
     // The screen's one main action takes the keyboard first: space or Return signs in.
-    m_primary->setFocus(Qt::OtherFocusReason);
+    FirstFocus::mark(*m_primary);
 
     auto *link = new OnbTextLink(SignInCopy::signInWithSSO, column);
     link->setObjectName(QStringLiteral("signInSSOLink"));

@@ -6,7 +6,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -87,15 +86,6 @@ QSize SettingsRadioRow::sizeHint() const
 QSize SettingsRadioRow::minimumSizeHint() const
 {
     return layout()->minimumSize();
-}
-
-void SettingsRadioRow::paintEvent(QPaintEvent *)
-{
-    if (!hasFocus())
-        return;
-    QPainter painter(this);
-    painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
 void SettingsRadioRow::restyle()

@@ -25,8 +25,9 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void nextCheckState() override;
+    // Its labels draw the row.
+    void paintEvent(QPaintEvent *) override { }
 
 private:
     void restyle();

@@ -89,11 +89,6 @@ void SettingsNavRow::paintEvent(QPaintEvent *)
     const QRectF textBox = content.adjusted(rowSymbolWidth + rowSpacing, 0, 0, 0);
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetricsF(painter.font()).elidedText(text(), Qt::ElideRight, textBox.width()));
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    }
 }
 
 void SettingsNavRow::keyPressEvent(QKeyEvent *event)

@@ -1,5 +1,6 @@
 #include "app/Main/Design/GlyphButton.h"
 
+#include "ui/FocusIndicator.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QPainter>
@@ -14,6 +15,7 @@ GlyphButton::GlyphButton(Look look, int side, QWidget *parent)
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    FocusIndicator::setRadius(*this, m_look.radius);
 }
 
 void GlyphButton::setLook(Look look)
@@ -22,6 +24,7 @@ void GlyphButton::setLook(Look look)
     if (look == m_look)
         return;
     m_look = std::move(look);
+    FocusIndicator::setRadius(*this, m_look.radius);
     update();
 }
 
@@ -39,11 +42,6 @@ void GlyphButton::paintEvent(QPaintEvent *)
     if (isDown())
         colour.setAlphaF(colour.alphaF() * 0.6f);
     SymbolGlyphs::draw(painter, box, m_look.symbol, m_look.symbolSize, colour);
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), m_look.radius, m_look.radius);
-    }
 }
 
 } // namespace quillstead

@@ -1,5 +1,6 @@
 #include "app/Main/Design/PlainTextButton.h"
 
+#include "ui/FocusIndicator.h"
 #include "ui/MenuText.h"
 #include "ui/SymbolGlyphs.h"
 
@@ -28,6 +29,7 @@ PlainTextButton::PlainTextButton(const QString &text, Look look, QWidget *parent
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    FocusIndicator::setRadius(*this, m_look.radius.value_or(FocusIndicator::pill));
 }
 
 QSize PlainTextButton::sizeHint() const
@@ -45,6 +47,7 @@ void PlainTextButton::setLook(Look look)
     m_look = std::move(look);
     m_look.font.setUnderline(m_look.underline);
     setFont(m_look.font);
+    FocusIndicator::setRadius(*this, m_look.radius.value_or(FocusIndicator::pill));
     updateGeometry();
     update();
 }
@@ -80,11 +83,6 @@ void PlainTextButton::paintEvent(QPaintEvent *)
                            QRectF(left + textWidth + symbolGap, content.center().y() - m_look.trailingSize / 2,
                                   m_look.trailingSize, m_look.trailingSize),
                            m_look.trailingSymbol, m_look.trailingSize, colour);
-    if (hasFocus()) {
-        painter.setPen(QPen(m_look.colour, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(shape, radius, radius);
-    }
 }
 
 } // namespace quillstead

@@ -181,11 +181,6 @@ void NavRow::paintEvent(QPaintEvent *)
         painter.setPen(attention ? QColor(Qt::white) : AppColor::sideMuted());
         painter.drawText(badge, Qt::AlignCenter, QString::number(m_count));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    }
 }
 
 std::optional<AppNavSection::Row> AppNavSection::selectedRow(ChatViewModel::AppView view,

@@ -104,11 +104,6 @@ protected:
         const qreal left = (width() - 3 * dot - 2 * 3) / 2;
         for (int i = 0; i < 3; ++i)
             painter.drawEllipse(QRectF(left + i * (dot + 3), (height() - dot) / 2, dot, dot));
-        if (hasFocus()) {
-            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
-        }
     }
 };
 
