@@ -14,6 +14,7 @@
 #include "app/Main/NewProjectSheet.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/ImageLightbox.h"
+#include "app/Main/Thread/ThreadAnnouncements.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Tour/TourAnchors.h"
@@ -31,6 +32,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Keychain/KeychainStore.h"
+#include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
 #include "ui/FirstFocus.h"
 #include "ui/TextLabel.h"
@@ -164,6 +166,8 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
     setObjectName(QStringLiteral("mainPane"));
     ChatViewModel &chat = coordinator.chat();
     ThreadPane *thread = ThreadPaneBinder::createPane(chat, this);
+    // A reply or a card that comes while the person waits is read to a screen reader.
+    new ThreadAnnouncements(chat, *new Announcer(thread), thread);
     auto *composer = new ComposerView;
     bindComposer(*composer, chat, &coordinator);
     thread->setComposer(composer);
