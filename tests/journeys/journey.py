@@ -9,6 +9,7 @@ import shutil
 import sys
 import traceback
 
+import audit as audit_module
 import desktop as desktop_module
 from app import ROOT, App, StandIn
 from shots import Shots
@@ -28,6 +29,8 @@ class Journey:
         self.app = app
         self.shots = Shots(build_dir, name, desktop.screenshot)
         self.failures = []
+        self.audit_faults = []
+        self._audited = set()
         self._tree = None
 
     @property
@@ -69,6 +72,17 @@ class Journey:
             if log.endswith(".log"):
                 shutil.copy(os.path.join(self.desktop.folder, log), self.shots.folder)
 
+    def audit(self, screen):
+        """What a screen reader meets on the screen shown now, checked; the faults fail the journey at its end,
+        so that the walk goes on to the screens after."""
+        for fault in audit_module.faults(self.tree, screen):
+            # A fault of the window behind a sheet is said once, on the screen where it was first met.
+            what = fault.split(": ", 1)[1]
+            if what not in self._audited:
+                self._audited.add(what)
+                self.audit_faults.append(fault)
+                print(f"{self.name}: audit: {fault}", file=sys.stderr, flush=True)
+
     def check(self, condition, message):
         if not condition:
             raise AssertionError(message)
@@ -106,6 +120,9 @@ def run(name, body, standin_args=(), onboarded_before=True, accessibility_on=Tru
         if journey is not None:
             journey.failures.append(("(outside a step)", error))
     finally:
+        if journey is not None and journey.audit_faults:
+            journey.failures.append(("the accessibility audit", AssertionError(
+                f"{len(journey.audit_faults)} faults:\n" + "\n".join(journey.audit_faults))))
         failed = journey is None or bool(journey.failures)
         if app is not None:
             if failed:

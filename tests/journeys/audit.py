@@ -1,0 +1,83 @@
+"""What a screen reader meets on one screen, checked: every control it can reach says what it is (a role
+of a control and a name), a choice says it can be checked, a button can be reached by the keyboard, and
+two controls side by side are told apart. Each fault reads `screen: node: what`."""
+
+from collections import defaultdict
+
+from tree import children_of, name_of, role_of, states_of, walk
+
+# Roles that say nothing of what a node does: a node with one of them is not a control.
+CONTAINER_ROLES = {"filler", "panel", "layered pane", "frame", "unknown", "redundant object", "section"}
+CONTROL_ROLES = {"push button", "toggle button", "check box", "radio button", "page tab", "menu item",
+                 "check menu item", "radio menu item", "link", "combo box", "text", "password text", "entry",
+                 "spin button", "slider", "list item", "table cell"}
+CHOICE_ROLES = {"check box", "radio button", "toggle button", "check menu item", "radio menu item"}
+
+
+def actions_of(node):
+    try:
+        action = node.queryAction()
+        return [action.getName(i) for i in range(action.nActions)]
+    except Exception:
+        return []
+
+
+def description_of(node):
+    try:
+        return node.description or ""
+    except Exception:
+        return ""
+
+
+def label(node):
+    name = name_of(node)
+    return f"{role_of(node)} {name!r}" if name else f"{role_of(node)} (no name)"
+
+
+def faults(tree, screen):
+    """Every fault on the application's showing windows, as `screen: node: what` lines."""
+    found = []
+    app = tree.application()
+    if app is None:
+        return [f"{screen}: the application is not in the accessibility tree"]
+    for window in children_of(app):
+        if window is None or "showing" not in states_of(window):
+            continue
+        for node in walk(window):
+            found.extend(f"{screen}: {label(node)}: {what}" for what in node_faults(node))
+            found.extend(f"{screen}: {what}" for what in sibling_faults(node))
+    return found
+
+
+def node_faults(node):
+    role = role_of(node)
+    states = states_of(node)
+    focusable = "focusable" in states
+    actions = [a for a in actions_of(node) if a not in ("SetFocus", "setFocus")]
+    control = role in CONTROL_ROLES
+    if (focusable or (actions and control)) and not name_of(node).strip() and role not in ("text", "entry"):
+        yield "a control with no name"
+    if focusable and role in CONTAINER_ROLES:
+        yield "takes the keyboard focus but has no role of a control"
+    if role in CONTAINER_ROLES and actions:
+        yield f"can be pressed ({', '.join(actions)}) but has no role of a control"
+    if role in CHOICE_ROLES and "checkable" not in states:
+        yield "a choice that does not say it can be checked"
+    if role == "push button" and actions and not focusable and ("enabled" in states or "sensitive" in states):
+        yield "a button the keyboard cannot reach"
+    if role == "image" and not name_of(node).strip():
+        yield "an image with no name"
+
+
+def sibling_faults(parent):
+    """Controls side by side with one name and nothing else to tell them apart."""
+    by_name = defaultdict(list)
+    for child in children_of(parent):
+        if child is None or "showing" not in states_of(child) or role_of(child) not in CONTROL_ROLES:
+            continue
+        name = name_of(child).strip()
+        if name and not description_of(child).strip():
+            by_name[(role_of(child), name)].append(child)
+    for (role, name), same in by_name.items():
+        if len(same) > 1:
+            yield f"{len(same)} side by side: {role} {name!r}, with nothing to tell them apart"
