@@ -76,6 +76,8 @@ xvfb_session_start() {
     printf '[General]\ndidCompleteOnboarding.dev-user-1=true\n' >"$work/profile/config/Quillstead/Quillstead.conf"
   fi
   export XDG_RUNTIME_DIR="$work/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$work/no-session-bus"
+  # The person's own cache, which a development run leaves alone (the smoke test looks).
+  export XDG_CACHE_HOME="$work/own-cache"
   export QUILLSTEAD_DEV_PROFILE="$work/profile" QUILLSTEAD_SKIP_BUILD=1 BUILD_DIR="$build_dir"
   export QT_QPA_PLATFORM=xcb
   started_ns="$(monotonic_ns)"
