@@ -39,6 +39,7 @@ def check_sidebar_screen(j, screen, pointer=True):
     tree = j.tree
     tree.press("page tab", screen, pointer=pointer)
     tree.wait_for(lambda: screen_shown(tree, screen), f"the {screen} screen with content", 15)
+    j.audit(screen)
 
 
 def settings_tabs(tree, sheet):
@@ -61,6 +62,7 @@ def check_settings_tab(j, sheet, tab):
     except NotFound:
         raise AssertionError(f"the {tab!r} tab is blank: the sheet shows only its header") from None
     print(f"  {tab}: {words[0][:60]!r} and {len(words) - 1} more texts")
+    j.audit(f"Settings, {tab}")
 
 
 def thread_kept(j):
