@@ -3,6 +3,7 @@
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "ui/FirstFocus.h"
+#include "ui/LabelLinks.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QDateTime>
@@ -371,7 +372,6 @@ AgreeLine::AgreeLine(const QString &prefix, const QString &webBase, QWidget *par
     setTextFormat(Qt::RichText);
     setText(html);
     setOpenExternalLinks(true);
-    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setWordWrap(true);
     setFont(OnbFont::sans(12));
     QPalette palette = this->palette();
@@ -379,6 +379,8 @@ AgreeLine::AgreeLine(const QString &prefix, const QString &webBase, QWidget *par
     palette.setColor(QPalette::Link, OnbColor::muted());
     setPalette(palette);
     setObjectName(QStringLiteral("agreeLine"));
+    // Each link a stop of its own, named by its words.
+    LabelLinks::expose(*this);
 }
 
 // ---- WaveformBars
