@@ -108,10 +108,14 @@ def main(j):
         j.app.wait_log("enterIdle: idle", timeout=120)
         steps.wait_main_window(j)
 
+    with j.step("what Ondi learned, in the background"):
+        # It covers the whole window, the tour too, until it is sent to the background.
+        j.tree.press_if_shown("push button", "Continue in the background", timeout=5)
+
     with j.step("the tour to its end"):
         j.tree.press("push button", "Show me around")
         for _ in range(20):
-            tour = j.tree.find("filler", "Tour")
+            tour = j.tree.find("dialog", "Tour")
             if next(j.tree.matching("push button", "Finish", within=tour), None) is not None:
                 j.tree.press("push button", "Finish", within=tour)
                 break
@@ -120,10 +124,7 @@ def main(j):
             j.tree.wait_for(lambda: next(j.tree.matching("label", where), None) is None, f"the tour past {where}", 10)
         else:
             raise AssertionError("the tour never offered Finish")
-        j.tree.gone("filler", "Tour")
-
-    with j.step("what Ondi learned, in the background"):
-        j.tree.press_if_shown("push button", "Continue in the background", timeout=5)
+        j.tree.gone("dialog", "Tour")
 
     with j.step("a mail card edited and approved", go_on=True):
         edit_and_approve_mail(j)
