@@ -168,17 +168,18 @@ TEST_F(HelpersScreenHostTest, EveryStepMovesOnFromTheKeyboardAndTabStaysInTheTou
     QTest::keyClick(intro->primaryButton(), Qt::Key_Space);
     ASSERT_EQ(host.tourStep(), HelpersTour::running);
 
-    // Each gated step: Tab reaches the lit control without leaving the tour, and Space on it does
-    // what a click does.
+    // Each gated step: Tab reaches the lit control without leaving the tour, and its key does what a
+    // click does.
     const struct
     {
         HelpersTour step;
         QAbstractButton *lit;
+        Qt::Key key;
         HelpersTour next;
     } gated[] = {
-        {HelpersTour::running, host.view()->runningSegment(), HelpersTour::back},
-        {HelpersTour::back, host.view()->discoverSegment(), HelpersTour::library},
-        {HelpersTour::library, host.view()->libraryDoor(), HelpersTour::backToHelpers},
+        {HelpersTour::running, host.view()->runningSegment(), Qt::Key_Space, HelpersTour::back},
+        {HelpersTour::back, host.view()->discoverSegment(), Qt::Key_Return, HelpersTour::library},
+        {HelpersTour::library, host.view()->libraryDoor(), Qt::Key_Space, HelpersTour::backToHelpers},
     };
     for (const auto &row : gated) {
         const int raw = static_cast<int>(row.step);
@@ -193,7 +194,7 @@ TEST_F(HelpersScreenHostTest, EveryStepMovesOnFromTheKeyboardAndTabStaysInTheTou
             ASSERT_TRUE(inTour(host, row.lit)) << raw << ": tab " << i << " left the tour";
         }
         ASSERT_EQ(QApplication::focusWidget(), row.lit) << raw;
-        QTest::keyClick(row.lit, Qt::Key_Space);
+        QTest::keyClick(row.lit, row.key);
         EXPECT_EQ(host.tourStep(), row.next) << raw;
     }
     EXPECT_EQ(host.view()->tab(), HelperTab::discover);
