@@ -106,11 +106,14 @@ def main(j):
 
     with j.step("provisioning, until the instance runs"):
         j.app.wait_log("enterIdle: idle", timeout=120)
-        steps.wait_main_window(j)
 
-    with j.step("what Ondi learned, in the background"):
-        # It covers the whole window, the tour too, until it is sent to the background.
-        j.tree.press_if_shown("push button", "Continue in the background", timeout=5)
+    with j.step("what Ondi learned, sent to the background"):
+        # It covers the whole window, the tour too, until it goes.
+        j.app.wait_log("getting to know you: shown", timeout=30)
+        reading = j.tree.find("dialog", "Getting to know you")
+        j.tree.press("push button", re.compile("^(Continue in the background|Done)$"), within=reading)
+        j.tree.gone("dialog", "Getting to know you")
+        steps.wait_main_window(j)
 
     with j.step("the tour to its end"):
         j.tree.press("push button", "Show me around")
