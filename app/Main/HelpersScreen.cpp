@@ -44,6 +44,7 @@ void HelpersScreenHost::showEvent(QShowEvent *event)
     m_tour = new HelpersTourOverlay(m_anchors, m_view);
     m_tour->setAnimated(ScreenMotion::plays());
     connect(m_tour, &HelpersTourOverlay::advanceRequested, this, &HelpersScreenHost::advanceTour);
+    connect(m_tour, &HelpersTourOverlay::skipRequested, this, &HelpersScreenHost::skipTour);
     connect(m_view, &HelpersView::contentMoved, m_tour, &HelpersTourOverlay::place);
     connect(m_view, &HelpersView::libraryOpenChanged, this, &HelpersScreenHost::markAnchors);
     markAnchors();
@@ -82,6 +83,8 @@ void HelpersScreenHost::maybeStartTour()
 {
     if (m_defaults.boolean(HelpersTourScript::seenKey).value_or(false) || tourStep() != HelpersTour::done)
         return;
+    // Seen once it shows: leaving the screen half-way does not bring the welcome back.
+    m_defaults.set(HelpersTourScript::seenKey, true);
     m_tour->setStep(HelpersTour::intro);
     Analytics::shared().capture(QStringLiteral("tour_started"),
                                 {{QStringLiteral("tour_id"), QStringLiteral("helpers")},
@@ -93,14 +96,8 @@ void HelpersScreenHost::advanceTour()
     const HelpersTour step = tourStep();
     if (step == HelpersTour::done || !m_view)
         return;
-    if (step == HelpersTour::backToHelpers) {
-        m_defaults.set(HelpersTourScript::seenKey, true);
-        Analytics::shared().capture(QStringLiteral("tour_completed"),
-                                    {{QStringLiteral("tour_id"), QStringLiteral("helpers")},
-                                     {QStringLiteral("step_index"), 4},
-                                     {QStringLiteral("step_count"), HelpersTourScript::stepCount},
-                                     {QStringLiteral("skipped"), false}});
-    }
+    if (step == HelpersTour::backToHelpers)
+        recordCompletion(step, false);
     switch (step) {
     case HelpersTour::running:
         m_view->setTab(HelperTab::running, HelpersTourOverlay::advanceMs);
@@ -118,6 +115,25 @@ void HelpersScreenHost::advanceTour()
     if (next == HelpersTour::library)
         m_view->scrollDoorIntoView();
     m_tour->setStep(next);
+}
+
+void HelpersScreenHost::skipTour()
+{
+    const HelpersTour step = tourStep();
+    if (step == HelpersTour::done || !m_view)
+        return;
+    recordCompletion(step, true);
+    m_tour->setStep(HelpersTour::done);
+}
+
+void HelpersScreenHost::recordCompletion(HelpersTour at, bool skipped)
+{
+    m_defaults.set(HelpersTourScript::seenKey, true);
+    Analytics::shared().capture(QStringLiteral("tour_completed"),
+                                {{QStringLiteral("tour_id"), QStringLiteral("helpers")},
+                                 {QStringLiteral("step_index"), static_cast<int>(at)},
+                                 {QStringLiteral("step_count"), HelpersTourScript::stepCount},
+                                 {QStringLiteral("skipped"), skipped}});
 }
 
 QWidget *makeHelpersScreen(AppCoordinator &coordinator, QWidget *parent)

@@ -34,6 +34,8 @@ public:
     HelpersTour tourStep() const { return m_tour ? m_tour->step() : HelpersTour::done; }
     // One step on; the screen follows (tab, library). Nothing when the tour is done.
     void advanceTour();
+    // Ends the tour where it is, the screen left as it stands.
+    void skipTour();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -41,6 +43,7 @@ protected:
 
 private:
     void maybeStartTour();
+    void recordCompletion(HelpersTour at, bool skipped);
     void markAnchors();
 
     Factory m_make;

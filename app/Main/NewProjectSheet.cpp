@@ -6,14 +6,13 @@
 #include "core/Services/Coding/TrimmedText.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
+#include "ui/ModalScope.h"
 #include "ui/OpacityFade.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 
-#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -121,6 +120,11 @@ NewProjectSheet::NewProjectSheet(QWidget *parent)
 
     m_fade = new OpacityFade(this, 1, fadeMs);
     m_fade->animation()->setObjectName(QStringLiteral("newProjectSheetFade"));
+
+    setAccessibleName(QStringLiteral("New project"));
+    // It dims the whole window it lies in.
+    m_scope = new ModalScope(this, parent ? parent : this, ModalScope::Cover::dimmed, [this] { dismiss(); });
+    m_scope->setEntry(m_name);
 }
 
 std::optional<QString> NewProjectSheet::creatableName(const QString &name)
@@ -153,9 +157,9 @@ void NewProjectSheet::enter()
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
     if (isHidden())
         m_fade->fadeTo(0); // not shown: lands at once, so it comes in from nothing
-    else
-        m_name->setFocus(Qt::OtherFocusReason);
     show();
+    m_scope->hold();
+    m_scope->focusInto();
     m_fade->fadeTo(1);
 }
 
@@ -163,8 +167,7 @@ void NewProjectSheet::leave(std::function<void()> gone)
 {
     // Clicks reach the window below and keys leave the field while it fades.
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
-        focus->clearFocus();
+    m_scope->release();
     m_fade->fadeTo(0, std::move(gone));
 }
 
@@ -180,16 +183,6 @@ void NewProjectSheet::mousePressEvent(QMouseEvent *event)
         dismiss();
 }
 
-void NewProjectSheet::keyPressEvent(QKeyEvent *event)
-{
-    // The field leaves Escape to its parents.
-    if (event->key() == Qt::Key_Escape) {
-        dismiss();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 void NewProjectSheet::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -200,7 +193,13 @@ void NewProjectSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeCard();
-    m_name->setFocus(Qt::OtherFocusReason);
+    m_scope->hold();
+}
+
+void NewProjectSheet::hideEvent(QHideEvent *event)
+{
+    m_scope->release();
+    QWidget::hideEvent(event);
 }
 
 void NewProjectSheet::placeCard()

@@ -10,13 +10,15 @@ class QLineEdit;
 namespace quillstead {
 
 class AccentPillButton;
+class ModalScope;
 class OpacityFade;
 class RoundedPanel;
 
 // The modal card, over a dimmed backdrop covering the whole window, in which the user names a new
 // project. Emits the trimmed name to create, or a dismissal; the host lowers the flag either way.
 // The onboarding tokens are not built yet, so the main window's stand in for them. It enters and
-// leaves with a 0.2 s ease-in-out fade; a sheet on its way out takes no input.
+// leaves with a 0.2 s ease-in-out fade; a sheet on its way out takes no input. While in, it holds the
+// keyboard (Tab cycles its controls, Escape dismisses) and gives the focus back as it leaves.
 class NewProjectSheet : public QWidget
 {
     Q_OBJECT
@@ -46,6 +48,7 @@ public:
     // Fading out, or faded out and waiting to go.
     bool isLeaving() const;
     OpacityFade *fade() const { return m_fade; }
+    ModalScope *scope() const { return m_scope; }
 
 Q_SIGNALS:
     void createRequested(const QString &name);
@@ -54,9 +57,9 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void placeCard();
@@ -65,6 +68,7 @@ private:
     QLineEdit *m_name;
     AccentPillButton *m_create;
     OpacityFade *m_fade; // parent: this
+    ModalScope *m_scope; // parent: this
 };
 
 } // namespace quillstead

@@ -151,17 +151,16 @@ void RootWidget::updateGettingToKnowYou()
         GettingToKnowYouHost *host = m_gettingToKnowYou;
         m_gettingToKnowYou = nullptr;
         host->viewModel().cancelPoll();
-        host->setAttribute(Qt::WA_TransparentForMouseEvents);
-        host->fade()->fadeTo(0, [host] { host->deleteLater(); });
+        host->leave([host] { host->deleteLater(); });
         return;
     }
     qCInfo(Log::app, "getting to know you: shown");
     auto *host = new GettingToKnowYouHost(m_coordinator, launch->trigger, this); // parent: this
     m_gettingToKnowYou = host;
     host->setGeometry(rect());
-    host->show();
-    host->raise();
+    // The update notice stays over it; the host hides what lies under it as it shows.
     m_updateOverlay->raise();
+    host->show();
     host->fade()->fadeTo(1);
 }
 

@@ -106,12 +106,19 @@ def main(j):
 
     with j.step("provisioning, until the instance runs"):
         j.app.wait_log("enterIdle: idle", timeout=120)
+
+    with j.step("what Ondi learned, sent to the background"):
+        # It covers the whole window, the tour too, until it goes.
+        j.app.wait_log("getting to know you: shown", timeout=30)
+        reading = j.tree.find("dialog", "Getting to know you")
+        j.tree.press("push button", re.compile("^(Continue in the background|Done)$"), within=reading)
+        j.tree.gone("dialog", "Getting to know you")
         steps.wait_main_window(j)
 
     with j.step("the tour to its end"):
         j.tree.press("push button", "Show me around")
         for _ in range(20):
-            tour = j.tree.find("filler", "Tour")
+            tour = j.tree.find("dialog", "Tour")
             if next(j.tree.matching("push button", "Finish", within=tour), None) is not None:
                 j.tree.press("push button", "Finish", within=tour)
                 break
@@ -120,10 +127,7 @@ def main(j):
             j.tree.wait_for(lambda: next(j.tree.matching("label", where), None) is None, f"the tour past {where}", 10)
         else:
             raise AssertionError("the tour never offered Finish")
-        j.tree.gone("filler", "Tour")
-
-    with j.step("what Ondi learned, in the background"):
-        j.tree.press_if_shown("push button", "Continue in the background", timeout=5)
+        j.tree.gone("dialog", "Tour")
 
     with j.step("a mail card edited and approved", go_on=True):
         edit_and_approve_mail(j)

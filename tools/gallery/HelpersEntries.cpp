@@ -1,5 +1,5 @@
 // The helpers screen's views in their states: the scheduled and on-call rows, the detail panel, the
-// edit form, the ask bar, the library door, the running pane and the screen itself.
+// edit form, the ask bar, the library door, the running pane, the screen itself and its tour.
 #include "tools/gallery/GalleryRegistry.h"
 
 #include "app/Main/Helpers/EditCronForm.h"
@@ -10,12 +10,15 @@
 #include "app/Main/Helpers/LibraryDoor.h"
 #include "app/Main/Helpers/OnCallRow.h"
 #include "app/Main/Helpers/RunningPane.h"
+#include "app/Main/Tour/HelpersTour.h"
+#include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "ui/AgentVisual.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace quillstead::gallery {
 
@@ -89,6 +92,44 @@ EditCronForm *editForm(const CronJob &job)
     return form;
 }
 
+// The screen with its tour's overlay at one step, over anchors of its own. The step is set once the
+// screen shows, as the screen's own host does: a gated step lights only a control on screen.
+class HelpersTourHost : public QWidget
+{
+public:
+    HelpersTourHost(HelpersTour step, int height)
+        : m_step(step)
+    {
+        setFixedSize(1000, height);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_view = new HelpersView({}, this);
+        m_view->setHotkeyLabel(QStringLiteral("Right Alt"));
+        layout->addWidget(m_view);
+        if (step == HelpersTour::backToHelpers)
+            m_view->setLibraryOpen(true, 0);
+        m_anchors.mark(TourAnchor::discoverSeg, m_view->discoverSegment());
+        m_anchors.mark(TourAnchor::runningSeg, m_view->runningSegment());
+        m_anchors.mark(TourAnchor::libraryDoor, m_view->libraryDoor());
+        if (QWidget *library = m_view->library())
+            m_anchors.mark(TourAnchor::libraryBack, library->findChild<QWidget *>(QStringLiteral("libraryBack")));
+        m_overlay = new HelpersTourOverlay(m_anchors, m_view);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QWidget::showEvent(event);
+        m_overlay->setStep(m_step);
+    }
+
+private:
+    HelpersTour m_step;
+    TourAnchors m_anchors;
+    HelpersView *m_view;
+    HelpersTourOverlay *m_overlay;
+};
+
 } // namespace
 
 void registerHelpersViews(GalleryRegistry &registry)
@@ -149,6 +190,20 @@ void registerHelpersViews(GalleryRegistry &registry)
         view->resize(1000, 900);
         return framed(view);
     });
+    // Tall enough that the welcome card, centred, leaves the screen's controls above it in sight.
+    const struct
+    {
+        const char *state;
+        HelpersTour step;
+        int height;
+    } tourSteps[] = {
+        {"welcome", HelpersTour::intro, 1800},
+        {"running-spotlight", HelpersTour::running, 700},
+        {"last-step", HelpersTour::backToHelpers, 700},
+    };
+    for (const auto &row : tourSteps)
+        registry.add(QStringLiteral("helpers-tour"), QString::fromLatin1(row.state), 1000,
+                     [row] { return std::make_unique<HelpersTourHost>(row.step, row.height); });
     registry.add(QStringLiteral("helpers-view"), QStringLiteral("library-open"), 1000, [] {
         auto *view = new HelpersView({});
         view->setLibraryOpen(true);

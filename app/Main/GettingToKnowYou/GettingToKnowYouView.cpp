@@ -10,6 +10,7 @@
 #include "core/Chat/Model/ChatSession.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/ModalScope.h"
 #include "ui/OpacityFade.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
@@ -379,11 +380,28 @@ GettingToKnowYouHost::GettingToKnowYouHost(AppCoordinator &coordinator, GatherTr
     connect(m_view, &GettingToKnowYouView::closeRequested, this, &GettingToKnowYouHost::close);
     connect(m_view, &GettingToKnowYouView::sendTaskRequested, this, &GettingToKnowYouHost::sendTask);
     m_fade = new OpacityFade(this, 0);
+    setAccessibleName(QStringLiteral("Getting to know you"));
+    m_scope = new ModalScope(this, parent ? parent : this, ModalScope::Cover::opaque,
+                             [this] { m_view->closeButton()->click(); });
+}
+
+void GettingToKnowYouHost::leave(std::function<void()> gone)
+{
+    m_scope->release();
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_fade->fadeTo(0, std::move(gone));
+}
+
+void GettingToKnowYouHost::hideEvent(QHideEvent *event)
+{
+    m_scope->release();
+    QWidget::hideEvent(event);
 }
 
 void GettingToKnowYouHost::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_scope->hold();
     if (m_started)
         return;
     m_started = true;

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QTimer;
 class QVBoxLayout;
@@ -15,6 +17,7 @@ namespace quillstead {
 class AppCoordinator;
 class CardButton;
 class ContextGatherViewModel;
+class ModalScope;
 class OpacityFade;
 class PlainTextButton;
 
@@ -86,7 +89,8 @@ private:
 // Serves one launch: owns a fresh view model, starts the run with the launch's trigger when first
 // shown, stops following it when it goes (the view model with it; the run goes on at the backend),
 // and turns the screen's close and send-task into changes of the
-// coordinator and the chat. A later launch while shown changes nothing here.
+// coordinator and the chat. A later launch while shown changes nothing here. It covers the window
+// whole: while shown, what lies under it is hidden and the keyboard stays in it (Escape closes it).
 class GettingToKnowYouHost final : public QWidget
 {
     Q_OBJECT
@@ -97,9 +101,13 @@ public:
     ContextGatherViewModel &viewModel() const { return *m_vm; }
     GettingToKnowYouView *view() const { return m_view; }
     OpacityFade *fade() const { return m_fade; }
+    ModalScope *scope() const { return m_scope; }
+    // Gives the window back at once and fades out, taking no input; `gone` runs once it is invisible.
+    void leave(std::function<void()> gone);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void close();
@@ -110,6 +118,7 @@ private:
     ContextGatherViewModel *m_vm; // parent: this
     GettingToKnowYouView *m_view;
     OpacityFade *m_fade;
+    ModalScope *m_scope; // parent: this
     bool m_started = false;
 };
 

@@ -14,10 +14,12 @@
 #include "ui/HelperPlaceholders.h"
 #include "ui/OpacityFade.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -81,6 +83,12 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!TabAccessible::clickOnEnter(*this, *event))
+            QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -1,11 +1,14 @@
 #include "app/Main/Tour/HelpersTour.h"
 
+#include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Main/Tour/TourSpotlightGeometry.h"
 #include "app/Main/Tour/TourViews.h"
+#include "ui/ModalScope.h"
 #include "ui/OpacityFade.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +72,19 @@ std::optional<HelpersTourScript::Spot> HelpersTourScript::spot(HelpersTour step)
     return std::nullopt;
 }
 
+namespace {
+
+QAbstractButton *primaryOf(QWidget *card)
+{
+    if (auto *intro = qobject_cast<TourIntroCard *>(card))
+        return intro->primaryButton();
+    if (auto *callout = qobject_cast<TourCallout *>(card))
+        return callout->primaryButton();
+    return nullptr;
+}
+
+} // namespace
+
 HelpersTourOverlay::HelpersTourOverlay(TourAnchors &anchors, QWidget *host)
     : QWidget(host)
     , m_anchors(anchors)
@@ -80,6 +96,7 @@ HelpersTourOverlay::HelpersTourOverlay(TourAnchors &anchors, QWidget *host)
     host->installEventFilter(this);
     setGeometry(host->rect());
     connect(&m_anchors, &TourAnchors::anchorsChanged, this, &HelpersTourOverlay::place);
+    m_scope = new ModalScope(this, host, ModalScope::Cover::dimmed, [this] { Q_EMIT skipRequested(); });
     hide();
 }
 
@@ -103,6 +120,8 @@ void HelpersTourOverlay::retireCard()
 void HelpersTourOverlay::rebuild()
 {
     if (m_step == HelpersTour::done) {
+        openPassage(nullptr);
+        m_scope->release();
         // The last step stays drawn while the overlay fades out; the scrim lets clicks through meanwhile.
         setAttribute(Qt::WA_TransparentForMouseEvents);
         m_presence->animation()->setDuration(advanceMs);
@@ -118,31 +137,35 @@ void HelpersTourOverlay::rebuild()
     retireCard();
     m_hole.reset();
     const auto advance = [this] { Q_EMIT advanceRequested(); };
+    const auto skip = [this] { Q_EMIT skipRequested(); };
+    QWidget *passage = nullptr;
     if (m_step == HelpersTour::intro) {
-        m_card = new TourIntroCard({QStringLiteral("square.grid.2x2.fill"),
-                                    QStringLiteral("Welcome to Helpers"),
+        m_card = new TourIntroCard({QStringLiteral("square.grid.2x2.fill"), QStringLiteral("Welcome to Helpers"),
                                     QStringLiteral("Helpers is where you delegate. Describe what you need in plain "
                                                    "words and it's taken care of \u2014 and anything worth repeating "
                                                    "runs on its own, on a schedule you set. Here's a quick tour of "
                                                    "how it works."),
-                                    QStringLiteral("Start the tour"),
-                                    advance,
-                                    {}},
+                                    QStringLiteral("Start the tour"), advance, skip},
                                    this);
     } else {
         const HelpersTourScript::Spot spot = *HelpersTourScript::spot(m_step);
         TourCallout::Content content{spot.title, spot.body, std::nullopt, std::nullopt, {}, {}, {}};
-        // A gated step moves on by the lit control only; without a frame it gets "Continue" anyway.
-        if (!spot.gated || !m_anchors.frame(spot.anchor, *this)) {
-            content.primaryLabel = QStringLiteral("Continue");
-            content.onPrimary = advance;
-        }
+        // A gated step moves on by the lit control or "Next"; without a frame "Continue" stands in.
+        if (spot.gated)
+            passage = m_anchors.widget(spot.anchor, *this);
+        content.primaryLabel = passage ? QStringLiteral("Next") : QStringLiteral("Continue");
+        content.onPrimary = advance;
+        if (spot.gated)
+            content.onSkip = skip;
         m_card = new TourCallout(std::move(content), this);
     }
     m_card->show();
     setGeometry(parentWidget()->rect());
     show();
     raise();
+    openPassage(passage);
+    m_scope->hold();
+    m_scope->settle(primaryOf(m_card));
     place();
     if (entering) {
         m_presence->animation()->setDuration(startMs);
@@ -150,6 +173,15 @@ void HelpersTourOverlay::rebuild()
     } else {
         fadeIn(m_card, stepMs, Transitions::easeInOut(), m_animate);
     }
+}
+
+void HelpersTourOverlay::openPassage(QWidget *control)
+{
+    QObject::disconnect(m_passagePress);
+    m_scope->setPassages(control ? QList<QWidget *>{control} : QList<QWidget *>{});
+    // The screen does what the control does; the tour only moves on.
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
+        m_passagePress = connect(button, &QAbstractButton::clicked, this, [this] { Q_EMIT advanceRequested(); });
 }
 
 void HelpersTourOverlay::place()

@@ -1,10 +1,11 @@
 #pragma once
 
 // The helpers screen's five-step tour: a welcome card, then spotlights on the Running and Discover
-// segments, the library door and the library's way back. Gated steps move on only by a click on
-// the lit control; the last by "Continue". It cannot be skipped. The screen performs what each
-// step's click does (switching tab, opening the library); this overlay only draws the step and
-// asks to advance.
+// segments, the library door and the library's way back. Gated steps move on by the lit control
+// (a click, or its key press: it stays in the Tab cycle) or by "Next"; the last by "Continue".
+// "Skip tour" and Escape end it early. The screen performs what each step's control does (switching
+// tab, opening the library); this overlay only draws the step and asks to advance or to skip. It
+// holds the keyboard over the screen while a step shows.
 
 #include "app/Main/Tour/TourModel.h"
 
@@ -15,6 +16,7 @@
 
 namespace quillstead {
 
+class ModalScope;
 class MotionValue;
 class TourAnchors;
 
@@ -70,9 +72,11 @@ public:
     const std::optional<QRectF> &hole() const { return m_hole; }
     // The intro card or the callout, while a step shows.
     QWidget *card() const { return m_card; }
+    ModalScope *scope() const { return m_scope; }
 
 Q_SIGNALS:
     void advanceRequested();
+    void skipRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -83,6 +87,8 @@ protected:
 private:
     void rebuild();
     void retireCard();
+    // The lit control of a gated step: in the Tab cycle, and its press moves the tour on.
+    void openPassage(QWidget *control);
 
     TourAnchors &m_anchors;
     HelpersTour m_step = HelpersTour::done;
@@ -90,6 +96,8 @@ private:
     qreal m_radius = 0;
     QPointer<QWidget> m_card;
     MotionValue *m_presence; // parent: this
+    ModalScope *m_scope;     // parent: this
+    QMetaObject::Connection m_passagePress;
     bool m_animate = false;
 };
 

@@ -6,6 +6,7 @@
 #include "app/Main/Tour/TourSpotlightGeometry.h"
 #include "app/Main/Tour/TourViews.h"
 #include "ui/DesignTokens.h"
+#include "ui/ModalScope.h"
 #include "ui/OpacityFade.h"
 
 #include <QApplication>
@@ -52,14 +53,11 @@ MainTourOverlay::MainTourOverlay(MainTourController &controller, TourAnchors &an
 {
     setObjectName(QStringLiteral("tourOverlay"));
     setAccessibleName(QStringLiteral("Tour"));
-    setFocusPolicy(Qt::StrongFocus);
     host->installEventFilter(this);
     setGeometry(host->rect());
     hide();
+    m_scope = new ModalScope(this, host, ModalScope::Cover::dimmed, [this] { m_controller.skip(); });
 
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(escape, &QShortcut::activated, this, [this] { m_controller.skip(); });
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *enter = new QShortcut(QKeySequence(key), this);
         enter->setContext(Qt::WidgetWithChildrenShortcut);
@@ -161,8 +159,8 @@ void MainTourOverlay::render()
     placeCard();
     show();
     raise();
-    if (!hasFocus() && !isAncestorOf(QApplication::focusWidget()))
-        setFocus(Qt::OtherFocusReason);
+    m_scope->hold();
+    m_scope->settle(primaryButton());
     if (m_hole && m_pulse->state() != QAbstractAnimation::Running)
         m_pulse->start();
     if (stepChanged) {
@@ -261,12 +259,14 @@ MainTourOverlay::Spot MainTourOverlay::drawnSpot() const
 void MainTourOverlay::leave()
 {
     if (!m_step) {
+        m_scope->release();
         clear();
         hide();
         return;
     }
     if (m_fade->target() == 0)
         return;
+    m_scope->release();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     m_fade->fadeTo(0, [this] {
         clear();
@@ -301,6 +301,7 @@ void MainTourOverlay::fadeOutCard()
     QWidget *card = m_card;
     m_card = nullptr;
     m_leavingCard = card;
+    // The focus waits on the overlay for the next card's button.
     if (card->isAncestorOf(QApplication::focusWidget()))
         setFocus(Qt::OtherFocusReason);
     card->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -312,14 +313,19 @@ void MainTourOverlay::fadeOutCard()
     fade->fadeTo(0, [card] { retire(card); });
 }
 
+QAbstractButton *MainTourOverlay::primaryButton() const
+{
+    if (auto *callout = qobject_cast<TourCallout *>(m_card.data()))
+        return callout->primaryButton();
+    if (auto *intro = qobject_cast<TourIntroCard *>(m_card.data()))
+        return intro->primaryButton();
+    return nullptr;
+}
+
 void MainTourOverlay::pressPrimary()
 {
-    if (!m_card)
-        return;
-    if (auto *callout = qobject_cast<TourCallout *>(m_card.data()); callout && callout->primaryButton())
-        callout->primaryButton()->click();
-    else if (auto *intro = qobject_cast<TourIntroCard *>(m_card.data()))
-        intro->primaryButton()->click();
+    if (QAbstractButton *primary = primaryButton())
+        primary->click();
 }
 
 bool MainTourOverlay::eventFilter(QObject *watched, QEvent *event)

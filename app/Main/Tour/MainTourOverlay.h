@@ -8,17 +8,20 @@
 
 #include <optional>
 
+class QAbstractButton;
 class QVariantAnimation;
 
 namespace quillstead {
 
 class MainTourController;
+class ModalScope;
 class OpacityFade;
 class TourAnchors;
 
 // The main tour drawn over a host widget: the welcome card over a dim, or a spotlight on the step's
 // anchor with its callout beside it. It covers the host, swallows every click while a step shows,
-// and follows the controller; Escape skips and Return presses the step's primary button. It fades in
+// holds the keyboard (Tab cycles the card's buttons), and follows the controller; Escape skips and
+// Return presses the step's primary button. It fades in
 // when a run appears and out when it ends, and a step change moves the spotlight and its callout from
 // the old place to the new one, or fades between the two looks when one of them has no cut-out; all
 // over 0.2 s, ease-in-out.
@@ -48,6 +51,7 @@ public:
     std::optional<QRectF> drawnHole() const;
     // The card shown (a TourIntroCard or a TourCallout), when a step shows.
     QWidget *card() const { return m_card; }
+    ModalScope *scope() const { return m_scope; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -74,6 +78,7 @@ private:
     void leave();
     void clear();
     void pressPrimary();
+    QAbstractButton *primaryButton() const;
     void retireCard();
     void fadeOutCard();
 
@@ -94,6 +99,7 @@ private:
     Spot m_fromSpot;                 // where the step change started
     std::optional<QRect> m_cardFrom; // where a callout slides from
     QPointer<QWidget> m_leavingCard; // fading out under a card of another kind
+    ModalScope *m_scope;             // parent: this
 };
 
 } // namespace quillstead

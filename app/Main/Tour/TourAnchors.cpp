@@ -17,19 +17,26 @@ void TourAnchors::mark(TourAnchor anchor, QWidget *widget)
     Q_EMIT anchorsChanged();
 }
 
-std::optional<QRectF> TourAnchors::frame(TourAnchor anchor, const QWidget &in) const
+QWidget *TourAnchors::widget(TourAnchor anchor, const QWidget &in) const
 {
     const auto found = m_widgets.constFind(anchor);
     if (found == m_widgets.constEnd())
-        return std::nullopt;
+        return nullptr;
     for (auto it = found->crbegin(); it != found->crend(); ++it) {
-        const QWidget *widget = *it;
-        if (!widget || widget->window() != in.window() || !widget->isVisible())
-            continue;
-        const QPoint topLeft = widget->mapTo(in.window(), QPoint(0, 0)) - in.mapTo(in.window(), QPoint(0, 0));
-        return QRectF(topLeft, widget->size());
+        QWidget *widget = *it;
+        if (widget && widget->window() == in.window() && widget->isVisible())
+            return widget;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<QRectF> TourAnchors::frame(TourAnchor anchor, const QWidget &in) const
+{
+    const QWidget *widget = this->widget(anchor, in);
+    if (!widget)
+        return std::nullopt;
+    const QPoint topLeft = widget->mapTo(in.window(), QPoint(0, 0)) - in.mapTo(in.window(), QPoint(0, 0));
+    return QRectF(topLeft, widget->size());
 }
 
 } // namespace quillstead

@@ -28,6 +28,8 @@ public:
     // The anchor's frame in `in`'s coordinates: none when no registered widget is alive and visible
     // in the same window.
     std::optional<QRectF> frame(TourAnchor anchor, const QWidget &in) const;
+    // The widget whose frame that is; null when none.
+    QWidget *widget(TourAnchor anchor, const QWidget &in) const;
 
 Q_SIGNALS:
     void anchorsChanged();

@@ -13,6 +13,7 @@
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedScreenMotion.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -93,8 +94,6 @@ TEST_F(HelpersScreenHostTest, TheTourRunsThroughTheScreenOnceAndRecordsItsStartA
 
     pressPrimary();
     ASSERT_EQ(host.tourStep(), HelpersTour::running);
-    // Gated: the callout has no button while the control is on screen.
-    EXPECT_EQ(qobject_cast<TourCallout *>(host.tourOverlay()->card())->primaryButton(), nullptr);
     clickHole();
     EXPECT_EQ(host.view()->tab(), HelperTab::running);
     ASSERT_EQ(host.tourStep(), HelpersTour::back);
@@ -126,16 +125,107 @@ TEST_F(HelpersScreenHostTest, TheTourRunsThroughTheScreenOnceAndRecordsItsStartA
     EXPECT_EQ(analytics.sink->named(QStringLiteral("tour_started")).size(), 1);
 }
 
-TEST_F(HelpersScreenHostTest, ATourLeftUnfinishedStartsAgainAtTheNextAppearance)
+TEST_F(HelpersScreenHostTest, TheWelcomeShowsOnceEvenWhenTheTourIsLeftHalfWay)
+{
+    for (const bool started : {false, true}) {
+        const char *name = started ? "left after its first step" : "left at the welcome";
+        defaults.store().remove(HelpersTourScript::seenKey);
+        host.show();
+        ASSERT_EQ(host.tourStep(), HelpersTour::intro) << name;
+        if (started)
+            pressPrimary();
+        host.hide();
+        host.show();
+        EXPECT_EQ(host.tourStep(), HelpersTour::done) << name;
+        EXPECT_EQ(defaults.store().boolean(HelpersTourScript::seenKey), true) << name;
+        host.hide();
+    }
+    EXPECT_EQ(analytics.sink->named(QStringLiteral("tour_started")).size(), 2);
+}
+
+// The focused widget, which the tour's overlay holds (or the control its spotlight lights).
+bool inTour(HelpersScreenHost &host, QWidget *lit)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (host.tourOverlay()->isAncestorOf(focus) || focus == lit);
+}
+
+TEST_F(HelpersScreenHostTest, EveryStepMovesOnFromTheKeyboardAndTabStaysInTheTour)
 {
     host.show();
-    pressPrimary();
+    QApplication::setActiveWindow(&host);
+    ASSERT_EQ(host.tourStep(), HelpersTour::intro);
+    auto *intro = qobject_cast<TourIntroCard *>(host.tourOverlay()->card());
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), intro->primaryButton()) << "the welcome takes the focus";
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(inTour(host, nullptr)) << "tab " << i << " left the welcome";
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_TRUE(inTour(host, nullptr));
+    intro->primaryButton()->setFocus();
+    QTest::keyClick(intro->primaryButton(), Qt::Key_Space);
     ASSERT_EQ(host.tourStep(), HelpersTour::running);
-    host.hide();
-    host.show();
-    EXPECT_EQ(host.tourStep(), HelpersTour::intro);
-    EXPECT_EQ(analytics.sink->named(QStringLiteral("tour_started")).size(), 2);
-    EXPECT_FALSE(defaults.store().boolean(HelpersTourScript::seenKey).value_or(false));
+
+    // Each gated step: Tab reaches the lit control without leaving the tour, and its key does what a
+    // click does.
+    const struct
+    {
+        HelpersTour step;
+        QAbstractButton *lit;
+        Qt::Key key;
+        HelpersTour next;
+    } gated[] = {
+        {HelpersTour::running, host.view()->runningSegment(), Qt::Key_Space, HelpersTour::back},
+        {HelpersTour::back, host.view()->discoverSegment(), Qt::Key_Return, HelpersTour::library},
+        {HelpersTour::library, host.view()->libraryDoor(), Qt::Key_Space, HelpersTour::backToHelpers},
+    };
+    for (const auto &row : gated) {
+        const int raw = static_cast<int>(row.step);
+        ASSERT_EQ(host.tourStep(), row.step) << raw;
+        auto *callout = qobject_cast<TourCallout *>(host.tourOverlay()->card());
+        ASSERT_NE(callout, nullptr) << raw;
+        ASSERT_NE(callout->primaryButton(), nullptr) << raw << ": a gated step has its Next";
+        EXPECT_EQ(QApplication::focusWidget(), callout->primaryButton()) << raw;
+        EXPECT_NE(callout->findChild<QAbstractButton *>(QStringLiteral("tourSkip")), nullptr) << raw;
+        for (int i = 0; i < 4 && QApplication::focusWidget() != row.lit; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_TRUE(inTour(host, row.lit)) << raw << ": tab " << i << " left the tour";
+        }
+        ASSERT_EQ(QApplication::focusWidget(), row.lit) << raw;
+        QTest::keyClick(row.lit, row.key);
+        EXPECT_EQ(host.tourStep(), row.next) << raw;
+    }
+    EXPECT_EQ(host.view()->tab(), HelperTab::discover);
+    EXPECT_TRUE(host.view()->isLibraryOpen());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(host.tourStep(), HelpersTour::done) << "Continue had the focus";
+    EXPECT_EQ(defaults.store().boolean(HelpersTourScript::seenKey), true);
+}
+
+TEST_F(HelpersScreenHostTest, EscapeAndSkipEndTheTourWhereItStands)
+{
+    for (const bool escape : {true, false}) {
+        const char *name = escape ? "escape" : "skip";
+        defaults.store().remove(HelpersTourScript::seenKey);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        pressPrimary();
+        ASSERT_EQ(host.tourStep(), HelpersTour::running) << name;
+        if (escape)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        else
+            host.tourOverlay()->card()->findChild<QAbstractButton *>(QStringLiteral("tourSkip"))->click();
+        EXPECT_EQ(host.tourStep(), HelpersTour::done) << name;
+        EXPECT_EQ(host.view()->tab(), HelperTab::discover) << name;
+        EXPECT_EQ(defaults.store().boolean(HelpersTourScript::seenKey), true) << name;
+        const auto completed = analytics.sink->named(QStringLiteral("tour_completed"));
+        ASSERT_FALSE(completed.isEmpty()) << name;
+        EXPECT_EQ(completed.last().properties.value(QStringLiteral("step_index")).toInt(), 1) << name;
+        EXPECT_EQ(completed.last().properties.value(QStringLiteral("skipped")).toBool(), true) << name;
+        host.hide();
+    }
 }
 
 // The hole lies over the widget's centre.

@@ -3,8 +3,12 @@
 #include "ui/RoundedPanel.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -91,6 +95,43 @@ TEST(NewProjectSheet, ANarrowWindowKeepsTheCardOffItsEdges)
     run.sheet.resize(400, 700);
     EXPECT_EQ(run.sheet.card()->width(), 400 - 2 * NewProjectSheet::edgeMargin);
     EXPECT_EQ(run.sheet.card()->x(), NewProjectSheet::edgeMargin);
+}
+
+// The sheet over a window, entered from its "New project" button and left as the window leaves it.
+TEST(NewProjectSheet, ItHoldsTheKeyboardWhileInAndGivesTheFocusBackToWhatOpenedIt)
+{
+    QWidget window;
+    window.resize(1000, 700);
+    auto *column = new QVBoxLayout(&window);
+    auto *opener = new QPushButton(QStringLiteral("New project"), &window);
+    auto *other = new QPushButton(QStringLiteral("Help & feedback"), &window);
+    column->addWidget(opener);
+    column->addWidget(other);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    opener->setFocus();
+
+    auto *sheet = new NewProjectSheet(&window);
+    sheet->setGeometry(window.rect());
+    QObject::connect(sheet, &NewProjectSheet::dismissed, sheet, [sheet] { sheet->leave([] {}); });
+    sheet->enter();
+    QAccessibleInterface *dialog = QAccessible::queryAccessibleInterface(sheet);
+    EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+    EXPECT_EQ(dialog->text(QAccessible::Name), QStringLiteral("New project"));
+    EXPECT_EQ(QApplication::focusWidget(), sheet->nameField());
+    sheet->nameField()->setText(QStringLiteral("Q3 launch"));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            ASSERT_TRUE(sheet->isAncestorOf(QApplication::focusWidget())) << key << " " << i << " left the sheet";
+        }
+    }
+    EXPECT_EQ(opener->focusPolicy(), Qt::NoFocus) << "the window under it is off the Tab chain";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(sheet->isLeaving());
+    EXPECT_EQ(QApplication::focusWidget(), opener);
+    EXPECT_EQ(opener->focusPolicy(), Qt::StrongFocus);
 }
 
 } // namespace

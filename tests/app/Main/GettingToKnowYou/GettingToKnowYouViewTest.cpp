@@ -8,9 +8,11 @@
 #include "tests/support/CutTexts.h"
 #include "ui/ActivitySpinner.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -398,6 +400,35 @@ TEST(GettingToKnowYouOverlay, ALaunchOpensItAndItStartsTheRunOnce)
     host->view()->closeButton()->click();
     EXPECT_FALSE(run.coordinator->gettingToKnowYou());
     EXPECT_FALSE(run.root->gettingToKnowYou());
+}
+
+TEST(GettingToKnowYouOverlay, WhatItCoversIsHiddenAndEscapeGivesTheWindowBack)
+{
+    OverlayRun run;
+    ASSERT_TRUE(run.coordinator);
+    QWidget *main = run.root->current();
+    ASSERT_TRUE(main);
+    auto *control = new QPushButton(QStringLiteral("New project"), main);
+    control->show();
+    QApplication::setActiveWindow(run.root.get());
+    control->setFocus();
+    devbackend::scriptGatherStart(run.gather().backend, GatherCue::done);
+    run.coordinator->setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::manual});
+    GettingToKnowYouHost *host = run.root->gettingToKnowYou();
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(processEventsUntil([&] { return host->viewModel().run().has_value(); }));
+    EXPECT_FALSE(main->isVisible()) << "the window under it leaves the screen reader's view";
+    ASSERT_TRUE(host->isAncestorOf(QApplication::focusWidget()));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            ASSERT_TRUE(host->isAncestorOf(QApplication::focusWidget())) << key << " " << i << " left it";
+        }
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(run.coordinator->gettingToKnowYou());
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), control);
 }
 
 TEST(GettingToKnowYouOverlay, TheTaskGoesToTheAssistantThreadAndCloses)

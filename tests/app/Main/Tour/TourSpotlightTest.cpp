@@ -9,6 +9,7 @@
 #include "tests/support/TempFixtures.h"
 #include "ui/OpacityFade.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
@@ -117,6 +118,36 @@ TEST_F(TourOverlayTest, TheWelcomeCardAnswersReturnAndEscape)
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_FALSE(controller.run());
     EXPECT_FALSE(overlay->isVisible());
+}
+
+TEST_F(TourOverlayTest, TabStaysOnTheCardAndTheFocusReturnsWhenTheTourEnds)
+{
+    QApplication::setActiveWindow(&window);
+    sidebarRow->setFocus();
+    controller.begin(QStringLiteral("a"));
+    controller.advance();
+    auto *callout = qobject_cast<TourCallout *>(overlay->card());
+    ASSERT_NE(callout, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), callout->primaryButton());
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_TRUE(overlay->isAncestorOf(focus)) << "tab " << i << " left the tour";
+        visited << static_cast<QAbstractButton *>(focus)->text();
+    }
+    EXPECT_EQ(visited,
+              (QStringList{QStringLiteral("Skip tour"), QStringLiteral("Back"), QStringLiteral("Next"),
+                           QStringLiteral("Skip tour")}));
+    // A step on: the new card's Next holds the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(controller.run()->index, 0);
+    EXPECT_EQ(QApplication::focusWidget(), qobject_cast<TourIntroCard *>(overlay->card())->primaryButton());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(controller.run());
+    EXPECT_EQ(QApplication::focusWidget(), sidebarRow);
 }
 
 TEST_F(TourOverlayTest, ASpotlightCutsOutTheAnchorAndPlacesItsCallout)
