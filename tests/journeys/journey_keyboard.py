@@ -66,6 +66,14 @@ def main(j):
         walk.to("push button", "Done")
         walk.press("space")
         j.app.wait_log("enterIdle: idle", timeout=120)
+
+    with j.step("what Ondi learned, sent to the background"):
+        # It covers the whole window and holds the keyboard until it goes.
+        j.app.wait_log("getting to know you: shown", timeout=30)
+        j.tree.find("dialog", "Getting to know you")
+        walk.to("push button", re.compile("^(Continue in the background|Done)$"))
+        walk.press("space")
+        j.tree.gone("dialog", "Getting to know you")
         steps.wait_main_window(j)
 
     with j.step("the tour to its end"):
@@ -78,10 +86,7 @@ def main(j):
                 break
             walk.to("push button", "Next")
             walk.press("space")
-        j.tree.gone("filler", "Tour")
-        if next(j.tree.matching("push button", "Continue in the background"), None) is not None:
-            walk.to("push button", "Continue in the background")
-            walk.press("space")
+        j.tree.gone("dialog", "Tour")
 
     with j.step("a message"):
         walk.to("text", "Message")
