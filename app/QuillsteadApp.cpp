@@ -97,6 +97,7 @@
 #include "platform/Permissions/ScreenCaptureProbe.h"
 #include "platform/ScreenText/WindowTextRecognizer.h"
 #include "ui/AppAppearance.h"
+#include "ui/ScrollToFocus.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -156,6 +157,7 @@ int runQuillstead(int argc, char **argv)
     // made while the font list fills; the fonts are set before any widget exists, which would
     // otherwise be laid out again.
     AppAppearance::installStyle();
+    ScrollToFocus::install();
     qCInfo(Log::app, "start-up: registering the application's fonts");
     SystemFontConfig::waitUntilLoaded();
     AppAppearance::installFonts();
