@@ -200,7 +200,7 @@ TEST(MarkdownMessageView, TabReachesEachLinkOfAReplyAndReturnOpensIt)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(reached(), QStringLiteral("the notes"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-    EXPECT_EQ(opener.opened.last(), QUrl(QStringLiteral("https://a.test/notes")));
+    EXPECT_EQ(opener.opened.value(1), QUrl(QStringLiteral("https://a.test/notes")));
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after);
