@@ -33,18 +33,34 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::FocusIn && watched->isWidgetType()
-            && followsReason(static_cast<QFocusEvent *>(event)->reason())) {
-            // After the events already queued: a control made by the change that focused it is
-            // placed by its layout first.
-            QPointer<QWidget> widget = static_cast<QWidget *>(watched);
-            QTimer::singleShot(0, widget, [widget] {
-                if (widget && widget->hasFocus())
-                    reveal(widget);
-            });
+        if (!watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::FocusOut) {
+            m_left = static_cast<QWidget *>(watched);
+        } else if (event->type() == QEvent::FocusIn) {
+            // Qt hands the focus of a control that was hidden or switched off to the next one as if
+            // by Tab: nobody went there, so the view stays.
+            const bool handedOn = m_left && m_left != watched && (!m_left->isVisible() || !m_left->isEnabled());
+            m_left.clear();
+            if (!handedOn && followsReason(static_cast<QFocusEvent *>(event)->reason()))
+                revealLater(static_cast<QWidget *>(watched));
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    static void revealLater(QWidget *focused)
+    {
+        // After the events already queued: a control made by the change that focused it is placed
+        // by its layout first.
+        QPointer<QWidget> widget = focused;
+        QTimer::singleShot(0, widget, [widget] {
+            if (widget && widget->hasFocus())
+                reveal(widget);
+        });
+    }
+
+    QPointer<QWidget> m_left;
 };
 
 } // namespace

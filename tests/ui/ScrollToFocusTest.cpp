@@ -80,4 +80,21 @@ TEST(ScrollToFocus, TheFocusedControlIsScrolledIntoViewUnlessAClickPutItThere)
     }
 }
 
+// An overlay that held the focus goes away: Qt hands the focus on to the next control as if by Tab,
+// but nobody went there, and what the person was looking at stays in view.
+TEST(ScrollToFocus, AFocusHandedOnFromAControlThatWentAwayMovesNothing)
+{
+    TallColumn column;
+    auto *overlay = new QPushButton(QStringLiteral("Overlay"), &column.window);
+    overlay->show();
+    QWidget::setTabOrder(overlay, column.buttons.at(30));
+    overlay->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    const int before = column.inner.verticalScrollBar()->value();
+    overlay->hide();
+    ASSERT_EQ(QApplication::focusWidget(), column.buttons.at(30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(column.inner.verticalScrollBar()->value(), before);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHash>
 #include <QTimer>
 
@@ -70,6 +71,25 @@ ThreadFocus::ThreadFocus(QWidget &pane, std::function<QList<QWidget *>()> blocks
     , m_blocks(std::move(blocks))
 {
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this, &ThreadFocus::focusChanged);
+    qApp->installEventFilter(this);
+}
+
+bool ThreadFocus::eventFilter(QObject *watched, QEvent *event)
+{
+    // Focus-in comes before the application's focusChanged, and only it tells how the focus came.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        m_reached = static_cast<QWidget *>(watched);
+        switch (static_cast<QFocusEvent *>(event)->reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            m_reachedByKeyboard = true;
+            break;
+        default:
+            m_reachedByKeyboard = m_reached == m_landed || m_reached == m_holder;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 ThreadFocus::~ThreadFocus()
@@ -133,7 +153,7 @@ void ThreadFocus::applyOrder()
 bool ThreadFocus::keepPlace()
 {
     QWidget *focus = QApplication::focusWidget();
-    if (!focus || !m_pane.isAncestorOf(focus) || (focus->isEnabled() && focus->isVisible()))
+    if (!focus || !m_lastByKeyboard || !m_pane.isAncestorOf(focus) || (focus->isEnabled() && focus->isVisible()))
         return false;
     lost(focus, true);
     return true;
@@ -191,6 +211,7 @@ void ThreadFocus::settle()
         if (!target->isVisible() && ++m_settleTries < 3)
             return scheduleSettle();
         m_holder.clear();
+        m_landed = target;
         target->setFocus(Qt::OtherFocusReason);
     };
     if (QWidget *block = m_block) {
@@ -220,6 +241,7 @@ void ThreadFocus::settle()
 void ThreadFocus::focusChanged(QWidget *old, QWidget *now)
 {
     if (now) {
+        m_lastByKeyboard = now == m_reached && m_reachedByKeyboard;
         if (now != m_holder)
             m_holder.clear();
         if (m_pane.isAncestorOf(now)) {
@@ -230,7 +252,7 @@ void ThreadFocus::focusChanged(QWidget *old, QWidget *now)
         return;
     }
     // The window losing its activation takes the focus too; that is no control going away.
-    if (old && m_pane.isAncestorOf(old) && m_pane.window()->isActiveWindow())
+    if (old && m_lastByKeyboard && m_pane.isAncestorOf(old) && m_pane.window()->isActiveWindow())
         lost(old, false);
 }
 

@@ -9,7 +9,8 @@
 // A control that goes away under the keyboard (a pressed button disabled, hidden or deleted as its
 // card redraws) does not leave the focus nowhere: it waits on the card or row that held it, then
 // lands on the card's outcome (a row marked by CardStatusRow::markOutcome), else a control of that
-// entry that can act, else the next one of the thread.
+// entry that can act, else the next one of the thread. Only a focus the keyboard brought (or this
+// put there) is kept so: one a click or the window's activation gave is left to Qt.
 
 #include <QList>
 #include <QObject>
@@ -38,6 +39,9 @@ public:
     // True while the focus waits on a card or row for its redraw.
     bool isWaiting() const { return !m_holder.isNull(); }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void lost(QWidget *from, bool moveNow);
     void settle();
@@ -57,6 +61,11 @@ private:
     // The entry the focus was last in, and its place among the blocks.
     QPointer<QWidget> m_lastBlock;
     qsizetype m_lastIndex = -1;
+    // The widget the last focus change reached and whether the keyboard (or this) took it there.
+    QPointer<QWidget> m_reached;
+    bool m_reachedByKeyboard = false;
+    bool m_lastByKeyboard = false;
+    QPointer<QWidget> m_landed;
     QMetaObject::Connection m_focusConnection;
 };
 
