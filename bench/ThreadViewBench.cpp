@@ -232,7 +232,8 @@ void BM_ThreadPaneScrollStep(benchmark::State &state)
 }
 BENCHMARK(BM_ThreadPaneScrollStep)->Unit(benchmark::kMicrosecond);
 
-void BM_ListViewScrollStepFloor(benchmark::State &state)
+// The list view's scroll steps, the loop turned after each when asked.
+void listViewScrollSteps(benchmark::State &state, bool turnLoop)
 {
     ensureAppearance();
     QStringListModel model(plainTexts(fixture(2000)));
@@ -249,8 +250,15 @@ void BM_ListViewScrollStepFloor(benchmark::State &state)
     for (auto _ : state) {
         value = value >= bar->maximum() ? 0 : value + 120;
         bar->setValue(value);
+        if (turnLoop)
+            QCoreApplication::processEvents();
         paint(view);
     }
+}
+
+void BM_ListViewScrollStepFloor(benchmark::State &state)
+{
+    listViewScrollSteps(state, false);
 }
 BENCHMARK(BM_ListViewScrollStepFloor)->Unit(benchmark::kMicrosecond);
 
@@ -353,24 +361,7 @@ BENCHMARK(BM_ThreadPaneScrollStepAndLoop)->Unit(benchmark::kMicrosecond);
 
 void BM_ListViewScrollStepAndLoopFloor(benchmark::State &state)
 {
-    ensureAppearance();
-    QStringListModel model(plainTexts(fixture(2000)));
-    QListView view;
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.setWordWrap(true);
-    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view.setFont(AppFont::geist(14));
-    view.setModel(&model);
-    view.resize(paneWidth, paneHeight);
-    view.show();
-    QScrollBar *bar = view.verticalScrollBar();
-    int value = 0;
-    for (auto _ : state) {
-        value = value >= bar->maximum() ? 0 : value + 120;
-        bar->setValue(value);
-        QCoreApplication::processEvents();
-        paint(view);
-    }
+    listViewScrollSteps(state, true);
 }
 BENCHMARK(BM_ListViewScrollStepAndLoopFloor)->Unit(benchmark::kMicrosecond);
 

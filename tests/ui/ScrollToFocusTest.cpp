@@ -1,4 +1,5 @@
 #include "ui/ScrollToFocus.h"
+#include "tests/support/ActiveWindow.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -38,9 +39,7 @@ struct TallColumn
         }
         inner.setWidget(content);
         window.resize(300, 300);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(test::showActive(window));
     }
 
     // The widget lies wholly inside the area's viewport.

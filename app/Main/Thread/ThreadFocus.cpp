@@ -97,17 +97,27 @@ ThreadFocus::~ThreadFocus()
     disconnect(m_focusConnection);
 }
 
+void ThreadFocus::once(bool &queued, void (ThreadFocus::*step)())
+{
+    if (queued)
+        return;
+    queued = true;
+    QTimer::singleShot(0, this, [this, &queued, step] {
+        queued = false;
+        (this->*step)();
+    });
+}
+
 void ThreadFocus::invalidate()
 {
-    if (m_orderQueued)
-        return;
-    m_orderQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_orderQueued = false;
-        applyOrder();
-        if (isWaiting())
-            settle();
-    });
+    once(m_orderQueued, &ThreadFocus::orderAndSettle);
+}
+
+void ThreadFocus::orderAndSettle()
+{
+    applyOrder();
+    if (isWaiting())
+        settle();
 }
 
 void ThreadFocus::applyOrder()
@@ -189,14 +199,8 @@ void ThreadFocus::lost(QWidget *from, bool moveNow)
 
 void ThreadFocus::scheduleSettle()
 {
-    if (m_settleQueued)
-        return;
-    m_settleQueued = true;
     // After the redraw that took the control away, and after its layout.
-    QTimer::singleShot(0, this, [this] {
-        m_settleQueued = false;
-        settle();
-    });
+    once(m_settleQueued, &ThreadFocus::settle);
 }
 
 void ThreadFocus::settle()

@@ -43,6 +43,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Runs the step on the next turn of the loop, once however often asked meanwhile.
+    void once(bool &queued, void (ThreadFocus::*step)());
+    void orderAndSettle();
     void lost(QWidget *from, bool moveNow);
     void settle();
     void scheduleSettle();

@@ -15,6 +15,7 @@
 #include "app/Main/Thread/UnreadableCardNotice.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
+#include "tests/support/ActiveWindow.h"
 #include "tools/devbackend/BookingRoutes.h"
 #include "tools/devbackend/CalendarRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
@@ -251,8 +252,7 @@ TEST_F(CardsEndToEnd, TheKeyboardLandsOnTheCardsOutcomeOnceItsButtonGoes)
     for (const auto &row : rows) {
         const ChatMessage message = row.isMail ? mailCard(mail) : calendarCard(event);
         bindPane();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << row.name;
+        ASSERT_TRUE(showActive(*window)) << row.name;
         MessageCard *shown = card<MessageCard>(message.id);
         ASSERT_TRUE(shown) << row.name;
         QAbstractButton *button = nullptr;

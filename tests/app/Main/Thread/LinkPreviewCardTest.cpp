@@ -3,6 +3,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 
@@ -149,9 +150,7 @@ TEST_F(LinkCards, TheKeyboardReachesAndOpensTheCardAsALinkOfItsTitle)
     auto *card = new LinkPreviewCard(titleOnly, {}, &window);
     column->addWidget(before);
     column->addWidget(card);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::showActive(window));
     ASSERT_TRUE(test::processEventsUntil([&] { return card->isRich(); }));
 
     before->setFocus(Qt::TabFocusReason);

@@ -6,6 +6,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/TempFixtures.h"
 #include "ui/ScrollToFocus.h"
 
@@ -64,9 +65,7 @@ protected:
         composerRow->addWidget(composerText);
         pane->setComposer(composer);
         window.resize(1100, 700);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(showActive(window));
     }
 
     void showThread(const QList<ChatMessage> &messages)

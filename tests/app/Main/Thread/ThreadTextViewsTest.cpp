@@ -4,6 +4,7 @@
 #include "app/Main/Thread/TranscriptSelection.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/QtPrinters.h"
 #include "ui/DesignTokens.h"
 
@@ -173,9 +174,7 @@ TEST(MarkdownMessageView, TabReachesEachLinkOfAReplyAndReturnOpensIt)
     column->addWidget(reply);
     column->addWidget(after);
     window.resize(600, 300);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::showActive(window));
     before->setFocus(Qt::TabFocusReason);
 
     const auto reached = [] {
