@@ -98,6 +98,7 @@
 #include "platform/ScreenText/WindowTextRecognizer.h"
 #include "ui/AppAppearance.h"
 #include "ui/FocusIndicator.h"
+#include "ui/ScrollToFocus.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -157,6 +158,7 @@ int runQuillstead(int argc, char **argv)
     // made while the font list fills; the fonts are set before any widget exists, which would
     // otherwise be laid out again.
     AppAppearance::installStyle();
+    ScrollToFocus::install();
     qCInfo(Log::app, "start-up: registering the application's fonts");
     SystemFontConfig::waitUntilLoaded();
     AppAppearance::installFonts();

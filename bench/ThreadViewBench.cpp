@@ -17,6 +17,7 @@
 #include <QImageWriter>
 #include <QListView>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringListModel>
@@ -231,7 +232,8 @@ void BM_ThreadPaneScrollStep(benchmark::State &state)
 }
 BENCHMARK(BM_ThreadPaneScrollStep)->Unit(benchmark::kMicrosecond);
 
-void BM_ListViewScrollStepFloor(benchmark::State &state)
+// The list view's scroll steps, the loop turned after each when asked.
+void listViewScrollSteps(benchmark::State &state, bool turnLoop)
 {
     ensureAppearance();
     QStringListModel model(plainTexts(fixture(2000)));
@@ -248,8 +250,15 @@ void BM_ListViewScrollStepFloor(benchmark::State &state)
     for (auto _ : state) {
         value = value >= bar->maximum() ? 0 : value + 120;
         bar->setValue(value);
+        if (turnLoop)
+            QCoreApplication::processEvents();
         paint(view);
     }
+}
+
+void BM_ListViewScrollStepFloor(benchmark::State &state)
+{
+    listViewScrollSteps(state, false);
 }
 BENCHMARK(BM_ListViewScrollStepFloor)->Unit(benchmark::kMicrosecond);
 
@@ -319,6 +328,42 @@ void BM_ThreadPaneScrollStepWithCards(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ThreadPaneScrollStepWithCards)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One scroll step with the event loop turned after it, as a person scrolls: the rows built on the way
+// put their controls in the window's Tab order, in a window that also holds the controls of its other
+// screens (hidden). The floor is the list view's step with the same turn of the loop.
+void BM_ThreadPaneScrollStepAndLoop(benchmark::State &state)
+{
+    ensureAppearance();
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    auto *others = new QWidget(&window);
+    for (int i = 0; i < 2000; ++i)
+        new QPushButton(QStringLiteral("Other"), others);
+    others->hide();
+    auto *pane = new ThreadPane({}, &window);
+    window.resize(paneWidth, paneHeight);
+    pane->resize(paneWidth, paneHeight);
+    window.show();
+    pane->setThread(benchThread(), withCards(fixture(2000), true));
+    growFully(*pane, false);
+    QCoreApplication::processEvents();
+    QScrollBar *bar = pane->scrollArea()->verticalScrollBar();
+    int value = 0;
+    for (auto _ : state) {
+        value = value >= bar->maximum() ? 0 : value + 120;
+        bar->setValue(value);
+        QCoreApplication::processEvents();
+        paint(*pane);
+    }
+}
+BENCHMARK(BM_ThreadPaneScrollStepAndLoop)->Unit(benchmark::kMicrosecond);
+
+void BM_ListViewScrollStepAndLoopFloor(benchmark::State &state)
+{
+    listViewScrollSteps(state, true);
+}
+BENCHMARK(BM_ListViewScrollStepAndLoopFloor)->Unit(benchmark::kMicrosecond);
 
 // One publish changing one message near the bottom: a card's status (handed to the card in place,
 // range 1) or, in the plain thread, a text message's body (range 0).

@@ -8,6 +8,7 @@
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +20,16 @@ namespace quillstead {
 namespace CardStatusRow {
 
 namespace {
+
+const char *const outcomeProperty = "cardOutcome";
+
+QAccessibleInterface *outcomeAccessible(const QString &, QObject *object)
+{
+    // Asked once per object, before any class's own interface.
+    if (object && object->isWidgetType() && object->property(outcomeProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StaticText);
+    return nullptr;
+}
 
 QWidget *line(QWidget *parent, const QString &name)
 {
@@ -38,9 +49,27 @@ QLabel *glyph(QStringView symbol, qreal size, const QColor &colour, QWidget *par
 
 } // namespace
 
+void markOutcome(QWidget *line, const QString &spoken)
+{
+    static const bool registered = [] {
+        QAccessible::installFactory(outcomeAccessible);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    line->setProperty(outcomeProperty, true);
+    line->setFocusPolicy(Qt::TabFocus);
+    line->setAccessibleName(spoken);
+}
+
+bool isOutcome(const QWidget *widget)
+{
+    return widget->property(outcomeProperty).toBool();
+}
+
 QWidget *executing(const QString &label, QWidget *parent)
 {
     QWidget *row = line(parent, QStringLiteral("cardStatusExecuting"));
+    markOutcome(row, label);
     row->layout()->addWidget(new ActivitySpinner(12, row));
     row->layout()->addWidget(
         textLabel(label, AppFont::geist(12.5), AppColor::muted(), QStringLiteral("statusText"), row));
@@ -51,6 +80,7 @@ QWidget *executing(const QString &label, QWidget *parent)
 QWidget *applied(const QString &label, QWidget *parent)
 {
     QWidget *row = line(parent, QStringLiteral("cardStatusApplied"));
+    markOutcome(row, label);
     row->layout()->addWidget(glyph(u"checkmark.circle.fill", 12, AppColor::good(), row));
     row->layout()->addWidget(
         textLabel(label, AppFont::geist(12.5), AppColor::good(), QStringLiteral("statusText"), row));
@@ -63,6 +93,7 @@ QWidget *failed(const QString &message, QWidget *parent)
     if (OrgPolicyCopy::isBlockedMessage(message))
         return policyNotice(message, parent);
     QWidget *row = line(parent, QStringLiteral("cardStatusFailed"));
+    markOutcome(row, message);
     auto *layout = static_cast<QHBoxLayout *>(row->layout());
     layout->addWidget(glyph(u"exclamationmark.circle", 12, AppColor::dangerFg(), row), 0, Qt::AlignTop);
     auto *text = textLabel(message, AppFont::geist(11.5), AppColor::dangerFg(), QStringLiteral("statusText"), row);
@@ -73,7 +104,10 @@ QWidget *failed(const QString &message, QWidget *parent)
 
 QLabel *rejected(const QString &text, QWidget *parent)
 {
-    return textLabel(text, AppFont::geist(12.5), AppColor::muted2(), QStringLiteral("cardStatusRejected"), parent);
+    QLabel *label
+        = textLabel(text, AppFont::geist(12.5), AppColor::muted2(), QStringLiteral("cardStatusRejected"), parent);
+    markOutcome(label, text);
+    return label;
 }
 
 QWidget *forStatus(ProposalStatus status, const CardStatusWords &rows, QWidget *parent)
@@ -103,7 +137,7 @@ QWidget *policyNotice(const QString &message, QWidget *parent)
     ground.setAlphaF(0.08);
     auto *notice = new RoundedPanel(ground, 7, std::nullopt, parent); // parent: the caller's
     notice->setObjectName(QStringLiteral("cardPolicyNotice"));
-    notice->setAccessibleName(message);
+    markOutcome(notice, message);
     auto *layout = new QHBoxLayout(notice);
     layout->setContentsMargins(8, 5, 8, 5);
     layout->setSpacing(6);

@@ -25,6 +25,11 @@ QWidget *failed(const QString &message, QWidget *parent = nullptr);
 QWidget *policyNotice(const QString &message, QWidget *parent = nullptr);
 // Where a decided card's buttons were: "Discarded", "Dismissed"… in the quiet colour.
 QLabel *rejected(const QString &text, QWidget *parent = nullptr);
+// Marks the line that says how a card ended, or that it works: it is a Tab stop named with its words,
+// read as text, and where the keyboard lands when the card's buttons go (ThreadFocus). Every line
+// below is marked.
+void markOutcome(QWidget *line, const QString &spoken);
+bool isOutcome(const QWidget *widget);
 // The row a decided or running card ends with, in the words given (working, done, discarded); none
 // while it is under review or failed, where the card's form or error stands instead.
 QWidget *forStatus(ProposalStatus status, const CardStatusWords &rows, QWidget *parent = nullptr);

@@ -8,7 +8,9 @@
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,6 +20,34 @@
 #include <cmath>
 
 namespace quillstead {
+
+namespace {
+
+class LinkPreviewAccessible : public QAccessibleWidget
+{
+public:
+    explicit LinkPreviewAccessible(LinkPreviewCard *card)
+        : QAccessibleWidget(card, QAccessible::Link)
+    {
+    }
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << pressAction(); }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<LinkPreviewCard *>(widget())->open();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
+QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("quillstead::LinkPreviewCard") && object && object->isWidgetType())
+        return new LinkPreviewAccessible(static_cast<LinkPreviewCard *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 // A picture at its fitted size that narrows with the card, keeping its aspect.
 class LinkPreviewCard::Picture : public QWidget
@@ -79,7 +109,13 @@ LinkPreviewCard::LinkPreviewCard(const QUrl &url, LinkImageLoader images, QWidge
     , m_icon(new Picture(this))
     , m_site(textLabel(url.host(), AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("linkPreviewSite"), this))
 {
+    static const bool registered = [] {
+        QAccessible::installFactory(accessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(registered);
     setObjectName(QStringLiteral("linkPreviewCard"));
+    setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setMaximumWidth(maxWidth);
     setAccessibleName(ShownLink::withoutTracking(url));
@@ -167,7 +203,27 @@ QCoro::Task<std::optional<QImage>> LinkPreviewCard::fetchWebImage(QUrl image, in
 void LinkPreviewCard::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        ExternalOpener::openWebLink(m_url);
+        open();
+}
+
+void LinkPreviewCard::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat())
+            open();
+        event->accept();
+        return;
+    default:
+        RoundedPanel::keyPressEvent(event);
+    }
+}
+
+void LinkPreviewCard::open()
+{
+    ExternalOpener::openWebLink(m_url);
 }
 
 } // namespace quillstead

@@ -20,8 +20,9 @@ using LinkImageLoader = std::function<QCoro::Task<std::optional<QImage>>(QUrl im
 
 // A card under a message for one web link: the bare address at first, the page's title, site, picture
 // and icon once the shared LinkMetadataCache has them (a failed fetch leaves the address); the picture
-// and icon come through the embedder's loader, and without one the card shows text only. A click
-// opens the link when it is http or https; the pointer over it is a pointing hand.
+// and icon come through the embedder's loader, and without one the card shows text only. A click, or
+// Return or Space while it has the keyboard focus, opens the link when it is http or https; the
+// pointer over it is a pointing hand. A screen reader meets it as a link named by its title.
 class LinkPreviewCard : public RoundedPanel
 {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     bool hasImage() const;
     bool hasIcon() const;
     void showMetadata(const LinkMetadata &metadata);
+    // What a click does.
+    void open();
 
 Q_SIGNALS:
     void becameRich();
@@ -48,6 +51,7 @@ Q_SIGNALS:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     class Picture;

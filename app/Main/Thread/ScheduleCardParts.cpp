@@ -223,8 +223,10 @@ void clearLayout(QBoxLayout *layout)
 
 QLabel *discardedLabel(QWidget *parent)
 {
-    return textLabel(QStringLiteral("Discarded"), AppFont::geist(12.5), AppColor::muted2(),
-                     QStringLiteral("discardedText"), parent);
+    QLabel *label = textLabel(QStringLiteral("Discarded"), AppFont::geist(12.5), AppColor::muted2(),
+                              QStringLiteral("discardedText"), parent);
+    CardStatusRow::markOutcome(label, label->text());
+    return label;
 }
 
 namespace {

@@ -119,12 +119,21 @@ public:
         : QAccessibleWidget(view, QAccessible::StaticText)
     {
     }
+    QAccessible::Role role() const override
+    {
+        return view()->currentLink() >= 0 ? QAccessible::Link : QAccessible::StaticText;
+    }
     QString text(QAccessible::Text kind) const override
     {
+        if (kind == QAccessible::Name && view()->currentLink() >= 0)
+            return view()->currentLinkText();
         if (kind == QAccessible::Name || kind == QAccessible::Value)
-            return static_cast<SelfSizingTextView *>(widget())->plainText();
+            return view()->plainText();
         return QAccessibleWidget::text(kind);
     }
+
+private:
+    SelfSizingTextView *view() const { return static_cast<SelfSizingTextView *>(widget()); }
 };
 
 QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
@@ -170,6 +179,7 @@ void SelfSizingTextView::apply(const LinkifiedTextContent &content)
         selection.clear();
     m_applied = content;
     fillDocument(*m_document, content);
+    findLinks();
     m_document->setTextWidth(std::max(1, width()));
     m_sizeByWidth.clear();
     updateGeometry();
@@ -263,7 +273,107 @@ void SelfSizingTextView::paintEvent(QPaintEvent *)
         selection.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
         context.selections.append(selection);
     }
+    if (m_currentLink >= 0 && hasFocus()) {
+        const Link &link = m_links.at(m_currentLink);
+        QAbstractTextDocumentLayout::Selection reached;
+        reached.cursor = QTextCursor(m_document.get());
+        reached.cursor.setPosition(link.start);
+        reached.cursor.setPosition(link.start + link.length, QTextCursor::KeepAnchor);
+        reached.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
+        reached.format.setForeground(palette().brush(QPalette::Active, QPalette::HighlightedText));
+        context.selections.append(reached);
+    }
     m_document->documentLayout()->draw(&painter, context);
+}
+
+void SelfSizingTextView::findLinks()
+{
+    const QUrl reached = m_currentLink >= 0 ? m_links.at(m_currentLink).url : QUrl();
+    m_links.clear();
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!fragment.isValid() || !format.isAnchor() || format.anchorHref().isEmpty())
+                continue;
+            const QUrl url(format.anchorHref(), QUrl::StrictMode);
+            // A link split into fragments by its styling stays one stop.
+            if (!m_links.isEmpty() && m_links.last().url == url
+                && m_links.last().start + m_links.last().length == fragment.position()) {
+                m_links.last().length += fragment.length();
+                m_links.last().text += fragment.text();
+                continue;
+            }
+            m_links.append({fragment.position(), fragment.length(), url, fragment.text()});
+        }
+    }
+    setFocusPolicy(m_links.isEmpty() ? Qt::ClickFocus : Qt::StrongFocus);
+    qsizetype kept = -1;
+    for (qsizetype i = 0; i < m_links.size() && kept < 0; ++i) {
+        if (m_links.at(i).url == reached)
+            kept = i;
+    }
+    m_currentLink = hasFocus() ? int(kept) : -1;
+}
+
+QList<QUrl> SelfSizingTextView::links() const
+{
+    QList<QUrl> urls;
+    for (const Link &link : m_links)
+        urls.append(link.url);
+    return urls;
+}
+
+QString SelfSizingTextView::currentLinkText() const
+{
+    return m_currentLink >= 0 ? m_links.at(m_currentLink).text : QString();
+}
+
+void SelfSizingTextView::setCurrentLink(int index)
+{
+    if (index == m_currentLink)
+        return;
+    m_currentLink = index;
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent named(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        if (hasFocus() && index >= 0) {
+            QAccessibleEvent focused(this, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focused);
+        }
+    }
+}
+
+void SelfSizingTextView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_links.isEmpty())
+        return;
+    if (event->reason() == Qt::TabFocusReason)
+        setCurrentLink(0);
+    else if (event->reason() == Qt::BacktabFocusReason)
+        setCurrentLink(int(m_links.size()) - 1);
+}
+
+void SelfSizingTextView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    // A menu opened from the text keeps the link it was opened on.
+    if (event->reason() != Qt::PopupFocusReason)
+        setCurrentLink(-1);
+}
+
+bool SelfSizingTextView::focusNextPrevChild(bool next)
+{
+    if (hasFocus() && m_currentLink >= 0) {
+        const int step = m_currentLink + (next ? 1 : -1);
+        if (step >= 0 && step < m_links.size()) {
+            setCurrentLink(step);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void SelfSizingTextView::mousePressEvent(QMouseEvent *event)
@@ -343,6 +453,10 @@ void SelfSizingTextView::keyPressEvent(QKeyEvent *event)
     }
     if (event->matches(QKeySequence::SelectAll)) {
         selection.selectAll(this);
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_currentLink >= 0) {
+        ExternalOpener::openWebLink(m_links.at(m_currentLink).url);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -46,7 +46,9 @@ void clearCache(); // tests
 
 // A run of message text: selectable (within itself and across messages through the transcript
 // selection), links underlined and opened on click when http or https, and a height for any width
-// from two caches. A light widget painting one QTextDocument: long threads hold hundreds.
+// from two caches. A light widget painting one QTextDocument: long threads hold hundreds. A text with
+// links is a Tab stop: Tab and Shift+Tab walk its links (the one reached drawn selected, a screen
+// reader told it as a link) before moving on, and Return opens the one reached as a click does.
 class SelfSizingTextView : public QWidget
 {
     Q_OBJECT
@@ -68,6 +70,10 @@ public:
 
     // The link under a point of the view, or an empty URL.
     QUrl linkAt(const QPointF &point) const;
+    // The links of the text in reading order, and the one the keyboard reached (-1: none).
+    QList<QUrl> links() const;
+    int currentLink() const { return m_currentLink; }
+    QString currentLinkText() const;
     // The character index for an insertion at the point (0 to the text length).
     int characterAt(const QPointF &point) const;
     int textLength() const;
@@ -91,11 +97,26 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    struct Link
+    {
+        int start = 0;
+        int length = 0;
+        QUrl url;
+        QString text;
+    };
+    void findLinks();
+    void setCurrentLink(int index);
+
     std::optional<LinkifiedTextContent> m_applied;
+    QList<Link> m_links;
+    int m_currentLink = -1;
     std::unique_ptr<QTextDocument> m_document;
     QHash<qreal, QSizeF> m_sizeByWidth;
     MessageCopyAction m_copyMessage;

@@ -380,7 +380,10 @@ void ThreadListContent::releaseFar(int value, int viewportHeight)
         const int y = entryTop(index);
         if (y + item.height >= top && y <= bottom)
             return false;
-        if ((focus && item.widget->isAncestorOf(focus)) || (popupOwner && item.widget->isAncestorOf(popupOwner)))
+        const auto holds = [&item](QWidget *widget) {
+            return widget && (widget == item.widget || item.widget->isAncestorOf(widget));
+        };
+        if (holds(focus) || holds(popupOwner))
             return false;
         dropWidget(item);
         return true;

@@ -10,6 +10,7 @@
 #include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Thread/EmptyMainState.h"
 #include "app/Main/Thread/MessageRowRules.h"
+#include "app/Main/Thread/ThreadFocus.h"
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadListContent.h"
 #include "app/Main/Thread/ThreadViewParts.h"
@@ -280,6 +281,7 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::sliderReleased, this,
             [this] { setScrollPhase(false, m_wheeling); });
     m_scroll->viewport()->installEventFilter(this);
+    m_focus = std::make_unique<ThreadFocus>(*this, [this] { return focusBlocks(); });
     refresh();
 }
 
@@ -462,6 +464,7 @@ void ThreadPane::rebuildListTop()
     if (standalone)
         top->addWidget(frontDoorSections(m_listTop));
     m_listTop->show();
+    m_focus->invalidate();
 }
 
 void ThreadPane::setDeletionAllowed(bool allowed)
@@ -480,6 +483,7 @@ void ThreadPane::setComposer(QWidget *composer)
     composer->setParent(this);
     composer->show();
     placeComposer();
+    m_focus->invalidate();
 }
 
 void ThreadPane::placeComposer()
@@ -513,6 +517,8 @@ void ThreadPane::rebuildChrome()
         m_mirrorHolder->layout()->addWidget(m_mirror);
     }
     m_mirrorHolder->setVisible(m_mirror != nullptr);
+    if (m_focus)
+        m_focus->invalidate();
 }
 
 ThreadPane::Area ThreadPane::area() const
@@ -527,21 +533,30 @@ ThreadPane::Area ThreadPane::area() const
 void ThreadPane::refresh()
 {
     PerfTrace::shared().tick(QLatin1String("ThreadView.body"));
+    const auto show = [this](QWidget *area) {
+        if (m_areas->currentWidget() == area)
+            return;
+        m_areas->setCurrentWidget(area);
+        if (m_focus)
+            m_focus->invalidate();
+    };
     if (m_messages.isEmpty()) {
         if (m_thread.isAssistant()) {
-            if (m_areas->currentWidget() != m_frontDoor || !m_doorBrief)
+            if (m_areas->currentWidget() != m_frontDoor || !m_doorBrief) {
                 rebuildFrontDoor();
-            m_areas->setCurrentWidget(m_frontDoor);
+                m_focus->invalidate();
+            }
+            show(m_frontDoor);
             m_frontDoorThreadId = m_thread.id;
         } else {
-            m_areas->setCurrentWidget(m_emptyHints);
+            show(m_emptyHints);
         }
         m_signal = ThreadScrollPlan::signalOf(m_messages);
         m_signalThreadId = m_thread.id;
         return;
     }
     const bool appearing = m_areas->currentWidget() != m_scroll || m_signalThreadId != m_thread.id || !m_signal;
-    m_areas->setCurrentWidget(m_scroll);
+    show(m_scroll);
     rebuildListTop();
     refreshList(appearing);
 
@@ -596,10 +611,20 @@ void ThreadPane::refreshList(bool appearing)
     groupWindow();
     showLoadEarlier();
     m_content->setKeys(entryKeys(0, m_entries.size()));
+    bool redrawn = false;
     for (const auto &[index, widget] : m_content->builtEntries()) {
-        if (auto *row = qobject_cast<MessageRow *>(widget))
-            row->setState(rowState(m_entries.at(index).message));
+        auto *row = qobject_cast<MessageRow *>(widget);
+        if (!row)
+            continue;
+        MessageRowState state = rowState(m_entries.at(index).message);
+        // A card redraws on these and makes new controls; a streamed text grows without any.
+        const ChatMessage &shown = row->message();
+        redrawn = redrawn || shown.payload != state.message.payload || shown.status != state.message.status
+            || shown.kind != state.message.kind;
+        row->setState(std::move(state));
     }
+    if (redrawn)
+        m_focus->invalidate();
     if (appearing)
         m_content->scrollToBottom(false);
     else
@@ -639,6 +664,8 @@ QWidget *ThreadPane::buildEntry(qsizetype index, QWidget *parent)
         return new DayDivider(entry.label, parent); // parent: the list's content
     auto *row = new MessageRow(rowState(entry.message), m_services, m_content->columnWidth(), parent);
     connectRow(row);
+    if (m_focus)
+        m_focus->invalidate();
     return row;
 }
 
@@ -816,6 +843,28 @@ bool ThreadPane::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool ThreadPane::focusNextPrevChild(bool next)
+{
+    if (m_focus->keepPlace())
+        return true;
+    // A card that redrew under the person's hand made its controls since the last ordering.
+    m_focus->applyOrder();
+    return QWidget::focusNextPrevChild(next);
+}
+
+QList<QWidget *> ThreadPane::focusBlocks() const
+{
+    // The area itself (which scrolls by keyboard) before what it holds.
+    QList<QWidget *> blocks{m_header, m_mirrorHolder, m_areas->currentWidget()};
+    if (m_areas->currentWidget() == m_scroll) {
+        blocks << m_listTop << m_loadEarlier;
+        for (const auto &[index, widget] : m_content->builtEntries())
+            blocks.append(widget);
+    }
+    blocks.append(m_composer);
+    return blocks;
 }
 
 void ThreadPane::setScrollPhase(bool barDown, bool wheeling)

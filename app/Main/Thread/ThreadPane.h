@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -36,6 +37,7 @@ class QVBoxLayout;
 namespace quillstead {
 
 class AssistantBrief;
+class ThreadFocus;
 class ThreadHeader;
 class ThreadListContent;
 
@@ -190,8 +192,11 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The pane's parts top to bottom, as the Tab order walks them.
+    QList<QWidget *> focusBlocks() const;
     void rebuildChrome();
     void rebuildFrontDoor();
     void rebuildListTop();
@@ -265,6 +270,8 @@ private:
     bool m_barDown = false;
     bool m_wheeling = false;
     qint64 m_lastWheelMs = 0;
+    // Before the widgets it watches: it goes first when the pane does.
+    std::unique_ptr<ThreadFocus> m_focus;
     OwnerLifetime m_lifetime;
 };
 

@@ -3,10 +3,12 @@
 #include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
 #include "app/Main/StorageBanner.h"
+#include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/CutTexts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
@@ -23,7 +25,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
 
@@ -407,6 +411,52 @@ TEST(MainAppView, TheKeyringStripFollowsTheKeyringAndTryAgainRemembersTheSignIn)
     EXPECT_FALSE(strip->isShowing());
     EXPECT_EQ(run.f.env.keychain.peek(run.f.env.store->service(), QStringLiteral("refresh_token"), false),
               QByteArray("refresh-2"));
+}
+
+// In the window as built: from the sidebar's last control Tab reaches the conversation's header next,
+// and after the thread and its composer comes back to the sidebar.
+TEST(MainAppView, TabGoesFromTheSidebarToTheThreadsHeaderAndBackAfterTheComposer)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    QList<QPushButton *> sidebarButtons;
+    run.slots.sidebar = [&sidebarButtons](AppCoordinator &, QWidget *parent) -> QWidget * {
+        auto *sidebar = new QWidget(parent);
+        auto *column = new QVBoxLayout(sidebar);
+        for (const char *name : {"Chats", "Tasks"}) {
+            sidebarButtons.append(new QPushButton(QLatin1String(name), sidebar));
+            column->addWidget(sidebarButtons.last());
+        }
+        return sidebar;
+    };
+    auto view = run.show();
+    ASSERT_TRUE(test::showActive(*view));
+    auto *pane = view->findChild<ThreadPane *>();
+    ASSERT_TRUE(pane);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    sidebarButtons.last()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(sidebarButtons.last(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    EXPECT_TRUE(pane->header()->isAncestorOf(focus)) << "after the sidebar: " << focus->metaObject()->className()
+                                                     << " '" << focus->objectName().toStdString() << "'";
+
+    bool passedComposer = false;
+    for (int i = 0; i < 100 && focus && !sidebarButtons.contains(focus); ++i) {
+        passedComposer = passedComposer || pane->composer()->isAncestorOf(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        focus = QApplication::focusWidget();
+        if (passedComposer && focus && !sidebarButtons.contains(focus)) {
+            EXPECT_TRUE(pane->composer()->isAncestorOf(focus) || !pane->isAncestorOf(focus))
+                << "back in the thread after the composer: '" << focus->objectName().toStdString() << "'";
+        }
+    }
+    EXPECT_TRUE(passedComposer);
+    EXPECT_TRUE(focus && sidebarButtons.contains(focus)) << "Tab never came back to the sidebar";
 }
 
 TEST(MainAppView, AnActivationProbesThePermissionsOnce)

@@ -15,16 +15,21 @@
 #include "app/Main/Thread/UnreadableCardNotice.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
+#include "tests/support/ActiveWindow.h"
 #include "tools/devbackend/BookingRoutes.h"
 #include "tools/devbackend/CalendarRoutes.h"
 #include "tools/devbackend/HandoffRoutes.h"
 #include "tools/gallery/fixtures/MailCardFixtures.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/ConfirmPrompt.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -84,7 +89,8 @@ protected:
         EXPECT_TRUE(type(QStringLiteral("book it")));
         EXPECT_TRUE(settle());
         for (const ChatMessage &m : replies())
-            if (m.resolvedKind() == MessageKind::calendarProposal)
+            if (m.resolvedKind() == MessageKind::calendarProposal
+                && ProposalPayloadKinds::proposalStatus(m) == ProposalStatus::pending)
                 return m;
         ADD_FAILURE() << "no calendar card";
         return {};
@@ -217,6 +223,71 @@ TEST_F(CardsEndToEnd, ACalendarCardEndsCreatedWithItsMeetingLink)
     EXPECT_EQ(join->text(), QStringLiteral("Join Meet"));
     EXPECT_EQ(join->url(), QUrl(QStringLiteral("https://meet.google.example/dev-1")));
     EXPECT_EQ(db::calendarRequests(backend).size(), 1u);
+}
+
+// Pressed from the keyboard, a card's button goes as the card redraws: the focus lands on the line
+// that says what became of the card, read by its words, whichever kind of card it is.
+TEST_F(CardsEndToEnd, TheKeyboardLandsOnTheCardsOutcomeOnceItsButtonGoes)
+{
+    const QString event
+        = QStringLiteral("<calendar><title>Design review</title><start>2030-03-04T10:00:00+01:00</start>"
+                         "<end>2030-03-04T11:00:00+01:00</end><attendees>Marlo</attendees></calendar>");
+    const QString mail = QStringLiteral("<gmail><to>Marlo</to><subject>Numbers</subject><body>Draft</body></gmail>");
+    const struct
+    {
+        const char *name;
+        bool isMail;
+        QString button;
+        ProposalStatus status;
+        QString outcome;
+    } rows[] = {
+        {"adding an event", false, QStringLiteral("Add to calendar"), ProposalStatus::applied,
+         QStringLiteral("Added to your calendar")},
+        {"discarding an event", false, QStringLiteral("Discard"), ProposalStatus::rejected,
+         QStringLiteral("Discarded")},
+        {"sending a mail", true, QStringLiteral("approveButton"), ProposalStatus::applied, QString()},
+        {"discarding a mail", true, QStringLiteral("rejectButton"), ProposalStatus::rejected,
+         QStringLiteral("Discarded")},
+    };
+    for (const auto &row : rows) {
+        const ChatMessage message = row.isMail ? mailCard(mail) : calendarCard(event);
+        bindPane();
+        ASSERT_TRUE(showActive(*window)) << row.name;
+        MessageCard *shown = card<MessageCard>(message.id);
+        ASSERT_TRUE(shown) << row.name;
+        QAbstractButton *button = nullptr;
+        for (QAbstractButton *each : shown->findChildren<QAbstractButton *>())
+            if (each->text() == row.button || each->objectName() == row.button)
+                button = each;
+        ASSERT_TRUE(button) << row.name;
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+        ASSERT_TRUE(runUntil([&] {
+            return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == row.status;
+        })) << row.name;
+
+        QWidget *focus = nullptr;
+        processEventsUntil([&] {
+            flushDeletes();
+            focus = QApplication::focusWidget();
+            return focus && CardStatusRow::isOutcome(focus) && !focus->findChild<ActivitySpinner *>();
+        });
+        ASSERT_TRUE(focus) << row.name << ": the focus went nowhere";
+        EXPECT_TRUE(CardStatusRow::isOutcome(focus)) << row.name << ": on " << focus->metaObject()->className() << " '"
+                                                     << focus->objectName().toStdString() << "'";
+        MessageRow *messageRow = pane->row(message.id);
+        ASSERT_TRUE(messageRow) << row.name;
+        EXPECT_TRUE(messageRow->isAncestorOf(focus)) << row.name << ": the focus left the card";
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focus);
+        ASSERT_TRUE(accessible) << row.name;
+        EXPECT_EQ(accessible->role(), QAccessible::StaticText) << row.name;
+        if (!row.outcome.isEmpty()) {
+            EXPECT_EQ(accessible->text(QAccessible::Name), row.outcome) << row.name;
+        } else {
+            EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << row.name;
+            EXPECT_TRUE(labelTexts(*focus).contains(accessible->text(QAccessible::Name))) << row.name;
+        }
+    }
 }
 
 TEST_F(CardsEndToEnd, ADraftsBookingLinkShowsTheSourcesSlots)

@@ -1,12 +1,18 @@
 #include "app/Main/Thread/LinkPreviewCard.h"
+#include "app/Main/Thread/ExternalOpener.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
+#include "tests/app/Main/Thread/RecordingOpener.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -131,3 +137,35 @@ TEST_F(LinkCards, ANarrowCardNarrowsItsPictureAndKeepsItsShape)
 }
 
 } // namespace
+
+// Reached by Tab after the control before it, read as a link of the page's title, and opened by
+// Return or Space as a click opens it.
+TEST_F(LinkCards, TheKeyboardReachesAndOpensTheCardAsALinkOfItsTitle)
+{
+    test::RecordingOpener opener;
+    SharedInstance<ExternalOpener>::ScopedOverride opens(&opener);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    auto *card = new LinkPreviewCard(titleOnly, {}, &window);
+    column->addWidget(before);
+    column->addWidget(card);
+    ASSERT_TRUE(test::showActive(window));
+    ASSERT_TRUE(test::processEventsUntil([&] { return card->isRich(); }));
+
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), card);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Link);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Notes"));
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    QTest::keyClick(card, Qt::Key_Return);
+    QTest::keyClick(card, Qt::Key_Space);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_EQ(opener.opened, QList<QUrl>(4, titleOnly));
+}

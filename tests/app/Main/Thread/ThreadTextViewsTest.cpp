@@ -4,6 +4,7 @@
 #include "app/Main/Thread/TranscriptSelection.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/QtPrinters.h"
 #include "ui/DesignTokens.h"
 
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QTextBlock>
@@ -151,6 +153,68 @@ TEST(SelfSizingTextView, IsReadAsStaticText)
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::StaticText);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Read me"));
+}
+
+// A reply between two other controls, as the thread holds it: Tab walks its links in reading order,
+// each read as a link of its words, and Return opens the one reached the way a click does.
+TEST(MarkdownMessageView, TabReachesEachLinkOfAReplyAndReturnOpensIt)
+{
+    test::RecordingOpener opener;
+    SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *before = new QPushButton(QStringLiteral("Before"), &window);
+    auto *reply = new MarkdownMessageView(&window);
+    reply->setContent(
+        QStringLiteral("More in [the quarterly plan](https://a.test/plan).\n\nOr [a script](javascript:x) "
+                       "and **[the notes](https://a.test/notes)**."),
+        QFont(), Qt::black, Qt::blue);
+    auto *after = new QPushButton(QStringLiteral("After"), &window);
+    column->addWidget(before);
+    column->addWidget(reply);
+    column->addWidget(after);
+    window.resize(600, 300);
+    ASSERT_TRUE(test::showActive(window));
+    before->setFocus(Qt::TabFocusReason);
+
+    const auto reached = [] {
+        auto *view = qobject_cast<SelfSizingTextView *>(QApplication::focusWidget());
+        if (!view || view->currentLink() < 0)
+            return QString();
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view);
+        if (!accessible || accessible->role() != QAccessible::Link)
+            return QStringLiteral("(not read as a link)");
+        return accessible->text(QAccessible::Name);
+    };
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(reached(), QStringLiteral("the quarterly plan"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://a.test/plan"))});
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(reached(), QStringLiteral("a script"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(opener.opened.size(), 1) << "only web links leave the application, as with a click";
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(reached(), QStringLiteral("the notes"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+    EXPECT_EQ(opener.opened.value(1), QUrl(QStringLiteral("https://a.test/notes")));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(reached(), QStringLiteral("the notes")) << "Shift+Tab comes back to the last link";
+}
+
+TEST(SelfSizingTextView, ATextWithoutLinksTakesNoTabStop)
+{
+    SelfSizingTextView view;
+    view.apply(content(QStringLiteral("Plain words")));
+    EXPECT_FALSE(view.focusPolicy() & Qt::TabFocus);
+    view.apply(content(QStringLiteral("A [link](https://a.test)")));
+    EXPECT_TRUE(view.focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(view.links(), QList<QUrl>{QUrl(QStringLiteral("https://a.test"))});
 }
 
 // Three messages in a scrolling pane, 20 points apart; the second has two paragraphs 4 apart and the
