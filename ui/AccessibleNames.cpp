@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
@@ -76,6 +78,61 @@ QStringList unnamedInteractive(QWidget *root)
             unnamed.append(describe(widget, root));
     }
     return unnamed;
+}
+
+namespace {
+
+bool isBareContainer(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::NoRole:
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Border:
+    case QAccessible::LayeredPane:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList faultsOf(const QWidget *widget, QAccessibleInterface &node)
+{
+    QStringList faults;
+    const QAccessible::State state = node.state();
+    if (state.checked && !state.checkable)
+        faults << QStringLiteral("checked but not checkable");
+    // A document view (text, a PDF) takes the focus to scroll by keys; a scroll area of controls does not.
+    const auto *scrolling = qobject_cast<const QAbstractScrollArea *>(widget);
+    const bool documentView = scrolling && !qobject_cast<const QScrollArea *>(widget);
+    if (widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !documentView && isBareContainer(node.role()))
+        faults << QStringLiteral("takes Tab with no role of a control");
+    return faults;
+}
+
+} // namespace
+
+QStringList misreadNodes(QWidget *root)
+{
+    QStringList misread;
+    if (!root)
+        return misread;
+    QList<QWidget *> widgets{root};
+    widgets += root->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget != root && !widget->isVisibleTo(root))
+            continue;
+        // Parts of a composite (a spin box's line edit) are read through their owner.
+        if (DecorativeAccessible::isMarked(widget)
+            || (widget != root && widget->parentWidget() && isInteractive(widget->parentWidget())))
+            continue;
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+        if (!node)
+            continue;
+        for (const QString &fault : faultsOf(widget, *node))
+            misread << QStringLiteral("%1: %2").arg(describe(widget, root), fault);
+    }
+    return misread;
 }
 
 } // namespace quillstead::AccessibleNames
