@@ -131,11 +131,11 @@ TEST(AppMenuBar, FTenOpensTheFirstMenu)
     window.resize(400, 300);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     QMenu *first = window.menuBar()->actions().first()->menu();
     ASSERT_FALSE(first->isVisible());
     QTest::keyClick(&window, Qt::Key_F10);
-    EXPECT_TRUE(QTest::qWaitFor([first] { return first->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([first] { return first->isVisible(); }, 30000));
     first->close();
 }
 

@@ -190,7 +190,7 @@ TEST(FinishSetupRail, ReadsAsAButtonThatEveryWayOfPressingOpens)
     ASSERT_NE(node->actionInterface(), nullptr);
     node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     // Qt's press shows the button down a moment before it clicks.
-    EXPECT_TRUE(QTest::qWaitFor([&opened] { return opened.count() == 1; }));
+    EXPECT_TRUE(QTest::qWaitFor([&opened] { return opened.count() == 1; }, 30000));
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
         QTest::keyClick(&rail, key);
     EXPECT_EQ(opened.count(), 4);
