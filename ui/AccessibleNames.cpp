@@ -32,6 +32,25 @@ QString describe(const QWidget *widget, const QWidget *root)
              path.isEmpty() ? QStringLiteral("(root)") : path.join(QStringLiteral(" > ")));
 }
 
+// Root and every widget under it that shows with it.
+QList<QWidget *> shownWith(QWidget *root)
+{
+    QList<QWidget *> shown;
+    if (!root)
+        return shown;
+    shown.append(root);
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (widget->isVisibleTo(root))
+            shown.append(widget);
+    }
+    return shown;
+}
+
+bool isPartOfComposite(const QWidget *widget, const QWidget *root)
+{
+    return widget != root && widget->parentWidget() && isInteractive(widget->parentWidget());
+}
+
 } // namespace
 
 bool isInteractive(const QWidget *widget)
@@ -61,16 +80,9 @@ QString spokenName(QWidget *widget)
 QStringList unnamedInteractive(QWidget *root)
 {
     QStringList unnamed;
-    if (!root)
-        return unnamed;
-    QList<QWidget *> widgets{root};
-    widgets += root->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget != root && !widget->isVisibleTo(root))
-            continue;
+    for (QWidget *widget : shownWith(root)) {
         // Parts of a composite (a spin box's line edit, a scroll area's bars) are named through their owner.
-        if (widget != root && widget->parentWidget() && isInteractive(widget->parentWidget())
-            && !qobject_cast<QAbstractButton *>(widget))
+        if (isPartOfComposite(widget, root) && !qobject_cast<QAbstractButton *>(widget))
             continue;
         if (qobject_cast<QScrollBar *>(widget))
             continue;
@@ -115,16 +127,9 @@ QStringList faultsOf(const QWidget *widget, QAccessibleInterface &node)
 QStringList misreadNodes(QWidget *root)
 {
     QStringList misread;
-    if (!root)
-        return misread;
-    QList<QWidget *> widgets{root};
-    widgets += root->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget != root && !widget->isVisibleTo(root))
-            continue;
+    for (QWidget *widget : shownWith(root)) {
         // Parts of a composite (a spin box's line edit) are read through their owner.
-        if (DecorativeAccessible::isMarked(widget)
-            || (widget != root && widget->parentWidget() && isInteractive(widget->parentWidget())))
+        if (DecorativeAccessible::isMarked(widget) || isPartOfComposite(widget, root))
             continue;
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
         if (!node)
