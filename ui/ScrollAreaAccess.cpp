@@ -58,7 +58,7 @@ void holdControls(QAbstractScrollArea &area)
 
 void scrollsByKeys(QAbstractScrollArea &area)
 {
-    RoleAccessible::readAs(area, QAccessible::Grouping);
+    RoleAccessible::readAs(area, QAccessible::Document);
     nameBarsWhenShown(area);
 }
 

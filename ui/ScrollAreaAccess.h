@@ -11,8 +11,8 @@ namespace quillstead::ScrollAreaAccess {
 void holdControls(QAbstractScrollArea &area);
 
 // A scroll area whose text is read by scrolling it (a conversation of messages that take no focus)
-// keeps its Tab stop for Page Down and the arrows, and reads as a group of its name; its bars are
-// named as above.
+// keeps its Tab stop for Page Down and the arrows, and reads as a document of its name (a group would
+// be a bare panel to a screen reader); its bars are named as above.
 void scrollsByKeys(QAbstractScrollArea &area);
 
 } // namespace quillstead::ScrollAreaAccess
