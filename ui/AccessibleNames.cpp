@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTextEdit>
@@ -28,6 +30,25 @@ QString describe(const QWidget *widget, const QWidget *root)
     return QStringLiteral("%1 '%2' in %3")
         .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
              path.isEmpty() ? QStringLiteral("(root)") : path.join(QStringLiteral(" > ")));
+}
+
+// Root and every widget under it that shows with it.
+QList<QWidget *> shownWith(QWidget *root)
+{
+    QList<QWidget *> shown;
+    if (!root)
+        return shown;
+    shown.append(root);
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (widget->isVisibleTo(root))
+            shown.append(widget);
+    }
+    return shown;
+}
+
+bool isPartOfComposite(const QWidget *widget, const QWidget *root)
+{
+    return widget != root && widget->parentWidget() && isInteractive(widget->parentWidget());
 }
 
 } // namespace
@@ -59,16 +80,9 @@ QString spokenName(QWidget *widget)
 QStringList unnamedInteractive(QWidget *root)
 {
     QStringList unnamed;
-    if (!root)
-        return unnamed;
-    QList<QWidget *> widgets{root};
-    widgets += root->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget != root && !widget->isVisibleTo(root))
-            continue;
+    for (QWidget *widget : shownWith(root)) {
         // Parts of a composite (a spin box's line edit, a scroll area's bars) are named through their owner.
-        if (widget != root && widget->parentWidget() && isInteractive(widget->parentWidget())
-            && !qobject_cast<QAbstractButton *>(widget))
+        if (isPartOfComposite(widget, root) && !qobject_cast<QAbstractButton *>(widget))
             continue;
         if (qobject_cast<QScrollBar *>(widget))
             continue;
@@ -76,6 +90,54 @@ QStringList unnamedInteractive(QWidget *root)
             unnamed.append(describe(widget, root));
     }
     return unnamed;
+}
+
+namespace {
+
+bool isBareContainer(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::NoRole:
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Border:
+    case QAccessible::LayeredPane:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QStringList faultsOf(const QWidget *widget, QAccessibleInterface &node)
+{
+    QStringList faults;
+    const QAccessible::State state = node.state();
+    if (state.checked && !state.checkable)
+        faults << QStringLiteral("checked but not checkable");
+    // A document view (text, a PDF) takes the focus to scroll by keys; a scroll area of controls does not.
+    const auto *scrolling = qobject_cast<const QAbstractScrollArea *>(widget);
+    const bool documentView = scrolling && !qobject_cast<const QScrollArea *>(widget);
+    if (widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && !documentView && isBareContainer(node.role()))
+        faults << QStringLiteral("takes Tab with no role of a control");
+    return faults;
+}
+
+} // namespace
+
+QStringList misreadNodes(QWidget *root)
+{
+    QStringList misread;
+    for (QWidget *widget : shownWith(root)) {
+        // Parts of a composite (a spin box's line edit) are read through their owner.
+        if (DecorativeAccessible::isMarked(widget) || isPartOfComposite(widget, root))
+            continue;
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(widget);
+        if (!node)
+            continue;
+        for (const QString &fault : faultsOf(widget, *node))
+            misread << QStringLiteral("%1: %2").arg(describe(widget, root), fault);
+    }
+    return misread;
 }
 
 } // namespace quillstead::AccessibleNames

@@ -17,4 +17,9 @@ QString spokenName(QWidget *widget);
 // "ClassName 'objectName' in Parent > Child"; empty when every one is named.
 QStringList unnamedInteractive(QWidget *root);
 
+// Every node under root, shown with it, that a screen reader would misread, each as the widget (as
+// above) and the fault: a checked node that does not say it can be checked; a node that takes Tab
+// with no role of a control (a bare container: the reader says only its name). Empty when none is.
+QStringList misreadNodes(QWidget *root);
+
 } // namespace quillstead::AccessibleNames

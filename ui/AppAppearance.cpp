@@ -1,6 +1,7 @@
 #include "ui/AppAppearance.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/PopoverAccessible.h"
 #include "ui/SymbolAccessibility.h"
 
 #include <QAbstractSpinBox>
@@ -485,6 +486,7 @@ void installStyle()
     QApplication::setPalette(lightPalette());
     // Before any view: a label's accessible reading is made once, when first asked for.
     SymbolAccessibility::install();
+    PopoverAccessible::install();
 }
 
 void installFonts()

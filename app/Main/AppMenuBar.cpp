@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace quillstead {
 
@@ -50,6 +51,11 @@ void AppMenuBar::install(QMenuBar &bar, std::function<void()> showHelpSheet)
         MainWindowOpener::openMain();
         showHelpSheet();
     });
+
+    // F10 opens the first menu, as the desktop's other programs do (Alt alone only focuses the bar).
+    auto *openFirst = new QShortcut(QKeySequence(Qt::Key_F10), &bar); // parent: the bar
+    openFirst->setContext(Qt::WindowShortcut);
+    QObject::connect(openFirst, &QShortcut::activated, &bar, [&bar, ondi] { bar.setActiveAction(ondi->menuAction()); });
 }
 
 } // namespace quillstead

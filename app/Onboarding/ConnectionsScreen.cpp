@@ -12,6 +12,7 @@
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/Logotype.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -78,28 +79,49 @@ QWidget *logoBox(QWidget *logo, QWidget *parent)
     return box;
 }
 
-QWidget *letterLogo(const QString &letter, const QColor &colour)
+// A provider's letter in its brand colour: a picture of the brand to a screen reader ("Google logo"),
+// not a letter to spell.
+class LetterLogo final : public QWidget
 {
-    QLabel *label = textLabel(letter, OnbFont::sans(16, QFont::Bold), colour, QStringLiteral("logo"));
-    label->setFixedSize(22, 22);
-    label->setAlignment(Qt::AlignCenter);
-    markLogotype(*label);
-    return label;
-}
+public:
+    LetterLogo(const QString &letter, const QColor &colour, const QString &provider)
+        : m_letter(letter)
+        , m_colour(colour)
+    {
+        setObjectName(QStringLiteral("logo"));
+        setFixedSize(22, 22);
+        setFont(OnbFont::sans(16, QFont::Bold));
+        markLogotype(*this);
+        RoleAccessible::readAs(*this, QAccessible::Graphic);
+        setAccessibleName(provider.isEmpty() ? QString() : QStringLiteral("%1 logo").arg(provider));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(m_colour);
+        painter.drawText(rect(), Qt::AlignCenter, m_letter);
+    }
+
+private:
+    QString m_letter;
+    QColor m_colour;
+};
 
 QWidget *providerLogo(Provider provider)
 {
     switch (provider) {
     case Provider::google:
-        return letterLogo(QStringLiteral("G"), QColor(66, 133, 244));
+        return new LetterLogo(QStringLiteral("G"), QColor(66, 133, 244), QStringLiteral("Google"));
     case Provider::slack:
-        return letterLogo(QStringLiteral("S"), CardHue::slack());
+        return new LetterLogo(QStringLiteral("S"), CardHue::slack(), QStringLiteral("Slack"));
     case Provider::microsoft:
-        return letterLogo(QStringLiteral("M"), QColor(0, 120, 212));
+        return new LetterLogo(QStringLiteral("M"), QColor(0, 120, 212), QStringLiteral("Microsoft"));
     case Provider::linear:
-        return letterLogo(QStringLiteral("L"), CardHue::linear());
+        return new LetterLogo(QStringLiteral("L"), CardHue::linear(), QStringLiteral("Linear"));
     }
-    return letterLogo(QString(), OnbColor::fg());
+    return new LetterLogo(QString(), OnbColor::fg(), QString());
 }
 
 OnbButton *button(const QString &title, OnbButton::Style style, const QString &name, QWidget *parent)

@@ -6,6 +6,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/AppConfig.h"
 #include "platform/Contacts/AddressBook.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -279,6 +280,7 @@ IMessagePermissionsSheetView::IMessagePermissionsSheetView(QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("imessageScroll"));
     scroll->setAccessibleName(Copy::title);
+    ScrollAreaAccess::holdControls(*scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(scroll, 1);

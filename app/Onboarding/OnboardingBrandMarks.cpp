@@ -1,5 +1,7 @@
 #include "app/Onboarding/OnboardingBrandMarks.h"
 
+#include "ui/RoleAccessible.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -22,7 +24,8 @@ GoogleGLogo::GoogleGLogo(qreal size, QWidget *parent)
     , m_size(size)
 {
     setFixedSize(markSize(size));
-    setAccessibleName(QStringLiteral("Google"));
+    RoleAccessible::readAs(*this, QAccessible::Graphic);
+    setAccessibleName(QStringLiteral("Google logo"));
 }
 
 void GoogleGLogo::paintEvent(QPaintEvent *)

@@ -2,6 +2,7 @@
 
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/ScrollAreaAccess.h"
 
 #include <QFrame>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@ SettingsPanelScroll::SettingsPanelScroll(int spacing, QWidget *parent)
 {
     setObjectName(QStringLiteral("settingsPanelScroll"));
     setAccessibleName(QStringLiteral("Settings"));
+    ScrollAreaAccess::holdControls(*this);
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

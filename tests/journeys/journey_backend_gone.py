@@ -37,7 +37,7 @@ TIME = re.compile(r"^\d{1,2}:\d{2}( [AP]M)?$")
 
 
 def conversation(j):
-    return j.tree.find("filler", "Conversation")
+    return j.tree.find("document frame", "Conversation")
 
 
 def message_of(j, node):
@@ -45,7 +45,7 @@ def message_of(j, node):
     it and when."""
     while node is not None and node.parent is not None:
         node = node.parent
-        if role_of(node) == "filler" and node.name == "Conversation":
+        if role_of(node) == "document frame" and node.name == "Conversation":
             return None
         texts = j.tree.texts(within=node)
         if len(texts) > 2 and texts[0] in SENDERS and TIME.match(texts[1]):

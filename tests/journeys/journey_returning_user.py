@@ -29,7 +29,7 @@ def screen_shown(tree, screen):
     pane = tree.find("layered pane")
     texts = content_texts(tree, pane)
     if screen == "Ondi":  # the thread: its conversation under a header with the assistant's name
-        titled = screen in texts and next(tree.matching("filler", "Conversation", within=pane), None) is not None
+        titled = screen in texts and next(tree.matching("document frame", "Conversation", within=pane), None) is not None
     else:
         titled = texts[:1] == [screen]
     return pane if titled and len(texts) >= 3 else None
@@ -68,7 +68,7 @@ def check_settings_tab(j, sheet, tab):
 def thread_kept(j):
     """Each message sent and each reply is in the thread, read from its end up to its start as a person
     scrolls it."""
-    conversation = j.tree.find("filler", "Conversation")
+    conversation = j.tree.find("document frame", "Conversation")
     texts = set(j.tree.texts(within=conversation))
     for _ in range(6):
         j.tree.scroll(conversation, -10)
@@ -81,7 +81,7 @@ def newest_shown(j):
     """The last reply of the thread is on the screen, not above or below the conversation's view."""
     tree = j.tree
     newest = tree.wait_text(re.compile("^You said: " + re.escape(NOTES[-1]) + "$"), timeout=30)
-    conversation = tree.find("filler", "Conversation")
+    conversation = tree.find("document frame", "Conversation")
     tree.wait_for(lambda: inside(newest, conversation), "the newest reply scrolled into view", 10)
 
 

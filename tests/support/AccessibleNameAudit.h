@@ -20,4 +20,14 @@ inline ::testing::AssertionResult everyInteractiveWidgetIsNamed(QWidget *root)
                                          << unnamed.join(QStringLiteral("\n  ")).toStdString();
 }
 
+// Fails when a node under root, shown with it, would be misread (AccessibleNames::misreadNodes).
+inline ::testing::AssertionResult everyNodeReadsAsWhatItIs(QWidget *root)
+{
+    const QStringList misread = AccessibleNames::misreadNodes(root);
+    if (misread.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "nodes a screen reader misreads:\n  "
+                                         << misread.join(QStringLiteral("\n  ")).toStdString();
+}
+
 } // namespace quillstead::test

@@ -1,9 +1,12 @@
 #include "tests/support/AccessibleNameAudit.h"
+#include "ui/ScrollAreaAccess.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,6 +63,72 @@ TEST(AccessibleNameAuditTest, FindsOnlyShownInteractiveWidgetsWithoutAName)
         }
         EXPECT_EQ(bool(test::everyInteractiveWidgetIsNamed(&root)), !row.flagged) << row.name;
     }
+}
+
+// A node that takes Tab but says only its name (a bare container, a scroll area of controls) is
+// misread; controls and document views that scroll by keys are not.
+TEST(AccessibleNameAuditTest, FindsFocusableNodesWithNoRoleOfAControl)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        bool flagged;
+    };
+    const std::vector<Row> rows{
+        {"a button", [] { return new QPushButton(QStringLiteral("Send")); }, false},
+        {"a container that takes Tab",
+         [] {
+             auto *box = new QWidget;
+             box->setFocusPolicy(Qt::StrongFocus);
+             box->setAccessibleName(QStringLiteral("Tour"));
+             return box;
+         },
+         true},
+        {"a scroll area of controls", [] { return new QScrollArea; }, true},
+        {"a scroll area that holds its controls",
+         [] {
+             auto *area = new QScrollArea;
+             ScrollAreaAccess::holdControls(*area);
+             return area;
+         },
+         false},
+        {"a scroll area read by scrolling it",
+         [] {
+             auto *area = new QScrollArea;
+             ScrollAreaAccess::scrollsByKeys(*area);
+             return area;
+         },
+         false},
+        {"a text view", [] { return new QTextBrowser; }, false},
+    };
+    for (const Row &row : rows) {
+        QWidget root;
+        auto *layout = new QVBoxLayout(&root);
+        QWidget *child = row.make();
+        child->setObjectName(QStringLiteral("probe"));
+        layout->addWidget(child);
+        const QStringList misread = AccessibleNames::misreadNodes(&root);
+        EXPECT_EQ(!misread.isEmpty(), row.flagged) << row.name << ": " << misread.join(u',').toStdString();
+        EXPECT_EQ(bool(test::everyNodeReadsAsWhatItIs(&root)), !row.flagged) << row.name;
+    }
+}
+
+// The bars of a scroll area are named after it when it shows, a name of their own kept.
+TEST(ScrollAreaAccessTest, TheBarsTakeTheAreasName)
+{
+    QScrollArea area;
+    ScrollAreaAccess::holdControls(area);
+    area.setAccessibleName(QStringLiteral("Conversation"));
+    area.horizontalScrollBar()->setAccessibleName(QStringLiteral("Wide lines"));
+    area.show();
+    EXPECT_EQ(area.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(area.verticalScrollBar()->accessibleName(), QStringLiteral("Conversation scroll bar"));
+    EXPECT_EQ(area.horizontalScrollBar()->accessibleName(), QStringLiteral("Wide lines"));
+    area.hide();
+    area.setAccessibleName(QStringLiteral("Drafted replies"));
+    area.show();
+    EXPECT_EQ(area.verticalScrollBar()->accessibleName(), QStringLiteral("Drafted replies scroll bar"));
 }
 
 } // namespace

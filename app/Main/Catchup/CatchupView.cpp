@@ -19,6 +19,7 @@
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TabAccessible.h"
 
@@ -475,6 +476,7 @@ CatchupView::CatchupView(ChatViewModel &vm, Options options, QWidget *parent)
     auto *scroll = new QScrollArea(this); // parent: this
     scroll->setObjectName(QStringLiteral("catchupScroll"));
     scroll->setAccessibleName(QStringLiteral("Drafted replies"));
+    ScrollAreaAccess::holdControls(*scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

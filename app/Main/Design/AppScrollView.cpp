@@ -1,6 +1,7 @@
 #include "app/Main/Design/AppScrollView.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/ScrollAreaAccess.h"
 
 #include <QScrollBar>
 
@@ -11,6 +12,7 @@ AppScrollView::AppScrollView(ScrollerChrome chrome, QWidget *content, QWidget *p
     , m_chrome(chrome)
 {
     setFrameShape(QFrame::NoFrame);
+    ScrollAreaAccess::holdControls(*this);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(true);

@@ -1,6 +1,7 @@
 #include "app/Main/Design/CardFrame.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -115,6 +116,8 @@ CardSkin::CardSkin(Kind kind, QColor hue, QWidget *parent)
     , m_hue(std::move(hue))
 {
     setObjectName(kind == Kind::a ? QStringLiteral("cardSkinA") : QStringLiteral("cardSkinB"));
+    // Only the look of a card: a screen reader hears the card's group around it, never a window frame.
+    RoleAccessible::readAs(*this, QAccessible::Client);
     setMaximumWidth(maxWidth);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *outer = new QVBoxLayout(this);

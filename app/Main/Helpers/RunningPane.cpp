@@ -11,6 +11,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/AgentVisual.h"
 #include "ui/DesignTokens.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -90,6 +91,7 @@ RunningPane::RunningPane(Services services, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("runningScroll"));
     scroll->setAccessibleName(QStringLiteral("Running for you"));
+    ScrollAreaAccess::holdControls(*scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -6,6 +6,7 @@
 #include "app/Main/Integrations/PolicyProviderRow.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/TextLabel.h"
 
 #include <QDialog>
@@ -111,6 +112,7 @@ IntegrationsSheet::IntegrationsSheet(std::optional<IntegrationsSheetRequest> req
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("integrationsScroll"));
     m_scroll->setAccessibleName(QStringLiteral("Providers"));
+    ScrollAreaAccess::holdControls(*m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

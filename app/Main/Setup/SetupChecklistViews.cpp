@@ -8,6 +8,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/PopoverAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -287,12 +288,15 @@ void SetupStrip::showEvent(QShowEvent *event)
 }
 
 FinishSetupRail::FinishSetupRail(SetupTasksState state, QWidget *parent)
-    : QWidget(parent)
+    : QAbstractButton(parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("finishSetupRail"));
     setAccessibleName(QStringLiteral("Finish setup"));
     setFocusPolicy(Qt::StrongFocus);
+    // A button's texts take the button text colour; the rail's labels keep the colours they were given.
+    setBackgroundRole(QPalette::Window);
+    setForegroundRole(QPalette::WindowText);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     auto *row = new QHBoxLayout(this);
@@ -329,6 +333,7 @@ FinishSetupRail::FinishSetupRail(SetupTasksState state, QWidget *parent)
     cross->addWidget(glyph, 0, Qt::AlignCenter);
     connect(m_dismiss, &QPushButton::clicked, this, &FinishSetupRail::dismissRequested);
     row->addWidget(m_dismiss);
+    connect(this, &QAbstractButton::clicked, this, &FinishSetupRail::openRequested);
     refresh();
 }
 
@@ -381,29 +386,24 @@ void FinishSetupRail::paintEvent(QPaintEvent *)
 
 void FinishSetupRail::enterEvent(QEnterEvent *event)
 {
-    QWidget::enterEvent(event);
+    QAbstractButton::enterEvent(event);
     setHovering(true);
 }
 
 void FinishSetupRail::leaveEvent(QEvent *event)
 {
-    QWidget::leaveEvent(event);
+    QAbstractButton::leaveEvent(event);
     setHovering(false);
 }
 
-void FinishSetupRail::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT openRequested();
-}
-
+// Space presses it as any button; Return and Enter as well, as the sidebar's other buttons.
 void FinishSetupRail::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        Q_EMIT openRequested();
+    if (!event->isAutoRepeat() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        click();
         return;
     }
-    QWidget::keyPressEvent(event);
+    QAbstractButton::keyPressEvent(event);
 }
 
 SetupTasksPopover::SetupTasksPopover(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent)
@@ -411,6 +411,7 @@ SetupTasksPopover::SetupTasksPopover(SetupTasksState state, QString hotkeyLabel,
     , m_card(new SetupTasksCard(state, std::move(hotkeyLabel), offersReplay, this))
 {
     setObjectName(QStringLiteral("setupTasksPopover"));
+    PopoverAccessible::present(*this, QStringLiteral("Finish setup"), false);
     setAttribute(Qt::WA_DeleteOnClose);
     setGround(this, AppColor::bgElev());
     auto *layout = new QVBoxLayout(this);

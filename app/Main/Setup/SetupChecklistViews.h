@@ -2,6 +2,7 @@
 
 #include "app/Services/Setup/SetupTasksModel.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 
 class QLabel;
@@ -123,7 +124,7 @@ private:
 
 // The compact "Finish setup" button of the sidebar; under the pointer its progress bar gives way to
 // a dismiss button.
-class FinishSetupRail : public QWidget
+class FinishSetupRail : public QAbstractButton
 {
     Q_OBJECT
 
@@ -147,7 +148,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/RoundedPanel.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/TextLabel.h"
 
 #include <QApplication>
@@ -352,6 +353,7 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("feedbackScroll"));
     scroll->setAccessibleName(QStringLiteral("Help & feedback"));
+    ScrollAreaAccess::holdControls(*scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

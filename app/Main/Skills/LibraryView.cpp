@@ -13,9 +13,11 @@
 #include "ui/LineLimitedText.h"
 #include "ui/MenuText.h"
 #include "ui/RoundedPanel.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/StaleMeasurements.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
+#include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QCoreApplication>
@@ -124,6 +126,9 @@ PillButton *chip(const QString &label, QWidget *parent)
 {
     auto *button = new PillButton(look({}, 0, AppFont::geist(12.5, QFont::Medium), {}, 0, AppColor::muted(), 0),
                                   AppColor::bgElev(), AppColor::hairline(), QMargins(13, 6, 13, 6), parent);
+    // One category of many is shown: a tab, not a tick box. Marked before it is named: naming it makes
+    // its reading.
+    TabAccessible::readAsTab(*button);
     MenuText::setDrawnText(*button, label);
     button->setAccessibleName(label);
     button->setObjectName(QStringLiteral("libraryChip"));
@@ -229,7 +234,7 @@ void LibrarySkillCard::refreshState()
         button->setLook(look({}, 0, AppFont::geist(11, QFont::Medium), {}, 0, AppColor::muted(), 5));
         button->setColours(AppColor::softer(), std::nullopt);
         button->setToolTip(QStringLiteral("Turn this helper off"));
-        button->setAccessibleName(QStringLiteral("Turn off"));
+        button->setAccessibleName(QStringLiteral("Turn off %1").arg(m_skill.skillTitle));
         button->setMinimumSize(0, 0);
     } else {
         button->setText(QStringLiteral("Set up"));
@@ -237,7 +242,7 @@ void LibrarySkillCard::refreshState()
             look({}, 0, AppFont::geist(11.5, QFont::DemiBold), QStringLiteral("arrow.right"), 9, Qt::white, 5));
         button->setColours(AppColor::accent(), std::nullopt);
         button->setToolTip(QStringLiteral("Set this up with Ondi"));
-        button->setAccessibleName(QStringLiteral("Set up"));
+        button->setAccessibleName(QStringLiteral("Set up %1").arg(m_skill.skillTitle));
         button->setMinimumSize(0, 0);
     }
     button->setEnabled(!m_inFlight);
@@ -378,6 +383,7 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
     auto *chipsScroll = new QScrollArea(bar);
     chipsScroll->setObjectName(QStringLiteral("libraryChips"));
     chipsScroll->setAccessibleName(QStringLiteral("Categories"));
+    ScrollAreaAccess::holdControls(*chipsScroll);
     chipsScroll->setFrameShape(QFrame::NoFrame);
     chipsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -410,6 +416,7 @@ LibraryView::LibraryView(LibraryServices services, QWidget *parent)
     auto *scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("libraryScroll"));
     scroll->setAccessibleName(QStringLiteral("Starter helpers"));
+    ScrollAreaAccess::holdControls(*scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -326,7 +326,11 @@ void TaskCard::build()
     row->addLayout(texts, 1);
     row->addSpacing(12);
     row->addWidget(makeDueChip());
-    row->addWidget(makeActions());
+    QWidget *actions = makeActions();
+    // "More" and "Ask Ondi" stand on every row: a listener hears which task they act on.
+    for (QAbstractButton *button : actions->findChildren<QAbstractButton *>())
+        button->setAccessibleDescription(m_inputs.item.ask);
+    row->addWidget(actions);
     update();
 }
 

@@ -5,6 +5,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/RoundedPanel.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -71,6 +72,7 @@ public:
         : QScrollArea(parent)
         , m_fade(new Fade(this))
     {
+        ScrollAreaAccess::holdControls(*this);
     }
 
 protected:

@@ -4,6 +4,7 @@
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Services/Images/ThumbnailDecoder.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 
 #include <QCoro/QCoroTask>
 #include <QEvent>
@@ -60,6 +61,8 @@ ImageLightboxOverlay::ImageLightboxOverlay(QWidget *content, ThumbnailLoader loa
     , m_close(lightboxButton(QStringLiteral("Close (esc)"), this))
 {
     setObjectName(QStringLiteral("imageLightbox"));
+    // It covers the window and holds the focus while open: a dialog to a screen reader.
+    RoleAccessible::readAs(*this, QAccessible::Dialog);
     setAccessibleName(tr("Image viewer"));
     setFocusPolicy(Qt::StrongFocus);
     hide();

@@ -10,6 +10,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
+#include "ui/ScrollAreaAccess.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +40,7 @@ QWidget *requestBody(const QString &text, QWidget *parent)
     auto *scroll = new QScrollArea(parent); // parent: the caller's
     scroll->setObjectName(QStringLiteral("requestBody"));
     scroll->setAccessibleName(QStringLiteral("Full request"));
+    ScrollAreaAccess::scrollsByKeys(*scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

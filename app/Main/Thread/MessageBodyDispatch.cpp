@@ -1,6 +1,7 @@
 #include "app/Main/Thread/MessageBodyDispatch.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/CardAccessibleContext.h"
 #include "app/Main/Thread/DraftCard.h"
 #include "app/Main/Thread/EmailCard.h"
 #include "app/Main/Thread/ExternalReplyCard.h"
@@ -152,7 +153,10 @@ QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent)
 {
     if (UnreadableCardNotice::replacesCard(inputs.message))
         return new UnreadableCardNotice(inputs.message.resolvedKind(), parent); // parent: the caller's
-    return factories().at(std::size_t(inputs.message.resolvedKind()))(inputs, parent);
+    QWidget *content = factories().at(std::size_t(inputs.message.resolvedKind()))(inputs, parent);
+    if (content)
+        CardAccessibleContext::follow(*content, CardAccessibleContext::of(inputs.message));
+    return content;
 }
 
 QString payloadStatusText(const ChatMessage &message)

@@ -5,6 +5,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Thread/CalendarEventsCard.h"
+#include "app/Main/Thread/CardAccessibleContext.h"
 #include "app/Main/Thread/LinkPreviewCard.h"
 #include "app/Main/Thread/MarkdownMessageView.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
@@ -289,6 +290,7 @@ void MessageRow::refreshBody()
     if (card && card->kind() == m_state.message.resolvedKind()
         && !UnreadableCardNotice::replacesCard(m_state.message)) {
         card->setMessage(m_state.message, m_state.thread);
+        CardAccessibleContext::follow(*card, CardAccessibleContext::of(m_state.message));
         m_gate->setMessage(m_state.message);
         return;
     }

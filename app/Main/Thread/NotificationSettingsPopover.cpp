@@ -4,6 +4,7 @@
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/PopoverAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
 #include "ui/TextLabel.h"
@@ -21,6 +22,7 @@ NotificationSettingsPopover::NotificationSettingsPopover(const ChatSession &thre
     , m_thread(thread)
 {
     setObjectName(QStringLiteral("notificationSettingsPopover"));
+    PopoverAccessible::present(*this, QStringLiteral("Notifications"), true);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(popoverWidth);
     setGround(this, AppColor::bgElev());

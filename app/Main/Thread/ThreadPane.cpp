@@ -20,6 +20,7 @@
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -221,6 +222,7 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     m_scroll = new QScrollArea(m_areas);
     m_scroll->setObjectName(QStringLiteral("threadScroll"));
     m_scroll->setAccessibleName(QStringLiteral("Conversation"));
+    ScrollAreaAccess::scrollsByKeys(*m_scroll);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -248,6 +250,7 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     auto *doorScroll = new QScrollArea(m_areas);
     doorScroll->setObjectName(QStringLiteral("assistantFrontDoor"));
     doorScroll->setAccessibleName(QStringLiteral("Ondi"));
+    ScrollAreaAccess::holdControls(*doorScroll);
     doorScroll->setWidgetResizable(true);
     doorScroll->setFrameShape(QFrame::NoFrame);
     auto *door = new QWidget(doorScroll);

@@ -7,6 +7,7 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QLabel>
@@ -81,6 +82,9 @@ QWidget *ModelSettingsPanel::modelPicker(Choice choice, const QString &title, bo
     auto *picker = new QWidget;
     picker->setObjectName(choice == Choice::chat ? QStringLiteral("chatModelPicker")
                                                  : QStringLiteral("backgroundModelPicker"));
+    // The same models stand in both groups: a choice is heard with the heading of its group.
+    RoleAccessible::readAs(*picker, QAccessible::Grouping);
+    picker->setAccessibleName(title);
     auto *column = new QVBoxLayout(picker);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);

@@ -5,6 +5,7 @@
 #include "app/Settings/SettingsSection.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/TextLabel.h"
 
 #include <QEvent>
@@ -118,6 +119,7 @@ PanelWidgets::ListScroll PanelWidgets::listScroll(const QString &objectName, con
     list.scroll = new QScrollArea(parent);
     list.scroll->setObjectName(objectName);
     list.scroll->setAccessibleName(accessibleName);
+    ScrollAreaAccess::holdControls(*list.scroll);
     list.scroll->setWidgetResizable(true);
     list.scroll->setFrameShape(QFrame::NoFrame);
     list.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

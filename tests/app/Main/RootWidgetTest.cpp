@@ -10,9 +10,11 @@
 #include <QAbstractButton>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -118,6 +120,23 @@ TEST(RootWidget, TheOnboardingPagesShowNoInternalsAndCutNoText)
             EXPECT_GE(label->height(), label->fontMetrics().height()) << row.name << ": " << text.toStdString();
         }
     }
+}
+
+// F10 opens the first menu, as the desktop's other programs do.
+TEST(AppMenuBar, FTenOpensTheFirstMenu)
+{
+    QMainWindow window;
+    AppMenuBar::install(*window.menuBar(), [] {});
+    window.setCentralWidget(new QWidget);
+    window.resize(400, 300);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
+    QMenu *first = window.menuBar()->actions().first()->menu();
+    ASSERT_FALSE(first->isVisible());
+    QTest::keyClick(&window, Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([first] { return first->isVisible(); }, 30000));
+    first->close();
 }
 
 TEST(AppMenuBar, CommandsAndSupportMail)

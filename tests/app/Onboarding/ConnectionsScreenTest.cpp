@@ -16,6 +16,7 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/IntegrationRoutes.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -169,6 +170,21 @@ TEST(IntegrationCardV3, TheTrailingControlIsCentredAndOfASizeToSee)
         EXPECT_GE(drawn.width(), 16) << row.name;
         EXPECT_NEAR(drawn.center().y(), card.rect().center().y(), 2) << row.name;
     }
+}
+
+// A provider's letter is its brand's picture: a listener hears "Google logo", not the letter "G".
+TEST_F(ConnectionsScreenTest, EachProvidersLetterIsAGraphicNamedForItsBrand)
+{
+    show();
+    QStringList heard;
+    for (QWidget *logo : screen->findChildren<QWidget *>(QStringLiteral("logo"))) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(logo);
+        EXPECT_EQ(node->role(), QAccessible::Graphic) << node->text(QAccessible::Name).toStdString();
+        heard << node->text(QAccessible::Name);
+    }
+    EXPECT_EQ(
+        heard,
+        (QStringList{QStringLiteral("Google logo"), QStringLiteral("Slack logo"), QStringLiteral("Microsoft logo")}));
 }
 
 TEST_F(ConnectionsScreenTest, TheLoadRunsOnceAndAFailedStatusIsPlainlyDisconnected)

@@ -2,6 +2,7 @@
 
 #include "ui/DesignTokens.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -47,6 +48,15 @@ TEST(CardFrame, SkinsTakeTheOfferedWidthUpTo620)
         host.show();
         EXPECT_EQ(card->width(), std::min(offered, CardSkin::maxWidth)) << offered;
         EXPECT_EQ(card->x(), 0);
+    }
+}
+
+// A skin only draws a card: it is no window frame to a screen reader, whichever kind it is.
+TEST(CardFrame, ASkinIsNoWindowFrameToAScreenReader)
+{
+    for (const CardSkin::Kind kind : {CardSkin::Kind::a, CardSkin::Kind::b}) {
+        CardSkin skin(kind, CardHue::email());
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&skin)->role(), QAccessible::Client);
     }
 }
 

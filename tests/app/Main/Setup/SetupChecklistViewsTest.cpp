@@ -1,8 +1,10 @@
 #include "app/Main/Setup/SetupChecklistViews.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Setup/SetupChecklistRows.h"
+#include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/WidgetTexts.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -171,6 +173,27 @@ TEST(FinishSetupRail, TheBarGivesWayToTheDismissButtonUnderThePointer)
 
     rail.setHovering(false);
     EXPECT_TRUE(bar->isVisible());
+}
+
+// A listener hears a button and can press it as any other: its action, Space, Return and Enter.
+TEST(FinishSetupRail, ReadsAsAButtonThatEveryWayOfPressingOpens)
+{
+    FinishSetupRail rail({false, true, true});
+    rail.resize(240, 48);
+    rail.show();
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(&rail);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Finish setup"));
+    EXPECT_TRUE(test::everyNodeReadsAsWhatItIs(&rail));
+    QSignalSpy opened(&rail, &FinishSetupRail::openRequested);
+    ASSERT_NE(node->actionInterface(), nullptr);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // Qt's press shows the button down a moment before it clicks.
+    EXPECT_TRUE(QTest::qWaitFor([&opened] { return opened.count() == 1; }, 30000));
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(&rail, key);
+    EXPECT_EQ(opened.count(), 4);
 }
 
 } // namespace

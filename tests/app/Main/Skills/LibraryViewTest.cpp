@@ -12,12 +12,16 @@
 #include "tools/devbackend/SkillsRoutes.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -197,6 +201,38 @@ TEST_F(LibraryViewTest, CardsSitThreeToARowAndSayWhatTheyCan)
 
     shown[1]->primaryButton()->click();
     EXPECT_EQ(asked, QStringList{shown[1]->skill().chiefOfStaffSeed()});
+}
+
+// Every card's button says "Set up": a listener hears which helper it sets up. The lists scroll under
+// the controls in them, never a Tab stop of their own; the category chips choose one of many.
+TEST_F(LibraryViewTest, AListenerHearsWhichHelperAButtonSetsUpAndWhichCategoryShows)
+{
+    const QList<LibrarySkillCard *> shown = visibleCards();
+    ASSERT_GE(shown.size(), 2);
+    QSet<QString> names;
+    for (LibrarySkillCard *card : shown) {
+        const QString name = QAccessible::queryAccessibleInterface(card->primaryButton())->text(QAccessible::Name);
+        EXPECT_TRUE(name.contains(card->skill().skillTitle)) << name.toStdString();
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), shown.size());
+    EXPECT_TRUE(test::everyNodeReadsAsWhatItIs(view.get()));
+    auto *scroll = view->findChild<QScrollArea *>(QStringLiteral("libraryScroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->accessibleName(), QStringLiteral("Starter helpers scroll bar"));
+
+    // One category of many is shown: the chips read as tabs, the chosen one selected.
+    view->setFilter(QStringLiteral("recommended"));
+    const QList<QAbstractButton *> chips = view->findChildren<QAbstractButton *>(QStringLiteral("libraryChip"));
+    ASSERT_GE(chips.size(), 2);
+    int selected = 0;
+    for (QAbstractButton *chip : chips) {
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(chip);
+        EXPECT_EQ(node->role(), QAccessible::PageTab) << chip->accessibleName().toStdString();
+        EXPECT_EQ(node->state().selected, chip->isChecked()) << chip->accessibleName().toStdString();
+        selected += node->state().selected ? 1 : 0;
+    }
+    EXPECT_EQ(selected, 1);
 }
 
 TEST_F(LibraryViewTest, SectionsThatComeBackAreLaidOutAfresh)

@@ -8,6 +8,7 @@
 #include "ui/SymbolGlyphs.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -151,6 +152,30 @@ TEST_F(TaskCardTest, AnExternalTaskArmsThenCompletes)
     EXPECT_FALSE(card.confirmArmed());
     EXPECT_EQ(card.askButton()->toolTip(), QStringLiteral("Start a Ondi chat about ENG-1"));
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&card));
+}
+
+// Every row has its "More", "Ask Ondi" and "Mark as Done in Linear": a listener hears the task they act
+// on, armed or not.
+TEST_F(TaskCardTest, TheRowsButtonsAreDescribedByTheirTask)
+{
+    ExternalTask other = task();
+    other.taskId = QStringLiteral("2");
+    other.title = QStringLiteral("Ship the beta");
+    for (const ExternalTask &each : {task(), other}) {
+        TaskCard card(externalTask(each));
+        for (const bool armed : {false, true}) {
+            if (armed)
+                card.checkButton()->click();
+            const QList<QAbstractButton *> buttons = card.findChildren<QAbstractButton *>();
+            ASSERT_FALSE(buttons.isEmpty());
+            for (QAbstractButton *button : buttons) {
+                if (button->isVisibleTo(&card)) {
+                    EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), each.title)
+                        << button->objectName().toStdString() << (armed ? " armed" : "");
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TaskCardTest, OnlyHttpsAddressesBecomeLinks)

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -187,6 +188,10 @@ TEST_F(IntegrationWriteCardTest, FactsAndTheFullRequest)
     ASSERT_TRUE(card->requestView());
     EXPECT_EQ(card->requestToggle()->text(), QStringLiteral("Hide full request"));
     EXPECT_EQ(labelTexts(*card, QStringLiteral("requestText")), QStringList{QStringLiteral("name=Ana&x=1")});
+    // Its Tab stop is there to scroll it: it says what it is.
+    QAccessibleInterface *request = QAccessible::queryAccessibleInterface(card->requestView());
+    EXPECT_EQ(request->role(), QAccessible::Document);
+    EXPECT_EQ(request->text(QAccessible::Name), QStringLiteral("Full request"));
     click(card->requestToggle());
     EXPECT_FALSE(card->requestView());
     EXPECT_TRUE(actions.callsNamed(QStringLiteral("update")).isEmpty());

@@ -4,6 +4,7 @@
 #include "app/Main/Thread/EmailCard.h"
 #include "app/Main/Thread/ExternalReplyCard.h"
 #include "app/Main/Thread/GmailModifyCard.h"
+#include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/ReplyTargetPickerCard.h"
 #include "app/Main/Thread/SentPill.h"
 #include "app/Main/Thread/SlackCard.h"
@@ -15,6 +16,7 @@
 #include "ui/ConfirmPrompt.h"
 #include "ui/LineLimitedText.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QToolButton>
 
@@ -768,6 +770,61 @@ ReplyTargetPickerPayload picker(ReplyTargetPickerPayload::PickerStatus status,
 }
 
 } // namespace
+
+// A thread holds several cards with the same buttons: each card is a group named for what it acts on,
+// and each of its buttons is described by it, the ones its editor brings too.
+TEST(MessageRowCards, EachCardIsAGroupNamedForWhatItActsOnAndItsButtonsSayIt)
+{
+    const struct
+    {
+        ChatMessage message;
+        QString context;
+    } rows[] = {
+        {cardMessage(QStringLiteral("e1"), MessageKind::emailProposal, mail()),
+         QStringLiteral("Email to Ana Lopez: Lunch")},
+        {cardMessage(QStringLiteral("s1"), MessageKind::slackProposal, slackPayload()),
+         QStringLiteral("Slack message to #general")},
+    };
+    for (const auto &row : rows) {
+        RecordingCardActions actions;
+        actions.put(row.message);
+        MessageRowState state;
+        state.message = row.message;
+        state.thread.id = QStringLiteral("t1");
+        MessageRowServices services;
+        services.cards = &actions;
+        MessageRow shown(state, services, 700);
+        shown.show();
+        QWidget *card = shown.bodyContent();
+        ASSERT_NE(card, nullptr) << row.context.toStdString();
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(card);
+        EXPECT_EQ(node->role(), QAccessible::Grouping) << row.context.toStdString();
+        EXPECT_EQ(node->text(QAccessible::Name), row.context);
+
+        const auto described = [&](const char *when) {
+            for (QAbstractButton *button : card->findChildren<QAbstractButton *>()) {
+                if (button->isVisibleTo(card)) {
+                    EXPECT_TRUE(QAccessible::queryAccessibleInterface(button)
+                                    ->text(QAccessible::Description)
+                                    .startsWith(row.context))
+                        << row.context.toStdString() << ", " << when << ": " << button->objectName().toStdString();
+                }
+            }
+        };
+        described("under review");
+        auto *edit = card->findChild<CardButton *>(QStringLiteral("cardEdit"));
+        if (!edit) {
+            for (CardButton *button : card->findChildren<CardButton *>()) {
+                if (button->text() == QStringLiteral("Edit"))
+                    edit = button;
+            }
+        }
+        ASSERT_NE(edit, nullptr) << row.context.toStdString();
+        edit->click();
+        QCoreApplication::processEvents();
+        described("editing");
+    }
+}
 
 TEST(ReplyTargetPickerCard, RowsFollowTheStatus)
 {

@@ -12,6 +12,7 @@
 #include "tests/support/TempFixtures.h"
 #include "ui/DesignTokens.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -196,6 +197,14 @@ protected:
         window.show();
     }
 };
+
+// The viewer covers the window and holds the focus: a screen reader hears a dialog, not a bare container.
+TEST_F(Lightbox, ReadsAsADialogNamedForWhatItIs)
+{
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(overlay);
+    EXPECT_EQ(node->role(), QAccessible::Dialog);
+    EXPECT_EQ(node->text(QAccessible::Name), QStringLiteral("Image viewer"));
+}
 
 TEST_F(Lightbox, TheLatestRequestWinsAndCloseDropsALoad)
 {

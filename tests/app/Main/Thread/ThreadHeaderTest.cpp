@@ -5,11 +5,13 @@
 #include "ui/ConfirmPrompt.h"
 #include "ui/SymbolTextButton.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -207,3 +209,38 @@ TEST(NotificationSettingsPopover, RowsLineUpWithTheHeaderInsideTheEdge)
 }
 
 } // namespace
+
+namespace quillstead {
+namespace {
+
+// Qt leaves popups out of the application's windows: the open popover is listed, named and with its
+// role, so a screen reader can review it; closed, it is gone.
+TEST(NotificationSettingsPopover, IsAmongTheApplicationsWindowsWhileOpen)
+{
+    ScopedManualClock clock;
+    ChatSession open = thread(QStringLiteral("o"), std::nullopt);
+    const auto listed = [](QWidget *popover) -> QAccessibleInterface * {
+        QAccessibleInterface *application = QAccessible::queryAccessibleInterface(qApp);
+        for (int i = 0; i < application->childCount(); ++i) {
+            if (QAccessibleInterface *window = application->child(i); window && window->object() == popover) {
+                EXPECT_EQ(application->indexOfChild(window), i);
+                return window;
+            }
+        }
+        return nullptr;
+    };
+    auto *popover = new NotificationSettingsPopover(open);
+    QPointer<NotificationSettingsPopover> alive(popover);
+    EXPECT_EQ(listed(popover), nullptr);
+    popover->show();
+    QAccessibleInterface *window = listed(popover);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::PopupMenu);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Notifications"));
+    popover->hide();
+    EXPECT_EQ(listed(popover), nullptr);
+    delete alive.data();
+}
+
+} // namespace
+} // namespace quillstead

@@ -107,6 +107,20 @@ TEST(ThreadPane, ADayDividerReadsItsDayAsStaticText)
     EXPECT_EQ(read->text(QAccessible::Name), QStringLiteral("Yesterday"));
 }
 
+// Messages take no focus: the conversation keeps its Tab stop to be read by scrolling, so it says what
+// it is, and so does its bar.
+TEST(ThreadPane, TheConversationReadsAsANamedDocumentWithANamedBar)
+{
+    PaneFixture f;
+    f.pane.setThread(paneThread(QStringLiteral("a")));
+    f.pane.setMessages(paneMessages(QStringLiteral("a"), 80));
+    QAccessibleInterface *conversation = QAccessible::queryAccessibleInterface(f.pane.scrollArea());
+    ASSERT_NE(conversation, nullptr);
+    EXPECT_EQ(conversation->role(), QAccessible::Document);
+    EXPECT_EQ(conversation->text(QAccessible::Name), QStringLiteral("Conversation"));
+    EXPECT_EQ(f.pane.scrollArea()->verticalScrollBar()->accessibleName(), QStringLiteral("Conversation scroll bar"));
+}
+
 TEST(ThreadPane, ExactlySixtyMessagesShowNoButtonAndTwoPressesOfThreeHundred)
 {
     PaneFixture f;

@@ -139,6 +139,30 @@ TEST(ModelSettingsPanel, SelectsTheStoredChoicesAndTheBackgroundDefault)
     }
 }
 
+// Both groups offer the same models: each choice is heard inside a group named by its heading.
+TEST(ModelSettingsPanel, EachGroupOfChoicesIsNamedByItsHeading)
+{
+    Panel p;
+    p.model.roster = roster;
+    p.open();
+    ASSERT_TRUE(p.loaded());
+    const struct
+    {
+        QList<SettingsRadioRow *> rows;
+        QString heading;
+    } groups[] = {
+        {p.panel->chatRows(), QStringLiteral("CHAT")},
+        {p.panel->backgroundRows(), QStringLiteral("BACKGROUND (CATCH-UPS & SCHEDULED RUNS)")},
+    };
+    for (const auto &group : groups) {
+        ASSERT_FALSE(group.rows.isEmpty());
+        QAccessibleInterface *parent = QAccessible::queryAccessibleInterface(group.rows.first())->parent();
+        ASSERT_NE(parent, nullptr);
+        EXPECT_EQ(parent->role(), QAccessible::Grouping) << group.heading.toStdString();
+        EXPECT_EQ(parent->text(QAccessible::Name), group.heading);
+    }
+}
+
 TEST(ModelSettingsPanel, APickSavesThatChoiceOnlyAndShowsAtOnce)
 {
     Panel p;
