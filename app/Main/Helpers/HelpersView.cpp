@@ -13,6 +13,7 @@
 #include "ui/Ground.h"
 #include "ui/HelperPlaceholders.h"
 #include "ui/OpacityFade.h"
+#include "ui/ScrollAreaAccess.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
@@ -48,6 +49,8 @@ public:
         , m_selection(new MotionValue(
               0, HelpersView::tabMs, Transitions::easeOut(), [this](qreal) { update(); }, this))
     {
+        // One of two pages is chosen: a tab, not a tick box.
+        TabAccessible::readAsTab(*this);
         setText(label);
         setAccessibleName(label);
         setCheckable(true);
@@ -304,6 +307,7 @@ QWidget *HelpersView::buildDiscover()
     m_discoverScroll->setAccessibleName(QStringLiteral("Discover"));
     m_discoverScroll->setWidgetResizable(true);
     m_discoverScroll->setFrameShape(QFrame::NoFrame);
+    ScrollAreaAccess::holdControls(*m_discoverScroll);
     auto *viewport = new QWidget;
     auto *centring = new QHBoxLayout(viewport);
     centring->setContentsMargins(44, 8, 44, 52);

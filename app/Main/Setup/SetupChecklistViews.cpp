@@ -377,11 +377,6 @@ void FinishSetupRail::paintEvent(QPaintEvent *)
             painter.drawRoundedRect(QRectF(track.left(), track.top(), barFill(), track.height()), 2, 2);
         }
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(AppColor::accentOnDark(), 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 9, 9);
-    }
 }
 
 void FinishSetupRail::enterEvent(QEnterEvent *event)

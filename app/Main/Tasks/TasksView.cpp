@@ -18,6 +18,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Tasks/ExternalTasksCopy.h"
 #include "ui/DesignTokens.h"
+#include "ui/FocusIndicator.h"
 #include "ui/OpacityFade.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -113,6 +114,7 @@ TasksRefreshButton::TasksRefreshButton(QWidget *parent)
     setAccessibleName(QStringLiteral("Refresh"));
     setToolTip(QStringLiteral("Refresh"));
     setFocusPolicy(Qt::TabFocus);
+    FocusIndicator::setRadius(*this, FocusIndicator::pill);
     m_tick->setInterval(133);
     connect(m_tick, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::clicked, this, [this] {
@@ -171,11 +173,6 @@ void TasksRefreshButton::paintEvent(QPaintEvent *)
         painter.drawEllipse(rect());
     }
     const QColor colour = blendColour(AppColor::muted(), AppColor::fg(), lit);
-    if (hasFocus()) {
-        painter.setPen(QPen(AppColor::accent(), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75));
-    }
     if (!m_spinning) {
         SymbolGlyphs::draw(painter, rect(), u"arrow.clockwise", 11.5, colour);
         return;

@@ -122,12 +122,16 @@ LearnedFactRow::LearnedFactRow(MemorySettingsModel &model, const LearnedFact &fa
     auto *line = new QHBoxLayout(m_display);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    m_text = new QLabel(fact.text, m_display);
+    // A fact saved without words still has its row, to be written or deleted: it says so, not nothing.
+    const bool wordless = fact.text.trimmed().isEmpty();
+    m_text = new QLabel(wordless ? wordlessText.toString() : fact.text, m_display);
     m_text->setWordWrap(true);
     m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_text->setFont(AppFont::geist(13));
-    paint(m_text, AppColor::fg());
+    QFont font = AppFont::geist(13);
+    font.setItalic(wordless);
+    m_text->setFont(font);
+    paint(m_text, wordless ? AppColor::muted() : AppColor::fg());
     line->addWidget(m_text, 1, Qt::AlignTop);
     if (fact.isNew) {
         m_badge = new NewBadge(m_display);

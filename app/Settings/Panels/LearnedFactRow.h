@@ -25,6 +25,7 @@ public:
     LearnedFactRow(MemorySettingsModel &model, const LearnedFact &fact, QWidget *parent = nullptr);
 
     const QString &factId() const { return m_fact.id; }
+    static constexpr QStringView wordlessText = u"No words were saved for this fact";
     // Follows editingId, busyId and the draft.
     void refresh();
 

@@ -9,11 +9,13 @@
 #include "app/Main/Helpers/RunningPane.h"
 #include "app/Main/Skills/LibraryView.h"
 #include "tests/app/Main/Helpers/HelpersFixture.h"
+#include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/CutTexts.h"
 #include "tests/support/ScopedScreenMotion.h"
 #include "ui/HelperPlaceholders.h"
 #include "ui/LibraryCatalog.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
@@ -311,6 +313,12 @@ TEST_F(HelpersScreenTest, ScreenCountsSendsRequestsAndReturnsFromTheLibraryToIts
 
     view.runningSegment()->click();
     EXPECT_EQ(view.tab(), HelperTab::running);
+    // The two segments are tabs of which one is chosen; the pages' scroll areas are no stops of their own.
+    QAccessibleInterface *segment = QAccessible::queryAccessibleInterface(view.runningSegment());
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(segment->role(), QAccessible::PageTab);
+    EXPECT_TRUE(segment->state().selected);
+    EXPECT_TRUE(test::everyNodeReadsAsWhatItIs(&view));
     view.setLibraryOpen(true);
     ASSERT_NE(view.library(), nullptr);
     view.library()->findChild<QPushButton *>(QStringLiteral("libraryBack"))->click();

@@ -81,6 +81,16 @@ TEST_F(MemorySettingsPanelTest, GroupsRowsBadgesAndOneFactSingular)
     EXPECT_FALSE(contentTexts().contains(MemorySettingsPanel::emptyText));
 }
 
+TEST_F(MemorySettingsPanelTest, AFactWithoutWordsSaysSoInsteadOfAnEmptyRow)
+{
+    fake.memory.facts = {learnedFact("w1", "people", "Prefers mornings"), learnedFact("blank", "people", "  \n")};
+    shown();
+    EXPECT_EQ(panel->factRow("w1")->textLabel()->text(), QStringLiteral("Prefers mornings"));
+    ASSERT_NE(panel->factRow("blank"), nullptr) << "still there to be written or deleted";
+    EXPECT_EQ(panel->factRow("blank")->textLabel()->text(), LearnedFactRow::wordlessText.toString());
+    EXPECT_TRUE(panel->factRow("blank")->textLabel()->font().italic());
+}
+
 TEST_F(MemorySettingsPanelTest, FailureViewThenTryAgain)
 {
     fake.script(QStringLiteral("fetch"), {Answer::http(503)});
