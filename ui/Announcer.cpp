@@ -1,49 +1,16 @@
 #include "ui/Announcer.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include "ui/RoleAccessible.h"
+
+#include <QApplication>
+#include <QEvent>
 
 namespace quillstead {
-
-namespace {
-
-constexpr char marker[] = "quillsteadAnnouncer";
-
-class AnnouncerAccessible final : public QAccessibleWidget
-{
-public:
-    explicit AnnouncerAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::Notification)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.focusable = false;
-        return state;
-    }
-};
-
-QAccessibleInterface *factory(const QString &, QObject *object)
-{
-    if (!object || !object->property(marker).toBool())
-        return nullptr;
-    auto *widget = qobject_cast<QWidget *>(object);
-    return widget ? new AnnouncerAccessible(widget) : nullptr;
-}
-
-} // namespace
 
 Announcer::Announcer(QWidget *window)
     : QWidget(window)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    setProperty(marker, true);
+    RoleAccessible::readAs(*this, QAccessible::Notification);
     setObjectName(QStringLiteral("announcer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -59,12 +26,29 @@ void Announcer::announce(const QString &sentence)
 {
     if (sentence.trimmed().isEmpty())
         return;
+    if (m_waiting.isEmpty()) {
+        m_waitingSince.start();
+        qApp->installEventFilter(this);
+    }
     m_waiting.append(sentence.trimmed());
     m_gather.start();
 }
 
+bool Announcer::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && watched != this) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && widget->window() == window() && m_waitingSince.isValid()
+            && m_waitingSince.elapsed() < longestWait.count())
+            m_gather.start();
+    }
+    return false;
+}
+
 void Announcer::say()
 {
+    qApp->removeEventFilter(this);
+    m_waitingSince.invalidate();
     const QString sentence = m_waiting.join(QLatin1Char(' '));
     m_waiting.clear();
     m_last = sentence;

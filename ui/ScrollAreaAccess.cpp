@@ -16,7 +16,12 @@ void nameBar(QScrollBar *bar, const QString &areaName)
 {
     if (!bar || (!bar->accessibleName().isEmpty() && !bar->property(namedByArea).toBool()))
         return;
-    bar->setAccessibleName(areaName.isEmpty() ? QString() : QStringLiteral("%1 scroll bar").arg(areaName));
+    const QString name = areaName.isEmpty() ? QString() : QStringLiteral("%1 scroll bar").arg(areaName);
+    // Each naming tells a screen reader of a change, the same name too: a flood of them makes it drop
+    // what it is told next.
+    if (bar->accessibleName() == name && bar->property(namedByArea).toBool())
+        return;
+    bar->setAccessibleName(name);
     bar->setProperty(namedByArea, true);
 }
 

@@ -23,6 +23,20 @@ def shown(j, step, timeout=60):
     j.app.wait_log(f"onboarding: showing the {step} step", timeout=timeout)
 
 
+def ask_for_card(j, walk, kind):
+    """Typed into the composer and sent with Return; returns once the stand-in's card of that kind shows."""
+    walk.to("text", "Message")
+    walk.type("dev card: " + kind)
+    walk.press("Return")
+    j.tree.find("label", steps.CARDS[kind], timeout=60)
+
+
+def press_on_card(j, walk, button, doing):
+    walk.to("push button", re.compile(button))
+    walk.press("space")
+    j.tree.wait_for(lambda: focused(j) is not None, f"a focused control after {doing}", 10)
+
+
 def main(j):
     walk = Walk(j)
 
@@ -95,38 +109,23 @@ def main(j):
         j.tree.wait_text(re.compile("^You said: " + re.escape(NOTE) + "$"), timeout=60)
 
     with j.step("a mail card edited and approved", go_on=True):
-        walk.to("text", "Message")
-        walk.type("dev card: mail")
-        walk.press("Return")
-        card = j.tree.find("label", steps.CARDS["mail"], timeout=60)
+        ask_for_card(j, walk, "mail")
         walk.to("push button", re.compile("^Edit"))
         walk.press("space")
         walk.to("text", "Email text")
         walk.press("ctrl+a")
         walk.type(EDITED_MAIL)
-        walk.to("push button", re.compile("^Approve & send"))
-        walk.press("space")
+        press_on_card(j, walk, "^Approve & send", "approving")
         j.tree.wait_for(lambda: steps.sends_with(j, EDITED_MAIL), "the edited mail at the stand-in", 30)
-        j.check(focused(j) is not None, "nothing has the focus after approving")
 
     with j.step("a calendar card approved", go_on=True):
-        walk.to("text", "Message")
-        walk.type("dev card: calendar")
-        walk.press("Return")
-        j.tree.find("label", steps.CARDS["calendar"], timeout=60)
-        walk.to("push button", re.compile("^Add to calendar"))
-        walk.press("space")
+        ask_for_card(j, walk, "calendar")
+        press_on_card(j, walk, "^Add to calendar", "adding the event")
         j.tree.wait_for(lambda: steps.sends_with(j, "Design review"), "the event at the stand-in", 30)
-        j.check(focused(j) is not None, "nothing has the focus after adding the event")
 
     with j.step("a Slack card discarded", go_on=True):
-        walk.to("text", "Message")
-        walk.type("dev card: slack")
-        walk.press("Return")
-        j.tree.find("label", steps.CARDS["slack"], timeout=60)
-        walk.to("push button", re.compile("^Discard"))
-        walk.press("space")
-        j.check(focused(j) is not None, "nothing has the focus after discarding")
+        ask_for_card(j, walk, "slack")
+        press_on_card(j, walk, "^Discard", "discarding")
 
     with j.step("settings: a setting changed, left with Esc", go_on=True):
         walk.to("push button", steps.ACCOUNT_MENU)
