@@ -1,6 +1,7 @@
 #include "app/Onboarding/OnboardingControls.h"
 #include "app/Onboarding/ChipFlow.h"
 #include "app/Onboarding/OnboardingLook.h"
+#include "ui/FirstFocus.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -92,6 +93,25 @@ TEST(OnbButton, ADisabledButtonTakesNoClick)
     button.setEnabled(false);
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST(OnbHelpLink, TheKeyboardReachesAndPressesItButAScreenDoesNotStartOnIt)
+{
+    QWidget screen;
+    auto *column = new QHBoxLayout(&screen);
+    auto *help = new OnbHelpLink(QStringLiteral("help@quillstead.example"), &screen);
+    auto *main = new OnbButton(QStringLiteral("Continue"), OnbButton::Style::primary, true, &screen);
+    column->addWidget(help);
+    column->addWidget(main);
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    EXPECT_EQ(FirstFocus::of(screen), main) << "the help link comes first on the chain but is passed over";
+    FirstFocus::enter(screen);
+    QTest::keyClick(main, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), help) << "on the Tab chain";
+    QSignalSpy pressed(help, &QAbstractButton::clicked);
+    QTest::keyClick(help, Qt::Key_Space);
+    EXPECT_EQ(pressed.size(), 1);
 }
 
 TEST(OnbHelpLink, HoverTurnsItAccentAndUnderlinedAndLeavingUndoesIt)
