@@ -94,7 +94,8 @@ xvfb_session_start() {
 xvfb_session_sign_in() {
   wait_for "onboarding route" grep -q "start: signed out → onboarding" "$work/app.log"
   # The sign-in button has the keyboard first; once signed in with a permission missing, the permissions
-  # page's continue button is reached with Tab and pressed with space.
+  # page starts on its continue button: space presses it, and Escape then Tab go on to the next control
+  # (closing what a press opened) where it was another.
   xdotool windowfocus --sync "$window"
   sleep 0.5
   xdotool key space
@@ -103,8 +104,10 @@ xvfb_session_sign_in() {
   for _ in $(seq 1 "$timeout_s"); do
     idle && break
     kill -0 "$run_pid" 2>/dev/null || fail "the application ended before the idle route"
-    xdotool key Tab space
+    xdotool key space
     sleep 1
+    idle && break
+    xdotool key Escape Tab
   done
   idle || fail "no idle route after sign-in"
   echo "$label: signed in, onboarding finished, idle"
