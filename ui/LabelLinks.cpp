@@ -1,8 +1,9 @@
 #include "ui/LabelLinks.h"
 
+#include "ui/RoleAccessible.h"
+
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QKeyEvent>
@@ -84,6 +85,7 @@ public:
         , m_href(anchor.href)
     {
         setProperty(stopProperty, true);
+        RoleAccessible::readAs(*this, QAccessible::Link);
         setText(anchor.text);
         setAccessibleName(anchor.text);
         setFocusPolicy(Qt::StrongFocus);
@@ -112,29 +114,6 @@ protected:
 private:
     QString m_href;
 };
-
-class LinkStopAccessible final : public QAccessibleWidget
-{
-public:
-    explicit LinkStopAccessible(QWidget *stop)
-        : QAccessibleWidget(stop, QAccessible::Link)
-    {
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction())
-            static_cast<QAbstractButton *>(widget())->click();
-    }
-};
-
-QAccessibleInterface *factory(const QString &, QObject *object)
-{
-    if (!object || !object->property(stopProperty).toBool())
-        return nullptr;
-    auto *widget = qobject_cast<QWidget *>(object);
-    return widget ? new LinkStopAccessible(widget) : nullptr;
-}
 
 void place(QLabel &label)
 {
@@ -189,11 +168,6 @@ protected:
 
 void expose(QLabel &label)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
     label.setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     label.setFocusPolicy(Qt::NoFocus);
     if (!label.property(followedProperty).toBool()) {

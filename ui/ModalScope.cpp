@@ -1,6 +1,7 @@
 #include "ui/ModalScope.h"
 
-#include <QAccessibleWidget>
+#include "ui/RoleAccessible.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -11,30 +12,6 @@
 namespace quillstead {
 
 namespace {
-
-constexpr char dialogMarker[] = "quillsteadReadsAsDialog";
-
-class ModalAccessible final : public QAccessibleWidget
-{
-public:
-    explicit ModalAccessible(QWidget *widget)
-        : QAccessibleWidget(widget, QAccessible::Dialog)
-    {
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State state = QAccessibleWidget::state();
-        state.modal = true;
-        return state;
-    }
-};
-
-QAccessibleInterface *dialogFactory(const QString &, QObject *object)
-{
-    auto *widget = qobject_cast<QWidget *>(object);
-    return widget && widget->property(dialogMarker).toBool() ? new ModalAccessible(widget) : nullptr;
-}
 
 bool takesTab(const QWidget *widget)
 {
@@ -71,16 +48,7 @@ QWidget *firstStopWithin(QWidget *area, const QWidget *except)
 
 void ModalScope::readAsDialog(QWidget *widget)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(dialogFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-    widget->setProperty(dialogMarker, true);
-    // Any change of the widget (its name set) has already made and kept an interface, not a dialog's.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget);
-        made && made->role() != QAccessible::Dialog)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    RoleAccessible::readAsModal(*widget, QAccessible::Dialog);
 }
 
 ModalScope::ModalScope(QWidget *modal, QWidget *region, Cover cover, std::function<void()> onEscape)
