@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -108,12 +109,29 @@ bool isBareContainer(QAccessible::Role role)
     }
 }
 
+} // namespace
+
+bool namesADisclosure(const QString &name)
+{
+    // "Show 10 more" pages a list, "Show me around" starts a tour, "Hide until next week" sets aside.
+    static const QRegularExpression disclosure(
+        QStringLiteral(
+            "^(?:(?:show|hide) (?!\\d|me |only |all |until |—)\\S|(?:read|hide) details|expand$|collapse\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return disclosure.match(name.trimmed()).hasMatch();
+}
+
+namespace {
+
 QStringList faultsOf(const QWidget *widget, QAccessibleInterface &node)
 {
     QStringList faults;
     const QAccessible::State state = node.state();
     if (state.checked && !state.checkable)
         faults << QStringLiteral("checked but not checkable");
+    if (qobject_cast<const QAbstractButton *>(widget) && !state.expandable
+        && namesADisclosure(node.text(QAccessible::Name)))
+        faults << QStringLiteral("shows or hides more but is not expandable");
     // A document view (text, a PDF) takes the focus to scroll by keys; a scroll area of controls does not.
     const auto *scrolling = qobject_cast<const QAbstractScrollArea *>(widget);
     const bool documentView = scrolling && !qobject_cast<const QScrollArea *>(widget);

@@ -19,7 +19,11 @@ QStringList unnamedInteractive(QWidget *root);
 
 // Every node under root, shown with it, that a screen reader would misread, each as the widget (as
 // above) and the fault: a checked node that does not say it can be checked; a node that takes Tab
-// with no role of a control (a bare container: the reader says only its name). Empty when none is.
+// with no role of a control (a bare container: the reader says only its name); a button named for
+// showing or hiding more that does not say it expands. Empty when none is.
 QStringList misreadNodes(QWidget *root);
+
+// Whether a control's name says it shows or hides more ("Show full request", "Hide thread", "Expand").
+bool namesADisclosure(const QString &name);
 
 } // namespace quillstead::AccessibleNames

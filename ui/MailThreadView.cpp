@@ -6,6 +6,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/MailRichBodyView.h"
+#include "ui/RoleAccessible.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolTextButton.h"
 #include "ui/TextLabel.h"
@@ -351,6 +352,7 @@ QWidget *MailThreadView::previewRow(const MailThreadMessage &message)
     if (MailThreadRules::offersToggle(body)) {
         auto *button = new QPushButton(expanded ? tr("Show less") : tr("Show more"));
         button->setObjectName(QStringLiteral("toggle"));
+        RoleAccessible::readAsDisclosure(*button, expanded);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::geistMono(10));
@@ -453,6 +455,7 @@ void MailThreadDisclosureRow::sync()
 {
     auto *button = static_cast<SymbolTextButton *>(m_button);
     button->setText(m_expanded ? tr("Hide thread") : tr("Show thread"));
+    RoleAccessible::readAsDisclosure(*button, m_expanded);
     button->setLook({QStringLiteral("text.quote"), 11, AppFont::geist(12, QFont::Medium),
                      m_expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 9, AppColor::muted(),
                      5});

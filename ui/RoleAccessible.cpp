@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace quillstead::RoleAccessible {
@@ -10,6 +12,14 @@ namespace {
 
 constexpr char property[] = "quillsteadAccessibleRole";
 constexpr char modalProperty[] = "quillsteadAccessibleModal";
+// Absent for a control that neither expands nor is one of several choices.
+constexpr char expandedProperty[] = "quillsteadAccessibleExpanded";
+constexpr char chosenProperty[] = "quillsteadAccessibleChosen";
+
+bool pressable(QAccessible::Role role)
+{
+    return role == QAccessible::Button || role == QAccessible::RadioButton;
+}
 
 class Reading final : public QAccessibleWidget
 {
@@ -23,22 +33,47 @@ public:
     {
         QAccessible::State state = QAccessibleWidget::state();
         state.modal = widget()->property(modalProperty).toBool();
+        if (const QVariant expanded = widget()->property(expandedProperty); expanded.isValid()) {
+            state.expandable = true;
+            state.expanded = expanded.toBool();
+            state.collapsed = !expanded.toBool();
+        }
+        if (const QVariant chosen = widget()->property(chosenProperty); chosen.isValid()) {
+            state.checkable = true;
+            state.checked = chosen.toBool();
+        }
         return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString said = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && said.isEmpty() && button())
+            said = button()->text().remove(QLatin1Char('&'));
+        return said;
     }
 
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
-        if (button() && widget()->isEnabled())
+        if ((button() || pressable(role())) && widget()->isEnabled())
             names.prepend(pressAction());
         return names;
     }
 
     void doAction(const QString &name) override
     {
-        if (name == pressAction() && button()) {
-            if (widget()->isEnabled())
+        if (name == pressAction() && (button() || pressable(role()))) {
+            if (!widget()->isEnabled())
+                return;
+            if (button()) {
                 button()->click();
+                return;
+            }
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QKeyEvent up(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(widget(), &down);
+            QCoreApplication::sendEvent(widget(), &up);
             return;
         }
         QAccessibleWidget::doAction(name);
@@ -69,7 +104,8 @@ void mark(QWidget &widget, QAccessible::Role role, bool modal)
     widget.setProperty(property, int(role));
     widget.setProperty(modalProperty, modal);
     // A reading made before the mark (naming a widget makes one) would stay as it was.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(&widget); made && made->role() != role)
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(&widget);
+        made && (made->role() != role || !dynamic_cast<Reading *>(made)))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
@@ -83,6 +119,38 @@ void readAs(QWidget &widget, QAccessible::Role role)
 void readAsModal(QWidget &widget, QAccessible::Role role)
 {
     mark(widget, role, true);
+}
+
+namespace {
+
+void markState(QWidget &widget, QAccessible::Role role, const char *name, bool on)
+{
+    const QVariant was = widget.property(name);
+    widget.setProperty(name, on);
+    mark(widget, role, false);
+    if (!was.isValid() || was.toBool() == on || !QAccessible::isActive())
+        return;
+    QAccessible::State turned;
+    if (qstrcmp(name, expandedProperty) == 0) {
+        turned.expanded = true;
+        turned.collapsed = true;
+    } else {
+        turned.checked = true;
+    }
+    QAccessibleStateChangeEvent event(&widget, turned);
+    QAccessible::updateAccessibility(&event);
+}
+
+} // namespace
+
+void readAsDisclosure(QWidget &widget, bool expanded)
+{
+    markState(widget, QAccessible::Button, expandedProperty, expanded);
+}
+
+void readAsChoice(QWidget &widget, bool chosen)
+{
+    markState(widget, QAccessible::RadioButton, chosenProperty, chosen);
 }
 
 } // namespace quillstead::RoleAccessible

@@ -1,4 +1,5 @@
 #include "tests/support/AccessibleNameAudit.h"
+#include "ui/RoleAccessible.h"
 #include "ui/ScrollAreaAccess.h"
 
 #include <QCheckBox>
@@ -101,6 +102,25 @@ TEST(AccessibleNameAuditTest, FindsFocusableNodesWithNoRoleOfAControl)
          },
          false},
         {"a text view", [] { return new QTextBrowser; }, false},
+        {"a button that shows more, read as a plain button",
+         [] { return new QPushButton(QStringLiteral("Show full request")); }, true},
+        {"a button that shows more, read as a disclosure",
+         [] {
+             auto *button = new QPushButton(QStringLiteral("Show full request"));
+             RoleAccessible::readAsDisclosure(*button, false);
+             return button;
+         },
+         false},
+        {"a button that pages a list", [] { return new QPushButton(QStringLiteral("Show 10 more")); }, false},
+        {"a row of its own that takes Tab, read as one of several choices",
+         [] {
+             auto *row = new QWidget;
+             row->setFocusPolicy(Qt::StrongFocus);
+             row->setAccessibleName(QStringLiteral("Sounds good, see you then"));
+             RoleAccessible::readAsChoice(*row, false);
+             return row;
+         },
+         false},
     };
     for (const Row &row : rows) {
         QWidget root;

@@ -1,4 +1,6 @@
+#include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryChecks.h"
+#include "tools/gallery/GalleryClock.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/AccessibleNames.h"
 #include "ui/AppAppearance.h"
@@ -18,6 +20,10 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // One zone and one instant, so that the pictures are the same on every machine and every run.
+    qputenv("TZ", "UTC");
+    quillstead::gallery::GalleryClock clock;
+    const quillstead::SharedInstance<quillstead::Clock>::ScopedOverride fixedTime(&clock);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("quillstead-gallery"));
     quillstead::AppAppearance::install();
@@ -90,6 +96,11 @@ int main(int argc, char **argv)
                              qPrintable(widgetName));
             }
             failures += int(unnamed.size());
+            const QStringList misread = quillstead::AccessibleNames::misreadNodes(widget.get());
+            for (const QString &node : misread)
+                std::fprintf(stderr, "quillstead-gallery: %s: misread: %s\n", qPrintable(entry->name()),
+                             qPrintable(node));
+            failures += int(misread.size());
             report(entry->name(), quillstead::gallery::checkView(*widget));
         }
     }

@@ -8,6 +8,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
+#include "ui/RoleAccessible.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
@@ -115,6 +116,7 @@ SymbolTextButton *disclosure(const QString &text, bool open, bool pointsUp, QWid
     button->setText(text);
     button->setAccessibleName(text);
     button->setCursor(Qt::PointingHandCursor);
+    RoleAccessible::readAsDisclosure(*button, open);
     return button;
 }
 
@@ -213,6 +215,7 @@ void ChatBubble::setExpanded(bool expanded)
     m_expanded = expanded && m_look.clamped;
     m_text->setMaximumLines(m_look.clamped && !m_expanded ? clampLines : 0);
     m_expand->setChecked(m_expanded);
+    RoleAccessible::readAsDisclosure(*m_expand, m_expanded);
     const QString label = m_expanded ? QStringLiteral("Collapse message") : QStringLiteral("Show the full message");
     m_expand->setAccessibleName(label);
     m_expand->setToolTip(m_expanded ? QStringLiteral("Collapse") : QStringLiteral("Show the full message"));

@@ -11,12 +11,14 @@
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/MailThreadView.h"
+#include "ui/RoleAccessible.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -80,9 +82,20 @@ public:
             setCursor(Qt::PointingHandCursor);
             setFocusPolicy(Qt::StrongFocus);
         }
+        RoleAccessible::readAsChoice(*this, active);
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_onTap
+            && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            m_onTap();
+            return;
+        }
+        RoundedPanel::keyPressEvent(event);
+    }
+
     void mouseReleaseEvent(QMouseEvent *event) override
     {
         if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -429,6 +442,7 @@ QWidget *CatchupReplyCard::quoteBlock()
                                 : (m_threadExpanded ? QStringLiteral("Hide the thread")
                                                     : QStringLiteral("Show the emails this reply answers")));
         toggle->setCursor(Qt::PointingHandCursor);
+        RoleAccessible::readAsDisclosure(*toggle, m_threadExpanded);
         connect(toggle, &QAbstractButton::clicked, this, [this] {
             m_threadExpanded = !m_threadExpanded;
             rebuildInbound();

@@ -2,6 +2,7 @@
 
 #include "app/Main/Helpers/HelperPills.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolTextButton.h"
 #include "ui/TextLabel.h"
 
@@ -109,6 +110,7 @@ DisclosureChevron::DisclosureChevron(QWidget *parent)
     setObjectName(QStringLiteral("disclosureChevron"));
     setToolTip(QStringLiteral("Read details"));
     setAccessibleName(QStringLiteral("Read details"));
+    RoleAccessible::readAsDisclosure(*this, false);
 }
 
 void DisclosureChevron::setExpanded(bool expanded)
@@ -120,6 +122,7 @@ void DisclosureChevron::setExpanded(bool expanded)
     const QString tip = expanded ? QStringLiteral("Hide details") : QStringLiteral("Read details");
     setToolTip(tip);
     setAccessibleName(tip);
+    RoleAccessible::readAsDisclosure(*this, expanded);
 }
 
 } // namespace quillstead

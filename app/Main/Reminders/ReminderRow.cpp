@@ -8,6 +8,7 @@
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -296,6 +297,7 @@ void ReminderRow::restyle()
     }
     m_chevron->setLook({m_expanded ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down"), 13, AppColor::fg(),
                         AppColor::softer(), 13});
+    RoleAccessible::readAsDisclosure(*m_chevron, m_expanded);
     update();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/LazyColumn.h"
 #include "ui/LineLimitedText.h"
+#include "ui/RoleAccessible.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -307,6 +308,8 @@ QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, 
             button->setToolTip(def.help);
             button->setAccessibleName(def.help + QStringLiteral(": ") + item.title);
             button->setEnabled(canAct);
+            if (def.which == QStringLiteral("open"))
+                RoleAccessible::readAsDisclosure(*button, open);
             connect(button, &QAbstractButton::clicked, this, def.act);
             rowButtons->addWidget(button);
         }

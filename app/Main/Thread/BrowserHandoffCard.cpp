@@ -11,6 +11,7 @@
 #include "core/Services/Images/ThumbnailDecoder.h"
 #include "platform/Images/ThumbnailStore.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -590,6 +591,7 @@ QWidget *BrowserHandoffCard::hintRow(QWidget *host)
                               CardButton::Symbol{QStringLiteral("arrow.up.left.and.arrow.down.right"), 10, 4}, hint);
     m_expand->setObjectName(QStringLiteral("expandButton"));
     m_expand->setAccessibleName(BrowserHandoffPlan::expandLabel);
+    RoleAccessible::readAsDisclosure(*m_expand, m_expanded);
     connect(m_expand, &QAbstractButton::clicked, this, [this] { setExpanded(true); });
     layout->addWidget(m_expand);
     m_hint = hint;

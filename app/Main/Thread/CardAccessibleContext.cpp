@@ -151,4 +151,17 @@ void follow(QWidget &card, const QString &context)
     describeButtons(card);
 }
 
+QWidget *cardIn(QWidget *entry)
+{
+    if (!entry)
+        return nullptr;
+    if (entry->property(contextProperty).isValid())
+        return entry;
+    for (QWidget *child : entry->findChildren<QWidget *>()) {
+        if (child->property(contextProperty).isValid())
+            return child;
+    }
+    return nullptr;
+}
+
 } // namespace quillstead::CardAccessibleContext

@@ -18,4 +18,7 @@ QString of(const ChatMessage &message);
 // Names the card for `context` and describes its buttons by it, the ones it makes later too.
 void follow(QWidget &card, const QString &context);
 
+// The card in an entry of the thread, named for what it acts on; none when the entry holds no card.
+QWidget *cardIn(QWidget *entry);
+
 } // namespace quillstead::CardAccessibleContext

@@ -15,6 +15,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/MailThreadView.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -347,6 +348,7 @@ void EmailCard::fill(QVBoxLayout *body)
                                    10},
                                   thread);
         toggle->setObjectName(QStringLiteral("threadToggle"));
+        RoleAccessible::readAsDisclosure(*toggle, m_previewExpanded);
         toggle->setToolTip(m_previewExpanded ? QStringLiteral("Hide the thread")
                                              : QStringLiteral("Show the emails you're replying to"));
         connect(toggle, &QAbstractButton::clicked, this, [this] {
@@ -454,6 +456,7 @@ void EmailCard::fill(QVBoxLayout *body)
                                           12},
                                          block);
         more->setObjectName(QStringLiteral("showMore"));
+        RoleAccessible::readAsDisclosure(*more, m_bodyExpanded);
         connect(more, &QAbstractButton::clicked, this, [this] {
             m_bodyExpanded = !m_bodyExpanded;
             redraw();

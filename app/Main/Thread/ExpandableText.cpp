@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/TextLabel.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -82,6 +83,7 @@ void ExpandableText::refresh()
     m_toggle->setText(m_expanded ? tr("Collapse") : tr("Expand"));
     m_toggle->setAccessibleName(m_toggle->text());
     m_toggle->setAccessibleDescription(m_expanded ? tr("Shows fewer lines") : tr("Shows the full text"));
+    RoleAccessible::readAsDisclosure(*m_toggle, m_expanded);
     updateGeometry();
 }
 

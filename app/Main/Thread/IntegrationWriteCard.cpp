@@ -10,6 +10,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
+#include "ui/RoleAccessible.h"
 #include "ui/ScrollAreaAccess.h"
 
 #include <QHBoxLayout>
@@ -139,6 +140,7 @@ QWidget *IntegrationWriteCard::requestFacts(const IntegrationWritePayload &write
              8},
             holder);
         toggle->setObjectName(QStringLiteral("requestToggle"));
+        RoleAccessible::readAsDisclosure(*toggle, m_showRequest);
         toggle->setAccessibleName(m_showRequest ? QStringLiteral("Hide full request")
                                                 : QStringLiteral("Show full request"));
         connect(toggle, &QAbstractButton::clicked, this, [this] {

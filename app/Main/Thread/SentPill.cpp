@@ -1,5 +1,7 @@
 #include "app/Main/Thread/SentPill.h"
 
+#include "app/Main/Thread/CardStatusRows.h"
+
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "ui/DesignTokens.h"
@@ -71,7 +73,8 @@ QString SentPill::text() const
 void SentPill::setMessage(const ChatMessage &message, const ChatSession &)
 {
     m_label->setText(label(message, QLocale(), QTimeZone::systemTimeZone()));
-    setAccessibleName(m_label->text());
+    // What became of a send: the keyboard can stop on it and a screen reader reads it.
+    CardStatusRow::markOutcome(this, m_label->text());
     updateGeometry();
 }
 

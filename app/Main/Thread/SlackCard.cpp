@@ -12,6 +12,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
+#include "ui/RoleAccessible.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -221,6 +222,7 @@ void SlackCard::fill(QVBoxLayout *body)
                                                  12},
                                                 context);
             chevron->setObjectName(QStringLiteral("previewToggle"));
+            RoleAccessible::readAsDisclosure(*chevron, m_previewExpanded);
             chevron->setAccessibleName(m_previewExpanded ? QStringLiteral("Hide the message being answered")
                                                          : QStringLiteral("Show the message being answered"));
             connect(chevron, &QAbstractButton::clicked, this, [this] {

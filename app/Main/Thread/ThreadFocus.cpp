@@ -1,5 +1,6 @@
 #include "app/Main/Thread/ThreadFocus.h"
 
+#include "app/Main/Thread/CardAccessibleContext.h"
 #include "app/Main/Thread/CardStatusRows.h"
 
 #include <QApplication>
@@ -188,8 +189,13 @@ void ThreadFocus::lost(QWidget *from, bool moveNow)
     const bool entryKept = index >= 0 && blocks.at(index) == m_lastBlock;
     m_block = entryKept ? m_lastBlock : QPointer<QWidget>();
     m_blockIndex = m_lastIndex;
-    // The entry holds the focus meanwhile: Tab goes on from there, and a screen reader stays in it.
+    // The entry holds the focus meanwhile: Tab goes on from there, and a screen reader stays in it,
+    // on its card, which is named for what it acts on, where the entry has one.
     QWidget *holder = m_block && m_block != from && m_block->isVisible() ? m_block.data() : nullptr;
+    // Only before a redraw: while one deletes the entry's widgets, they are not to be walked.
+    if (QWidget *card = moveNow ? CardAccessibleContext::cardIn(holder) : nullptr;
+        card && card != from && card->isVisible())
+        holder = card;
     m_holder = holder;
     m_settleTries = 0;
     if (moveNow && holder)

@@ -7,6 +7,7 @@
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -165,6 +166,7 @@ void VaultRequestCard::fill(QVBoxLayout *body)
                                      false,
                                      m_totpOpen ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                                      9});
+        RoleAccessible::readAsDisclosure(*m_totpToggleButton, m_totpOpen);
         rows->addWidget(m_totpToggleButton, 0, Qt::AlignLeft);
         if (m_totpOpen) {
             auto *section = new QWidget(fields);

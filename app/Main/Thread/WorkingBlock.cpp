@@ -4,6 +4,7 @@
 #include "core/Services/Coding/TrimmedText.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -238,9 +239,7 @@ void WorkingBlock::rebuildHeader()
         SymbolGlyphs::text(m_expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right")));
     m_header->setEnabled(hasRows);
     m_header->setAccessibleName(live ? QStringLiteral("Working. ") + m_model.headline : m_model.headline);
-    m_header->setAccessibleDescription(!hasRows         ? QString()
-                                           : m_expanded ? QStringLiteral("Hide steps")
-                                                        : QStringLiteral("Show steps"));
+    RoleAccessible::readAsDisclosure(*m_header, m_expanded);
     updateElapsed();
     updateTicking();
 }

@@ -4,6 +4,7 @@
 #include "app/Settings/SettingsSection.h"
 #include "core/Services/Coding/DateTexts.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -140,6 +141,7 @@ void VaultActivityList::rebuild()
 {
     const bool open = expanded();
     m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    RoleAccessible::readAsDisclosure(*m_header, open);
     m_count->setText(QString::number(m_entries.size()));
     m_count->setVisible(!open && !m_entries.isEmpty());
     m_empty->setVisible(open && m_entries.isEmpty());

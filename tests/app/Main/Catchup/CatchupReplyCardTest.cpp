@@ -8,7 +8,9 @@
 #include "tests/support/WaitForTask.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -334,6 +336,28 @@ TEST(CatchupReplyCard, TheMailThreadLivesWithItsProvider)
     CatchupDraftPayload none = mail();
     none.replyTarget.reset();
     EXPECT_EQ(CatchupReplyCard::mailThreadTarget(none), std::nullopt);
+}
+
+// The keyboard chooses an option as a click does, and a screen reader hears one chosen among several.
+TEST(CatchupReplyCard, OptionsAreChosenByKeysAndReadAsChoices)
+{
+    Recorder r;
+    CatchupDraftPayload p = mail();
+    p.draftOptions = QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+    p.selectedOption = 0;
+    auto card = cardFor(p, r);
+    card->show();
+    QWidget *other = card->findChild<QWidget *>(QStringLiteral("catchupOption"));
+    ASSERT_NE(other, nullptr);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(other);
+    EXPECT_EQ(node->role(), QAccessible::RadioButton);
+    EXPECT_FALSE(node->state().checked);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(card->findChild<QWidget *>(QStringLiteral("catchupOptionActive")))
+                    ->state()
+                    .checked);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(other, &space);
+    EXPECT_EQ(r.option, 1);
 }
 
 TEST(CatchupReplyCard, OptionsAnswerTapsOnlyWhileUnlocked)

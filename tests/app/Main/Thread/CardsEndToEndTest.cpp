@@ -266,12 +266,22 @@ TEST_F(CardsEndToEnd, TheKeyboardLandsOnTheCardsOutcomeOnceItsButtonGoes)
             return ProposalPayloadKinds::proposalStatus(shownMessage(message.id)) == row.status;
         })) << row.name;
 
-        QWidget *focus = nullptr;
+        // On its way (while the card works) the focus stays on what a screen reader can name.
+        QStringList nameless;
+        const auto noteNameless = [&nameless](QWidget *at) {
+            QAccessibleInterface *node = at ? QAccessible::queryAccessibleInterface(at) : nullptr;
+            if (node && node->text(QAccessible::Name).trimmed().isEmpty())
+                nameless << QString::fromLatin1(at->metaObject()->className());
+        };
+        QWidget *focus = QApplication::focusWidget();
+        noteNameless(focus);
         processEventsUntil([&] {
             flushDeletes();
             focus = QApplication::focusWidget();
+            noteNameless(focus);
             return focus && CardStatusRow::isOutcome(focus) && !focus->findChild<ActivitySpinner *>();
         });
+        EXPECT_TRUE(nameless.isEmpty()) << row.name << ": waited on " << nameless.join(u',').toStdString();
         ASSERT_TRUE(focus) << row.name << ": the focus went nowhere";
         EXPECT_TRUE(CardStatusRow::isOutcome(focus)) << row.name << ": on " << focus->metaObject()->className() << " '"
                                                      << focus->objectName().toStdString() << "'";

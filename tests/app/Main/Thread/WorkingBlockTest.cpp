@@ -2,6 +2,7 @@
 
 #include "tests/support/ManualClock.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -125,6 +126,23 @@ TEST(WorkingBlock, OpensOnlyWithRowsAndKeepsItsStateAcrossUpdates)
     block.setModel(WorkingBlockModel::liveBlock(list, std::nullopt, false));
     EXPECT_TRUE(block.isExpanded());
     EXPECT_EQ(block.headlineText(), QStringLiteral("Writing"));
+}
+
+// The header over the steps reads as a button that expands, and a screen reader's press opens it.
+TEST(WorkingBlock, TheHeaderReadsAsADisclosureThatAScreenReaderOpens)
+{
+    WorkStepList list(QDateTime::currentDateTimeUtc());
+    list.applyToolUse(QStringLiteral("a"), QStringLiteral("Reading"), std::nullopt);
+    WorkingBlock block(WorkingBlockModel::liveBlock(list, std::nullopt, false));
+    QWidget *header = block.findChild<QWidget *>(QStringLiteral("workingBlockHeader"));
+    ASSERT_NE(header, nullptr);
+    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(header);
+    EXPECT_EQ(node->role(), QAccessible::Button);
+    EXPECT_TRUE(node->state().expandable);
+    EXPECT_TRUE(node->state().collapsed);
+    node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(block.isExpanded());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(header)->state().expanded);
 }
 
 } // namespace
