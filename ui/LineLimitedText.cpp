@@ -233,7 +233,9 @@ QSize LineLimitedText::sizeHint() const
         // The hint is at most 480 wide: no more of the first line is measured than can fill that.
         const qsizetype firstLine = m_text.indexOf(u'\n');
         const QString head = m_text.first(std::min<qsizetype>(firstLine < 0 ? m_text.size() : firstLine, 480));
-        m_naturalWidth = int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(head)));
+        // A pixel over the advance: the line breaker needs a text's whole advance, which rounding can
+        // leave a fraction short of, and would break a one-word name before its last letter.
+        m_naturalWidth = int(std::ceil(QFontMetricsF(m_font).horizontalAdvance(head))) + 1;
     }
     const int width = std::min(*m_naturalWidth, 480);
     return QSize(width, heightForWidth(width > 0 ? width : 480));

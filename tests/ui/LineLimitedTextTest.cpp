@@ -1,5 +1,7 @@
 #include "ui/LineLimitedText.h"
 
+#include "ui/DesignTokens.h"
+
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,21 @@ TEST(LineLimitedTextTest, LinesFollowTheTextAndTheFontAtTheSameWidth)
 
 // A limit stops the breaking early, and a long paragraph is laid out in part: what is counted and
 // shown must match the whole text broken without a limit.
+// Laid out at the width it asks for, a text keeps to one line: a short name is never broken mid-word.
+TEST(LineLimitedTextTest, AtItsOwnWidthATextTakesOneLine)
+{
+    LineLimitedText text;
+    for (const QFont &font : {AppFont::geist(12, QFont::Medium), AppFont::geist(11), AppFont::geistMono(10)}) {
+        text.setTextFont(font);
+        for (const QString &name : {QStringLiteral("Sales"), QStringLiteral("Partnerships"), QStringLiteral("Dev Team"),
+                                    QStringLiteral("ana.lopez@example.com")}) {
+            text.setText(name);
+            EXPECT_EQ(text.lineCount(text.sizeHint().width()), 1)
+                << name.toStdString() << " in " << font.family().toStdString();
+        }
+    }
+}
+
 TEST(LineLimitedTextTest, ALimitedTextCountsAndShowsAsTheWholeTextWould)
 {
     const QString words = QStringLiteral("a few words that wrap ");

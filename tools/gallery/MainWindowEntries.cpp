@@ -8,6 +8,7 @@
 #include "app/Main/Thread/InviteHeaderButton.h"
 #include "app/MenuBar/MenuBarContent.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/DefaultKeys.h"
 
 #include <QLineEdit>
 
@@ -145,12 +146,10 @@ void registerMainWindowViews(GalleryRegistry &registry)
                  [] { return newProject(QString()); });
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,
                  [] { return newProject(QStringLiteral("Website redesign")); });
-    registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420, [] {
-        return std::unique_ptr<QWidget>(makeDictationEducationSheet(QStringLiteral("Right Ctrl"), nullptr));
-    });
-    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant"), 720, [] {
-        return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("assistant"));
-    });
+    registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420,
+                 [] { return std::unique_ptr<QWidget>(makeDictationEducationSheet(defaultDictationKey(), nullptr)); });
+    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant"), 720,
+                 [] { return std::make_unique<EmptyMainState>(defaultAssistantKey(), QStringLiteral("assistant")); });
     registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420,
                  [] { return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1")); });
     registry.add(QStringLiteral("invite-header-button"), QStringLiteral("default"), 160,

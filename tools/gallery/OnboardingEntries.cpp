@@ -4,6 +4,7 @@
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Onboarding/OnboardingTestimonials.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/Ground.h"
 
@@ -17,7 +18,8 @@ namespace quillstead::gallery {
 
 namespace {
 
-const QString supportAddress = QStringLiteral("help@quillstead.example");
+// The address the product gives, so the pictures show the one a person sees.
+const QString supportAddress = SupportLinks::supportEmail();
 
 // A window-sized frame of the onboarding chrome around one screen.
 std::unique_ptr<QWidget> window(int step, int total, const QString &title, QWidget *content)

@@ -1,6 +1,7 @@
 // The account panels of the settings sheet in their states: the vault (with its activity and the
 // add-login sheet), the scheduled helpers, the catch-up filters and the voice profile. Each panel
 // runs over a fixed service that answers at once (or never, for the loading states).
+#include "core/Services/Async/Clock.h"
 #include "tools/gallery/GalleryRegistry.h"
 
 #include "app/Settings/Panels/CatchupFiltersModel.h"
@@ -37,7 +38,7 @@ std::exception_ptr refused(int status)
 
 QDateTime hoursAgo(int hours)
 {
-    return QDateTime::currentDateTimeUtc().addSecs(-hours * 3600);
+    return Clock::shared().now().addSecs(-hours * 3600);
 }
 
 class FixedVault final : public VaultPanelService

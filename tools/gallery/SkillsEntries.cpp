@@ -80,13 +80,10 @@ std::unique_ptr<QWidget> builtIn(IntegrationsClient::Provider provider, const St
 
 IntegrationsCatalog::Entry entry(const char *id, const char *name, const char *colour, bool multi)
 {
-    return {QLatin1String(id),
-            QLatin1String(name),
-            QStringLiteral("Pages, notes and the team's docs"),
-            multi,
-            false,
-            QLatin1String(colour),
-            false};
+    // Each provider with its own description, as the catalogue gives it.
+    const QString description = qstrcmp(id, "attio") == 0 ? QStringLiteral("People, companies and deals in your CRM")
+                                                          : QStringLiteral("Pages, notes and the team's docs");
+    return {QLatin1String(id), QLatin1String(name), description, multi, false, QLatin1String(colour), false};
 }
 
 std::unique_ptr<QWidget> catalogue(const IntegrationsCatalog::Entry &from, const State &state, bool connecting)

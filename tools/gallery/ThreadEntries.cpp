@@ -8,6 +8,7 @@
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Thread/WorkingBlock.h"
+#include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/WireEnum.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "ui/DesignTokens.h"
@@ -43,7 +44,7 @@ ChatSession assistantThread()
 ChatMessage message(const QString &id, int minutesAgo, MessageRole role, const QString &body,
                     MessageStatus status = MessageStatus::sent)
 {
-    return ChatMessage(id, threadId, role, body, status, QDateTime::currentDateTimeUtc().addSecs(-60 * minutesAgo));
+    return ChatMessage(id, threadId, role, body, status, Clock::shared().now().addSecs(-60 * minutesAgo));
 }
 
 const QString reply = QStringLiteral(
@@ -134,7 +135,7 @@ void registerThreadViews(GalleryRegistry &registry)
             message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarise my inbox")),
             message(QStringLiteral("live"), 1, MessageRole::assistant, QString(), MessageStatus::sending)};
         return pane(slackThread(), messages, [](ThreadPane &view) {
-            WorkStepList steps(QDateTime::currentDateTimeUtc().addSecs(-42));
+            WorkStepList steps(Clock::shared().now().addSecs(-42));
             steps.applyToolUse(QStringLiteral("1"), QStringLiteral("Searching your inbox"), QStringLiteral("Gmail"));
             steps.applyToolResult(QStringLiteral("1"), false);
             steps.applyToolUse(QStringLiteral("2"), QStringLiteral("Reading 12 threads"), QStringLiteral("Gmail"));
@@ -171,7 +172,7 @@ void registerThreadViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("message-row"), QStringLiteral("cancelled"), 700, [] {
         ChatMessage cancelled
             = message(QStringLiteral("c"), 1, MessageRole::user, QStringLiteral("Email Ana the deck"));
-        cancelled.cancelledAt = QDateTime::currentDateTimeUtc();
+        cancelled.cancelledAt = Clock::shared().now();
         return row(cancelled, slackThread(), false, true);
     });
     registry.add(QStringLiteral("message-row"), QStringLiteral("steering-chip"), 700, [] {
@@ -204,7 +205,7 @@ void registerThreadViews(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("notification-popover"), QStringLiteral("muted"), 280, [] {
         ChatSession muted = slackThread();
-        muted.notificationMutedUntil = QDateTime::currentDateTimeUtc().addSecs(3600);
+        muted.notificationMutedUntil = Clock::shared().now().addSecs(3600);
         auto popover = std::make_unique<NotificationSettingsPopover>(muted);
         popover->setWindowFlags(Qt::Widget);
         return popover;

@@ -6,6 +6,7 @@
 #include "app/Main/Tour/TourAnchors.h"
 #include "core/Services/Config/Defaults.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/DefaultKeys.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/TextLabel.h"
@@ -67,7 +68,7 @@ public:
         row->addWidget(main, 1);
 
         auto *overlay = MainTourOverlay::install(this, m_controller, m_anchors);
-        overlay->setHotkeyLabels(QStringLiteral("Right Alt"), QStringLiteral("Right Ctrl"));
+        overlay->setHotkeyLabels(defaultAssistantKey(), defaultDictationKey());
         if (step >= 0) {
             m_controller.begin(QStringLiteral("gallery"));
             for (int i = 0; i < step; ++i)

@@ -11,9 +11,11 @@
 #include "core/Services/Async/Clock.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -138,20 +140,35 @@ EventDetailView::EventDetailView(const CalendarEvent &event, bool compact, QWidg
     }
 }
 
-EventRow::EventRow(const CalendarEvent &event, bool expanded, QWidget *parent)
+QString EventRow::timeText(const CalendarEvent &event)
+{
+    return CalendarFormat::compactTimeOrDay(event.startIso, event.endIso, event.allDay, QLocale(),
+                                            QTimeZone::systemTimeZone(), Clock::shared().now());
+}
+
+int EventRow::timeWidth(const QList<CalendarEvent> &events)
+{
+    const QFontMetrics metrics(AppFont::geistMono(11.5));
+    int widest = 96;
+    for (const CalendarEvent &event : events)
+        widest = std::max(widest, metrics.horizontalAdvance(timeText(event)) + 2);
+    return widest;
+}
+
+EventRow::EventRow(const CalendarEvent &event, bool expanded, int timeWidth, QWidget *parent)
     : QAbstractButton(parent)
     , m_expanded(expanded)
 {
     setObjectName(QStringLiteral("eventRow"));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(event.summary);
+    RoleAccessible::readAsDisclosure(*this, expanded);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(10);
-    auto *time = textLabel(CalendarFormat::compactTimeOrDay(event.startIso, event.endIso, event.allDay, QLocale(),
-                                                            QTimeZone::systemTimeZone(), Clock::shared().now()),
-                           AppFont::geistMono(11.5), AppColor::muted(), QStringLiteral("eventRowTime"), this);
-    time->setFixedWidth(96);
+    auto *time
+        = textLabel(timeText(event), AppFont::geistMono(11.5), AppColor::muted(), QStringLiteral("eventRowTime"), this);
+    time->setFixedWidth(timeWidth);
     row->addWidget(time, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
@@ -235,9 +252,10 @@ void CalendarEventsCard::rebuild()
     column->setSpacing(0);
     const QString lastId = payload->events.last().id;
     const qsizetype shown = CardDisplayLimits::shownRows(payload->events.size(), m_pagesAdded);
+    const int timeWidth = EventRow::timeWidth(payload->events.first(shown));
     for (const CalendarEvent &event : payload->events.first(shown)) {
         const bool expanded = m_expandedEventId == event.id;
-        auto *row = new EventRow(event, expanded, list);
+        auto *row = new EventRow(event, expanded, timeWidth, list);
         connect(row, &QAbstractButton::clicked, this, [this, id = event.id] { toggle(id); });
         column->addWidget(row);
         if (expanded) {

@@ -29,7 +29,11 @@ class EventRow : public QAbstractButton
 {
     Q_OBJECT
 public:
-    EventRow(const CalendarEventsViewPayload::CalendarEvent &event, bool expanded, QWidget *parent = nullptr);
+    // timeWidth: the list's time column, as wide as its widest time ("Tomorrow · 3:00 PM").
+    EventRow(const CalendarEventsViewPayload::CalendarEvent &event, bool expanded, int timeWidth,
+             QWidget *parent = nullptr);
+    static QString timeText(const CalendarEventsViewPayload::CalendarEvent &event);
+    static int timeWidth(const QList<CalendarEventsViewPayload::CalendarEvent> &events);
     bool isExpanded() const { return m_expanded; }
 
 protected:
