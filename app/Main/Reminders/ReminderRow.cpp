@@ -256,8 +256,11 @@ void ReminderRow::buildDetail()
         sources->setSpacing(4);
         sources->addWidget(textLabel(QStringLiteral("SOURCES"), AppFont::geistMono(9), AppColor::muted2(),
                                      QStringLiteral("reminderSourcesHeading"), m_detail));
-        sources->addWidget(textLabel(m_reminder.sources.join(QStringLiteral(" \u00B7 ")), AppFont::geist(12),
-                                     AppColor::fgSoft(), QStringLiteral("reminderSources"), m_detail));
+        QStringList named;
+        for (const QString &source : std::as_const(m_reminder.sources))
+            named << ReminderViewRules::sourceLabel(source);
+        sources->addWidget(textLabel(named.join(QStringLiteral(" \u00B7 ")), AppFont::geist(12), AppColor::fgSoft(),
+                                     QStringLiteral("reminderSources"), m_detail));
         column->addLayout(sources);
     }
 }

@@ -12,6 +12,9 @@ namespace quillstead::ReminderViewRules {
 
 namespace {
 
+// The stored words for this computer's reminders list name a list of another platform.
+const QString localListLabel = QStringLiteral("Reminders list");
+
 QDate dayOf(const QDateTime &instant, const QTimeZone &zone)
 {
     return instant.toTimeZone(zone).date();
@@ -196,6 +199,11 @@ QString channelGlyph(const QString &channel)
     return QStringLiteral("bell");
 }
 
+QString sourceLabel(const QString &source)
+{
+    return source == QLatin1String("apple") ? localListLabel : channelLabel(source);
+}
+
 QString channelLabel(const QString &channel)
 {
     if (channel == Reminders::Channel::push)
@@ -206,6 +214,8 @@ QString channelLabel(const QString &channel)
         return QStringLiteral("Text");
     if (channel == Reminders::Channel::calendar)
         return QStringLiteral("Calendar");
+    if (channel == QLatin1String("apple_reminders"))
+        return localListLabel;
     // Words break only at blanks and line breaks: "apple_reminders" is one word.
     QString label = channel.toLower();
     bool wordStart = true;

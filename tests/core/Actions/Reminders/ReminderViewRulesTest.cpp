@@ -115,12 +115,20 @@ TEST(ReminderViewRules, RowTexts)
         {QStringLiteral("sms"), QStringLiteral("Text")},
         {QStringLiteral("text"), QStringLiteral("Text")},
         {QStringLiteral("calendar"), QStringLiteral("Calendar")},
-        {QStringLiteral("apple_reminders"), QStringLiteral("Apple_reminders")},
+        {QStringLiteral("apple_reminders"), QStringLiteral("Reminders list")},
         {QStringLiteral("SLACK dm"), QStringLiteral("Slack Dm")},
         {QString(), QString()},
     };
     for (const auto &[channel, label] : channels)
         EXPECT_EQ(Rules::channelLabel(channel), label) << qPrintable(channel);
+    // Where else a reminder was found reads as words, never as the stored source names.
+    const std::pair<QString, QString> sources[] = {
+        {QStringLiteral("apple"), QStringLiteral("Reminders list")},
+        {QStringLiteral("push"), QStringLiteral("Push")},
+        {QStringLiteral("imessage"), QStringLiteral("iMessage")},
+    };
+    for (const auto &[source, label] : sources)
+        EXPECT_EQ(Rules::sourceLabel(source), label) << qPrintable(source);
     EXPECT_EQ(Rules::channelGlyph(QStringLiteral("sms")), QStringLiteral("bubble.left.fill"));
     EXPECT_EQ(Rules::channelGlyph(QStringLiteral("apple_reminders")), QStringLiteral("bell"));
     EXPECT_EQ(Rules::channelGlyph(QString()), QStringLiteral("bell"));
