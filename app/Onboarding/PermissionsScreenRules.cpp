@@ -6,7 +6,7 @@ namespace PermissionsScreenCopy {
 const QString accessibilitySetting
     = QStringLiteral("Or turn on Assistive Technologies in your desktop's Accessibility settings.");
 const QString accessibilityMissing
-    = QStringLiteral("This computer has no accessibility bus (AT-SPI), so it can't be turned on here.");
+    = QStringLiteral("This computer has no accessibility service, so it can't be turned on here.");
 const QString notificationsSetting
     = QStringLiteral("Turn on notifications for Ondi in your desktop's Notifications settings.");
 const QString notificationsMissing

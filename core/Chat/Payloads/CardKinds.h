@@ -274,7 +274,7 @@ struct CardKind<SaveSkillProposalPayload>
     static constexpr MessageKind kind = MessageKind::saveSkillProposal;
     static constexpr CardTagPass pass = CardTagPass::own;
     static QString tag() { return QStringLiteral("save_skill_offer"); }
-    static QString name() { return QStringLiteral("Save as skill"); }
+    static QString name() { return QStringLiteral("Save as helper"); }
     // Under review only once the suggestion has been read from the conversation.
     static CardStatusWords words(const SaveSkillProposalPayload &payload);
 };
