@@ -1,5 +1,6 @@
 // The application's interceptor is measured on the same reply with an in-memory chat and plugins
-// that never suspend; more than its ratio over the floor, timed in the same run, fails it.
+// that never suspend; more than its ratio over the floor, timed in the same run, fails it, as it
+// fails the core parser.
 //
 // The streaming tag scan runs at every render of a streaming message: it is measured on a 20 KB body
 // with a few open and closed tags against the floor of one global match of a generic tag pattern
@@ -115,32 +116,22 @@ void BM_LargeReplyFinalize(benchmark::State &state)
 }
 BENCHMARK(BM_LargeReplyFinalize);
 
-void BM_LargeReplyCoreParser(benchmark::State &state)
-{
-    const QString &reply = largeReply();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TagProposalParser::intercept(reply, TagProposalParser::Phase::terminal));
-}
-BENCHMARK(BM_LargeReplyCoreParser);
-
-// What the interceptor may take over the floor's time on the large reply, both the fastest of their
-// runs in this one: the reply is read once, each block's effect applied, the text written once.
+// What the interceptor and the core parser may take over the floor's time on the large reply, both
+// the fastest of their runs in this one: the reply is read once, each block's effect applied, the
+// text written once.
 constexpr double interceptorFloorRatio = 0.75;
 
-void BM_LargeReplyInterceptor(benchmark::State &state)
+// Times `run` on the large reply against the floor, alternating, and fails over the ratio.
+template <typename Run>
+void againstFloor(benchmark::State &state, Run run)
 {
     using Clock = std::chrono::steady_clock;
     const QString &reply = largeReply();
-    const ActionExecution remembered{true, QStringLiteral("_✓ Noted_"), {}};
-    ActionInterceptor interceptor(
-        test::scriptedPlugins({{QStringLiteral("remember"), remembered}}, std::make_shared<QList<test::PluginCall>>()));
     Clock::duration fastest = Clock::duration::max();
     Clock::duration fastestFloor = Clock::duration::max();
     for (auto _ : state) {
-        test::FakeInterceptionChat chat;
         const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(QCoro::waitFor(interceptor.interceptWith(reply, QStringLiteral("t1"), &chat, {}, {},
-                                                                          ActionInterception::Phase::finishedReply)));
+        run(reply);
         fastest = std::min(fastest, Clock::now() - start);
         state.PauseTiming();
         const Clock::time_point floorStart = Clock::now();
@@ -151,7 +142,27 @@ void BM_LargeReplyInterceptor(benchmark::State &state)
     const double ratio = double(fastest.count()) / double(std::max<Clock::rep>(fastestFloor.count(), 1));
     state.counters["floor_ratio"] = ratio;
     if (ratio > interceptorFloorRatio)
-        state.SkipWithError("the interceptor took more than its ratio over the floor of the same reply");
+        state.SkipWithError("the reply took more than its ratio over the floor of the same reply");
+}
+
+void BM_LargeReplyCoreParser(benchmark::State &state)
+{
+    againstFloor(state, [](const QString &reply) {
+        benchmark::DoNotOptimize(TagProposalParser::intercept(reply, TagProposalParser::Phase::terminal));
+    });
+}
+BENCHMARK(BM_LargeReplyCoreParser);
+
+void BM_LargeReplyInterceptor(benchmark::State &state)
+{
+    const ActionExecution remembered{true, QStringLiteral("_✓ Noted_"), {}};
+    ActionInterceptor interceptor(
+        test::scriptedPlugins({{QStringLiteral("remember"), remembered}}, std::make_shared<QList<test::PluginCall>>()));
+    againstFloor(state, [&](const QString &reply) {
+        test::FakeInterceptionChat chat;
+        benchmark::DoNotOptimize(QCoro::waitFor(interceptor.interceptWith(reply, QStringLiteral("t1"), &chat, {}, {},
+                                                                          ActionInterception::Phase::finishedReply)));
+    });
 }
 BENCHMARK(BM_LargeReplyInterceptor);
 

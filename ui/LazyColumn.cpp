@@ -59,7 +59,7 @@ QWidget *LazyColumn::build(qsizetype index)
     if (isVisible())
         row->show();
     joinFocusChain(index);
-    m_otherWidth = -1;
+    m_otherHeights.clear();
     return row;
 }
 
@@ -97,11 +97,11 @@ int LazyColumn::heightForWidth(int width) const
     const qint64 spacings = qint64(m_spacing) * (count() - 1);
     if (width == m_width)
         return int(std::min<qint64>(m_total + spacings, QWIDGETSIZE_MAX));
-    if (width != m_otherWidth) {
-        m_otherHeight = int(std::min<qint64>(heightsAt(width, nullptr) + spacings, QWIDGETSIZE_MAX));
-        m_otherWidth = width;
-    }
-    return m_otherHeight;
+    if (const auto known = m_otherHeights.constFind(width); known != m_otherHeights.cend())
+        return *known;
+    const int height = int(std::min<qint64>(heightsAt(width, nullptr) + spacings, QWIDGETSIZE_MAX));
+    m_otherHeights.insert(width, height);
+    return height;
 }
 
 QSize LazyColumn::sizeHint() const
@@ -273,7 +273,7 @@ bool LazyColumn::event(QEvent *event)
             const int told = heightForWidth(width());
             m_total = heightsAt(width(), &m_heights);
             m_width = width();
-            m_otherWidth = -1;
+            m_otherHeights.clear();
             if (heightForWidth(m_width) != told)
                 updateGeometry();
             place();
@@ -306,7 +306,7 @@ bool LazyColumn::event(QEvent *event)
             }
         }
         if (changed) {
-            m_otherWidth = -1;
+            m_otherHeights.clear();
             updateGeometry();
             place();
             buildShown();

@@ -7,6 +7,7 @@
 // or when asked for. A built row stays built, so what was typed in it and the focus are never lost;
 // it joins the focus chain after the built row above it.
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -69,8 +70,9 @@ private:
     std::vector<int> m_heights;    // at m_width
     qint64 m_total = 0;
     int m_width = -1;
-    mutable int m_otherWidth = -1; // the last width asked for other than m_width, and its height
-    mutable int m_otherHeight = 0;
+    // By width other than m_width, the heights asked for since rows last changed: a layout asks
+    // at a few widths in turn, and each asks every row not built for an estimate.
+    mutable QHash<int, int> m_otherHeights;
     QList<QPointer<QWidget>> m_watched;
     bool m_busy = false;
 };

@@ -7,7 +7,6 @@
 #include "core/Actions/ActionTags/DriveFileChips.h"
 #include "core/Actions/ActionTags/EventsCardPass.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
-#include "core/Actions/ActionTags/ProjectHandoffTag.h"
 #include "core/Actions/ActionTags/ReplyTagBlocks.h"
 #include "core/Actions/ActionTags/TagDates.h"
 #include "core/Actions/ActionTags/TagPatterns.h"
@@ -74,35 +73,26 @@ using Block = ReplyTagBlocks::Block;
 
 QList<Rule> rulesFor(const ActionPluginFactory::Registry &plugins)
 {
-    const auto bare = [](const QString &tag) { return Rule{tag, {}, TagPatterns::cached(u'<' + tag + u'>')}; };
-    const auto loose = [](const QString &tag) {
-        return Rule{tag, {}, TagProposalParser::looseOpening(tag), true, Qt::CaseInsensitive};
-    };
-    const auto lone = [](const QString &tag, const QRegularExpression &element, ReplyTagBlocks::Reach reach,
-                         const QStringList &alsoNamed = {}) {
-        return Rule{tag, alsoNamed, element, false, Qt::CaseSensitive, reach};
+    const auto lone = [](const QString &tag, const QRegularExpression &element, ReplyTagBlocks::Reach reach) {
+        return Rule{tag, {}, element, false, Qt::CaseSensitive, reach};
     };
     QList<Rule> rules(fixedRules);
-    rules[delegationRule] = bare(QStringLiteral("delegation"));
+    rules[delegationRule] = TagProposalParser::bareRule(QStringLiteral("delegation"));
     // A marker's "/>" form ends at its first ">", the other at its closing.
     rules[eventsMarkerRule] = lone(QStringLiteral("events_card"), EventsCardPass::markerPattern(),
                                    ReplyTagBlocks::Reach::firstCloseOrWhole);
-    rules[calendarEventsRule] = bare(QStringLiteral("calendar_events"));
-    // A name may hold a ">".
-    rules[usedSkillRule] = lone(QStringLiteral("used_skill"), TagProposalParser::usedSkillPattern(),
-                                ReplyTagBlocks::Reach::firstCloseOrWhole);
-    rules[saveSkillOfferRule] = loose(QStringLiteral("save_skill_offer"));
-    rules[editSkillRule] = loose(QStringLiteral("edit_skill"));
-    rules[taskRule] = loose(QStringLiteral("task"));
-    // The closing that may follow is part of the tag.
-    rules[handoffRule] = lone(QStringLiteral("project_handoff"), ProjectHandoffTag::pattern(),
-                              ReplyTagBlocks::Reach::whole, {QStringLiteral("log_handoff")});
+    rules[calendarEventsRule] = TagProposalParser::bareRule(QStringLiteral("calendar_events"));
+    rules[usedSkillRule] = TagProposalParser::usedSkillRule();
+    rules[saveSkillOfferRule] = TagProposalParser::looseRule(QStringLiteral("save_skill_offer"));
+    rules[editSkillRule] = TagProposalParser::looseRule(QStringLiteral("edit_skill"));
+    rules[taskRule] = TagProposalParser::looseRule(QStringLiteral("task"));
+    rules[handoffRule] = TagProposalParser::projectHandoffRule();
     rules[driveFileRule]
         = lone(QStringLiteral("drive_file"), DriveFileChips::pattern(), ReplyTagBlocks::Reach::firstClose);
     for (const QString &tag : CardKindTable::proposalTags())
-        rules.append(Rule{tag, {}, TagProposalParser::proposalOpening(tag)});
+        rules.append(TagProposalParser::proposalRule(tag));
     for (const std::unique_ptr<ActionPlugin> &plugin : plugins)
-        rules.append(bare(plugin->tagName()));
+        rules.append(TagProposalParser::bareRule(plugin->tagName()));
     return rules;
 }
 

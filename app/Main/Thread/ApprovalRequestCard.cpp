@@ -45,6 +45,12 @@ quint64 shapeKey(int width, int shape)
     return quint64(quint32(width)) << 8 | quint64(shape);
 }
 
+bool hasItemDecided(const ApprovalRequestPayload &request, Decision decision)
+{
+    return std::any_of(request.items.cbegin(), request.items.cend(),
+                       [&](const ApprovalRequestPayload::Item &item) { return item.decision == decision; });
+}
+
 } // namespace
 
 ApprovalRequestCard::ApprovalRequestCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
@@ -54,9 +60,15 @@ ApprovalRequestCard::ApprovalRequestCard(const ChatMessage &message, CardActions
     redraw();
 }
 
-std::optional<ApprovalRequestPayload> ApprovalRequestCard::payload() const
+std::shared_ptr<const ApprovalRequestItems> ApprovalRequestCard::reading() const
 {
-    return payloadAs<ApprovalRequestPayload>();
+    if (!m_message.payload)
+        return nullptr;
+    if (!m_reading || m_readFrom != *m_message.payload) {
+        m_reading = ApprovalRequestItems::of(*m_message.payload);
+        m_readFrom = *m_message.payload;
+    }
+    return m_reading;
 }
 
 bool ApprovalRequestCard::free() const
@@ -68,13 +80,12 @@ void ApprovalRequestCard::buildRowOf(const QString &itemId) const
 {
     if (!m_rows)
         return;
-    const std::optional<ApprovalRequestPayload> request = payload();
-    if (!request)
+    const std::shared_ptr<const ApprovalRequestItems> items = reading();
+    if (!items)
         return;
-    const auto found = std::find_if(request->items.cbegin(), request->items.cend(),
-                                    [&](const ApprovalRequestPayload::Item &item) { return item.id == itemId; });
-    if (found != request->items.cend() && found - request->items.cbegin() < m_rows->count())
-        m_rows->ensureBuilt(found - request->items.cbegin());
+    const qsizetype found = items->indexOf(itemId);
+    if (found >= 0 && found < m_rows->count())
+        m_rows->ensureBuilt(found);
 }
 
 QAbstractButton *ApprovalRequestCard::rowButton(const QString &itemId, const QString &which) const
@@ -91,8 +102,9 @@ QWidget *ApprovalRequestCard::fieldEditor(const QString &itemId, const QString &
 
 void ApprovalRequestCard::confirm()
 {
-    const std::optional<ApprovalRequestPayload> request = payload();
-    if (!free() || !request || request->status != ProposalStatus::pending || request->approvedItems().isEmpty())
+    const std::shared_ptr<const ApprovalRequestItems> items = reading();
+    if (!free() || !items || items->request().status != ProposalStatus::pending
+        || !hasItemDecided(items->counted(), Decision::approved))
         return;
     m_inFlight = true;
     const QPointer<ApprovalRequestCard> self(this);
@@ -129,10 +141,11 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
 {
     QWidget *host = skin();
     m_confirm = m_approveAll = m_discard = nullptr;
-    const std::optional<ApprovalRequestPayload> request = payload();
-    skin()->setRejected(request && request->status == ProposalStatus::rejected);
-    if (!request)
+    const std::shared_ptr<const ApprovalRequestItems> items = reading();
+    skin()->setRejected(items && items->request().status == ProposalStatus::rejected);
+    if (!items)
         return;
+    const ApprovalRequestPayload *request = &items->counted();
     const ProposalStatus status = request->status;
     const bool pending = status == ProposalStatus::pending;
 
@@ -149,18 +162,18 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
     if (request->summary && !request->summary->isEmpty())
         column->addWidget(MailCardParts::wrappedText(*request->summary, AppFont::geist(12.5), AppColor::muted(),
                                                      QStringLiteral("approvalSummary"), content));
-    const QList<ApprovalRequestPayload::Item> rows = request->items;
-    m_drawn.assign(std::size_t(rows.size()), {});
-    m_rows = new LazyColumn(
-        rows.size(), 6,
-        {[this, rows, pending](qsizetype index, QWidget *parent) { return itemRow(rows.at(index), pending, parent); },
-         [this, rows, pending](qsizetype index, int width) {
-             return estimatedRowHeight(index, rows.at(index), pending, width);
-         },
-         [this, rows, pending](qsizetype index, int width, int height) {
-             rememberRowHeight(index, rows.at(index), pending, width, height);
-         }},
-        content);
+    m_drawn.assign(std::size_t(items->count()), {});
+    m_rows = new LazyColumn(items->count(), 6,
+                            {[this, items, pending](qsizetype index, QWidget *parent) {
+                                 return itemRow(items->item(index), pending, parent);
+                             },
+                             [this, items, pending](qsizetype index, int width) {
+                                 return estimatedRowHeight(*items, index, pending, width);
+                             },
+                             [this, items, pending](qsizetype index, int width, int height) {
+                                 rememberRowHeight(*items, index, pending, width, height);
+                             }},
+                            content);
     m_rows->setObjectName(QStringLiteral("approvalItems"));
     column->addWidget(m_rows);
     if (request->errorMessage && !request->errorMessage->isEmpty())
@@ -180,10 +193,10 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
     m_confirm = new CardButton(CardButton::Look::primary, ApprovalCardRules::confirmLabel(*request),
                                CardButton::Symbol{QStringLiteral("checkmark"), 12, 6}, row);
     m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setEnabled(canAct && !request->approvedItems().isEmpty());
+    m_confirm->setEnabled(canAct && hasItemDecided(*request, Decision::approved));
     connect(m_confirm, &QAbstractButton::clicked, this, &ApprovalRequestCard::confirm);
     footer->add(m_confirm);
-    if (!request->pendingItems().isEmpty()) {
+    if (hasItemDecided(*request, Decision::pending)) {
         m_approveAll = MailCardParts::ghost(QStringLiteral("Approve all"), row);
         m_approveAll->setObjectName(QStringLiteral("approveAllButton"));
         m_approveAll->setEnabled(canAct);
@@ -195,24 +208,33 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
     body->addWidget(footer);
 }
 
-ApprovalRequestCard::DrawnRow &ApprovalRequestCard::drawnRow(qsizetype index, const ApprovalRequestPayload::Item &item,
-                                                             bool editable)
+ApprovalRequestCard::DrawnRow &ApprovalRequestCard::drawnRow(const ApprovalRequestItems &items, qsizetype index,
+                                                             bool editable, bool read)
 {
     DrawnRow &row = m_drawn[std::size_t(index)];
-    if (row.shape < 0) {
+    if (row.shape < 0 && (read || (!row.checked && m_rowHeights.contains(index)))) {
+        const ApprovalRequestPayload::Item &item = items.item(index);
         const bool open = m_expanded == item.id;
         const bool subtitle = item.subtitle && !item.subtitle->isEmpty();
         const bool preview = !open && ApprovalCardRules::previewLine(m_edits, item).has_value();
         row.shape = int(open) | int(subtitle) << 1 | int(preview) << 2 | int(editable) << 3;
-        row.known = m_rowHeights.value(item.id);
+        row.known = m_rowHeights.value(index);
     }
+    row.checked = true;
     return row;
 }
 
-int ApprovalRequestCard::estimatedRowHeight(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable,
+int ApprovalRequestCard::estimatedRowHeight(const ApprovalRequestItems &items, qsizetype index, bool editable,
                                             int width)
 {
-    const DrawnRow &row = drawnRow(index, item, editable);
+    const DrawnRow &row = drawnRow(items, index, editable, false);
+    // A row never built is not read for a guess: any row at this width is nearer than a constant.
+    // Asked for every such row in turn at one width.
+    if (row.shape < 0) {
+        if (width != m_anyShapeHeight.width)
+            m_anyShapeHeight = {width, anyShape, m_shapeHeights.value(shapeKey(width, anyShape), unmeasuredRowHeight)};
+        return m_anyShapeHeight.height;
+    }
     if (row.known.width == width && row.known.shape == row.shape)
         return row.known.height;
     if (const auto typical = m_shapeHeights.constFind(shapeKey(width, row.shape)); typical != m_shapeHeights.cend())
@@ -221,17 +243,19 @@ int ApprovalRequestCard::estimatedRowHeight(qsizetype index, const ApprovalReque
     return m_shapeHeights.value(shapeKey(width, anyShape), unmeasuredRowHeight);
 }
 
-void ApprovalRequestCard::rememberRowHeight(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable,
+void ApprovalRequestCard::rememberRowHeight(const ApprovalRequestItems &items, qsizetype index, bool editable,
                                             int width, int height)
 {
-    DrawnRow &row = drawnRow(index, item, editable);
+    DrawnRow &row = drawnRow(items, index, editable, true);
     // Only the width the rows have stands in for a row after a redraw; the layout also tries others.
     if (m_rows && m_rows->width() == width) {
         row.known = {width, row.shape, height};
-        m_rowHeights.insert(item.id, row.known);
+        m_rowHeights.insert(index, row.known);
     }
+
     m_shapeHeights.insert(shapeKey(width, row.shape), height);
     m_shapeHeights.insert(shapeKey(width, anyShape), height);
+    m_anyShapeHeight = {};
 }
 
 QWidget *ApprovalRequestCard::itemRow(const ApprovalRequestPayload::Item &item, bool editable, QWidget *parent)

@@ -4,9 +4,10 @@
 // at once) and may open to edit, then a confirm that hands the approved items back to the assistant,
 // or Discard. Decisions go through the card actions; the card keeps only what was typed and not yet
 // handed over, which item is open, and a guard against a second confirm. Item rows are built as they
-// come into view (a batch may hold thousands); the heights of rows once measured stand in for them
-// after a redraw, so the card keeps its height.
+// come into view (a batch may hold thousands), each item read from the payload as its row is built;
+// the heights of rows once measured stand in for them after a redraw, so the card keeps its height.
 
+#include "app/Main/Thread/ApprovalRequestItems.h"
 #include "app/Main/Thread/MailCardParts.h"
 #include "core/Chat/Presentation/ApprovalCardRules.h"
 
@@ -55,23 +56,25 @@ private:
         int height = 0;
     };
     // A row of this drawing: what its height depends on besides the lengths of its texts, worked
-    // out when first asked (an estimate is asked for every row at every width the layout tries),
-    // and the height it was last measured at.
+    // out when first asked for a row measured before (an estimate is asked for every row at every
+    // width the layout tries, and an item is read only for a row that was built), and the height it
+    // was last measured at.
     struct DrawnRow
     {
+        bool checked = false; // whether it was measured before was asked
         int shape = -1;
         KnownHeight known;
     };
 
-    std::optional<ApprovalRequestPayload> payload() const;
+    std::shared_ptr<const ApprovalRequestItems> reading() const;
     // No confirm runs and the view model runs nothing for this message.
     bool free() const;
     void buildRowOf(const QString &itemId) const;
     QWidget *itemRow(const ApprovalRequestPayload::Item &item, bool editable, QWidget *parent);
-    DrawnRow &drawnRow(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable);
-    int estimatedRowHeight(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable, int width);
-    void rememberRowHeight(qsizetype index, const ApprovalRequestPayload::Item &item, bool editable, int width,
-                           int height);
+    // The row's shape worked out from its item (read here) when `read`, or when it was measured before.
+    DrawnRow &drawnRow(const ApprovalRequestItems &items, qsizetype index, bool editable, bool read);
+    int estimatedRowHeight(const ApprovalRequestItems &items, qsizetype index, bool editable, int width);
+    void rememberRowHeight(const ApprovalRequestItems &items, qsizetype index, bool editable, int width, int height);
     QWidget *fieldView(const ApprovalRequestPayload::Item &item, const ApprovalRequestPayload::Field &field,
                        bool editable, QWidget *parent);
 
@@ -81,9 +84,12 @@ private:
     QPointer<CardButton> m_approveAll;
     QPointer<CardButton> m_discard;
     QPointer<LazyColumn> m_rows;
-    QHash<QString, KnownHeight> m_rowHeights; // by item id, the last measured
-    QHash<quint64, int> m_shapeHeights;       // by width and shape, the last measured
+    QHash<qsizetype, KnownHeight> m_rowHeights; // by item, the last measured
+    QHash<quint64, int> m_shapeHeights;         // by width and shape, the last measured
+    KnownHeight m_anyShapeHeight;               // the last measured at the width last asked, any shape
     std::vector<DrawnRow> m_drawn;
+    mutable QByteArray m_readFrom;
+    mutable std::shared_ptr<const ApprovalRequestItems> m_reading;
 };
 
 } // namespace quillstead

@@ -129,7 +129,8 @@ QString of(const ChatMessage &message)
     const CardKindTable::Entry *entry = CardKindTable::find(kind);
     if (!entry)
         return {};
-    if (!message.payload)
+    // A batch names nothing more than its kind, and is read item by item as its rows are built.
+    if (!message.payload || kind == MessageKind::approvalRequest)
         return entry->name;
     const std::optional<ChatPayload> &payload = DecodedPayloads::of(kind, *message.payload);
     if (!payload)

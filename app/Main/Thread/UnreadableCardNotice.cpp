@@ -1,6 +1,7 @@
 #include "app/Main/Thread/UnreadableCardNotice.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/ApprovalRequestItems.h"
 #include "app/Main/Thread/DecodedPayloads.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Chat/Payloads/CardKinds.h"
@@ -20,8 +21,15 @@ QString UnreadableCardCopy::kindName(MessageKind kind)
 
 bool UnreadableCardNotice::replacesCard(const ChatMessage &message)
 {
-    return CardKindTable::isCard(message.resolvedKind())
-        && (!message.payload || !DecodedPayloads::of(message.resolvedKind(), *message.payload));
+    const MessageKind kind = message.resolvedKind();
+    if (!CardKindTable::isCard(kind))
+        return false;
+    if (!message.payload)
+        return true;
+    // A batch is read item by item as its rows are built.
+    if (kind == MessageKind::approvalRequest)
+        return !ApprovalRequestItems::of(*message.payload);
+    return !DecodedPayloads::of(kind, *message.payload);
 }
 
 UnreadableCardNotice::UnreadableCardNotice(MessageKind kind, QWidget *parent)

@@ -70,15 +70,32 @@ QString field(const TagFields &fields, const char *key)
 }
 
 using TagPatterns::TagBlock;
+using Block = ReplyTagBlocks::Block;
 
-// Blocks of one tag, last to first, each replaced by what `visit` returns for it.
-template <typename Visit>
-QString replaceBlocksBackwards(const QString &body, const QList<TagBlock> &found, Visit visit)
+// Where each tag's rule stands in the reply's rules: the delegation, the proposal tags in the
+// builders' order, then these.
+enum FirstRule : qsizetype { delegationRule, firstProposalRule };
+qsizetype proposalRuleAt(qsizetype builder)
 {
-    QString text = body;
-    for (auto block = found.crbegin(); block != found.crend(); ++block)
-        text.replace(block->start, block->length(), visit(*block));
-    return text;
+    return firstProposalRule + builder;
+}
+enum LaterRule : qsizetype { taskTags, saveSkillOfferTags, editSkillTags, usedSkillTags, handoffTags };
+qsizetype laterRule(LaterRule rule)
+{
+    return firstProposalRule + builders().size() + rule;
+}
+
+const QList<ReplyTagBlocks::Rule> &rules()
+{
+    static const QList<ReplyTagBlocks::Rule> table = [] {
+        QList<ReplyTagBlocks::Rule> out{bareRule(QStringLiteral("delegation"))};
+        for (const ProposalTag &entry : builders())
+            out.append(proposalRule(entry.tag));
+        out += {looseRule(QStringLiteral("task")), looseRule(QStringLiteral("save_skill_offer")),
+                looseRule(QStringLiteral("edit_skill")), usedSkillRule(), projectHandoffRule()};
+        return out;
+    }();
+    return table;
 }
 
 // An opening "<tag" then `rest`, closed by "</tag>", in exact letter case or any.
@@ -89,73 +106,81 @@ QList<TagBlock> tagBlocks(const QString &text, const QString &tag, const QString
     return TagPatterns::blocks(text, opening, tag, cs);
 }
 
-QString handleDelegationTags(const QString &body, QList<Inserted> &inserted)
+// Every well-formed delegation becomes a draft, last tag first; true when one did.
+bool handleDelegationTags(ReplyTagBlocks &reply, QList<Inserted> &inserted)
 {
-    QList<Inserted> collected;
-    const QString text = replaceBlocksBackwards(
-        body, tagBlocks(body, QStringLiteral("delegation"), QStringLiteral(">"), Qt::CaseSensitive),
-        [&](const TagBlock &block) {
-            const std::optional<DraftPayload> draft
-                = draftFromDelegation(ActionTagGrammar::parseFields(block.inner(body)));
-            if (!draft)
-                return malformedDelegationLine;
-            const Outcome outcome = encoded(MessageKind::draft, *draft);
-            if (!outcome.isProposal())
-                return outcome.error;
-            collected.append({outcome.kind, outcome.payloadJSON, true});
-            return QString();
-        });
-    if (collected.isEmpty())
-        return text;
-    inserted += collected;
-    return stripDraftedMimicry(text);
+    const QList<Block> found = reply.blocks(delegationRule);
+    bool drafted = false;
+    for (auto block = found.crbegin(); block != found.crend(); ++block) {
+        const std::optional<DraftPayload> draft = draftFromDelegation(ActionTagGrammar::parseFields(block->inner));
+        if (!draft) {
+            reply.replace(*block, malformedDelegationLine);
+            continue;
+        }
+        const Outcome outcome = encoded(MessageKind::draft, *draft);
+        if (!outcome.isProposal()) {
+            reply.replace(*block, outcome.error);
+            continue;
+        }
+        inserted.append({outcome.kind, outcome.payloadJSON, true});
+        drafted = true;
+        reply.replace(*block, QString());
+    }
+    return drafted;
 }
 
 using Take = std::function<QString(const Outcome &)>;
 
-QString walkProposalBlocks(const ProposalTag &entry, const QString &body, const Take &take)
+void walkProposalBlocks(qsizetype builder, ReplyTagBlocks &reply, const Take &take)
 {
-    const QList<ProposalBlock> found = proposalBlocks(entry.tag, body);
-    QString text = body;
+    const ProposalTag &entry = builders()[builder];
+    const QList<Block> found = reply.blocks(proposalRuleAt(builder));
     for (auto block = found.crbegin(); block != found.crend(); ++block)
-        text.replace(block->block.start, block->block.length(), take(entry.build(block->fields)));
-    return text;
+        reply.replace(*block, take(entry.build(proposalFields(block->opening, block->inner))));
 }
 
-QString handlePersonalTaskTags(const QString &body, QList<Inserted> &inserted)
+void handlePersonalTaskTags(ReplyTagBlocks &reply, QList<Inserted> &inserted)
 {
-    return replaceBlocksBackwards(
-        body,
-        TagPatterns::blocks(body, looseOpening(QStringLiteral("task")), QStringLiteral("task"), Qt::CaseInsensitive),
-        [&](const TagBlock &block) {
-            const TagFields fields = ActionTagGrammar::parseFields(block.inner(body));
-            PersonalTaskPayload task;
-            task.ask = field(fields, "ask");
-            if (task.ask.isEmpty())
-                return QString();
-            const QString due = field(fields, "due_iso");
-            if (!due.isEmpty())
-                task.dueAt = ChatDateCoding::date(due);
-            const Outcome outcome = encoded(MessageKind::personalTask, task);
-            if (outcome.isProposal())
-                inserted.append({outcome.kind, outcome.payloadJSON, true});
-            return QString();
-        });
+    const QList<Block> found = reply.blocks(laterRule(taskTags));
+    for (auto block = found.crbegin(); block != found.crend(); ++block) {
+        reply.replace(*block, QString());
+        const TagFields fields = ActionTagGrammar::parseFields(block->inner);
+        PersonalTaskPayload task;
+        task.ask = field(fields, "ask");
+        if (task.ask.isEmpty())
+            continue;
+        const QString due = field(fields, "due_iso");
+        if (!due.isEmpty())
+            task.dueAt = ChatDateCoding::date(due);
+        const Outcome outcome = encoded(MessageKind::personalTask, task);
+        if (outcome.isProposal())
+            inserted.append({outcome.kind, outcome.payloadJSON, true});
+    }
 }
 
-std::optional<TagFields> takeFirstBlock(QString &body, const QString &tag)
+// Every block of the rule taken out of the reply, in text order.
+QList<Block> takeAll(ReplyTagBlocks &reply, qsizetype rule)
 {
-    const std::optional<QString> inner = takeFirstBlockInner(body, tag);
-    if (!inner)
+    const QList<Block> found = reply.blocks(rule);
+    for (const Block &block : found)
+        reply.replace(block, QString());
+    return found;
+}
+
+// The fields of the first block; every block of the rule leaves the reply.
+std::optional<TagFields> takeFirstBlock(ReplyTagBlocks &reply, LaterRule rule)
+{
+    const QList<Block> found = takeAll(reply, laterRule(rule));
+    if (found.isEmpty())
         return std::nullopt;
-    return ActionTagGrammar::parseFields(*inner);
+    return ActionTagGrammar::parseFields(found.first().inner);
 }
 
-QString handleSaveSkillOfferTags(QString body, QList<Inserted> &inserted, const std::optional<Context> &context)
+void handleSaveSkillOfferTags(ReplyTagBlocks &reply, QList<Inserted> &inserted, const std::optional<Context> &context)
 {
-    const std::optional<TagFields> fields = takeFirstBlock(body, QStringLiteral("save_skill_offer"));
+    const std::optional<TagFields> fields = takeFirstBlock(reply, saveSkillOfferTags);
     if (!fields)
-        return body;
+        return;
     SaveSkillProposalPayload offer;
     offer.reason = field(*fields, "reason");
     offer.sourceSessionId = context ? context->sessionId : QString();
@@ -163,30 +188,31 @@ QString handleSaveSkillOfferTags(QString body, QList<Inserted> &inserted, const 
     const Outcome outcome = encoded(MessageKind::saveSkillProposal, offer);
     if (outcome.isProposal())
         inserted.append({outcome.kind, outcome.payloadJSON, true});
-    return body;
 }
 
-QString handleEditSkillTags(QString body, QList<Inserted> &inserted, const std::optional<Context> &context)
+void handleEditSkillTags(ReplyTagBlocks &reply, QList<Inserted> &inserted, const std::optional<Context> &context)
 {
-    const std::optional<TagFields> fields = takeFirstBlock(body, QStringLiteral("edit_skill"));
+    const std::optional<TagFields> fields = takeFirstBlock(reply, editSkillTags);
     if (!fields)
-        return body;
+        return;
     const std::optional<SaveSkillProposalPayload> edit
         = editSkillProposal(*fields, context ? context->sessionId : QString());
     if (!edit)
-        return body;
+        return;
     const Outcome outcome = encoded(MessageKind::saveSkillProposal, *edit);
     if (outcome.isProposal())
         inserted.append({outcome.kind, outcome.payloadJSON, true});
-    return body;
 }
 
-QString handleUsedSkillTags(QString body, std::optional<QString> &name)
+// The first non-blank name or id of the rule's tags; every tag leaves the reply.
+std::optional<QString> takeFirstCaptured(ReplyTagBlocks &reply, LaterRule rule)
 {
-    const QStringList names = takeUsedSkillNames(body);
-    if (!names.isEmpty())
-        name = names.first();
-    return body;
+    std::optional<QString> first;
+    for (const Block &block : takeAll(reply, laterRule(rule))) {
+        if (const QString captured = block.opening.captured(1).trimmed(); !captured.isEmpty() && !first)
+            first = captured;
+    }
+    return first;
 }
 
 } // namespace
@@ -216,16 +242,6 @@ std::optional<DraftPayload> draftFromDelegation(const TagFields &fields)
     if (fields.value(QStringLiteral("placeholder_unfilled")) == QLatin1String("true"))
         draft.placeholderUnfilled = true;
     return draft;
-}
-
-std::optional<QString> takeFirstBlockInner(QString &body, const QString &tag)
-{
-    const QList<TagBlock> found = TagPatterns::blocks(body, looseOpening(tag), tag, Qt::CaseInsensitive);
-    if (found.isEmpty())
-        return std::nullopt;
-    const QString inner = found.first().inner(body).toString();
-    body = TagPatterns::replaced(body, found, QString());
-    return inner;
 }
 
 std::optional<SaveSkillProposalPayload> editSkillProposal(const TagFields &fields, const QString &sessionId)
@@ -261,32 +277,6 @@ QRegularExpression usedSkillPattern()
     return TagPatterns::anyCase(QStringLiteral(R"re(<used_skill\s+name\s*=\s*["']([^"']+)["']\s*/?>)re"));
 }
 
-QStringList takeUsedSkillNames(QString &body)
-{
-    const QRegularExpression pattern = usedSkillPattern();
-    if (!pattern.isValid())
-        return {};
-    const QList<QRegularExpressionMatch> found = TagPatterns::allMatches(pattern, body);
-    QStringList names;
-    for (const QRegularExpressionMatch &match : found) {
-        if (const QString name = match.captured(1).trimmed(); !name.isEmpty())
-            names.append(name);
-    }
-    for (auto match = found.crbegin(); match != found.crend(); ++match)
-        body.remove(match->capturedStart(0), match->capturedLength(0));
-    return names;
-}
-
-QList<ProposalBlock> proposalBlocks(const QString &tag, const QString &body)
-{
-    if (!body.contains(QStringLiteral("</") + tag + u'>'))
-        return {};
-    QList<ProposalBlock> out;
-    for (const TagBlock &block : TagPatterns::blocks(body, proposalOpening(tag), tag, Qt::CaseSensitive))
-        out.append({block, proposalFields(block.opening, block.inner(body))});
-    return out;
-}
-
 QRegularExpression proposalOpening(const QString &tag)
 {
     return TagPatterns::cached(u'<' + tag + QStringLiteral(R"((?:\s+([^>]*))?>)"));
@@ -301,15 +291,6 @@ TagFields proposalFields(const QRegularExpressionMatch &opening, QStringView inn
             fields.insert(it.key(), it.value());
     }
     return fields;
-}
-
-QString walkProposalTag(const QString &tag, const QString &body, const Take &take)
-{
-    for (const ProposalTag &entry : builders()) {
-        if (entry.tag == tag)
-            return walkProposalBlocks(entry, body, take);
-    }
-    return body;
 }
 
 QString rewriteEmailDelegationsToGmail(const QString &body)
@@ -352,27 +333,68 @@ QString stripDraftedMimicry(const QString &text)
     return out.trimmed();
 }
 
+ReplyTagBlocks::Rule bareRule(const QString &tag)
+{
+    return {tag, {}, TagPatterns::cached(u'<' + tag + u'>')};
+}
+
+ReplyTagBlocks::Rule looseRule(const QString &tag)
+{
+    return {tag, {}, looseOpening(tag), true, Qt::CaseInsensitive};
+}
+
+ReplyTagBlocks::Rule proposalRule(const QString &tag)
+{
+    return {tag, {}, proposalOpening(tag)};
+}
+
+ReplyTagBlocks::Rule usedSkillRule()
+{
+    return {QStringLiteral("used_skill"),
+            {},
+            usedSkillPattern(),
+            false,
+            Qt::CaseSensitive,
+            ReplyTagBlocks::Reach::firstCloseOrWhole};
+}
+
+ReplyTagBlocks::Rule projectHandoffRule()
+{
+    return {QStringLiteral("project_handoff"),
+            {QStringLiteral("log_handoff")},
+            ProjectHandoffTag::pattern(),
+            false,
+            Qt::CaseSensitive,
+            ReplyTagBlocks::Reach::whole};
+}
+
 Result intercept(const QString &body, Phase phase, const std::optional<Context> &context)
 {
     Result result;
-    QString text = rewriteEmailDelegationsToGmail(Utf16::replacingLoneSurrogates(body));
-    text = handleDelegationTags(text, result.inserted);
+    const QString input = Utf16::replacingLoneSurrogates(body);
+    // Every pass acts on a tag: a reply without "<" comes back as it is.
+    if (!input.contains(u'<')) {
+        result.rewrittenBody = input;
+        return result;
+    }
+    ReplyTagBlocks reply(rewriteEmailDelegationsToGmail(input), rules());
+    // The mimicry cut reflows the whole text (and trims it): what follows reads the result.
+    if (handleDelegationTags(reply, result.inserted))
+        reply = ReplyTagBlocks(stripDraftedMimicry(reply.text()), rules());
     const Take insert = [&](const Outcome &outcome) {
         if (!outcome.isProposal())
             return outcome.error;
         result.inserted.append({outcome.kind, outcome.payloadJSON, true});
         return QString();
     };
-    for (const ProposalTag &entry : builders())
-        text = walkProposalBlocks(entry, text, insert);
-    text = handlePersonalTaskTags(text, result.inserted);
-    text = handleSaveSkillOfferTags(text, result.inserted, context);
-    text = handleEditSkillTags(text, result.inserted, context);
-    text = handleUsedSkillTags(text, result.usedSkillName);
-    const ProjectHandoffTag::Extracted handoff = ProjectHandoffTag::extract(text);
-    text = handoff.stripped;
-    if (!handoff.ids.isEmpty())
-        result.projectHandoffId = handoff.ids.first();
+    for (qsizetype builder = 0; builder < builders().size(); ++builder)
+        walkProposalBlocks(builder, reply, insert);
+    handlePersonalTaskTags(reply, result.inserted);
+    handleSaveSkillOfferTags(reply, result.inserted, context);
+    handleEditSkillTags(reply, result.inserted, context);
+    result.usedSkillName = takeFirstCaptured(reply, usedSkillTags);
+    result.projectHandoffId = takeFirstCaptured(reply, handoffTags);
+    QString text = reply.text();
     if (phase == Phase::terminal)
         text = ActionTagGrammar::stripOrphanTagOpenings(text).text;
     result.rewrittenBody = text;

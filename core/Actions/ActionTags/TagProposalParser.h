@@ -5,6 +5,7 @@
 // this is for callers that hold a reply and no chat.
 
 #include "core/Actions/ActionTags/ProposalBuilders.h"
+#include "core/Actions/ActionTags/ReplyTagBlocks.h"
 #include "core/Actions/ActionTags/TagPatterns.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/SaveSkillProposalPayload.h"
@@ -43,16 +44,6 @@ struct Result
     bool operator==(const Result &) const = default;
 };
 
-// One block of a proposal tag with its fields: the child elements, then the attributes of the
-// opening that no element names.
-struct ProposalBlock
-{
-    TagPatterns::TagBlock block;
-    TagFields fields;
-};
-
-// Every block of `tag` ("<tag>" or "<tag attributes>", exact letter case, to "</tag>"), in text order.
-QList<ProposalBlock> proposalBlocks(const QString &tag, const QString &body);
 // The opening of a proposal tag's block; group 1 is its attribute text.
 QRegularExpression proposalOpening(const QString &tag);
 // A proposal block's fields from its opening (proposalOpening) and its inner text.
@@ -63,24 +54,25 @@ QRegularExpression looseOpening(const QString &tag);
 // A used_skill tag, whole; group 1 is the name.
 QRegularExpression usedSkillPattern();
 
-// Every block of a proposal tag ("<tag>" or "<tag attributes>", exact letter case, to "</tag>"), last
-// to first, replaced by what `take` returns for its builder's outcome. The builder sees the child
-// elements, then the attributes of the opening that no element names. A tag the core builds no
-// proposal for comes back untouched.
-QString walkProposalTag(const QString &tag, const QString &body, const std::function<QString(const Outcome &)> &take);
+// How a reply's tags are found (ReplyTagBlocks), here and in the application's interceptor:
+// "<tag>" to "</tag>" in exact letter case;
+ReplyTagBlocks::Rule bareRule(const QString &tag);
+// a loose opening to its closing, both in any letter case;
+ReplyTagBlocks::Rule looseRule(const QString &tag);
+// a proposal tag's block;
+ReplyTagBlocks::Rule proposalRule(const QString &tag);
+// a used_skill tag, whose name may hold a ">";
+ReplyTagBlocks::Rule usedSkillRule();
+// a project (or log) hand-off, with the closing that may follow it.
+ReplyTagBlocks::Rule projectHandoffRule();
 
 inline const QString malformedDelegationLine
     = QStringLiteral("_✗ Couldn't read delegation tag — missing channel or recipient_");
 // A delegation's draft; none when the channel names no thread channel or to or body is empty.
 std::optional<DraftPayload> draftFromDelegation(const TagFields &fields);
-// The inner text of the first block of `tag` (opening "<tag" + word boundary, any letter case), with
-// every block of it taken out of `body`; none when there is none.
-std::optional<QString> takeFirstBlockInner(QString &body, const QString &tag);
 // An edit_skill tag's card for the session; none without skill_id or without both name and
 // instructions.
 std::optional<SaveSkillProposalPayload> editSkillProposal(const TagFields &fields, const QString &sessionId);
-// The non-blank names of every used_skill tag in text order, every tag taken out of `body`.
-QStringList takeUsedSkillNames(QString &body);
 
 Result intercept(const QString &body, Phase phase, const std::optional<Context> &context = std::nullopt);
 

@@ -315,6 +315,34 @@ TEST_F(ApprovalRequestCardTest, AManyItemCardBuildsTheRowsInViewAndKeepsItsHeigh
     }
 }
 
+// Items are read as their rows are built; what the card counts and hands over still covers them all.
+TEST_F(ApprovalRequestCardTest, TheCountsAndTheApprovalCoverRowsNeverBuilt)
+{
+    QList<Item> items = manyItems(3000);
+    items[2999].decision = Decision::approved;
+    items[1500].decision = Decision::skipped;
+    makeScrolled(request(items));
+    ASSERT_LT(builtRows(*card), 100);
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("2/3000 APPROVED"));
+    EXPECT_EQ(card->confirmButton()->text(), QStringLiteral("Approve 2"));
+
+    // The last row (built for Backtab) is edited; the rest go as they are, for the view model to keep.
+    click(card->rowButton(QStringLiteral("i2999"), QStringLiteral("open")));
+    auto *email = card->findChild<QLineEdit *>(QStringLiteral("approvalField:i2999:Email"));
+    ASSERT_TRUE(email);
+    email->selectAll();
+    QTest::keyClicks(email, QStringLiteral("last@new.org"));
+    click(card->confirmButton());
+    ASSERT_EQ(actions.callsNamed(QStringLiteral("submitApproval")).size(), 1);
+    const ApprovalCardRules::Edits handed = actions.approvalEdits.last();
+    EXPECT_EQ(handed.keys(), QList<QString>{QStringLiteral("i2999")});
+    EXPECT_LT(builtRows(*card), 100);
+
+    items[1500].decision = Decision::approved;
+    publish(request(items));
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("3/3000 APPROVED"));
+}
+
 TEST_F(ApprovalRequestCardTest, ADecisionRedrawsTheCardAtTheHeightItHad)
 {
     // Every seventh title wraps: rows measured before the redraw are not all of one height.

@@ -117,6 +117,80 @@ TEST(TagProposalParser, WalkOrderTable)
     }
 }
 
+// The reply is read once and every pass takes its blocks from that reading: where passes meet
+// (tags side by side, two kinds interleaved, one inside another, openings left unclosed, tags
+// shown as code or quoted, text with lone surrogates), the text and the cards come out in order.
+TEST(TagProposalParser, PassesMeetingInOneReplyTable)
+{
+    struct Case
+    {
+        const char *name;
+        QString body;
+        QList<MessageKind> kinds;
+        QString rewritten;
+        QStringList inOrder; // a text each card's payload holds, card by card
+    };
+    const auto slack = [](const char *body) {
+        return QStringLiteral("<slack><to>U1</to><body>%1</body></slack>").arg(QLatin1String(body));
+    };
+    const QString lone = QString(QChar(0xD800));
+    const QString replaced = QString(QChar(0xFFFD));
+    const std::vector<Case> cases = {
+        {"side by side, the last first",
+         calendarTag("one") + calendarTag("two"),
+         {MessageKind::calendarProposal, MessageKind::calendarProposal},
+         "",
+         {"two", "one"}},
+        {"two kinds interleaved",
+         "1" + slack("s1") + "2" + calendarTag("c1") + "3" + slack("s2") + "4" + calendarTag("c2") + "5",
+         {MessageKind::calendarProposal, MessageKind::calendarProposal, MessageKind::slackProposal,
+          MessageKind::slackProposal},
+         "12345",
+         {"c2", "c1", "s2", "s1"}},
+        {"a tag inside another's block is taken out of it first",
+         "<gmail><to>a@b.c</to><body>see " + calendarTag("inner") + "</body></gmail>",
+         {MessageKind::calendarProposal, MessageKind::emailProposal},
+         "",
+         {"inner", "see"}},
+        {"an opening left unclosed before a closed tag",
+         "a<slack><to>U1</to>" + calendarTag("after"),
+         {MessageKind::calendarProposal},
+         "a",
+         {"after"}},
+        {"a closing before any opening stays",
+         "</slack>x" + slack("s"),
+         {MessageKind::slackProposal},
+         "</slack>x",
+         {"s"}},
+        {"a refused delegation's line, then a later pass",
+         "<delegation><channel>slack</channel><body>hi</body></delegation>" + slack("s"),
+         {MessageKind::slackProposal},
+         "_✗ Couldn't read delegation tag — missing channel or recipient_",
+         {"s"}},
+        {"a tag shown as code stays text",
+         "`" + slack("s") + "` and " + calendarTag("c"),
+         {MessageKind::calendarProposal},
+         "`" + slack("s") + "` and ",
+         {"c"}},
+        {"a quoted tag stays text", "> " + slack("s") + "\n\nok", {}, "> " + slack("s") + "\n\nok", {}},
+        {"a used skill shown as code stays text", "`<used_skill name=\"x\"/>`", {}, "`<used_skill name=\"x\"/>`", {}},
+        {"lone surrogates around the tags",
+         lone + slack("s") + lone + "x",
+         {MessageKind::slackProposal},
+         replaced + replaced + "x",
+         {"s"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = intercept(c.body, Phase::terminal);
+        EXPECT_EQ(kinds(result), c.kinds);
+        EXPECT_EQ(result.rewrittenBody, c.rewritten);
+        ASSERT_EQ(result.inserted.size(), c.inOrder.size());
+        for (qsizetype i = 0; i < c.inOrder.size(); ++i)
+            EXPECT_TRUE(result.inserted[i].payloadJSON.contains(c.inOrder[i].toUtf8())) << i;
+    }
+}
+
 TEST(TagProposalParser, PlanTagsBecomeTheirCardsOrLeaveTheirLines)
 {
     struct Case
