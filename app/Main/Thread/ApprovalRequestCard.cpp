@@ -23,6 +23,9 @@ namespace quillstead {
 
 namespace {
 
+const QString unreadableItems = QStringLiteral(
+    "Some of these items couldn't be read, so nothing can be approved here. Ask Ondi to send them again.");
+
 using Decision = ApprovalRequestPayload::Decision;
 
 QString rowButtonName(const QString &itemId, const QString &which)
@@ -104,7 +107,7 @@ void ApprovalRequestCard::confirm()
 {
     const std::shared_ptr<const ApprovalRequestItems> items = reading();
     if (!free() || !items || items->request().status != ProposalStatus::pending
-        || !hasItemDecided(items->counted(), Decision::approved))
+        || !hasItemDecided(items->counted(), Decision::approved) || !readsWhole(*items))
         return;
     m_inFlight = true;
     const QPointer<ApprovalRequestCard> self(this);
@@ -121,9 +124,20 @@ void ApprovalRequestCard::toggleExpand(const QString &itemId)
     redraw();
 }
 
+bool ApprovalRequestCard::readsWhole(const ApprovalRequestItems &items)
+{
+    if (items.readsWhole())
+        return true;
+    // Said on the card, not lost: the press would change nothing that is stored.
+    m_unreadable = true;
+    redraw();
+    return false;
+}
+
 void ApprovalRequestCard::decide(const QString &itemId, Decision decision)
 {
-    if (!free())
+    const std::shared_ptr<const ApprovalRequestItems> items = reading();
+    if (!free() || !items || !readsWhole(*items))
         return;
     std::optional<QHash<QString, QString>> typed;
     if (const auto found = m_edits.constFind(itemId); found != m_edits.cend())
@@ -133,7 +147,8 @@ void ApprovalRequestCard::decide(const QString &itemId, Decision decision)
 
 void ApprovalRequestCard::approveAll()
 {
-    if (free())
+    const std::shared_ptr<const ApprovalRequestItems> items = reading();
+    if (free() && items && readsWhole(*items))
         actions()->approveAllApprovalItems(m_message.id, m_edits);
 }
 
@@ -178,6 +193,11 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
     column->addWidget(m_rows);
     if (request->errorMessage && !request->errorMessage->isEmpty())
         column->addWidget(CardStatusRow::failed(*request->errorMessage, content));
+    if (m_unreadable) {
+        column->addWidget(CardStatusRow::failed(unreadableItems, content));
+        body->addWidget(content);
+        return;
+    }
     if (QWidget *row = CardStatusRow::forStatus(
             status,
             CardStatusRow::endRows(QStringLiteral("Handing off\u2026"), ApprovalCardRules::appliedSummary(*request)),

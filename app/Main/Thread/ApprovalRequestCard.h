@@ -69,6 +69,8 @@ private:
     std::shared_ptr<const ApprovalRequestItems> reading() const;
     // No confirm runs and the view model runs nothing for this message.
     bool free() const;
+    // Reads every item before a press counts; when one cannot be read, the card says so instead.
+    bool readsWhole(const ApprovalRequestItems &items);
     void buildRowOf(const QString &itemId) const;
     QWidget *itemRow(const ApprovalRequestPayload::Item &item, bool editable, QWidget *parent);
     // The row's shape worked out from its item (read here) when `read`, or when it was measured before.
@@ -90,6 +92,7 @@ private:
     std::vector<DrawnRow> m_drawn;
     mutable QByteArray m_readFrom;
     mutable std::shared_ptr<const ApprovalRequestItems> m_reading;
+    bool m_unreadable = false;
 };
 
 } // namespace quillstead

@@ -136,10 +136,22 @@ const ApprovalRequestItems::Item &ApprovalRequestItems::item(qsizetype index) co
     if (!slot) {
         const Span span = m_spans.at(std::size_t(index));
         slot = ProposalPayloadKinds::decodeAs<Item>(m_payload.sliced(span.begin, span.end - span.begin));
-        if (!slot)
+        if (!slot) {
+            m_refused = true;
             slot = Item{QString(QLatin1StringView(span.id)), {}, std::nullopt, {}, m_counted.items.at(index).decision};
+        }
     }
     return *slot;
+}
+
+bool ApprovalRequestItems::readsWhole() const
+{
+    if (!m_whole) {
+        for (qsizetype index = 0; index < count(); ++index)
+            item(index);
+        m_whole = !m_refused;
+    }
+    return *m_whole;
 }
 
 } // namespace quillstead

@@ -38,6 +38,9 @@ public:
     // Read when first asked. One that the outline passed and the decoder refuses stands as its id
     // and decision alone.
     const Item &item(qsizetype index) const;
+    // Every item read (once): false when the decoder refuses one, which the view model's own reading
+    // of the stored payload would refuse too, so that a decision on it would go nowhere.
+    bool readsWhole() const;
 
 private:
     struct Span
@@ -57,6 +60,8 @@ private:
     ApprovalRequestPayload m_counted;
     std::vector<Span> m_spans; // empty when every item was read at once
     mutable std::vector<std::optional<Item>> m_items;
+    mutable bool m_refused = false;
+    mutable std::optional<bool> m_whole;
 };
 
 } // namespace quillstead

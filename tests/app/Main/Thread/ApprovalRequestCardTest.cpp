@@ -455,6 +455,33 @@ TEST_F(ApprovalRequestCardTest, TabAndBacktabWalkEveryRowInOrderAndBringItIntoVi
     EXPECT_EQ(card->height(), estimated);
 }
 
+// An item only its row reads may be one the stored payload's reader refuses: a press then would change
+// nothing stored, so the card says the items could not be read instead of taking the press.
+TEST_F(ApprovalRequestCardTest, APressOnABatchWithAnItemThatCannotBeReadSaysSoAndHandsNothingOver)
+{
+    make(request({item(QStringLiteral("a"), Decision::approved), item(QStringLiteral("b"))}));
+    QByteArray broken = card->message().payload.value();
+    // The second item's field loses its value: the outline still finds the item, the decoder refuses it.
+    const qsizetype at = broken.lastIndexOf(R"("value":)");
+    ASSERT_GT(at, 0);
+    broken.replace(at, 8, R"("worth":)");
+    ASSERT_FALSE(ProposalPayloadKinds::decodeAs<ApprovalRequestPayload>(broken));
+    card->setMessage(withRawPayload(card->message(), broken), {});
+    for (const char *press : {"approveAll", "confirm"}) {
+        QAbstractButton *button = qstrcmp(press, "approveAll") == 0
+            ? static_cast<QAbstractButton *>(card->approveAllButton())
+            : card->confirmButton();
+        if (!button)
+            continue;
+        click(button);
+    }
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("approveAll")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("submitApproval")).isEmpty());
+    const QWidget *said = card->findChild<QWidget *>(QStringLiteral("cardStatusFailed"));
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(labelTexts(*said, QStringLiteral("statusText")).value(0).contains(QStringLiteral("couldn't be read")));
+}
+
 TEST_F(ApprovalRequestCardTest, DiscardedFailedAndUnreadableLooks)
 {
     make(request({item(QStringLiteral("a"), Decision::skipped)}, ProposalStatus::rejected));
