@@ -84,6 +84,17 @@ void PortalGlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
     }
 }
 
+QString PortalGlobalKeySource::desktopTrigger(quint32 owner, quint32 id) const
+{
+    const auto registration = m_registrations.find({owner, id});
+    if (registration == m_registrations.end())
+        return {};
+    const auto group = m_groups.find(registration->second.group);
+    if (group == m_groups.end() || !group->second.session || !group->second.triggersRead)
+        return {};
+    return group->second.session->triggerDescription(registration->second.shortcut.id);
+}
+
 void PortalGlobalKeySource::sampleKey(Keysym, std::function<void(std::optional<bool>)> answer)
 {
     answerUnsampled(std::move(answer));
@@ -133,6 +144,7 @@ PortalShortcuts &PortalGlobalKeySource::sessionOf(const QString &name)
     connect(session, &PortalShortcuts::triggersChanged, this, [this, name] {
         m_groups[name].triggersRead = true;
         updateAvailability();
+        Q_EMIT triggersChanged();
     });
     connect(session, &PortalShortcuts::activated, this,
             [this, name](const QString &shortcutId) { onActivated(name, shortcutId); });

@@ -32,6 +32,7 @@ public:
     void sampleKey(Keysym key, std::function<void(std::optional<bool>)> answer) override;
     void setKeyMonitored(Keysym, bool) override { }
     bool grabsModifierKeys() const override { return true; }
+    QString desktopTrigger(quint32 owner, quint32 id) const override;
     Kind kind() const override { return Kind::portal; }
 
     // The session token of a group: the application's own for the unnamed group, whose session

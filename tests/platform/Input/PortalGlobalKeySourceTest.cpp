@@ -262,6 +262,26 @@ TEST_F(PortalGlobalKeySourceOnPrivateBus, AKeyTheDesktopGaveNoTriggerReadsAsUnas
     EXPECT_EQ(desk.answer(holds, 3), GlobalKeySource::ok) << "the session serves the other keys";
 }
 
+TEST_F(PortalGlobalKeySourceOnPrivateBus, WhatTheDesktopSaysTriggersAKeyIsReadAfterBindingAndWhenTheUserReassignsIt)
+{
+    Desktop desk(QStringLiteral("keys-reassigned"));
+    int told = 0;
+    QObject::connect(&desk.keys, &GlobalKeySource::triggersChanged, [&] { ++told; });
+    EXPECT_EQ(desk.keys.desktopTrigger(holds, 1), QString()) << "nothing bound yet";
+    ASSERT_TRUE(desk.holdKeysAnswered());
+    ASSERT_TRUE(settles([&] { return desk.keys.desktopTrigger(holds, 1) == QStringLiteral("F5"); }));
+    EXPECT_EQ(desk.keys.desktopTrigger(holds, 3), QStringLiteral("Right Alt"));
+    EXPECT_GE(told, 1);
+
+    const int before = told;
+    desk.portal.triggers["talk:F5"] = QStringLiteral("F9");
+    desk.portal.sendShortcutsChanged(desk.portal.sessionOf(holdToken));
+    ASSERT_TRUE(settles([&] { return desk.keys.desktopTrigger(holds, 1) == QStringLiteral("F9"); }));
+    EXPECT_GT(told, before);
+    EXPECT_EQ(desk.keys.desktopTrigger(holds, 3), QStringLiteral("Right Alt")) << "the other key is unchanged";
+    EXPECT_EQ(desk.keys.desktopTrigger(holds, 99), QString()) << "no such registration";
+}
+
 TEST_F(PortalGlobalKeySourceOnPrivateBus, OnlyDescribedKeysThatHaveATriggerBecomeShortcuts)
 {
     Desktop desk(QStringLiteral("keys-trial"));
