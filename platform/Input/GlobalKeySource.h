@@ -50,6 +50,8 @@ public:
         // Keys that come and go while others are held have a group of their own: the desktop may
         // make a group's keys again (ending their holds) whenever one of them changes.
         QString group;
+        // What the desktop's list names the group's keys under ("Ondi"); empty: the group's own name.
+        QString listedUnder;
         bool operator==(const HotKeyDescription &) const = default;
     };
     // Which source create() makes (kindFor: by Qt's platform name and whether WAYLAND_DISPLAY is set).

@@ -1,9 +1,11 @@
 #include "platform/Input/PortalGlobalKeySource.h"
 
 #include "core/Services/Diagnostics/Logger.h"
+#include "platform/Input/KdeShortcutList.h"
 #include "platform/Input/PortalTriggers.h"
 
 #include <QDBusConnection>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -144,6 +146,7 @@ PortalShortcuts &PortalGlobalKeySource::sessionOf(const QString &name)
     connect(session, &PortalShortcuts::triggersChanged, this, [this, name] {
         m_groups[name].triggersRead = true;
         updateAvailability();
+        tidyDesktopList(name);
         Q_EMIT triggersChanged();
     });
     connect(session, &PortalShortcuts::activated, this,
@@ -151,6 +154,26 @@ PortalShortcuts &PortalGlobalKeySource::sessionOf(const QString &name)
     connect(session, &PortalShortcuts::deactivated, this,
             [this, name](const QString &shortcutId) { onDeactivated(name, shortcutId); });
     return *session;
+}
+
+void PortalGlobalKeySource::tidyDesktopList(const QString &group)
+{
+    // Ids name their key: each key once bound stays in KDE's list unless taken out.
+    QStringList current;
+    QString description;
+    QString name;
+    for (const auto &[key, registration] : m_registrations) {
+        if (registration.group != group || current.contains(registration.shortcut.id))
+            continue;
+        current << registration.shortcut.id;
+        if (description.isEmpty())
+            description = registration.shortcut.description;
+        if (const auto described = m_descriptions.find(key); name.isEmpty() && described != m_descriptions.end())
+            name = described->second.listedUnder;
+    }
+    if (name.isEmpty())
+        name = sessionTokenOf(group);
+    KdeShortcutList::tidy(QDBusConnection::sessionBus(), sessionTokenOf(group), current, name, description);
 }
 
 void PortalGlobalKeySource::answerWaiting(const QString &group)

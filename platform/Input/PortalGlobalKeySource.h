@@ -66,6 +66,7 @@ private:
     void applyChanges();
     PortalShortcuts &sessionOf(const QString &group);
     void answerWaiting(const QString &group);
+    void tidyDesktopList(const QString &group);
     void onActivated(const QString &group, const QString &shortcutId);
     void onDeactivated(const QString &group, const QString &shortcutId);
     void updateAvailability();

@@ -40,6 +40,18 @@ def clipboard(*arguments):
     return subprocess.run(["wl-paste", *arguments], capture_output=True, timeout=10)
 
 
+def kde_component():
+    """KDE's list entry of the hold keys (kglobalaccel): its name and its shortcut ids."""
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def call(interface, method, argument):
+        return bus.call_sync("org.kde.kglobalaccel", "/component/quillstead", interface, method,
+                             GLib.Variant("(s)", (argument,)), None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    name = call("org.freedesktop.DBus.Properties", "GetAll", "org.kde.kglobalaccel.Component")["friendlyName"]
+    return name, sorted(call("org.kde.kglobalaccel.Component", "shortcutNames", "default"))
+
+
 def dictated_transcripts(j):
     """The transcripts the stand-in was asked to clean up, in order."""
     return [json.loads(r["body"]).get("transcript", "") for r in j.standin.requests()
@@ -74,6 +86,8 @@ def walk(j, server):
         j.app.wait_log("grabbed", timeout=30)
         j.app.wait_log("setGlobalKeys: Global keys: Desktop portal — Available", timeout=30)
         j.tree.wait_text(r"hold Right Alt", within=main, timeout=20)
+        wanted = ("Ondi", ["dictate:ALT+F8", "dictate:F8", "talk:Alt_R"])
+        wait_until("KDE's list naming Ondi's keys and no others", lambda: kde_component() == wanted, timeout=10)
 
     def panel_showing(text):
         def probe():

@@ -134,8 +134,12 @@ void HotkeyService::syncGrabs(const KeyChord &assistantKey, const KeyChord &dict
             registrations.push_back({{}, false});
         // The assistant key's entry is "talk": desktops keep the user's edits under that name.
         const GlobalKeySource::HotKeyDescription description = mode == HotkeyMode::command
-            ? GlobalKeySource::HotKeyDescription{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}}
-            : GlobalKeySource::HotKeyDescription{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}};
+            ? GlobalKeySource::HotKeyDescription{QStringLiteral("talk"),
+                                                 QStringLiteral("Hold to talk to Ondi"),
+                                                 {},
+                                                 QStringLiteral("Ondi")}
+            : GlobalKeySource::HotKeyDescription{
+                QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}, QStringLiteral("Ondi")};
         for (const auto &[modifiers, optionHeld] : registrations) {
             m_describedIds.emplace(mode, id); // the first: the key as bound, without the Alt twin
             m_grabRefs.push_back(id);

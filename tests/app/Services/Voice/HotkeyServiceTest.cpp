@@ -276,8 +276,8 @@ TEST_F(HotkeyServiceTest, OnASourceThatGrabsModifierKeysAModifierAloneIsOneGrabA
     start(61, 97); // Right Alt; F6
     EXPECT_EQ(keys.registered, (std::vector<Reg>{{sig, 1, rightAlt, {}}, {sig, 2, f6, {}}, {sig, 3, f6, alt}}));
     using Description = GlobalKeySource::HotKeyDescription;
-    const Description talk{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}};
-    const Description dictate{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}};
+    const Description talk{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}, QStringLiteral("Ondi")};
+    const Description dictate{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}, QStringLiteral("Ondi")};
     EXPECT_EQ(keys.descriptions,
               (std::map<std::pair<quint32, quint32>, Description>{
                   {{sig, 1}, talk}, {{sig, 2}, dictate}, {{sig, 3}, dictate}}));
