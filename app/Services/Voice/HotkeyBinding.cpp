@@ -7,14 +7,20 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
 
+#include <functional>
+
 namespace quillstead {
 
 namespace {
 
-KeyChord readBinding(Defaults &defaults, const QString &key, KeyChord fallback)
+// The desktop is asked only when nothing stored decodes: reading it compiles the keyboard layout.
+KeyChord readBinding(Defaults &defaults, const QString &key, HotkeyMode mode,
+                     const std::function<const HoldKeyReach::Desktop &()> &desktop)
 {
     // An absent key reads as 0, which does not decode.
-    return HotkeyKeySpec::decodeStored(defaults.integer(key).value_or(0)).value_or(fallback);
+    if (const auto stored = HotkeyKeySpec::decodeStored(defaults.integer(key).value_or(0)))
+        return *stored;
+    return HotkeyBinding::defaultFor(mode, desktop());
 }
 
 } // namespace
@@ -24,17 +30,19 @@ HotkeyBinding::HotkeyBinding(Defaults &defaults, UserSettingsStore &settings, QO
     : QObject(parent)
     , m_defaults(&defaults)
     , m_settings(&settings)
-    , m_keyCode(readBinding(defaults, defaultsKey, defaultFor(HotkeyMode::command, desktop)))
-    , m_dictationKeyCode(readBinding(defaults, dictationDefaultsKey, defaultFor(HotkeyMode::dictation, desktop)))
+    , m_keyCode(readBinding(
+          defaults, defaultsKey, HotkeyMode::command, [&desktop]() -> const auto & { return desktop; }))
+    , m_dictationKeyCode(readBinding(
+          defaults, dictationDefaultsKey, HotkeyMode::dictation, [&desktop]() -> const auto & { return desktop; }))
 {
 }
 
 HotkeyBinding::HotkeyBinding(Defaults *defaults, UserSettingsStore *settings)
     : m_defaults(defaults)
     , m_settings(settings)
-    , m_keyCode(readBinding(this->defaults(), defaultsKey, defaultFor(HotkeyMode::command, HoldKeyReach::current())))
-    , m_dictationKeyCode(readBinding(this->defaults(), dictationDefaultsKey,
-                                     defaultFor(HotkeyMode::dictation, HoldKeyReach::current())))
+    , m_keyCode(readBinding(this->defaults(), defaultsKey, HotkeyMode::command, &HoldKeyReach::current))
+    , m_dictationKeyCode(
+          readBinding(this->defaults(), dictationDefaultsKey, HotkeyMode::dictation, &HoldKeyReach::current))
 {
 }
 
