@@ -52,6 +52,15 @@ def kde_component():
     return name, sorted(call("org.kde.kglobalaccel.Component", "shortcutNames", "default"))
 
 
+def reassign_in_kde(shortcut_id, text, qt_key):
+    """As KDE's shortcut settings do for another program's shortcut: the key of one of Ondi's entries changed."""
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel", "setForeignShortcut",
+                  GLib.Variant("(asai)", (["quillstead", shortcut_id, "Ondi", text], [qt_key])), None,
+                  Gio.DBusCallFlags.NONE, 5000, None)
+
+
 def dictated_transcripts(j):
     """The transcripts the stand-in was asked to clean up, in order."""
     return [json.loads(r["body"]).get("transcript", "") for r in j.standin.requests()
@@ -148,6 +157,11 @@ def walk(j, server):
                        lambda: clipboard("--type", "image/png").stdout == IMAGE, timeout=10, interval=0.2)
     finally:
         target.stop()
+
+    with j.step("the assistant key changed to F9 in KDE's shortcut settings: the window names F9"):
+        reassign_in_kde("talk:Alt_R", "Hold to talk to Ondi", 0x01000038)  # Qt's F9
+        j.app.wait_log("command key: the desktop triggers it with F9 — named F9", timeout=20)
+        j.tree.wait_text(r"hold F9", within=main, timeout=20)
 
 if __name__ == "__main__":
     sys.exit(journey.run("journey_wayland", sound.with_sound(walk), standin_args=("--dictation-ending", ENDING),
