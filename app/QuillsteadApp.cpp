@@ -330,10 +330,17 @@ int runQuillstead(int argc, char **argv)
     const auto feedGlobalKeys
         = [&coordinator, &globalKeys, &hotkeySettings, desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP")] {
               PermissionsService &permissions = coordinator.permissions();
-              permissions.setGlobalKeys({globalKeys->kind(), globalKeys->availability(), desktop});
+              GlobalKeysState state{globalKeys->kind(), globalKeys->availability(), desktop, {}};
+              const HotkeyBinding &binding = HotkeyBinding::shared();
+              for (const HotkeyMode mode : {HotkeyMode::command, HotkeyMode::dictation}) {
+                  if (const auto why = binding.unreachable(mode, HoldKeyReach::current()))
+                      state.unreachable.push_back({binding.label(mode), *why});
+              }
+              permissions.setGlobalKeys(state);
               hotkeySettings.permissions = &permissions;
           };
     QObject::connect(globalKeys.get(), &GlobalKeySource::availabilityChanged, &coordinator, feedGlobalKeys);
+    QObject::connect(&HotkeyBinding::shared(), &HotkeyBinding::labelChanged, &coordinator, feedGlobalKeys);
     settingsServices.calendar = &EventKitService::shared();
     SharedInstance<SettingsPanelServices>::ScopedOverride registeredSettingsServices(&settingsServices);
 

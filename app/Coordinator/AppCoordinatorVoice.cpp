@@ -297,6 +297,7 @@ void AppCoordinator::beginVoiceCapture(TurnSource source, TurnKind kind, VoiceEn
     turn.currentVoiceEntry = entry;
     if (kind == TurnKind::dictation) {
         setPhase(CoordinatorPhase::dictating());
+        m_services.dictation->prepareInsertion();
         m_services.hud->showDictationListening(turn.pendingRevisionTarget.has_value());
     } else {
         setPhase(CoordinatorPhase::recording());

@@ -34,25 +34,21 @@ private:
     bool m_said = false;
 };
 
-// The labels are the bindings' own, and follow their changes.
+// The labels are the bindings' (the desktop's name for a key where it gives one), and follow their changes.
 class NullVoiceServices final : public VoiceServices
 {
 public:
     NullVoiceServices()
     {
         HotkeyBinding &binding = HotkeyBinding::shared();
-        QObject::connect(&binding, &HotkeyBinding::keyCodeChanged, &m_context, [this](const KeyChord &keyCode) {
-            if (onHotkeyLabelChanged)
-                onHotkeyLabelChanged(HotkeyKeySpec::label(keyCode));
+        QObject::connect(&binding, &HotkeyBinding::labelChanged, &m_context, [this, &binding](HotkeyMode mode) {
+            const auto &changed = mode == HotkeyMode::dictation ? onDictationKeyLabelChanged : onHotkeyLabelChanged;
+            if (changed)
+                changed(binding.label(mode));
         });
-        QObject::connect(&binding, &HotkeyBinding::dictationKeyCodeChanged, &m_context,
-                         [this](const KeyChord &keyCode) {
-                             if (onDictationKeyLabelChanged)
-                                 onDictationKeyLabelChanged(HotkeyKeySpec::label(keyCode));
-                         });
     }
-    QString hotkeyLabel() override { return HotkeyKeySpec::label(HotkeyBinding::shared().keyCode()); }
-    QString dictationKeyLabel() override { return HotkeyKeySpec::label(HotkeyBinding::shared().dictationKeyCode()); }
+    QString hotkeyLabel() override { return HotkeyBinding::shared().label(HotkeyMode::command); }
+    QString dictationKeyLabel() override { return HotkeyBinding::shared().label(HotkeyMode::dictation); }
     void wireHotkey() override { m_hotkey.say("wireHotkey: global hot keys not built yet — nothing wired"); }
     void wireWearable() override { m_wearable.say("wireOmi: wearable not built yet — nothing wired"); }
     void discardCapture(TurnSource) override { m_capture.say("voice: recorder not built yet — nothing to discard"); }

@@ -104,6 +104,8 @@ public:
     virtual std::optional<QString> frontApplicationId() = 0;
     virtual QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() = 0;
     virtual QCoro::Task<TextInsertOutcome> insert(QString text) = 0;
+    // A dictation began: what inserts its words gets ready while the person speaks.
+    virtual void prepareInsertion() { }
     virtual QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement) = 0;
     // The focused field after an insertion, and reads of that field for the correction watch.
     virtual QCoro::Task<std::optional<TextInserter::FieldSnapshot>> snapshot() = 0;

@@ -26,6 +26,7 @@ public:
     std::optional<QString> frontApplicationId() override;
     QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() override;
     QCoro::Task<TextInsertOutcome> insert(QString text) override;
+    void prepareInsertion() override { m_inserter.prepare(); }
     QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement) override;
     QCoro::Task<std::optional<TextInserter::FieldSnapshot>> snapshot() override;
     DictationFieldProbe probe(const TextInserter::FieldSnapshot &field) override;

@@ -57,7 +57,7 @@ HudView::HudView(HudState &state, DictationSettings &dictation, HotkeyBinding &b
         if (m_card)
             m_card->setLevel(m_state.level());
     });
-    connect(&m_binding, &HotkeyBinding::keyCodeChanged, this, [this] {
+    connect(&m_binding, &HotkeyBinding::labelChanged, this, [this] {
         if (m_card)
             m_card->setKeyCapLabel(keyCapLabel());
     });
@@ -66,7 +66,7 @@ HudView::HudView(HudState &state, DictationSettings &dictation, HotkeyBinding &b
 
 QString HudView::keyCapLabel() const
 {
-    return HotkeyHints::keycap(HotkeyKeySpec::label(m_binding.keyCode()));
+    return HotkeyHints::keycap(m_binding.label(HotkeyMode::command));
 }
 
 void HudView::setSlackDirectory(std::shared_ptr<SlackDirectorySource> directory)

@@ -176,6 +176,7 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
             m_dictTracker->start(code);
         refresh();
     });
+    connect(m_services.binding, &HotkeyBinding::labelChanged, this, &AskOndiScreen::refresh);
     refresh();
 }
 
@@ -375,8 +376,7 @@ QString AskOndiScreen::statusText() const
 {
     if (m_phase == 2) {
         if (m_dictTracker->held())
-            return QStringLiteral("Holding ")
-                + HotkeyHints::keycap(HotkeyKeySpec::label(m_services.binding->dictationKeyCode()))
+            return QStringLiteral("Holding ") + HotkeyHints::keycap(m_services.binding->label(HotkeyMode::dictation))
                 + QStringLiteral(" · typing by voice");
         if (dictDone())
             return QStringLiteral("Done — works in any app, any text field");
@@ -538,8 +538,8 @@ void AskOndiScreen::refresh()
     const bool verbatim = m_services.host->verbatimOnly();
     const KeyChord askCode = m_services.binding->keyCode();
     const KeyChord dictCode = m_services.binding->dictationKeyCode();
-    const QString askLabel = HotkeyKeySpec::label(askCode);
-    const QString dictLabel = HotkeyKeySpec::label(dictCode);
+    const QString askLabel = m_services.binding->label(HotkeyMode::command);
+    const QString dictLabel = m_services.binding->label(HotkeyMode::dictation);
 
     const bool two = m_phase == 2;
     const QString plain = two ? QStringLiteral("Dictation.") : QStringLiteral("Ask Ondi.");

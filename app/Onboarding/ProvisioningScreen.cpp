@@ -33,7 +33,7 @@ ProvisioningScreen::ProvisioningScreen(OnboardingScreenFlow &flow, const Instanc
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     connect(m_model, &ProvisioningModel::changed, this, &ProvisioningScreen::render);
-    connect(&HotkeyBinding::shared(), &HotkeyBinding::keyCodeChanged, this, &ProvisioningScreen::render);
+    connect(&HotkeyBinding::shared(), &HotkeyBinding::labelChanged, this, &ProvisioningScreen::render);
     connect(m_view, &ProvisioningView::retryRequested, m_model, &ProvisioningModel::retry);
     connect(m_view, &ProvisioningView::contactSupportRequested, this, [this] {
         if (const std::optional<QUrl> mail = m_model->supportMailURL())
@@ -57,8 +57,7 @@ void ProvisioningScreen::hideEvent(QHideEvent *event)
 void ProvisioningScreen::render()
 {
     m_view->setState({m_model->statusText(), m_model->error(), m_model->activeIdx(), m_model->elapsed(),
-                      HotkeyKeySpec::label(HotkeyBinding::shared().keyCode()), m_flow.stepCount(),
-                      m_model->timedOut()});
+                      HotkeyBinding::shared().label(HotkeyMode::command), m_flow.stepCount(), m_model->timedOut()});
 }
 
 } // namespace quillstead

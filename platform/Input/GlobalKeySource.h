@@ -50,6 +50,8 @@ public:
         // Keys that come and go while others are held have a group of their own: the desktop may
         // make a group's keys again (ending their holds) whenever one of them changes.
         QString group;
+        // What the desktop's list names the group's keys under ("Ondi"); empty: the group's own name.
+        QString listedUnder;
         bool operator==(const HotKeyDescription &) const = default;
     };
     // Which source create() makes (kindFor: by Qt's platform name and whether WAYLAND_DISPLAY is set).
@@ -80,6 +82,10 @@ public:
     // Whether a modifier key alone (Right Alt) is taken by registerHotKey; otherwise it is followed
     // on the modifier feed only.
     virtual bool grabsModifierKeys() const { return false; }
+    // What the desktop says triggers a registration ("F9") where the desktop binds the keys itself and
+    // the user may reassign them there; empty when it says nothing. triggersChanged tells when it may
+    // read otherwise.
+    virtual QString desktopTrigger(quint32 /*owner*/, quint32 /*id*/) const { return {}; }
     // Which source this is: the X11 grabs, the desktop portal's shortcuts, or neither.
     virtual Kind kind() const { return Kind::none; }
 
@@ -101,6 +107,7 @@ Q_SIGNALS:
     void hotKey(quint32 owner, quint32 id, bool pressed);
     void grabAnswered(quint32 owner, quint32 id, int status);
     void availabilityChanged(quillstead::GlobalKeySource::Availability availability);
+    void triggersChanged();
 
 protected:
     // The registrations wished for now, by owner and id: a number for each, so that answers and

@@ -161,6 +161,14 @@ std::shared_ptr<const KeyboardLayout> KeyboardLayout::compile(const KeyboardLayo
             ++counted[keysym];
     }
     auto made = std::make_shared<KeyboardLayout>();
+    // evdev's KEY_RIGHTALT, as xkb numbers it.
+    constexpr xkb_keycode_t rightAlt = 100 + 8;
+    for (xkb_layout_index_t group = 0; group < xkb_keymap_num_layouts_for_key(keymap.get(), rightAlt); ++group) {
+        const xkb_keysym_t *syms = nullptr;
+        if (xkb_keymap_key_get_syms_by_level(keymap.get(), rightAlt, group, 0, &syms) == 1
+            && (syms[0] == XKB_KEY_ISO_Level3_Shift || syms[0] == XKB_KEY_Mode_switch))
+            made->m_rightAltIsAltGr = true;
+    }
     for (const auto &[keysym, inLayouts] : counted)
         if (inLayouts == layouts)
             made->m_typeable.insert(keysym);

@@ -46,9 +46,13 @@ public:
     bool types(quint32 keysym) const { return m_typeable.count(keysym) > 0; }
     // Whether every character of the text is typeable.
     bool typesAll(const QString &text) const;
+    // Whether the Right Alt key is AltGr (level three) in one of the listed layouts (de, fr, es…): it
+    // then types characters and is never Right Alt to a grab or a shortcut.
+    bool rightAltIsAltGr() const { return m_rightAltIsAltGr; }
 
 private:
     std::unordered_set<quint32> m_typeable;
+    bool m_rightAltIsAltGr = false;
 };
 
 } // namespace quillstead

@@ -1,9 +1,11 @@
 #include "platform/Input/PortalGlobalKeySource.h"
 
 #include "core/Services/Diagnostics/Logger.h"
+#include "platform/Input/KdeShortcutList.h"
 #include "platform/Input/PortalTriggers.h"
 
 #include <QDBusConnection>
+#include <QStringList>
 
 #include <algorithm>
 #include <vector>
@@ -84,6 +86,17 @@ void PortalGlobalKeySource::unregisterHotKey(quint32 owner, quint32 id)
     }
 }
 
+QString PortalGlobalKeySource::desktopTrigger(quint32 owner, quint32 id) const
+{
+    const auto registration = m_registrations.find({owner, id});
+    if (registration == m_registrations.end())
+        return {};
+    const auto group = m_groups.find(registration->second.group);
+    if (group == m_groups.end() || !group->second.session || !group->second.triggersRead)
+        return {};
+    return group->second.session->triggerDescription(registration->second.shortcut.id);
+}
+
 void PortalGlobalKeySource::sampleKey(Keysym, std::function<void(std::optional<bool>)> answer)
 {
     answerUnsampled(std::move(answer));
@@ -133,12 +146,34 @@ PortalShortcuts &PortalGlobalKeySource::sessionOf(const QString &name)
     connect(session, &PortalShortcuts::triggersChanged, this, [this, name] {
         m_groups[name].triggersRead = true;
         updateAvailability();
+        tidyDesktopList(name);
+        Q_EMIT triggersChanged();
     });
     connect(session, &PortalShortcuts::activated, this,
             [this, name](const QString &shortcutId) { onActivated(name, shortcutId); });
     connect(session, &PortalShortcuts::deactivated, this,
             [this, name](const QString &shortcutId) { onDeactivated(name, shortcutId); });
     return *session;
+}
+
+void PortalGlobalKeySource::tidyDesktopList(const QString &group)
+{
+    // Ids name their key: each key once bound stays in KDE's list unless taken out.
+    QStringList current;
+    QString description;
+    QString name;
+    for (const auto &[key, registration] : m_registrations) {
+        if (registration.group != group || current.contains(registration.shortcut.id))
+            continue;
+        current << registration.shortcut.id;
+        if (description.isEmpty())
+            description = registration.shortcut.description;
+        if (const auto described = m_descriptions.find(key); name.isEmpty() && described != m_descriptions.end())
+            name = described->second.listedUnder;
+    }
+    if (name.isEmpty())
+        name = sessionTokenOf(group);
+    KdeShortcutList::tidy(QDBusConnection::sessionBus(), sessionTokenOf(group), current, name, description);
 }
 
 void PortalGlobalKeySource::answerWaiting(const QString &group)

@@ -32,6 +32,7 @@ public:
     void sampleKey(Keysym key, std::function<void(std::optional<bool>)> answer) override;
     void setKeyMonitored(Keysym, bool) override { }
     bool grabsModifierKeys() const override { return true; }
+    QString desktopTrigger(quint32 owner, quint32 id) const override;
     Kind kind() const override { return Kind::portal; }
 
     // The session token of a group: the application's own for the unnamed group, whose session
@@ -65,6 +66,7 @@ private:
     void applyChanges();
     PortalShortcuts &sessionOf(const QString &group);
     void answerWaiting(const QString &group);
+    void tidyDesktopList(const QString &group);
     void onActivated(const QString &group, const QString &shortcutId);
     void onDeactivated(const QString &group, const QString &shortcutId);
     void updateAvailability();

@@ -19,8 +19,10 @@ PortalSyntheticKeys::PortalSyntheticKeys(QDBusConnection bus, KeyboardLayoutName
 {
     QObject::connect(m_keyboard.get(), &PortalKeyboard::stateChanged, m_keyboard.get(),
                      [this](PortalKeyboard::State state) {
+                         // The settle runs from the session's start, not from the first keys: a
+                         // session started ahead (prepare) has settled by the time they come.
                          if (state == PortalKeyboard::State::ready)
-                             m_newSession = true;
+                             m_settledAtMs = m_clock.monotonicMs() + newSessionSettle.count();
                      });
 }
 
@@ -64,11 +66,18 @@ QCoro::Task<bool> PortalSyntheticKeys::session()
                   int(m_keyboard->state()));
         co_return false;
     }
-    if (m_newSession) {
-        co_await m_clock.sleep(newSessionSettle);
-        m_newSession = false;
-    }
+    if (const qint64 left = m_settledAtMs.value_or(0) - m_clock.monotonicMs(); left > 0)
+        co_await m_clock.sleep(std::chrono::milliseconds(left));
     co_return m_keyboard->state() == State::ready;
+}
+
+void PortalSyntheticKeys::prepare()
+{
+    using State = PortalKeyboard::State;
+    if (canPost() && m_keyboard->state() != State::ready && m_keyboard->state() != State::starting) {
+        qCInfo(Log::app, "portal keys: remote keyboard asked for ahead of the dictation's words");
+        m_keyboard->start();
+    }
 }
 
 QCoro::Task<bool> PortalSyntheticKeys::send(std::vector<Key> keys)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "platform/Input/KeyboardLayout.h"
 #include "platform/Input/SyntheticKeys.h"
 
@@ -29,6 +31,8 @@ public:
     // Until the portal says it has no remote keyboard or the user refused one.
     bool canPost() const override;
     bool canType(const QString &text) const override;
+    // Starts the session, and its settle, ahead of the first keys.
+    void prepare() override;
     QCoro::Task<bool> type(QString text) override;
     QCoro::Task<bool> paste(PasteChord chord) override;
     QCoro::Task<bool> selectLeft(int count) override;
@@ -64,8 +68,8 @@ private:
     mutable bool m_layoutCompiled = false;
     Clock &m_clock;
     std::function<void(bool)> m_selfTyping;
-    bool m_newSession = true; // no key sent since the session became ready
-    int m_sending = 0;        // calls between their first key and the end of their settle
+    std::optional<qint64> m_settledAtMs; // when the session's first keys may go; none before it is ready
+    int m_sending = 0;                   // calls between their first key and the end of their settle
 };
 
 } // namespace quillstead

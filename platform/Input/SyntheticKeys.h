@@ -24,6 +24,9 @@ public:
     virtual bool canPost() const = 0;
     // Whether type() can post every character of the text; text it cannot is pasted instead.
     virtual bool canType(const QString &) const { return true; }
+    // Keys are about to be needed (a dictation began): what takes time to set up starts now, so the
+    // typing that follows need not wait for it.
+    virtual void prepare() { }
     // Types the text character by character; false at the first key that cannot be posted.
     virtual QCoro::Task<bool> type(QString text) = 0;
     virtual QCoro::Task<bool> paste(PasteChord chord) = 0;

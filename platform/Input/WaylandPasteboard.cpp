@@ -10,13 +10,16 @@ namespace quillstead {
 
 namespace {
 
-const QString textType = QStringLiteral("text/plain;charset=utf-8");
+bool isUtf8Text(const QString &type)
+{
+    return type.compare(WaylandPasteboard::textType, Qt::CaseInsensitive) == 0 || type == QLatin1String("UTF8_STRING");
+}
 
 // Runs on the worker. wl-copy returns once the selection is set (it serves it from a child of its
 // own), so a paste chord sent after it pastes this text.
-bool copy(const QString &program, const QString &text, bool primary)
+bool copy(const QString &program, const QString &type, const QByteArray &bytes, bool primary)
 {
-    QStringList arguments{QStringLiteral("--type"), textType};
+    QStringList arguments{QStringLiteral("--type"), type};
     if (primary)
         arguments << QStringLiteral("--primary");
     QProcess process;
@@ -28,7 +31,7 @@ bool copy(const QString &program, const QString &text, bool primary)
         qCWarning(Log::app, "wayland clipboard: %s did not start", qPrintable(program));
         return false;
     }
-    process.write(text.toUtf8());
+    process.write(bytes);
     process.closeWriteChannel();
     if (!process.waitForFinished(WaylandPasteboard::programWaitMs)) {
         qCWarning(Log::app, "wayland clipboard: %s did not finish; stopped", qPrintable(program));
@@ -42,15 +45,18 @@ bool copy(const QString &program, const QString &text, bool primary)
     return ok;
 }
 
-// The clipboard's text; nothing when it holds none (or no text offered as UTF-8).
-std::optional<QString> pasted(const QString &program)
+bool copy(const QString &program, const QString &text, bool primary)
 {
-    if (program.isEmpty())
-        return std::nullopt;
+    return copy(program, WaylandPasteboard::textType, text.toUtf8(), primary);
+}
+
+// wl-paste's standard output; nothing when it fails (an empty clipboard, no compositor).
+std::optional<QByteArray> pasteOutput(const QString &program, const QStringList &arguments)
+{
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(program, {QStringLiteral("--no-newline"), QStringLiteral("--type"), textType});
+    process.start(program, arguments);
     if (!process.waitForFinished(WaylandPasteboard::programWaitMs)) {
         process.kill();
         process.waitForFinished(WaylandPasteboard::programWaitMs);
@@ -58,7 +64,27 @@ std::optional<QString> pasted(const QString &program)
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return std::nullopt;
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return process.readAllStandardOutput();
+}
+
+// The clipboard's contents under the type that keeps them; nothing when it holds none.
+std::optional<WaylandPasteboard::Contents> pasted(const QString &program)
+{
+    if (program.isEmpty())
+        return std::nullopt;
+    const std::optional<QByteArray> listed = pasteOutput(program, {QStringLiteral("--list-types")});
+    if (!listed)
+        return std::nullopt;
+    const QStringList offered = QString::fromUtf8(*listed).split(u'\n', Qt::SkipEmptyParts);
+    const std::optional<QString> type = WaylandPasteboard::typeToKeep(offered);
+    if (!type)
+        return std::nullopt;
+    const std::optional<QByteArray> bytes
+        = pasteOutput(program, {QStringLiteral("--no-newline"), QStringLiteral("--type"), *type});
+    if (!bytes)
+        return std::nullopt;
+    // wl-copy offers the text aliases with UTF-8 text: one name keeps them all.
+    return WaylandPasteboard::Contents{isUtf8Text(*type) ? WaylandPasteboard::textType : *type, *bytes};
 }
 
 } // namespace
@@ -110,7 +136,7 @@ QCoro::Task<bool> WaylandPasteboard::placeForPaste(QString text)
     }
     struct Outcome
     {
-        std::optional<QString> previous;
+        std::optional<Contents> previous;
         bool copied = false;
     };
     std::function<Outcome()> work = [copyProgram = m_copyProgram, pasteProgram = m_pasteProgram, text] {
@@ -123,7 +149,9 @@ QCoro::Task<bool> WaylandPasteboard::placeForPaste(QString text)
     if (!outcome.copied)
         co_return false;
     // Text placed by an earlier paste and never restored is ours, not the user's.
-    if (!(outcome.previous && m_placed && *outcome.previous == *m_placed))
+    const bool ours = outcome.previous && m_placed && outcome.previous->type == textType
+        && outcome.previous->bytes == m_placed->toUtf8();
+    if (!ours)
         m_saved = outcome.previous;
     m_placed = text;
     m_text = text;
@@ -132,12 +160,30 @@ QCoro::Task<bool> WaylandPasteboard::placeForPaste(QString text)
 
 void WaylandPasteboard::restoreAfterPaste()
 {
-    const std::optional<QString> saved = std::exchange(m_saved, std::nullopt);
+    std::optional<Contents> saved = std::exchange(m_saved, std::nullopt);
     m_placed.reset();
     if (!saved)
         return;
-    m_text = *saved;
-    copyLater(*saved, false);
+    m_text = saved->type == textType ? QString::fromUtf8(saved->bytes) : QString();
+    m_worker.start(
+        [program = m_copyProgram, saved = std::move(*saved)] { copy(program, saved.type, saved.bytes, false); });
+}
+
+std::optional<QString> WaylandPasteboard::typeToKeep(const QStringList &offered)
+{
+    if (offered.isEmpty())
+        return std::nullopt;
+    // wl-copy offers UTF-8 text under every text alias too; any other single type it offers alone, so
+    // rich text beside plain text goes back as the plain text, and an image as the image.
+    for (const QString &type : offered) {
+        if (isUtf8Text(type))
+            return type;
+    }
+    for (const QString &type : offered) {
+        if (type.startsWith(QLatin1String("image/")))
+            return type;
+    }
+    return offered.first();
 }
 
 } // namespace quillstead

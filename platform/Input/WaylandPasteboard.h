@@ -2,6 +2,8 @@
 
 #include "platform/Input/SyntheticKeys.h"
 
+#include <QByteArray>
+#include <QStringList>
 #include <QThreadPool>
 
 #include <optional>
@@ -22,7 +24,7 @@ public:
     bool reachable() const override { return canSet(); }
 
     void setText(const QString &text) override;
-    // Keeps the clipboard's text first, for restoreAfterPaste().
+    // Keeps the clipboard's contents first (text, an image, any type: typeToKeep), for restoreAfterPaste().
     QCoro::Task<bool> placeForPaste(QString text) override;
     void restoreAfterPaste() override;
     // What this program last put there: reading the compositor's clipboard takes a process.
@@ -34,6 +36,17 @@ public:
 
     // How long one program may take.
     static constexpr int programWaitMs = 3000;
+    static inline const QString textType = QStringLiteral("text/plain;charset=utf-8");
+
+    // What the clipboard held, under one of the types it was offered as.
+    struct Contents
+    {
+        QString type;
+        QByteArray bytes;
+    };
+    // The offered type whose bytes, offered again alone, keep what the user copied: UTF-8 text where
+    // the clipboard has it, else an image, else the first type listed; none for an empty clipboard.
+    static std::optional<QString> typeToKeep(const QStringList &offered);
 
 private:
     void copyLater(const QString &text, bool primary);
@@ -43,7 +56,7 @@ private:
     QThreadPool m_worker; // one thread: the programs run in the order they were asked for
     QString m_text;
     std::optional<QString> m_placed; // set for a paste and not yet restored
-    std::optional<QString> m_saved;  // the user's text from before it
+    std::optional<Contents> m_saved; // the user's clipboard from before it
 };
 
 } // namespace quillstead

@@ -1,12 +1,16 @@
-"""Wayland: the application on a headless KWin, its keys given by the desktop's global shortcuts portal. The
-assistant key (Right Alt) held in the compositor while the microphone says a sentence: the words show in the
-thread; Escape over the held key cancels the turn. The dictation key held with a Wayland text field focused:
-the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks (pasted). KDE's
-shortcuts take no Super key alone, so the dictation key is one a user there would choose: F8.
+"""Wayland: the application on a headless KWin, its keys given by the desktop's global shortcuts portal, with the
+keys a person who never chose one gets there. The assistant key (Right Alt on this US layout) held in the
+compositor while the microphone says a sentence: the words show in the thread; Escape over the held key cancels
+the turn. KDE never fires Super alone, so the dictation key is F8 by default: held with a Wayland text field
+focused, the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks (pasted),
+and the image that was on the clipboard is there again afterwards. Prints the time from each key's release to
+the words shown beside the bare recogniser's decode of the same audio.
 
     /usr/bin/python3 tests/journeys/journey_wayland.py --build-dir build
 """
 
+import json
+import subprocess
 import sys
 import time
 
@@ -19,15 +23,48 @@ from desktop import wait_until
 from journey_voice import chats_sent, shows, words_pattern
 
 ASSISTANT_KEY = "Alt_R"
-# KDE's global shortcuts take no Super key alone, and a hold key on Ctrl takes the Ctrl of every paste
-# chord: the user has chosen F8 to dictate (its key code).
+# The product's dictation key under KDE, which never fires Super alone.
 DICTATION_KEY = "F8"
-DICTATION_KEY_CODE = 100
 ASK = sound.SENTENCES["voice"]
 CANCELLED = sound.SENTENCES["dinner"]
 SAID = sound.SENTENCES["dictation"]
 # What the stand-in's clean-up ends every dictation with: é, à and € are on no US keyboard.
 ENDING = " — à bientôt, 5 €"
+# What the person had copied before dictating: an image, offered under its own type only.
+IMAGE = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
+                      "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201d6a8"
+                      "a4b80000000049454e44ae426082")
+
+
+def clipboard(*arguments):
+    return subprocess.run(["wl-paste", *arguments], capture_output=True, timeout=10)
+
+
+def kde_component():
+    """KDE's list entry of the hold keys (kglobalaccel): its name and its shortcut ids."""
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def call(interface, method, argument):
+        return bus.call_sync("org.kde.kglobalaccel", "/component/quillstead", interface, method,
+                             GLib.Variant("(s)", (argument,)), None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+    name = call("org.freedesktop.DBus.Properties", "GetAll", "org.kde.kglobalaccel.Component")["friendlyName"]
+    return name, sorted(call("org.kde.kglobalaccel.Component", "shortcutNames", "default"))
+
+
+def reassign_in_kde(shortcut_id, text, qt_key):
+    """As KDE's shortcut settings do for another program's shortcut: the key of one of Ondi's entries changed."""
+    from gi.repository import Gio, GLib
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.kde.kglobalaccel", "/kglobalaccel", "org.kde.KGlobalAccel", "setForeignShortcut",
+                  GLib.Variant("(asai)", (["quillstead", shortcut_id, "Ondi", text], [qt_key])), None,
+                  Gio.DBusCallFlags.NONE, 5000, None)
+
+
+def dictated_transcripts(j):
+    """The transcripts the stand-in was asked to clean up, in order."""
+    return [json.loads(r["body"]).get("transcript", "") for r in j.standin.requests()
+            if r["method"] == "POST" and r["path"] == "/chat/dictation"]
 
 
 class WaylandTypingTarget(targets.TypingTarget):
@@ -53,6 +90,14 @@ def walk(j, server):
         content = j.tree.find(role="layered pane", within=main, timeout=30)
         j.app.wait_log("global keys: the desktop portal", timeout=30)
 
+    with j.step("the keys are ones KDE delivers, and the window names them"):
+        j.app.wait_log("dictation key: Right Super never reaches Ondi on this desktop — F8 by default", timeout=10)
+        j.app.wait_log("grabbed", timeout=30)
+        j.app.wait_log("setGlobalKeys: Global keys: Desktop portal — Available", timeout=30)
+        j.tree.wait_text(r"hold Right Alt", within=main, timeout=20)
+        wanted = ("Ondi", ["dictate:ALT+F8", "dictate:F8", "talk:Alt_R"])
+        wait_until("KDE's list naming Ondi's keys and no others", lambda: kde_component() == wanted, timeout=10)
+
     def panel_showing(text):
         def probe():
             return next((w for w in j.tree.windows() if w != main and shows(w, text)), None)
@@ -60,11 +105,17 @@ def walk(j, server):
 
     ask = sound.speak(ASK, folder, "ask")
     with j.step("holding Right Alt in the compositor, the panel listens while the microphone speaks"):
-        sound.say_holding(server, ASSISTANT_KEY, ask, f"{folder}/ask-heard.wav",
-                          when_held=panel_showing(r"^LISTENING$"), keyboard=keyboard)
+        ask_held = sound.say_holding(server, ASSISTANT_KEY, ask, f"{folder}/ask-heard.wav",
+                                     when_held=panel_showing(r"^LISTENING$"), keyboard=keyboard)
 
     with j.step("released: the words show in the thread"):
+        held = ask_held
         j.tree.wait_text(words_pattern(ASK), within=content, timeout=60)
+        shown_at = time.monotonic()
+        bare = sound.decode(held.heard, j.build_dir)
+        print(f"wayland: from the assistant key's release to the words in the thread: "
+              f"{(shown_at - held.released_at) * 1000:.0f} ms; the bare recogniser decodes the "
+              f"{bare.audio_seconds:.2f} s heard in {bare.decode_ms:.0f} ms", flush=True)
         j.check(any(all(w in b.lower() for w in ASK.key_words) for b in chats_sent(j)),
                 "the stand-in was not asked about the spoken words")
 
@@ -82,20 +133,36 @@ def walk(j, server):
     # Open past the step, so that its screenshot shows what arrived.
     target = WaylandTypingTarget(j.build_dir).start()
     try:
-        with j.step("dictated into a Wayland text field: the words arrive, with characters a US keyboard lacks"):
+        with j.step("dictated into a Wayland text field: exactly the words and their ending, the image back after"):
+            subprocess.run(["wl-copy", "--type", "image/png"], input=IMAGE, check=True, timeout=10)
             target.focus()
-            sound.say_holding(server, DICTATION_KEY, said, f"{folder}/dictation-heard.wav",
-                              when_held=panel_showing(r"^DICTATING$"), keyboard=keyboard)
+            held = sound.say_holding(server, DICTATION_KEY, said, f"{folder}/dictation-heard.wav",
+                                     when_held=panel_showing(r"^DICTATING$"), keyboard=keyboard)
             try:
                 wait_until("the dictated words and their ending in the field",
                            lambda: SAID.is_heard_in(target.arrived()) and target.arrived().endswith(ENDING),
-                           timeout=60, interval=0.05)
+                           timeout=60, interval=0.02)
+                arrived_at = time.monotonic()
             finally:
                 print(f"wayland: the field reads {target.field()!r}", flush=True)
+            bare = sound.decode(held.heard, j.build_dir)
+            print(f"wayland: from the dictation key's release to the words in the field: "
+                  f"{(arrived_at - held.released_at) * 1000:.0f} ms; the bare recogniser decodes the "
+                  f"{bare.audio_seconds:.2f} s heard in {bare.decode_ms:.0f} ms", flush=True)
+            transcripts = dictated_transcripts(j)
+            j.check(len(transcripts) == 1, f"the stand-in cleaned up {len(transcripts)} dictations")
+            expected = target.initial + transcripts[-1] + ENDING
+            j.check(target.field() == expected, f"the field reads {target.field()!r}, not {expected!r}")
+            wait_until("the image back on the clipboard",
+                       lambda: clipboard("--type", "image/png").stdout == IMAGE, timeout=10, interval=0.2)
     finally:
         target.stop()
 
+    with j.step("the assistant key changed to F9 in KDE's shortcut settings: the window names F9"):
+        reassign_in_kde("talk:Alt_R", "Hold to talk to Ondi", 0x01000038)  # Qt's F9
+        j.app.wait_log("command key: the desktop triggers it with F9 — named F9", timeout=20)
+        j.tree.wait_text(r"hold F9", within=main, timeout=20)
+
 if __name__ == "__main__":
     sys.exit(journey.run("journey_wayland", sound.with_sound(walk), standin_args=("--dictation-ending", ENDING),
-                         desktop_class=wayland.WaylandDesktop, check_tools=wayland.check_tools,
-                         settings={"Quillstead.hotkey.dictationKeyCode": DICTATION_KEY_CODE}))
+                         desktop_class=wayland.WaylandDesktop, check_tools=wayland.check_tools))

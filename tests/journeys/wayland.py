@@ -32,7 +32,7 @@ def check_tools():
         skip(f"{', '.join(os.path.basename(tool) for tool in missing)} not installed")
     if not os.path.exists("/usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so"):
         skip("qt6-wayland is not installed")
-    desktop.check_tools(display_tools=("convert", "dbus-update-activation-environment"))
+    desktop.check_tools(display_tools=("convert", "dbus-update-activation-environment", "wl-copy", "wl-paste"))
 
 
 class WaylandDesktop(Desktop):

@@ -71,6 +71,14 @@ public:
         descriptions[{owner, id}] = description;
     }
     bool grabsModifierKeys() const override { return grabsModifiers; }
+    // What the desktop says triggers each registration, by owner and id (desktopRenamed tells).
+    std::map<std::pair<quint32, quint32>, QString> triggers;
+    QString desktopTrigger(quint32 owner, quint32 id) const override
+    {
+        const auto found = triggers.find({owner, id});
+        return found == triggers.end() ? QString() : found->second;
+    }
+    void desktopRenamed() { Q_EMIT triggersChanged(); }
     void unregisterHotKey(quint32 owner, quint32 id) override
     {
         noteUnregistered(owner, id);

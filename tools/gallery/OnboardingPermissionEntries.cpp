@@ -89,6 +89,13 @@ void registerOnboardingPermissionViews(GalleryRegistry &registry)
         registry.add(QStringLiteral("onboarding-permissions"), QString::fromLatin1(state.name), kScreenWidth,
                      [facts] { return permissions(facts); });
     }
+    PermissionFacts altGr = granted;
+    altGr.globalKeys = {GlobalKeysState::Source::portal,
+                        GlobalKeysState::Availability::available,
+                        QStringLiteral("KDE"),
+                        {{QStringLiteral("Right Alt"), HoldKeyReach::Why::rightAltIsAltGr}}};
+    registry.add(QStringLiteral("onboarding-permissions"), QStringLiteral("keys-altgr"), kScreenWidth,
+                 [altGr] { return permissions(altGr); });
 
     registry.add(QStringLiteral("imessage-permissions-sheet"), QStringLiteral("this-computer"),
                  IMessagePermissionsSheetView::sheetWidth, [] {

@@ -175,6 +175,13 @@ void registerSettingsVoiceViews(GalleryRegistry &registry)
         registry.add(QStringLiteral("hotkeys-panel"), QString::fromLatin1(state.name), 612,
                      [keys] { return hotkeys(false, keys); });
     }
+    // Served, but a bound key is one the desktop never delivers.
+    const GlobalKeysState superOnKde{GlobalKeysState::Source::portal,
+                                     GlobalKeysState::Availability::available,
+                                     QStringLiteral("KDE"),
+                                     {{QStringLiteral("Right Super"), HoldKeyReach::Why::superAloneOnKde}}};
+    registry.add(QStringLiteral("hotkeys-panel"), QStringLiteral("keys-super-on-kde"), 612,
+                 [superOnKde] { return hotkeys(false, superOnKde); });
 
     registry.add(QStringLiteral("vocabulary-editor"), QStringLiteral("empty"), 560,
                  [] { return vocabulary({}, QString()); });

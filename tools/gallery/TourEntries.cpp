@@ -187,6 +187,12 @@ void registerTourViews(GalleryRegistry &registry)
         {"keys-portal-declined", {Keys::Source::portal, Keys::Availability::declined, QStringLiteral("KDE")}},
         {"keys-portal-unassigned", {Keys::Source::portal, Keys::Availability::unassigned, QStringLiteral("KDE")}},
         {"keys-none-gnome", {Keys::Source::portal, Keys::Availability::none, QStringLiteral("ubuntu:GNOME")}},
+        {"keys-altgr-and-super",
+         {Keys::Source::portal,
+          Keys::Availability::available,
+          QStringLiteral("KDE"),
+          {{QStringLiteral("Right Alt"), HoldKeyReach::Why::rightAltIsAltGr},
+           {QStringLiteral("Right Super"), HoldKeyReach::Why::superAloneOnKde}}}},
     };
     for (const auto &state : keyStates) {
         registry.add(QStringLiteral("diagnostics"), QString::fromLatin1(state.name), 560, [keys = state.keys] {

@@ -73,11 +73,13 @@ DiagnosticsRules::Mark DiagnosticsRules::detectionMark(const SpeechStatus::Detec
     }
 }
 
-DiagnosticsRules::Mark DiagnosticsRules::globalKeysMark(GlobalKeysState::Availability availability)
+DiagnosticsRules::Mark DiagnosticsRules::globalKeysMark(const GlobalKeysState &keys)
 {
     using Availability = GlobalKeysState::Availability;
-    switch (availability) {
+    switch (keys.availability) {
     case Availability::available:
+        if (!keys.unreachable.empty())
+            break;
         return {QStringLiteral("keyboard"), Tint::green};
     case Availability::unknown:
         return {QStringLiteral("circle.dashed"), Tint::muted};
@@ -276,9 +278,9 @@ void DiagnosticsView::render()
     m_speech->addWidget(divider(host));
     m_speech->addWidget(sectionLabel(QStringLiteral("GLOBAL KEYS"), host));
     const std::optional<GlobalKeysRules::Notice> keysNotice = GlobalKeysRules::notice(m_keys);
-    m_speech->addWidget(statusRow(DiagnosticsRules::globalKeysMark(m_keys.availability),
-                                  GlobalKeysRules::statusLine(m_keys), keysNotice ? keysNotice->body : QString(),
-                                  QStringLiteral("globalKeysStatusRow"), host));
+    m_speech->addWidget(statusRow(DiagnosticsRules::globalKeysMark(m_keys), GlobalKeysRules::statusLine(m_keys),
+                                  keysNotice ? keysNotice->body : QString(), QStringLiteral("globalKeysStatusRow"),
+                                  host));
 
     auto *buttons = new QWidget(host);
     auto *row = new QHBoxLayout(buttons);

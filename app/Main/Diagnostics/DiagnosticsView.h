@@ -27,7 +27,7 @@ struct Mark
 
 Mark transcriptionMark(const SpeechStatus::Transcription &state);
 Mark detectionMark(const SpeechStatus::Detection &state);
-Mark globalKeysMark(GlobalKeysState::Availability availability);
+Mark globalKeysMark(const GlobalKeysState &keys);
 
 // Both reports and the global keys' line, a blank line between them.
 QString report(const SpeechStatus::Transcription &transcription, const SpeechStatus::Detection &detection,

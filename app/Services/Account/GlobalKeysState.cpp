@@ -20,6 +20,15 @@ const QString unassignedTitle = QStringLiteral("The hot keys have no key yet");
 const QString unassignedBody = QStringLiteral(
     "Your desktop took Ondi's hot keys without giving them a key. Assign one in your desktop's Shortcuts settings.");
 
+const QString unreachableTitle = QStringLiteral("%1 can't reach Ondi here");
+const QString unreachableKeysTitle = QStringLiteral("Your hot keys can't reach Ondi here");
+const QString superAloneOnKdeBody
+    = QStringLiteral("KDE never passes the Super key alone to applications, so holding %1 does nothing.");
+const QString rightAltIsAltGrBody
+    = QStringLiteral("On your keyboard layout %1 is AltGr: it types characters and never reaches Ondi.");
+const QString pickAnother = QStringLiteral("Pick another key, such as a function key.");
+const QString neverFires = QStringLiteral("%1 never fires here");
+
 } // namespace GlobalKeysCopy
 
 namespace GlobalKeysRules {
@@ -27,12 +36,31 @@ namespace GlobalKeysRules {
 namespace Copy = GlobalKeysCopy;
 using Availability = GlobalKeysState::Availability;
 
+namespace {
+
+std::optional<Notice> unreachableNotice(const std::vector<GlobalKeysState::UnreachableKey> &keys)
+{
+    if (keys.empty())
+        return std::nullopt;
+    QStringList sentences;
+    for (const auto &key : keys) {
+        const QString &body
+            = key.why == HoldKeyReach::Why::superAloneOnKde ? Copy::superAloneOnKdeBody : Copy::rightAltIsAltGrBody;
+        sentences << body.arg(key.name);
+    }
+    sentences << Copy::pickAnother;
+    return Notice{keys.size() == 1 ? Copy::unreachableTitle.arg(keys.front().name) : Copy::unreachableKeysTitle,
+                  sentences.join(u' ')};
+}
+
+} // namespace
+
 std::optional<Notice> notice(const GlobalKeysState &state)
 {
     switch (state.availability) {
     case Availability::unknown:
     case Availability::available:
-        return std::nullopt;
+        return unreachableNotice(state.unreachable);
     case Availability::none:
         return Notice{Copy::noneTitle,
                       namesGnome(state.desktop) ? Copy::noneBody + QLatin1Char(' ') + Copy::gnomeLater
@@ -85,7 +113,15 @@ QString availabilityText(Availability availability)
 
 QString statusLine(const GlobalKeysState &state)
 {
-    return sourceName(state.source) + QStringLiteral(" — ") + availabilityText(state.availability);
+    QString status = availabilityText(state.availability);
+    if ((state.availability == Availability::available || state.availability == Availability::unknown)
+        && !state.unreachable.empty()) {
+        QStringList keys;
+        for (const auto &key : state.unreachable)
+            keys << Copy::neverFires.arg(key.name);
+        status = keys.join(QStringLiteral("; "));
+    }
+    return sourceName(state.source) + QStringLiteral(" — ") + status;
 }
 
 QString reportLine(const GlobalKeysState &state)

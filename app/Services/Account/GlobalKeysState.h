@@ -4,10 +4,12 @@
 // the hot-key settings, onboarding and diagnostics say about it.
 
 #include "platform/Input/GlobalKeySource.h"
+#include "platform/Input/HoldKeyReach.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quillstead {
 
@@ -20,6 +22,14 @@ struct GlobalKeysState
     Availability availability = Availability::unknown;
     // XDG_CURRENT_DESKTOP, for the wording only ("KDE", "ubuntu:GNOME").
     QString desktop;
+    // A bound key this desktop takes and never delivers (HoldKeyReach), by the name the screens give it.
+    struct UnreachableKey
+    {
+        QString name;
+        HoldKeyReach::Why why;
+        bool operator==(const UnreachableKey &) const = default;
+    };
+    std::vector<UnreachableKey> unreachable;
 
     bool operator==(const GlobalKeysState &) const = default;
 };
@@ -33,8 +43,8 @@ struct Notice
     bool operator==(const Notice &) const = default;
 };
 
-// What a screen says while the keys do not serve; none while they do or the desktop is still being
-// asked (a start-up moment, nothing to warn about).
+// What a screen says while the keys do not serve, or a bound key never reaches Ondi here; none while
+// they do or the desktop is still being asked (a start-up moment, nothing to warn about).
 std::optional<Notice> notice(const GlobalKeysState &state);
 // Whether the desktop list names GNOME ("ubuntu:GNOME", "GNOME-Classic:GNOME").
 bool namesGnome(const QString &desktop);
@@ -56,6 +66,12 @@ extern const QString declinedTitle;
 extern const QString declinedBody;
 extern const QString unassignedTitle;
 extern const QString unassignedBody;
+extern const QString unreachableTitle; // %1: the key
+extern const QString unreachableKeysTitle;
+extern const QString superAloneOnKdeBody; // %1: the key
+extern const QString rightAltIsAltGrBody; // %1: the key
+extern const QString pickAnother;
+extern const QString neverFires; // %1: the key
 } // namespace GlobalKeysCopy
 
 } // namespace quillstead

@@ -65,6 +65,8 @@ public:
                  const FrontApplicationWatcher &front, Clock &clock, OwnFocusedInput *ownInput = nullptr);
 
     QCoro::Task<TextInsertOutcome> insert(QString text);
+    // A dictation began: the keys that will insert its words get ready meanwhile.
+    void prepare() { m_keys.prepare(); }
     // Replaces `previous`, which must end at the caret, with `replacement`.
     QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement);
     QCoro::Task<std::optional<SurroundingContext>> surroundingContext();

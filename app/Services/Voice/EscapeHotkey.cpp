@@ -59,7 +59,8 @@ void EscapeHotkey::registerKey()
         m_unanswered.insert(id);
         // A group of its own: armed with each turn, it must not make the hold keys again mid-hold.
         m_keys.describeHotKey(signature, id,
-                              {QStringLiteral("stop"), QStringLiteral("Stop Ondi"), QStringLiteral("stop")});
+                              {QStringLiteral("stop"), QStringLiteral("Stop Ondi"), QStringLiteral("stop"),
+                               QStringLiteral("Ondi: Escape")});
         m_keys.registerHotKey(signature, id, escapeKeyCode, mask);
     }
     m_isRegistered = true;

@@ -7,33 +7,81 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
 
+#include <functional>
+
 namespace quillstead {
 
 namespace {
 
-KeyChord readBinding(Defaults &defaults, const QString &key, KeyChord fallback)
+// The desktop is asked only when nothing stored decodes: reading it compiles the keyboard layout.
+KeyChord readBinding(Defaults &defaults, const QString &key, HotkeyMode mode,
+                     const std::function<const HoldKeyReach::Desktop &()> &desktop)
 {
     // An absent key reads as 0, which does not decode.
-    return HotkeyKeySpec::decodeStored(defaults.integer(key).value_or(0)).value_or(fallback);
+    if (const auto stored = HotkeyKeySpec::decodeStored(defaults.integer(key).value_or(0)))
+        return *stored;
+    return HotkeyBinding::defaultFor(mode, desktop());
 }
 
 } // namespace
 
-HotkeyBinding::HotkeyBinding(Defaults &defaults, UserSettingsStore &settings, QObject *parent)
+HotkeyBinding::HotkeyBinding(Defaults &defaults, UserSettingsStore &settings, QObject *parent,
+                             const HoldKeyReach::Desktop &desktop)
     : QObject(parent)
     , m_defaults(&defaults)
     , m_settings(&settings)
-    , m_keyCode(readBinding(defaults, defaultsKey, defaultKeyCode))
-    , m_dictationKeyCode(readBinding(defaults, dictationDefaultsKey, defaultDictationKeyCode))
+    , m_keyCode(readBinding(
+          defaults, defaultsKey, HotkeyMode::command, [&desktop]() -> const auto & { return desktop; }))
+    , m_dictationKeyCode(readBinding(
+          defaults, dictationDefaultsKey, HotkeyMode::dictation, [&desktop]() -> const auto & { return desktop; }))
 {
 }
 
 HotkeyBinding::HotkeyBinding(Defaults *defaults, UserSettingsStore *settings)
     : m_defaults(defaults)
     , m_settings(settings)
-    , m_keyCode(readBinding(this->defaults(), defaultsKey, defaultKeyCode))
-    , m_dictationKeyCode(readBinding(this->defaults(), dictationDefaultsKey, defaultDictationKeyCode))
+    , m_keyCode(readBinding(this->defaults(), defaultsKey, HotkeyMode::command, &HoldKeyReach::current))
+    , m_dictationKeyCode(
+          readBinding(this->defaults(), dictationDefaultsKey, HotkeyMode::dictation, &HoldKeyReach::current))
 {
+}
+
+KeyChord HotkeyBinding::defaultFor(HotkeyMode mode, const HoldKeyReach::Desktop &desktop)
+{
+    const bool dictation = mode == HotkeyMode::dictation;
+    const KeyChord usual = dictation ? defaultDictationKeyCode : defaultKeyCode;
+    if (!HoldKeyReach::unreachable(usual, desktop))
+        return usual;
+    const KeyChord fallback = dictation ? fallbackDictationKeyCode : fallbackKeyCode;
+    qCInfo(Log::hotkey, "%s key: %s never reaches Ondi on this desktop — %s by default", printed(mode),
+           qPrintable(HotkeyKeySpec::label(usual)), qPrintable(HotkeyKeySpec::label(fallback)));
+    return fallback;
+}
+
+QString HotkeyBinding::label(HotkeyMode mode) const
+{
+    const bool dictation = mode == HotkeyMode::dictation;
+    return HotkeyKeySpec::spokenLabel(dictation ? m_dictationKeyCode : m_keyCode,
+                                      dictation ? m_desktopDictationTrigger : m_desktopTrigger);
+}
+
+std::optional<HoldKeyReach::Why> HotkeyBinding::unreachable(HotkeyMode mode, const HoldKeyReach::Desktop &desktop) const
+{
+    const KeyChord chord = encoded(mode);
+    if (label(mode) != HotkeyKeySpec::label(chord))
+        return std::nullopt;
+    return HoldKeyReach::unreachable(chord, desktop);
+}
+
+void HotkeyBinding::setDesktopTrigger(HotkeyMode mode, const QString &description)
+{
+    QString &trigger = mode == HotkeyMode::dictation ? m_desktopDictationTrigger : m_desktopTrigger;
+    if (trigger == description)
+        return;
+    const QString before = label(mode);
+    trigger = description;
+    if (label(mode) != before)
+        Q_EMIT labelChanged(mode);
 }
 
 Defaults &HotkeyBinding::defaults() const
@@ -68,6 +116,7 @@ void HotkeyBinding::update(const KeyChord &keyCode)
     }
     m_keyCode = keyCode;
     Q_EMIT keyCodeChanged(keyCode);
+    Q_EMIT labelChanged(HotkeyMode::command);
     defaults().set(defaultsKey, qint64(*stored));
     detach(settings().setHotkeyKeycode(*stored), "HotkeyBinding.syncAssistantKey");
 }
@@ -84,6 +133,7 @@ void HotkeyBinding::updateDictation(const KeyChord &keyCode)
     }
     m_dictationKeyCode = keyCode;
     Q_EMIT dictationKeyCodeChanged(keyCode);
+    Q_EMIT labelChanged(HotkeyMode::dictation);
     defaults().set(dictationDefaultsKey, qint64(*stored));
     detach(settings().setDictationKeycode(*stored), "HotkeyBinding.syncDictation");
 }

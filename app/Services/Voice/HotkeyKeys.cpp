@@ -3,6 +3,9 @@
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/HotkeyStoredCodes.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <map>
 #include <string_view>
 
@@ -235,6 +238,57 @@ HotkeyCaptureOutcome validate(Keysym key, KeyModifiers modifiers)
     if (!HotkeyStoredCodes::encode(chord))
         return Reject{unstorableKeyMessage};
     return Binding{chord};
+}
+
+namespace {
+
+// The parts of a key's name, upper-cased, modifiers sorted before the key, in one spelling.
+QStringList keyNameParts(const QString &name)
+{
+    QStringList parts = name.toUpper().remove(u' ').split(u'+', Qt::SkipEmptyParts);
+    for (QString &part : parts) {
+        if (part == QLatin1String("META") || part == QLatin1String("LOGO") || part == QLatin1String("WIN"))
+            part = QStringLiteral("SUPER");
+        else if (part == QLatin1String("CONTROL"))
+            part = QStringLiteral("CTRL");
+    }
+    if (parts.size() > 1)
+        std::sort(parts.begin(), parts.end() - 1);
+    return parts;
+}
+
+bool readsAsKeyName(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'?' || c == QChar::ReplacementCharacter || c.isNonCharacter() || !c.isPrint())
+            return false;
+        if (c.isLetter() && c.script() != QChar::Script_Latin && c.script() != QChar::Script_Common)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString spokenLabel(const KeyChord &chord, const QString &desktopDescription)
+{
+    const QString own = label(chord);
+    const QString described = desktopDescription.trimmed();
+    if (described.isEmpty() || !readsAsKeyName(described))
+        return own;
+    const QStringList theirs = keyNameParts(described);
+    if (theirs == keyNameParts(own))
+        return own;
+    // A modifier key alone is named by its family there ("Alt" for Right Alt).
+    if (isModifierOnly(chord) && theirs.size() == 1 && keyNameParts(own).last().endsWith(theirs.first()))
+        return own;
+    QStringList words = described.split(u'+');
+    for (QString &word : words) {
+        const QString trimmed = word.trimmed();
+        if (trimmed.compare(QLatin1String("Meta"), Qt::CaseInsensitive) == 0)
+            word = QStringLiteral("Super");
+    }
+    return words.join(u'+');
 }
 
 } // namespace HotkeyKeySpec

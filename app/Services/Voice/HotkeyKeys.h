@@ -52,6 +52,11 @@ QString modifierPrefix(KeyModifiers modifiers);
 // name ("Pause", "Print").
 QString keyName(Keysym key);
 QString label(const KeyChord &chord);
+// The name said for a binding the desktop triggers with `desktopDescription` (the portal's
+// trigger_description, "F9", "Meta+F5"): the desktop's where it names another key, in this program's
+// words (Super, not Meta); the binding's own label where it names the same key, says nothing, or
+// reads as no key name (a modifier key alone comes back garbled from some desktops).
+QString spokenLabel(const KeyChord &chord, const QString &desktopDescription);
 // The symbol-image name of a modifier-only binding; none for keys and combos.
 std::optional<QString> symbol(const KeyChord &chord);
 bool collides(const KeyChord &a, const KeyChord &b);

@@ -73,6 +73,7 @@ bool HotkeyService::install()
         connect(&m_keys, &GlobalKeySource::modifierChanged, this, &HotkeyService::handleModifierChanged);
         connect(&m_keys, &GlobalKeySource::hotKey, this, &HotkeyService::handleGrab);
         connect(&m_keys, &GlobalKeySource::grabAnswered, this, &HotkeyService::handleGrabAnswer);
+        connect(&m_keys, &GlobalKeySource::triggersChanged, this, &HotkeyService::readDesktopTriggers);
     }
     m_installed = m_keys.install();
     if (!m_installed) {
@@ -100,9 +101,26 @@ void HotkeyService::unregisterGrabs()
     m_grabTable.clear();
 }
 
+void HotkeyService::readDesktopTriggers()
+{
+    for (const HotkeyMode mode : {HotkeyMode::command, HotkeyMode::dictation}) {
+        const auto found = m_describedIds.find(mode);
+        const QString trigger
+            = found == m_describedIds.end() ? QString() : m_keys.desktopTrigger(grabSignature, found->second);
+        const QString before = m_binding.label(mode);
+        m_binding.setDesktopTrigger(mode, trigger);
+        if (m_binding.label(mode) != before)
+            qCInfo(Log::hotkey, "%s key: the desktop triggers it with %s — named %s", printed(mode),
+                   qUtf8Printable(trigger), qUtf8Printable(m_binding.label(mode)));
+    }
+}
+
 void HotkeyService::syncGrabs(const KeyChord &assistantKey, const KeyChord &dictationKey)
 {
     unregisterGrabs();
+    // The desktop's names were for the keys let go; it names the new ones once it has bound them.
+    m_describedIds.clear();
+    readDesktopTriggers();
     quint32 id = 1;
     for (const auto &[mode, binding] :
          {std::pair{HotkeyMode::command, assistantKey}, std::pair{HotkeyMode::dictation, dictationKey}}) {
@@ -116,9 +134,14 @@ void HotkeyService::syncGrabs(const KeyChord &assistantKey, const KeyChord &dict
             registrations.push_back({{}, false});
         // The assistant key's entry is "talk": desktops keep the user's edits under that name.
         const GlobalKeySource::HotKeyDescription description = mode == HotkeyMode::command
-            ? GlobalKeySource::HotKeyDescription{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}}
-            : GlobalKeySource::HotKeyDescription{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}};
+            ? GlobalKeySource::HotKeyDescription{QStringLiteral("talk"),
+                                                 QStringLiteral("Hold to talk to Ondi"),
+                                                 {},
+                                                 QStringLiteral("Ondi")}
+            : GlobalKeySource::HotKeyDescription{
+                QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}, QStringLiteral("Ondi")};
         for (const auto &[modifiers, optionHeld] : registrations) {
+            m_describedIds.emplace(mode, id); // the first: the key as bound, without the Alt twin
             m_grabRefs.push_back(id);
             m_pendingGrabs[id] = {{mode, key, optionHeld}, binding};
             m_keys.describeHotKey(grabSignature, id, description);
@@ -263,7 +286,7 @@ void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
             return;
         m_grabbedHold = GrabbedHold{entry.mode, entry.keyCode, id};
         beginHold(entry.mode, std::nullopt);
-        qCInfo(Log::hotkey, "%s down (%s)", labelOf(binding).constData(), printed(entry.mode));
+        qCInfo(Log::hotkey, "%s down (%s)", qUtf8Printable(m_binding.label(entry.mode)), printed(entry.mode));
         startHeldKeyPoll(entry.mode, entry.keyCode);
         if (onPress)
             onPress(entry.mode, entry.optionHeld);
@@ -277,7 +300,7 @@ void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
     m_grabbedHold.reset();
     if (m_heldMode != heldGrab)
         return;
-    qCInfo(Log::hotkey, "%s released", labelOf(encoded(heldGrab)).constData());
+    qCInfo(Log::hotkey, "%s released", qUtf8Printable(m_binding.label(heldGrab)));
     endHold(heldGrab, false);
 }
 

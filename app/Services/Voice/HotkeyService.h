@@ -99,6 +99,8 @@ private:
 
     void syncGrabs(const KeyChord &assistantKey, const KeyChord &dictationKey);
     void unregisterGrabs();
+    // Hands the binding what the desktop says triggers each key (the portal's shortcuts).
+    void readDesktopTriggers();
     void handleGrabAnswer(quint32 owner, quint32 id, int status);
     void answerTrial(quint32 id, int status);
     void handleModifierChanged(Keysym key, KeyModifiers held);
@@ -124,8 +126,9 @@ private:
     bool m_wired = false;
     std::optional<HotkeyMode> m_heldMode;
     std::optional<qint64> m_pressedAtMs;
-    std::unique_ptr<CancellationSource> m_poll; // the current hold's poll
-    std::vector<quint32> m_grabRefs;            // every id asked for, answered or not
+    std::unique_ptr<CancellationSource> m_poll;   // the current hold's poll
+    std::vector<quint32> m_grabRefs;              // every id asked for, answered or not
+    std::map<HotkeyMode, quint32> m_describedIds; // each key's registration the desktop names
     std::map<quint32, PendingGrab> m_pendingGrabs;
     std::map<quint32, GrabEntry> m_grabTable; // answered ok: the only grabs a press is taken from
     std::map<quint32, Trial> m_trials;

@@ -59,6 +59,11 @@ HotkeysSettingsPanel::HotkeysSettingsPanel(HotkeysPanelServices services, std::f
     connect(&m_services.binding, &HotkeyBinding::keyCodeChanged, this, [this] { showKey(Section::delegate); });
     connect(&m_services.binding, &HotkeyBinding::dictationKeyCodeChanged, this,
             [this] { showKey(Section::dictation); });
+    // The desktop renamed a key (reassigned in its settings): the name only, nothing was saved here.
+    connect(&m_services.binding, &HotkeyBinding::labelChanged, this, [this](HotkeyMode mode) {
+        row(mode == HotkeyMode::command ? Section::delegate : Section::dictation)
+            .label->setText(m_services.binding.label(mode));
+    });
     if (const PermissionsService *permissions = m_services.permissions) {
         setGlobalKeys(permissions->globalKeys());
         connect(permissions, &PermissionsService::availabilityChanged, this,
@@ -144,7 +149,7 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
     keys.capture->setObjectName(prefix + QStringLiteral("Capture"));
     box->addContent(keys.capture);
 
-    keys.label->setText(HotkeyKeySpec::label(code));
+    keys.label->setText(m_services.binding.label(delegate ? HotkeyMode::command : HotkeyMode::dictation));
     showOutcome(section);
     return box;
 }
@@ -155,7 +160,8 @@ void HotkeysSettingsPanel::showKey(Section section)
     const KeyChord code
         = section == Section::delegate ? m_services.binding.keyCode() : m_services.binding.dictationKeyCode();
     keys.keycap->setKeyCode(code);
-    keys.label->setText(HotkeyKeySpec::label(code));
+    keys.label->setText(
+        m_services.binding.label(section == Section::delegate ? HotkeyMode::command : HotkeyMode::dictation));
     // The new key's write has started: it is not saved to the account until its answer says so.
     if (m_services.settings)
         keys.caption->hide();

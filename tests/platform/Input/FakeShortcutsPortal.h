@@ -50,6 +50,15 @@ public:
         signal << QVariant::fromValue(QDBusObjectPath(session)) << id << qulonglong(0) << QVariantMap();
         fake.bus.send(signal);
     }
+    // The user reassigned keys in the desktop's settings: ShortcutsChanged with `triggers` now.
+    void sendShortcutsChanged(const QString &session)
+    {
+        QDBusMessage signal
+            = QDBusMessage::createSignal(FakePortalBus::path, QStringLiteral("org.freedesktop.portal.GlobalShortcuts"),
+                                         QStringLiteral("ShortcutsChanged"));
+        signal << QVariant::fromValue(QDBusObjectPath(session)) << QVariant::fromValue(listed(session));
+        fake.bus.send(signal);
+    }
     void closeFromTheDesktop(const QString &session) { fake.closeFromTheDesktop(session); }
     QString lastSession() const { return createdSessions.isEmpty() ? QString() : createdSessions.constLast(); }
     // The path of the session made with this handle token, or empty.
@@ -100,11 +109,18 @@ public Q_SLOTS:
 
     QDBusObjectPath ListShortcuts(const QDBusObjectPath &session, const QVariantMap &options, const QDBusMessage &call)
     {
-        QList<portal::ShortcutEntry> listed;
-        for (const auto &entry : sessionShortcuts.value(session.path()))
-            listed.append({entry.id, {{QStringLiteral("trigger_description"), triggers.value(entry.id)}}});
-        fake.answerLater(options, call, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed)}}, 0);
+        fake.answerLater(options, call, {{QStringLiteral("shortcuts"), QVariant::fromValue(listed(session.path()))}},
+                         0);
         return QDBusObjectPath(FakePortalBus::requestPath(options, call));
+    }
+
+private:
+    QList<portal::ShortcutEntry> listed(const QString &session) const
+    {
+        QList<portal::ShortcutEntry> entries;
+        for (const auto &entry : sessionShortcuts.value(session))
+            entries.append({entry.id, {{QStringLiteral("trigger_description"), triggers.value(entry.id)}}});
+        return entries;
     }
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quillstead {
 namespace {
 
@@ -66,6 +68,27 @@ TEST(KeyboardLayout, ACharacterIsTypeableWhereEveryListedLayoutHasItWithoutShift
             = KeyboardLayout::compile({QString::fromLatin1(row.layout), QString::fromLatin1(row.variant)});
         ASSERT_TRUE(layout);
         EXPECT_EQ(layout->typesAll(QString::fromUcs4(&row.character, 1)), row.typeable);
+    }
+}
+
+TEST(KeyboardLayout, RightAltIsAltGrWhereAnyListedLayoutMakesItLevelThree)
+{
+    struct Row
+    {
+        const char *layout;
+        const char *variant;
+        bool altGr;
+    };
+    const Row rows[] = {
+        {"us", "", false}, {"de", "", true},     {"fr", "", true},
+        {"gb", "", true},  {"us", "intl", true}, {"us,de", ",", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.layout + std::string(" ") + row.variant);
+        const auto layout
+            = KeyboardLayout::compile({QString::fromLatin1(row.layout), QString::fromLatin1(row.variant)});
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->rightAltIsAltGr(), row.altGr);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tests/platform/Input/FakeShortcutsPortal.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QDBusConnection>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,58 @@ constexpr Keysym f5 = XKB_KEY_F5, f6 = XKB_KEY_F6, rightAlt = XKB_KEY_Alt_R, esc
 const QString holdToken = PortalShortcuts::sessionToken();
 const QString stopToken = PortalGlobalKeySource::sessionTokenOf(QStringLiteral("stop"));
 
+// One component of KDE's shortcut list.
+class FakeKdeComponent final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.kglobalaccel.Component")
+public:
+    explicit FakeKdeComponent(QStringList names)
+        : names(std::move(names))
+    {
+    }
+    QStringList names;
+public Q_SLOTS:
+    QStringList shortcutNames(const QString &) { return names; }
+};
+
+// KDE's shortcut list (kglobalaccel) holding the ids of earlier runs.
+class FakeKdeShortcutList final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.KGlobalAccel")
+
+public:
+    explicit FakeKdeShortcutList(QStringList listed)
+        : bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-kglobalaccel")))
+        , component(std::move(listed))
+    {
+        bus.registerObject(QStringLiteral("/kglobalaccel"), this, QDBusConnection::ExportAllSlots);
+        bus.registerObject(QStringLiteral("/component/") + PortalShortcuts::sessionToken(), &component,
+                           QDBusConnection::ExportAllSlots);
+        bus.registerService(QStringLiteral("org.kde.kglobalaccel"));
+    }
+    ~FakeKdeShortcutList() override
+    {
+        bus.unregisterService(QStringLiteral("org.kde.kglobalaccel"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-kglobalaccel"));
+    }
+
+    QDBusConnection bus;
+    FakeKdeComponent component;
+    QStringList unregistered;
+    QList<QStringList> registered;
+
+public Q_SLOTS:
+    bool unregister(const QString &componentUnique, const QString &shortcutUnique)
+    {
+        unregistered << componentUnique + u'/' + shortcutUnique;
+        component.names.removeAll(shortcutUnique);
+        return true;
+    }
+    void doRegister(const QStringList &actionId) { registered << actionId; }
+};
+
 bool settles(const std::function<bool()> &done)
 {
     return test::processEventsUntil(done);
@@ -30,7 +83,9 @@ void quiet()
 void grab(GlobalKeySource &keys, quint32 owner, quint32 id, Keysym keyCode, KeyModifiers mask, const char *name,
           const char *text, const char *group = "")
 {
-    keys.describeHotKey(owner, id, {QString::fromLatin1(name), QString::fromUtf8(text), QString::fromLatin1(group)});
+    keys.describeHotKey(
+        owner, id,
+        {QString::fromLatin1(name), QString::fromUtf8(text), QString::fromLatin1(group), QStringLiteral("Ondi")});
     keys.registerHotKey(owner, id, keyCode, mask);
 }
 
@@ -262,6 +317,40 @@ TEST_F(PortalGlobalKeySourceOnPrivateBus, AKeyTheDesktopGaveNoTriggerReadsAsUnas
     EXPECT_EQ(desk.answer(holds, 3), GlobalKeySource::ok) << "the session serves the other keys";
 }
 
+TEST_F(PortalGlobalKeySourceOnPrivateBus, WhatTheDesktopSaysTriggersAKeyIsReadAfterBindingAndWhenTheUserReassignsIt)
+{
+    Desktop desk(QStringLiteral("keys-reassigned"));
+    int told = 0;
+    QObject::connect(&desk.keys, &GlobalKeySource::triggersChanged, [&] { ++told; });
+    EXPECT_EQ(desk.keys.desktopTrigger(holds, 1), QString()) << "nothing bound yet";
+    ASSERT_TRUE(desk.holdKeysAnswered());
+    ASSERT_TRUE(settles([&] { return desk.keys.desktopTrigger(holds, 1) == QStringLiteral("F5"); }));
+    EXPECT_EQ(desk.keys.desktopTrigger(holds, 3), QStringLiteral("Right Alt"));
+    EXPECT_GE(told, 1);
+
+    const int before = told;
+    desk.portal.triggers["talk:F5"] = QStringLiteral("F9");
+    desk.portal.sendShortcutsChanged(desk.portal.sessionOf(holdToken));
+    ASSERT_TRUE(settles([&] { return desk.keys.desktopTrigger(holds, 1) == QStringLiteral("F9"); }));
+    EXPECT_GT(told, before);
+    EXPECT_EQ(desk.keys.desktopTrigger(holds, 3), QStringLiteral("Right Alt")) << "the other key is unchanged";
+    EXPECT_EQ(desk.keys.desktopTrigger(holds, 99), QString()) << "no such registration";
+}
+
+TEST_F(PortalGlobalKeySourceOnPrivateBus, KdesListKeepsOnlyTheCurrentKeysUnderTheProductsName)
+{
+    FakeKdeShortcutList kde({"talk:F9", "talk:ALT+F9", "talk:F5", "dictate:Super_R"});
+    Desktop desk(QStringLiteral("keys-tidied"));
+    ASSERT_TRUE(desk.holdKeysAnswered());
+    ASSERT_TRUE(settles([&] { return !kde.registered.isEmpty() && kde.unregistered.size() == 3; }));
+    const QString component = holdToken + u'/';
+    EXPECT_EQ(kde.unregistered,
+              QStringList({component + "talk:F9", component + "talk:ALT+F9", component + "dictate:Super_R"}));
+    EXPECT_EQ(kde.component.names, QStringList({"talk:F5"}));
+    EXPECT_EQ(kde.registered.first().mid(0, 3), QStringList({holdToken, "talk:F5", "Ondi"}))
+        << "a current id registered again, the component named";
+}
+
 TEST_F(PortalGlobalKeySourceOnPrivateBus, OnlyDescribedKeysThatHaveATriggerBecomeShortcuts)
 {
     Desktop desk(QStringLiteral("keys-trial"));
@@ -282,3 +371,5 @@ TEST_F(PortalGlobalKeySourceOnPrivateBus, OnlyDescribedKeysThatHaveATriggerBecom
 
 } // namespace
 } // namespace quillstead
+
+#include "PortalGlobalKeySourceTest.moc"

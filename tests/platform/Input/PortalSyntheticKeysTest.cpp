@@ -103,6 +103,22 @@ TEST_F(PortalSyntheticKeysOnPrivateBus, TypesKeysymsInOrderOnceTheNewSessionHasS
     EXPECT_EQ(hooks, QStringList({"on", "off", "on", "off"}));
 }
 
+TEST_F(PortalSyntheticKeysOnPrivateBus, ASessionStartedAheadHasSettledWhenTheKeysCome)
+{
+    keys().prepare();
+    ASSERT_TRUE(test::processEventsUntil([&] { return portal().calls.count("Start") == 1; }));
+    keys().prepare();                                    // asked once
+    test::processEventsUntil([] { return false; }, 100); // the session's answer
+    const auto spoken = std::chrono::milliseconds(PortalSyntheticKeys::newSessionSettle.count() - 200);
+    clock.advance(spoken); // the person speaks meanwhile
+    EXPECT_TRUE(run(keys().type(QStringLiteral("ab")), 4));
+    EXPECT_EQ(portal().keys, taps({0x61, 0x62}));
+    EXPECT_EQ(portal().calls.count("CreateSession"), 1);
+    // Only what was left of the settle, then the hook's.
+    EXPECT_EQ(clock.requestedSleeps(),
+              (std::vector<std::chrono::milliseconds>{200ms, PortalSyntheticKeys::selfTypingSettle}));
+}
+
 TEST_F(PortalSyntheticKeysOnPrivateBus, CallsThatOverlapHoldTheHookUntilTheLastHasSettledAndNeverMixTheirKeys)
 {
     portal().answersKeysLater = true;

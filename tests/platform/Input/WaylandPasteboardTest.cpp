@@ -27,27 +27,46 @@ protected:
         file.close();
         file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
-    // Programs that keep the clipboard (and PRIMARY) in files and note their arguments.
+    // Programs that keep the clipboard (and PRIMARY) in files and note their arguments. The clipboard
+    // is offered under the types listed in `types`: the first one's bytes are `clipboard`, another's
+    // `also-<type>` (a slash written _), as a program offering one content in several forms does.
     void installWorking()
     {
         const QString dir = folder.path();
         install("wl-copy",
                 QStringLiteral("echo \"$@\" >> '%1/arguments'\n"
                                "if [ \"$3\" = --primary ]; then /bin/cat > '%1/primary'; "
-                               "else /bin/cat > '%1/clipboard'; fi\n")
+                               "else echo \"$2\" > '%1/types'; /bin/cat > '%1/clipboard'; fi\n")
                     .arg(dir));
-        install("wl-paste", QStringLiteral("[ -f '%1/clipboard' ] || exit 1\n/bin/cat '%1/clipboard'\n").arg(dir));
+        install(
+            "wl-paste",
+            QStringLiteral("[ -f '%1/clipboard' ] || exit 1\n"
+                           "if [ \"$1\" = --list-types ]; then /bin/cat '%1/types'; exit 0; fi\n"
+                           "/bin/grep -qxF \"$3\" '%1/types' || exit 1\n"
+                           "if [ \"$3\" = \"$(/usr/bin/head -n1 '%1/types')\" ]; then "
+                           "/bin/cat '%1/clipboard'; else /bin/cat \"%1/also-$(echo \"$3\" | /usr/bin/tr / _)\"; fi\n")
+                .arg(dir));
     }
     QString file(const char *name) const
     {
         QFile read(folder.filePath(QString::fromLatin1(name)));
         return read.open(QIODevice::ReadOnly) ? QString::fromUtf8(read.readAll()) : QStringLiteral("<none>");
     }
+    void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile write(folder.filePath(name));
+        ASSERT_TRUE(write.open(QIODevice::WriteOnly));
+        write.write(bytes);
+    }
     void setClipboard(const QString &text)
     {
-        QFile write(folder.filePath(QStringLiteral("clipboard")));
-        ASSERT_TRUE(write.open(QIODevice::WriteOnly));
-        write.write(text.toUtf8());
+        writeFile(QStringLiteral("clipboard"), text.toUtf8());
+        writeFile(QStringLiteral("types"), WaylandPasteboard::textType.toUtf8() + '\n');
+    }
+    QByteArray bytesOf(const char *name) const
+    {
+        QFile read(folder.filePath(QString::fromLatin1(name)));
+        return read.open(QIODevice::ReadOnly) ? read.readAll() : QByteArray("<none>");
     }
     bool clipboardBecomes(const QString &text)
     {
@@ -104,6 +123,57 @@ TEST_F(WaylandPasteboardWithFakePrograms, WhatIsRestored)
         row.between(pasteboard);
         pasteboard.restoreAfterPaste();
         EXPECT_TRUE(clipboardBecomes(row.after)) << file("clipboard").toStdString();
+    }
+}
+
+TEST_F(WaylandPasteboardWithFakePrograms, WhateverTheClipboardHeldComesBackUnderTheTypeThatKeepsIt)
+{
+    const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    struct Row
+    {
+        const char *what;
+        QStringList offered; // in the order the owner lists them
+        QList<QByteArray> bytes;
+        QString restoredType;
+        QByteArray restored;
+    };
+    const Row rows[] = {
+        {"an image alone", {QStringLiteral("image/png")}, {png}, QStringLiteral("image/png"), png},
+        {"an image beside its web page markup",
+         {QStringLiteral("text/html"), QStringLiteral("image/png")},
+         {"<img src=x>", png},
+         QStringLiteral("image/png"),
+         png},
+        {"rich text beside plain text: the plain text",
+         {QStringLiteral("text/html"), WaylandPasteboard::textType},
+         {"<b>bold</b>", "bold"},
+         WaylandPasteboard::textType,
+         "bold"},
+        {"text under a type of the copying program's own",
+         {QStringLiteral("application/x-notes-clip")},
+         {"a note"},
+         QStringLiteral("application/x-notes-clip"),
+         "a note"},
+        {"text under the X11 alias only",
+         {QStringLiteral("UTF8_STRING"), QStringLiteral("STRING")},
+         {"Grüße", "Gr?e"},
+         WaylandPasteboard::textType,
+         "Grüße"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        installWorking();
+        writeFile(QStringLiteral("types"), row.offered.join(u'\n').toUtf8() + '\n');
+        writeFile(QStringLiteral("clipboard"), row.bytes.first());
+        for (qsizetype i = 1; i < row.offered.size(); ++i)
+            writeFile(QStringLiteral("also-") + QString(row.offered.at(i)).replace(u'/', u'_'), row.bytes.at(i));
+        WaylandPasteboard pasteboard;
+        EXPECT_TRUE(test::waitForTask(pasteboard.placeForPaste(QStringLiteral("dictated é"))));
+        EXPECT_EQ(file("clipboard"), QStringLiteral("dictated é"));
+        pasteboard.restoreAfterPaste();
+        EXPECT_TRUE(test::processEventsUntil([&] { return bytesOf("clipboard") == row.restored; }))
+            << bytesOf("clipboard").toStdString();
+        EXPECT_EQ(file("types").trimmed(), row.restoredType);
     }
 }
 

@@ -238,6 +238,15 @@ TEST(DiagnosticsView, AGlobalKeysLineNamesTheSourceThatRunsAndWhetherItsKeysServ
          "Desktop portal — Not offered by this desktop",
          GlobalKeysCopy::noneBody + QStringLiteral(" ") + GlobalKeysCopy::gnomeLater,
          {QStringLiteral("exclamationmark.triangle"), Tint::orange}},
+        {"served, but the dictation key is Super alone under KDE",
+         {Source::portal,
+          Availability::available,
+          QStringLiteral("KDE"),
+          {{QStringLiteral("Right Super"), HoldKeyReach::Why::superAloneOnKde}}},
+         "Desktop portal — Right Super never fires here",
+         GlobalKeysCopy::superAloneOnKdeBody.arg(QStringLiteral("Right Super")) + QStringLiteral(" ")
+             + GlobalKeysCopy::pickAnother,
+         {QStringLiteral("exclamationmark.triangle"), Tint::orange}},
     };
     for (const auto &expected : rows) {
         view.setGlobalKeys(expected.keys);
@@ -246,7 +255,7 @@ TEST(DiagnosticsView, AGlobalKeysLineNamesTheSourceThatRunsAndWhetherItsKeysServ
         EXPECT_EQ(labelText("statusDetail"), expected.detail) << expected.name;
         EXPECT_EQ(row()->findChild<GlyphIcon *>(QStringLiteral("statusSymbol"))->symbol(), expected.mark.symbol)
             << expected.name;
-        EXPECT_EQ(DiagnosticsRules::globalKeysMark(expected.keys.availability), expected.mark) << expected.name;
+        EXPECT_EQ(DiagnosticsRules::globalKeysMark(expected.keys), expected.mark) << expected.name;
         view.findChild<QPushButton *>(QStringLiteral("copyDiagnostics"))->click();
         EXPECT_TRUE(QGuiApplication::clipboard()->text().endsWith(QStringLiteral("\n\nGlobal keys: ")
                                                                   + QString::fromUtf8(expected.title)))

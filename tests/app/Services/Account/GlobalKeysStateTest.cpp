@@ -80,6 +80,52 @@ TEST(GlobalKeysRules, TheReportLineNamesTheSourceAndItsState)
             << row.line;
 }
 
+TEST(GlobalKeysRules, ABoundKeyTheDesktopNeverDeliversIsSaidPlainlyNotAvailable)
+{
+    using Why = HoldKeyReach::Why;
+    const GlobalKeysState::UnreachableKey super{QStringLiteral("Right Super"), Why::superAloneOnKde};
+    const GlobalKeysState::UnreachableKey altGr{QStringLiteral("Right Alt"), Why::rightAltIsAltGr};
+    const QString superBody = Copy::superAloneOnKdeBody.arg(super.name) + u' ' + Copy::pickAnother;
+    const QString bothBody = Copy::superAloneOnKdeBody.arg(super.name) + u' '
+        + Copy::rightAltIsAltGrBody.arg(altGr.name) + u' ' + Copy::pickAnother;
+    const struct
+    {
+        const char *name;
+        Availability availability;
+        std::vector<GlobalKeysState::UnreachableKey> unreachable;
+        std::optional<QString> title;
+        std::optional<QString> body;
+        const char *line;
+    } rows[] = {
+        {"every key reaches Ondi", Availability::available, {}, {}, {}, "Desktop portal — Available"},
+        {"Super alone under KDE",
+         Availability::available,
+         {super},
+         QStringLiteral("Right Super can't reach Ondi here"),
+         superBody,
+         "Desktop portal — Right Super never fires here"},
+        {"both keys, before the desktop answered",
+         Availability::unknown,
+         {super, altGr},
+         Copy::unreachableKeysTitle,
+         bothBody,
+         "Desktop portal — Right Super never fires here; Right Alt never fires here"},
+        {"refused: the refusal is what matters",
+         Availability::declined,
+         {super},
+         Copy::declinedTitle,
+         Copy::declinedBody,
+         "Desktop portal — Refused"},
+    };
+    for (const auto &row : rows) {
+        const GlobalKeysState state{Source::portal, row.availability, QStringLiteral("KDE"), row.unreachable};
+        const auto notice = GlobalKeysRules::notice(state);
+        EXPECT_EQ(notice ? std::optional(notice->title) : std::nullopt, row.title) << row.name;
+        EXPECT_EQ(notice ? std::optional(notice->body) : std::nullopt, row.body) << row.name;
+        EXPECT_EQ(GlobalKeysRules::statusLine(state), QString::fromUtf8(row.line)) << row.name;
+    }
+}
+
 TEST(GlobalKeysState, TheSourceIsNamedAfterTheOneThatRuns)
 {
     NullGlobalKeySource null;

@@ -54,7 +54,7 @@ TEST_F(EscapeHotkeyTest, GrabsFiveMasksOnceAndOnlyWhileArmed)
     EXPECT_EQ(keys.monitored, std::set<Keysym>{XKB_KEY_Escape});
     // In a group of their own: coming and going with each turn, they must not touch the hold keys.
     const GlobalKeySource::HotKeyDescription stop{QStringLiteral("stop"), QStringLiteral("Stop Ondi"),
-                                                  QStringLiteral("stop")};
+                                                  QStringLiteral("stop"), QStringLiteral("Ondi: Escape")};
     for (const Reg &grab : five)
         EXPECT_EQ(keys.descriptions[std::pair(sig, grab.id)], stop) << grab.id;
 

@@ -77,6 +77,64 @@ TEST_F(HotkeyBindingTest, StoredValuesThatDoNotDecodeGiveTheDefaults)
     }
 }
 
+TEST_F(HotkeyBindingTest, APersonWhoNeverChoseGetsKeysThisDesktopDeliversAndAStoredChoiceIsKept)
+{
+    using Kind = GlobalKeySource::Kind;
+    const KeyChord f8{XKB_KEY_F8}, f9{XKB_KEY_F9};
+    const HoldKeyReach::Desktop x11{Kind::x11, false, false};
+    const HoldKeyReach::Desktop kde{Kind::portal, true, false};
+    const HoldKeyReach::Desktop kdeGerman{Kind::portal, true, true};
+    const HoldKeyReach::Desktop x11French{Kind::x11, false, true};
+    const struct
+    {
+        const char *name;
+        HoldKeyReach::Desktop desktop;
+        std::optional<qint64> storedDictation; // the Right Super code
+        KeyChord keyCode, dictationKeyCode;
+    } rows[] = {
+        {"X11, US layout: the usual keys", x11, std::nullopt, rightAlt, rightSuper},
+        {"KDE never fires Super alone", kde, std::nullopt, rightAlt, f8},
+        {"KDE on an AltGr layout", kdeGerman, std::nullopt, f9, f8},
+        {"X11 on an AltGr layout", x11French, std::nullopt, f9, rightSuper},
+        {"a stored Right Super under KDE is the person's choice", kde, 0x36, rightAlt, rightSuper},
+    };
+    for (const auto &row : rows) {
+        defaults().remove(HotkeyBinding::defaultsKey);
+        defaults().remove(HotkeyBinding::dictationDefaultsKey);
+        if (row.storedDictation)
+            defaults().set(HotkeyBinding::dictationDefaultsKey, *row.storedDictation);
+        const HotkeyBinding binding(defaults(), settings, nullptr, row.desktop);
+        EXPECT_EQ(binding.keyCode(), row.keyCode) << row.name;
+        EXPECT_EQ(binding.dictationKeyCode(), row.dictationKeyCode) << row.name;
+        EXPECT_FALSE(defaults().integer(HotkeyBinding::defaultsKey)) << row.name << ": a default is not a choice";
+    }
+}
+
+TEST_F(HotkeyBindingTest, TheDesktopsNameForAKeyIsSaidWhereItNamesAnotherKey)
+{
+    HotkeyBinding binding(defaults(), settings);
+    QSignalSpy changed(&binding, &HotkeyBinding::labelChanged);
+    const HoldKeyReach::Desktop kdeGerman{GlobalKeySource::Kind::portal, true, true};
+    ASSERT_EQ(binding.label(HotkeyMode::command), QStringLiteral("Right Alt"));
+    EXPECT_EQ(binding.unreachable(HotkeyMode::command, kdeGerman), HoldKeyReach::Why::rightAltIsAltGr);
+
+    binding.setDesktopTrigger(HotkeyMode::command, QStringLiteral("Alt"));
+    EXPECT_EQ(binding.label(HotkeyMode::command), QStringLiteral("Right Alt")) << "the same key in its words";
+    EXPECT_EQ(changed.count(), 0);
+
+    binding.setDesktopTrigger(HotkeyMode::command, QStringLiteral("F9"));
+    EXPECT_EQ(binding.label(HotkeyMode::command), QStringLiteral("F9"));
+    EXPECT_EQ(binding.label(HotkeyMode::dictation), QStringLiteral("Right Super"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<HotkeyMode>(), HotkeyMode::command);
+    EXPECT_EQ(binding.unreachable(HotkeyMode::command, kdeGerman), std::nullopt)
+        << "the desktop's own key is no Right Alt";
+
+    binding.setDesktopTrigger(HotkeyMode::command, QString());
+    EXPECT_EQ(binding.label(HotkeyMode::command), QStringLiteral("Right Alt"));
+    EXPECT_EQ(changed.count(), 2);
+}
+
 TEST_F(HotkeyBindingTest, AChangeIsPublishedStoredAndSentOnce)
 {
     server.enqueue("POST", kPath, test::ScriptedResponse::json(204, ""));

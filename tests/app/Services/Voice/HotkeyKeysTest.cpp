@@ -274,3 +274,38 @@ TEST(HotkeyHints, Keycaps)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HotkeyKeySpec, TheDesktopsNameIsSaidOnlyWhereItNamesAnotherKey)
+{
+    const KeyChord rightAlt{XKB_KEY_Alt_R}, rightSuper{XKB_KEY_Super_R}, f8{XKB_KEY_F8};
+    const KeyChord superF5{XKB_KEY_F5, {KeyModifiers::super}};
+    const KeyChord ctrlShiftD{XKB_KEY_d, {KeyModifiers::control | KeyModifiers::shift}};
+    const struct
+    {
+        const char *name;
+        KeyChord chord;
+        const char *description;
+        const char *said;
+    } rows[] = {
+        {"nothing said", rightAlt, "", "Right Alt"},
+        {"the same function key", f8, "F8", "F8"},
+        {"another function key", f8, "F10", "F10"},
+        {"a modifier key by its family", rightAlt, "Alt", "Right Alt"},
+        {"Super as the desktop spells it", rightSuper, "Meta", "Right Super"},
+        {"a modifier key reassigned to a key", rightAlt, "F9", "F9"},
+        {"the same combo, Meta for Super", superF5, "Meta+F5", "Super+F5"},
+        {"the same combo, modifiers in another order", ctrlShiftD, "Shift+Ctrl+D", "Ctrl+Shift+D"},
+        {"another combo, Super in our words", f8, "Meta+Shift+F8", "Super+Shift+F8"},
+        {"garbled: the stored modifier key", rightAlt, "\u17c0?", "Right Alt"},
+        {"not a key name at all", rightAlt, "\ufffd", "Right Alt"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(HotkeyKeySpec::spokenLabel(row.chord, QString::fromUtf8(row.description)),
+                  QString::fromUtf8(row.said))
+            << row.name;
+    }
+}
+
+} // namespace

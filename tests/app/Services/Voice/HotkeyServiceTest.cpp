@@ -156,6 +156,27 @@ TEST_F(HotkeyServiceTest, ABareKeyIsGrabbedPlainAndWithAltAndTheNextBindingFollo
     EXPECT_TRUE(logged(QStringLiteral("F5 down (command)")));
 }
 
+TEST_F(HotkeyServiceTest, AKeyTheUserReassignedInTheDesktopIsNamedAsTheDesktopNamesIt)
+{
+    keys.grabsModifiers = true;
+    start(); // Right Alt and Right Super, one registration each
+    keys.triggers[{sig, 1}] = QStringLiteral("F9");
+    keys.triggers[{sig, 2}] = QStringLiteral("Meta"); // the dictation key, in the desktop's words
+    keys.desktopRenamed();
+    EXPECT_EQ(binding->label(HotkeyMode::command), QStringLiteral("F9"));
+    EXPECT_EQ(binding->label(HotkeyMode::dictation), QStringLiteral("Right Super"));
+
+    ASSERT_TRUE(keys.grabbed(XKB_KEY_Alt_R, {}, true)); // the desktop fires our registration on its F9
+    ASSERT_TRUE(keys.grabbed(XKB_KEY_Alt_R, {}, false));
+    EXPECT_TRUE(logged(QStringLiteral("F9 down (command)")));
+    EXPECT_TRUE(logged(QStringLiteral("F9 released")));
+
+    // A key changed in Ondi is bound anew: the old name is the old key's.
+    binding->update({XKB_KEY_F5});
+    settle();
+    EXPECT_EQ(binding->label(HotkeyMode::command), QStringLiteral("F5"));
+}
+
 TEST_F(HotkeyServiceTest, AComboHoldingTheHeldModifierTakesTheHoldOver)
 {
     start(54, 0x300 | 2); // stored: Right Super; Super+Shift+D
@@ -255,8 +276,8 @@ TEST_F(HotkeyServiceTest, OnASourceThatGrabsModifierKeysAModifierAloneIsOneGrabA
     start(61, 97); // Right Alt; F6
     EXPECT_EQ(keys.registered, (std::vector<Reg>{{sig, 1, rightAlt, {}}, {sig, 2, f6, {}}, {sig, 3, f6, alt}}));
     using Description = GlobalKeySource::HotKeyDescription;
-    const Description talk{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}};
-    const Description dictate{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}};
+    const Description talk{QStringLiteral("talk"), QStringLiteral("Hold to talk to Ondi"), {}, QStringLiteral("Ondi")};
+    const Description dictate{QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}, QStringLiteral("Ondi")};
     EXPECT_EQ(keys.descriptions,
               (std::map<std::pair<quint32, quint32>, Description>{
                   {{sig, 1}, talk}, {{sig, 2}, dictate}, {{sig, 3}, dictate}}));
