@@ -126,6 +126,13 @@ QString headline(const std::optional<CronProposalPayload> &payload)
     return offer;
 }
 
+QString rejectedText(const CronProposalPayload &payload)
+{
+    if (payload.supersededBy)
+        return QStringLiteral("The newer version is below");
+    return isChange(payload) ? QStringLiteral("Nothing was changed") : QStringLiteral("Nothing was scheduled");
+}
+
 QString acceptLabel(bool change)
 {
     return change ? QStringLiteral("Save changes") : QStringLiteral("Yes, handle it");

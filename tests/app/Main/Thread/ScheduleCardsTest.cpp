@@ -360,6 +360,9 @@ TEST(CronCard, WordingFollowsNewJobOrChange)
         {"replaced", "REPLACED BY A NEWER VERSION", {}, nullptr},
         {"noPayload", "WANT ME TO JUST HANDLE THIS FROM NOW ON?", {}, nullptr},
     };
+    // A declined proposal's last line agrees with its headline: nothing reads "Discarded".
+    const std::pair<const char *, const char *> declined[]
+        = {{"replaced", "The newer version is below"}, {"new-rejected", "Nothing was scheduled"}};
     const QList<fixtures::NamedMessage> states = fixtures::cronStates();
     for (const auto &row : rows) {
         const auto state = std::find_if(states.cbegin(), states.cend(),
@@ -375,6 +378,13 @@ TEST(CronCard, WordingFollowsNewJobOrChange)
             EXPECT_EQ(qobject_cast<CardButton *>(button(*card, "rejectButton"))->look(), CardButton::Look::ghost);
         }
         EXPECT_TRUE(everyInteractiveWidgetIsNamed(card.get())) << row.state;
+    }
+    for (const auto &[name, line] : declined) {
+        const auto state = std::find_if(states.cbegin(), states.cend(),
+                                        [&](const auto &s) { return s.name == QLatin1String(name); });
+        ASSERT_NE(state, states.cend()) << name;
+        auto card = shown<CronCard>(state->message);
+        EXPECT_EQ(labelTexts(*card, QStringLiteral("discardedText")), QStringList{QString::fromUtf8(line)}) << name;
     }
     auto pending = shown<CronCard>(states.first().message);
     EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronSchedule")),
