@@ -300,7 +300,8 @@ TEST_F(PurchaseApprovalCardTest, FailuresOfferRetryOnlyWithoutADecisionOrABlock)
     blocked.errorMessage = OrgPolicyCopy::blockedCard;
     make(blocked);
     EXPECT_FALSE(card->retryButton());
-    EXPECT_TRUE(card->rejectButton());
+    ASSERT_TRUE(card->rejectButton());
+    EXPECT_EQ(card->rejectButton()->text(), QStringLiteral("Dismiss"));
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardPolicyNotice")));
     EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("TURNED OFF"));
 
