@@ -176,7 +176,7 @@ namespace DelegationLinkRules {
 QString statusText(const std::optional<LinkedThread> &thread)
 {
     if (!thread)
-        return QStringLiteral("ready for review");
+        return QStringLiteral("thread not found");
     if (thread->status == ThreadStatus::awaitingReply)
         return QStringLiteral("sent \u00B7 awaiting reply");
     if (thread->status == ThreadStatus::newReply)

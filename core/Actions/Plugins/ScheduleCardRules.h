@@ -79,7 +79,8 @@ struct LinkedThread
     bool operator==(const LinkedThread &) const = default;
 };
 
-// "ready for review", "sent · awaiting reply", "new reply", "closed" or "sent".
+// "ready for review", "sent · awaiting reply", "new reply", "closed" or "sent"; "thread not found" for
+// a thread this computer does not know, which nothing can open.
 QString statusText(const std::optional<LinkedThread> &thread);
 // "awaiting reply", "new reply", "closed"; none otherwise.
 std::optional<QString> badgeText(const std::optional<LinkedThread> &thread);
