@@ -157,7 +157,8 @@ QCoro::Task<void> runLoad(QPointer<MailThreadView> view, quint64 generation, Mai
         MailThreadFetchResult result = co_await std::move(fetch);
         phase = MailThreadView::Loaded{std::move(result)};
     } catch (...) {
-        phase = MailThreadView::Failed{MailThreadView::describeFailure(std::current_exception())};
+        phase = MailThreadView::Failed{MailThreadView::describeFailure(std::current_exception()),
+                                       MailThreadView::isRetryable(std::current_exception())};
     }
     // The view may be gone, or showing another thread by now.
     if (view)
@@ -179,6 +180,19 @@ MailThreadView::MailThreadView(Options options, MailThreadFetcher fetcher, QWidg
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     rebuild();
+}
+
+bool MailThreadView::isRetryable(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MailThreadClientError &error) {
+        if (error.kind() == MailThreadClientError::Kind::notConfigured)
+            return false;
+        return !(error.kind() == MailThreadClientError::Kind::http && error.status() == 404);
+    } catch (...) {
+    }
+    return true;
 }
 
 QString MailThreadView::describeFailure(const std::exception_ptr &failure)
@@ -225,7 +239,7 @@ void MailThreadView::load()
     rebuild();
     Q_EMIT phaseChanged();
     if (!m_fetcher) {
-        finish(generation, Failed{tr("Couldn't load the thread.")});
+        finish(generation, Failed{tr("Couldn't load the thread."), false});
         return;
     }
     detach(runLoad(QPointer<MailThreadView>(this), generation, m_fetcher, m_options.provider, m_options.threadId,
@@ -257,7 +271,7 @@ void MailThreadView::rebuild()
     if (std::holds_alternative<Loading>(m_phase)) {
         m_layout->addWidget(loadingRow());
     } else if (const auto *failed = std::get_if<Failed>(&m_phase)) {
-        m_layout->addWidget(fallbackBlock(failed->reason));
+        m_layout->addWidget(fallbackBlock(failed->reason, failed->retryable));
     } else {
         const MailThreadFetchResult &result = std::get<Loaded>(m_phase).result;
         if (result.isLive() && !result.messages.isEmpty()) {
@@ -289,7 +303,7 @@ QWidget *MailThreadView::loadingRow()
     return row;
 }
 
-QWidget *MailThreadView::fallbackBlock(const std::optional<QString> &reason)
+QWidget *MailThreadView::fallbackBlock(const std::optional<QString> &reason, bool retry)
 {
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("fallbackBlock"));
@@ -309,6 +323,22 @@ QWidget *MailThreadView::fallbackBlock(const std::optional<QString> &reason)
         QLabel *line = textLabel(*reason, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("fallbackReason"));
         line->setWordWrap(true);
         layout->addWidget(line);
+    }
+    if (retry) {
+        auto *button = new QPushButton(tr("Retry"));
+        button->setObjectName(QStringLiteral("retryButton"));
+        button->setAccessibleName(tr("Load the thread again"));
+        button->setFlat(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFont(AppFont::geist(12, QFont::Medium));
+        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }")
+                                  .arg(m_options.accent.name(QColor::HexArgb)));
+        // Queued: the press comes from a button the reload deletes.
+        connect(button, &QPushButton::clicked, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { load(); }, Qt::QueuedConnection);
+        });
+        layout->addWidget(button, 0, Qt::AlignLeft);
     }
     return block;
 }

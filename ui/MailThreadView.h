@@ -66,6 +66,8 @@ public:
     struct Failed
     {
         QString reason;
+        // Another try may load it: not for a thread that is gone or a setup that is missing.
+        bool retryable = true;
     };
     using Phase = std::variant<Loading, Loaded, Failed>;
 
@@ -83,6 +85,7 @@ public:
 
     // "Couldn't load the thread." for a failure without a description of its own.
     static QString describeFailure(const std::exception_ptr &failure);
+    static bool isRetryable(const std::exception_ptr &failure);
 
 Q_SIGNALS:
     void phaseChanged();
@@ -96,7 +99,9 @@ private:
     void finish(quint64 generation, Phase phase);
     void rebuild();
     QWidget *loadingRow();
-    QWidget *fallbackBlock(const std::optional<QString> &reason);
+    // With `retry`, a Retry that loads the thread again under the reason (a failed load, not a thread
+    // that cannot be read at all).
+    QWidget *fallbackBlock(const std::optional<QString> &reason, bool retry = false);
     QWidget *previewRow(const MailThreadMessage &message);
     QWidget *fullEmailRow(const MailThreadMessage &message);
     void toggle(const QString &messageId);

@@ -52,6 +52,8 @@ struct ScheduledJobSummary
     std::optional<QString> lastRunResult;
     // The server's "yyyy-MM-ddTHH:mm" in UTC.
     std::optional<QString> nextFireAt;
+    // The job's five-field schedule, as the backend keeps it.
+    QString schedule;
     bool operator==(const ScheduledJobSummary &) const = default;
 };
 

@@ -1,7 +1,6 @@
 #include "app/Main/UpdateRequiredView.h"
 
 #include "app/Services/Updates/UpdateService.h"
-#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -23,11 +22,6 @@ UpdateRequiredView::UpdateRequiredView(QWidget *parent)
     outer->addStretch();
     auto *stack = new QVBoxLayout;
     stack->setSpacing(16);
-
-    auto *progress = new ActivitySpinner(32, this);
-    progress->setObjectName(QStringLiteral("updateProgress"));
-    progress->setAccessibleName(QStringLiteral("Updating"));
-    stack->addWidget(progress, 0, Qt::AlignHCenter);
 
     QLabel *heading
         = textLabel(title, AppFont::geist(22, QFont::DemiBold), AppColor::fg(), QStringLiteral("updateTitle"), this);

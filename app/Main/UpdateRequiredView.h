@@ -11,9 +11,9 @@ namespace quillstead {
 
 class UpdateService;
 
-// The screen that covers the window while the backend demands a newer client: a large busy
-// indicator, the title, the explanation and two buttons. It shows values and emits intents;
-// bindUpdateRequiredView connects it to the update service.
+// The screen that covers the window while the backend demands a newer client: the title, the
+// explanation and two buttons. It shows values and emits intents; bindUpdateRequiredView connects it
+// to the update service.
 class UpdateRequiredView : public QWidget
 {
     Q_OBJECT
@@ -24,9 +24,11 @@ public:
     QPushButton *updateNowButton() const { return m_updateNow; }
     QPushButton *downloadButton() const { return m_download; }
 
-    static inline const QString title = QStringLiteral("Updating Ondi…");
+    // Nothing installs by itself here: the screen asks for the update rather than claiming one runs.
+    static inline const QString title = QStringLiteral("Ondi needs an update");
     static inline const QString explanation = QStringLiteral(
-        "This version of Ondi is out of date. The latest version is installing, and Ondi will reopen on its own.");
+        "This version of Ondi is out of date and can't carry on. Update now looks for the latest version, or "
+        "download it yourself.");
 
 Q_SIGNALS:
     void updateNowRequested();

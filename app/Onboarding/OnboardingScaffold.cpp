@@ -174,12 +174,18 @@ CenteredHeadline::CenteredHeadline(const QString &head, const QString &italic, c
     setAlignment(Qt::AlignCenter);
     setMaximumWidth(int(size * 18));
     setFont(OnbFont::sans(size, QFont::Medium));
-    setText(onbRunsHtml(runs(head, italic, tail, size)));
+    m_size = size;
+    setWords(head, italic, tail);
+    colourText(this, OnbColor::fg());
+}
+
+void CenteredHeadline::setWords(const QString &head, const QString &italic, const std::optional<QString> &tail)
+{
+    setText(onbRunsHtml(runs(head, italic, tail, m_size)));
     QString spoken = head + u' ' + italic;
     if (tail)
         spoken += u' ' + *tail;
     setAccessibleName(spoken);
-    colourText(this, OnbColor::fg());
 }
 
 // ---- CenteredSubtitle

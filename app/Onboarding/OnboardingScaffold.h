@@ -97,9 +97,14 @@ class CenteredHeadline : public QLabel
 public:
     CenteredHeadline(const QString &head, const QString &italic, const std::optional<QString> &tail, qreal size,
                      QWidget *parent = nullptr);
+    // The same headline with other words, for a screen whose state changes what it says.
+    void setWords(const QString &head, const QString &italic, const std::optional<QString> &tail = std::nullopt);
 
     static QList<OnbTextRun> runs(const QString &head, const QString &italic, const std::optional<QString> &tail,
                                   qreal size);
+
+private:
+    qreal m_size = 0;
 };
 
 // The muted subtitle under a centred headline, at most 540 wide.

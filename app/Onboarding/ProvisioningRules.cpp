@@ -17,6 +17,7 @@ const QString windowTitle = QStringLiteral("Setting up Ondi");
 const QString headline = QStringLiteral("Spinning up your");
 const QString headlineItalic = QStringLiteral("private AI assistant…");
 const QString settingUp = QStringLiteral("Setting up Ondi…");
+const QString opening = QStringLiteral("Opening Ondi…");
 const QString almostThere = QStringLiteral("Almost there — finalizing networking…");
 const QString takingLonger = QStringLiteral("Taking longer than usual, hang tight…");
 const QString waking = QStringLiteral("Waking Ondi…");
@@ -76,6 +77,17 @@ FirstCheck firstCheck(const InstanceClient::InstanceState &state)
     }
 }
 
+Headline headline(bool failed, bool timedOut, int activeIdx)
+{
+    if (timedOut)
+        return {QStringLiteral("Setting up Ondi is"), QStringLiteral("taking too long.")};
+    if (failed)
+        return {QStringLiteral("Ondi couldn't be"), QStringLiteral("set up this time.")};
+    if (activeIdx >= ProvisioningCopy::pills.size() - 1)
+        return {QStringLiteral("Your private AI assistant"), QStringLiteral("is ready.")};
+    return {ProvisioningCopy::headline, ProvisioningCopy::headlineItalic};
+}
+
 PollStep pollStep(const InstanceClient::InstanceState &state, qint64 elapsedSeconds)
 {
     switch (state.status.value()) {
@@ -87,7 +99,7 @@ PollStep pollStep(const InstanceClient::InstanceState &state, qint64 elapsedSeco
         return {PollStep::Next::keepPolling, text, elapsedSeconds < 45 ? 1 : 2, {}, {}};
     }
     case Status::running:
-        return {PollStep::Next::advance, {}, 3, {}, {}};
+        return {PollStep::Next::advance, ProvisioningCopy::opening, 3, {}, {}};
     case Status::failed:
         return {PollStep::Next::fail, {}, {}, state.lastError.value_or(ProvisioningCopy::failed), {}};
     case Status::asleep:

@@ -18,6 +18,7 @@ extern const QString windowTitle;
 extern const QString headline;
 extern const QString headlineItalic;
 extern const QString settingUp;
+extern const QString opening;
 extern const QString almostThere;
 extern const QString takingLonger;
 extern const QString waking;
@@ -66,6 +67,14 @@ struct FirstCheck
     std::optional<CapacitySnapshot> snapshot; // waitlist only
 };
 FirstCheck firstCheck(const InstanceClient::InstanceState &state);
+
+// The headline in its two runs, from the state alone: working, ready, failed or stopped waiting.
+struct Headline
+{
+    QString head, italic;
+    bool operator==(const Headline &) const = default;
+};
+Headline headline(bool failed, bool timedOut, int activeIdx);
 
 // One poll answer, `elapsedSeconds` (truncated) since the attempt started.
 struct PollStep

@@ -85,8 +85,9 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     auto *headingColumn = new QVBoxLayout(heading);
     headingColumn->setContentsMargins(0, 0, 0, 0);
     headingColumn->setSpacing(8);
-    headingColumn->addLayout(placedRow(
-        new CenteredHeadline(ProvisioningCopy::headline, ProvisioningCopy::headlineItalic, std::nullopt, 34, heading)));
+    m_headline
+        = new CenteredHeadline(ProvisioningCopy::headline, ProvisioningCopy::headlineItalic, std::nullopt, 34, heading);
+    headingColumn->addLayout(placedRow(m_headline));
     m_status = new CenteredSubtitle(QString(), heading);
     m_status->setObjectName(QStringLiteral("provisioningStatus"));
     headingColumn->addLayout(placedRow(m_status));
@@ -178,6 +179,9 @@ void ProvisioningView::render()
     m_window->setProgress(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::provisioning),
                           m_state.stepCount);
     const bool stopped = m_state.error.has_value();
+    const ProvisioningRules::Headline said
+        = ProvisioningRules::headline(stopped && !m_state.timedOut, stopped && m_state.timedOut, m_state.activeIdx);
+    m_headline->setWords(said.head, said.italic);
     m_status->setText(m_state.statusText);
     m_status->setVisible(!stopped);
     m_orbit->setPulsing(!stopped);

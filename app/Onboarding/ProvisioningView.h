@@ -9,6 +9,7 @@ class QLabel;
 
 namespace quillstead {
 
+class CenteredHeadline;
 class OnbWindow;
 class OnboardingPulseOrbit;
 
@@ -49,13 +50,14 @@ private:
     ProvisioningViewState m_state;
     OnbWindow *m_window = nullptr; // parent: this
     OnboardingPulseOrbit *m_orbit = nullptr;
-    QLabel *m_status = nullptr;         // parent: the column
-    QList<QLabel *> m_pills;            // parent: the pill row
-    QLabel *m_tip = nullptr;            // parent: the tip card
-    QLabel *m_clock = nullptr;          // parent: the clock row
-    QWidget *m_errorBox = nullptr;      // parent: the column
-    QLabel *m_error = nullptr;          // parent: the heading
-    QAbstractButton *m_retry = nullptr; // parent: the error box
+    QLabel *m_status = nullptr;             // parent: the column
+    CenteredHeadline *m_headline = nullptr; // parent: the column
+    QList<QLabel *> m_pills;                // parent: the pill row
+    QLabel *m_tip = nullptr;                // parent: the tip card
+    QLabel *m_clock = nullptr;              // parent: the clock row
+    QWidget *m_errorBox = nullptr;          // parent: the column
+    QLabel *m_error = nullptr;              // parent: the heading
+    QAbstractButton *m_retry = nullptr;     // parent: the error box
     QAbstractButton *m_support = nullptr;
 };
 

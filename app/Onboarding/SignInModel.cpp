@@ -93,6 +93,11 @@ int SignInModel::stepCount() const
     return m_flow.stepCount();
 }
 
+bool SignInModel::dictationOnly() const
+{
+    return m_flow.verbatimOnly();
+}
+
 QString SignInModel::primaryTitle() const
 {
     return m_gate.isBusy ? SignInCopy::openingBrowser : SignInCopy::continueWithGoogle;

@@ -67,6 +67,7 @@ public:
     qint64 cycle() const { return m_cycle; }
     bool isRotating() const { return m_rotation.has_value(); }
     int stepCount() const;
+    bool dictationOnly() const;
 
     QString primaryTitle() const;
     bool continueEnabled() const;

@@ -8,6 +8,7 @@ namespace SignInCopy {
 const QString windowTitle = QStringLiteral("Sign in");
 const QString title = QStringLiteral("Welcome.");
 const QString subtitle = QStringLiteral("Sign in to set up Ondi — it takes about two minutes.");
+const QString dictationSubtitle = QStringLiteral("Sign in to set up dictation — Ondi types what you say.");
 const QString continueWithGoogle = QStringLiteral("Continue with Google");
 const QString openingBrowser = QStringLiteral("Opening browser…");
 const QString signInWithSSO = QStringLiteral("Sign in with SSO");

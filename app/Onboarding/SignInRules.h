@@ -15,6 +15,8 @@ namespace SignInCopy {
 extern const QString windowTitle;
 extern const QString title;
 extern const QString subtitle;
+// The dictation-only path's: it sets up dictation, not the assistant.
+extern const QString dictationSubtitle;
 extern const QString continueWithGoogle;
 extern const QString openingBrowser;
 extern const QString signInWithSSO;

@@ -77,7 +77,7 @@ void WelcomeSignInScreen::render()
     const std::optional<SignInLinkNotice> &notice = m_model->linkNotice();
     m_view->setState({m_model->primaryTitle(), m_model->error(), m_model->showSSO(), m_model->continueEnabled(),
                       m_model->stepCount(), m_model->cycle(), notice ? notice->text : QString(),
-                      notice ? notice->link.toString(QUrl::FullyEncoded) : QString()});
+                      notice ? notice->link.toString(QUrl::FullyEncoded) : QString(), m_model->dictationOnly()});
 }
 
 } // namespace quillstead

@@ -41,6 +41,7 @@ WelcomeSignInView::WelcomeSignInView(TestimonialPhotoCache &photos, QWidget *par
                                  QStringLiteral("signInSubtitle"), column);
     subtitle->setWordWrap(true);
     subtitle->setMaximumWidth(360);
+    m_subtitle = subtitle;
     layout->addWidget(subtitle);
 
     auto *primary = new OnbButton(SignInCopy::continueWithGoogle, OnbButton::Style::primary, true, column);
@@ -153,6 +154,7 @@ void WelcomeSignInView::render()
     m_window->setProgress(OnboardingCoordinator::displayNumber(OnboardingCoordinator::Step::signIn), m_state.stepCount);
     static_cast<OnbButton *>(m_primary)->setTitle(m_state.primaryTitle);
     m_primary->setAccessibleName(m_state.primaryTitle);
+    m_subtitle->setText(m_state.dictationOnly ? SignInCopy::dictationSubtitle : SignInCopy::subtitle);
     m_ssoLink->setVisible(!m_state.showSSO);
     m_ssoRow->setVisible(m_state.showSSO);
     m_continue->setEnabled(m_state.continueEnabled);

@@ -27,6 +27,8 @@ struct WelcomeSignInViewState
     // When the browser did not show the sign-in page: why, and the link to open by hand.
     QString linkNotice;
     QString signInLink;
+    // The dictation-only path: the subtitle says what is being set up.
+    bool dictationOnly = false;
 
     bool operator==(const WelcomeSignInViewState &) const = default;
 };
@@ -58,16 +60,17 @@ private:
     void render();
 
     WelcomeSignInViewState m_state;
-    OnbWindow *m_window = nullptr;                   // parent: this
-    QAbstractButton *m_primary = nullptr;            // parent: the column
-    QAbstractButton *m_ssoLink = nullptr;            // parent: the column
-    QWidget *m_ssoRow = nullptr;                     // parent: the column
-    QLineEdit *m_workEmail = nullptr;                // parent: the row
-    QAbstractButton *m_continue = nullptr;           // parent: the row
-    QWidget *m_linkBox = nullptr;                    // parent: the column
-    QLabel *m_linkNotice = nullptr;                  // parent: the box
-    QLineEdit *m_link = nullptr;                     // parent: the box
-    QLabel *m_error = nullptr;                       // parent: the column
+    OnbWindow *m_window = nullptr;         // parent: this
+    QAbstractButton *m_primary = nullptr;  // parent: the column
+    QAbstractButton *m_ssoLink = nullptr;  // parent: the column
+    QWidget *m_ssoRow = nullptr;           // parent: the column
+    QLineEdit *m_workEmail = nullptr;      // parent: the row
+    QAbstractButton *m_continue = nullptr; // parent: the row
+    QWidget *m_linkBox = nullptr;          // parent: the column
+    QLabel *m_linkNotice = nullptr;        // parent: the box
+    QLineEdit *m_link = nullptr;           // parent: the box
+    QLabel *m_error = nullptr;
+    QLabel *m_subtitle = nullptr;                    // parent: the column                       // parent: the column
     QAbstractButton *m_support = nullptr;            // parent: the column
     TestimonialColumnView *m_testimonials = nullptr; // parent: the content
 };

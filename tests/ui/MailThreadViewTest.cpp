@@ -141,6 +141,28 @@ TEST_F(MailThreadFromStandIn, FallbacksAndFailuresShowThePreviewAndTheReason)
     }
 }
 
+// A load that failed says to try again and offers the button that does; a thread that cannot be read
+// at all offers none.
+TEST_F(MailThreadFromStandIn, AFailedLoadOffersARetryThatLoadsTheThreadAgain)
+{
+    configure();
+    devbackend::scriptMailThreadAnswers(backend, {MailThreadScript::serverError});
+    MailThreadView view(options(false), MailThreadFetchers::live());
+    showAndSettle(view, view);
+    auto *retry = view.findChild<QPushButton *>(QStringLiteral("retryButton"));
+    ASSERT_TRUE(retry);
+    EXPECT_TRUE(retry->isVisibleTo(&view));
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&view));
+    retry->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleRows(view, "previewRow").size() == 3; }, 5000));
+
+    devbackend::scriptMailThreadAnswers(backend, {MailThreadScript::notFound});
+    MailThreadView gone(options(false), MailThreadFetchers::live());
+    showAndSettle(gone, gone);
+    const auto *none = gone.findChild<QPushButton *>(QStringLiteral("retryButton"));
+    EXPECT_TRUE(!none || !none->isVisibleTo(&gone));
+}
+
 TEST_F(MailThreadFromStandIn, A401IsRefreshedOnceAndTheThreadStillShows)
 {
     configure();

@@ -253,8 +253,12 @@ std::unique_ptr<QWidget> screen(QList<ChatMessage> messages, QList<ScheduledJobS
     return holder;
 }
 
-const ScheduledJobSummary ranJob{QStringLiteral("job-1"), QStringLiteral("catchup"),
-                                 QStringLiteral("2026-01-15T14:07:00Z"), QStringLiteral("ok")};
+const ScheduledJobSummary ranJob{QStringLiteral("job-1"),
+                                 QStringLiteral("catchup"),
+                                 QStringLiteral("2026-01-15T14:07:00Z"),
+                                 QStringLiteral("ok"),
+                                 std::nullopt,
+                                 QStringLiteral("0 8 * * *")};
 
 } // namespace
 

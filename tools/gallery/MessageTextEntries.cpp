@@ -11,6 +11,8 @@
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -280,8 +282,19 @@ void registerMessageTextViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("attachment"), QStringLiteral("failed"), 420, [] { return attachment("gone"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("image"), 660, [] { return attachment("photo"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("pdf"), 420, [] { return attachment("report"); });
-    registry.add(QStringLiteral("attachment"), QStringLiteral("video-unplayable"), 460,
-                 [] { return attachment("clip"); });
+    registry.add(QStringLiteral("attachment"), QStringLiteral("video-unplayable"), 460, [] {
+        std::unique_ptr<QWidget> view = attachment("clip");
+        // The media framework reports a clip it cannot read a moment after opening it: drawn after that.
+        const QDeadlineTimer deadline(3000);
+        const auto playerShown = [&view] {
+            const auto *video = view->findChild<QWidget *>(QStringLiteral("attachmentVideo"));
+            return video && video->isVisibleTo(view.get());
+        };
+        while (!deadline.hasExpired()
+               && (playerShown() || !view->findChild<QWidget *>(QStringLiteral("attachmentVideo"))))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return view;
+    });
     registry.add(QStringLiteral("attachment"), QStringLiteral("audio"), 420, [] { return attachment("memo"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("text-truncated"), 520,
                  [] { return attachment("notes"); });

@@ -5,7 +5,10 @@
 #include "app/Onboarding/WaitlistRules.h"
 #include "app/Onboarding/WaitlistView.h"
 #include "app/Onboarding/WelcomeSignInView.h"
+#include "core/Services/Account/SSOAuthError.h"
 #include "tools/gallery/GalleryRegistry.h"
+
+#include <QLineEdit>
 
 namespace quillstead::gallery {
 
@@ -44,17 +47,24 @@ void registerSignIn(GalleryRegistry &registry)
     WelcomeSignInViewState ssoReady = sso;
     ssoReady.continueEnabled = true;
     WelcomeSignInViewState failed = sso;
-    failed.error = QStringLiteral("Your organization requires single sign-on.");
+    failed.error = SSOAuth::errorDescription(SSOAuthError::ssoRequired);
     WelcomeSignInViewState noBrowser = idle;
     noBrowser.linkNotice = SignInCopy::pageOpenerFailed;
     noBrowser.signInLink = QStringLiteral("https://app.quillstead.example/launch?state=Zq3xW0cL8pYt1mRb&challenge="
                                           "mB7nQ2vK9sJ4hT6fL1dC0aE5gR8uY3iO&nonce=Pk4sLw9Hd2Qe7Tb1");
     WelcomeSignInViewState dictationOnly = idle;
     dictationOnly.stepCount = 4;
+    dictationOnly.dictationOnly = true;
     addState<WelcomeSignInView>(registry, view, QStringLiteral("idle"), idle, make);
     addState<WelcomeSignInView>(registry, view, QStringLiteral("busy"), busy, make);
     addState<WelcomeSignInView>(registry, view, QStringLiteral("work-email"), sso, make);
-    addState<WelcomeSignInView>(registry, view, QStringLiteral("work-email-ready"), ssoReady, make);
+    // Continue is enabled because an address was typed: the field shows it.
+    registry.add(view, QStringLiteral("work-email-ready"), screenWidth, [make, ssoReady] {
+        WelcomeSignInView *signIn = make();
+        signIn->setState(ssoReady);
+        signIn->findChild<QLineEdit *>(QStringLiteral("signInWorkEmail"))->setText(QStringLiteral("ada@example.com"));
+        return framed(signIn);
+    });
     addState<WelcomeSignInView>(registry, view, QStringLiteral("failed"), failed, make);
     addState<WelcomeSignInView>(registry, view, QStringLiteral("no-browser"), noBrowser, make);
     addState<WelcomeSignInView>(registry, view, QStringLiteral("dictation-only"), dictationOnly, make);
@@ -72,7 +82,7 @@ void registerProvisioning(GalleryRegistry &registry)
     addState<ProvisioningView>(registry, view, QStringLiteral("almost-there"),
                                ProvisioningViewState{ProvisioningCopy::almostThere, std::nullopt, 2, 52, key, 5}, make);
     addState<ProvisioningView>(registry, view, QStringLiteral("ready"),
-                               ProvisioningViewState{ProvisioningCopy::settingUp, std::nullopt, 3, 71, key, 5}, make);
+                               ProvisioningViewState{ProvisioningCopy::opening, std::nullopt, 3, 71, key, 5}, make);
     addState<ProvisioningView>(
         registry, view, QStringLiteral("failed"),
         ProvisioningViewState{ProvisioningCopy::takingLonger, QStringLiteral("Image pull failed"), 2, 96, key, 5},

@@ -6,6 +6,8 @@
 #include "app/Main/Thread/PersonalTaskCard.h"
 #include "app/Main/Thread/ReminderCard.h"
 #include "app/Main/Thread/TaskResultCard.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/InertCardActions.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
@@ -46,6 +48,26 @@ void addStates(GalleryRegistry &registry, const QString &view, const QList<fixtu
     }
 }
 
+// The wall clock stopped at one moment; waits still run on the system's.
+class FixtureClock final : public Clock
+{
+public:
+    explicit FixtureClock(QDateTime at)
+        : m_at(std::move(at))
+    {
+    }
+    QDateTime now() const override { return m_at; }
+    qint64 monotonicMs() const override { return m_system.monotonicMs(); }
+    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, CancellationToken token) override
+    {
+        return m_system.sleep(duration, std::move(token));
+    }
+
+private:
+    QDateTime m_at;
+    SystemClock m_system;
+};
+
 std::unique_ptr<QWidget> onPanel(QWidget *view)
 {
     // The compact preview is drawn in white tones for the voice panel's dark ground.
@@ -83,7 +105,15 @@ void registerScheduleCardViews(GalleryRegistry &registry)
                  [] { return framed(new CalendarEventsSkeletonCard(std::nullopt, std::nullopt)); });
     registry.add(QStringLiteral("calendar-events-skeleton"), QStringLiteral("three"), 620,
                  [] { return framed(new CalendarEventsSkeletonCard(QStringLiteral("today"), 3)); });
-    addStates<PersonalTaskCard>(registry, QStringLiteral("personal-task-card"), fixtures::personalTaskStates());
+    // Made at the fixtures' own time, so open, overdue and done read as themselves whatever today is.
+    for (const fixtures::NamedMessage &state : fixtures::personalTaskStates()) {
+        const ChatMessage message = state.message;
+        registry.add(QStringLiteral("personal-task-card"), state.name, 620, [message] {
+            FixtureClock clock(fixtures::personalTaskNow());
+            SharedInstance<Clock>::ScopedOverride installed(&clock);
+            return framed(cardOrNotice(message, [](const ChatMessage &shown) { return new PersonalTaskCard(shown); }));
+        });
+    }
     addStates<TaskResultCard>(registry, QStringLiteral("task-result-card"), fixtures::taskResultStates());
 
     using Linked = DelegationLinkRules::LinkedThread;

@@ -753,7 +753,9 @@ void CatchupReplyCard::buildActionRow(QVBoxLayout *column)
 void CatchupReplyCard::refreshActions()
 {
     const EditCommit::ActionRow r = row();
-    const bool canSend = m_sendable && r.sendEnabled;
+    // The text on screen is about to be replaced: sending it now would send the old draft.
+    const bool rewriting = m_regenInFlight || m_isRewriting;
+    const bool canSend = m_sendable && r.sendEnabled && !rewriting;
     m_send->setEnabled(canSend);
     restyle(m_send, canSend ? AppColor::accent() : AppColor::muted2(), Qt::white);
     m_send->setToolTip(m_sendable ? QStringLiteral("Send this reply in-thread")
@@ -817,7 +819,7 @@ void CatchupReplyCard::cancelEdit()
 
 void CatchupReplyCard::send()
 {
-    if (!m_sendable || !row().sendEnabled)
+    if (!m_sendable || !row().sendEnabled || m_regenInFlight || m_isRewriting)
         return;
     if (m_editing)
         commitEdit();

@@ -7,6 +7,7 @@
 #include "app/Main/Catchup/CatchupIcons.h"
 #include "app/Main/Catchup/CatchupWidgetKit.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "core/Actions/Reminders/CronFormat.h"
 #include "core/Chat/Catchup/CatchupChannelFilter.h"
 #include "core/Chat/Catchup/CatchupContextRegistry.h"
@@ -427,18 +428,42 @@ std::optional<ScheduledJobSummary> CatchupView::catchupJob()
     return std::nullopt;
 }
 
-QString CatchupView::allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt)
+QString CatchupView::allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt,
+                                    const std::optional<QString> &scheduleWords)
 {
-    if (anyDrafts)
-        return replyCount(sentCount) + QStringLiteral(" sent today. The next batch lands within 4 hours.");
-    if (const std::optional<QDateTime> at = CatchupRunStatus::lastRunAt(lastRunAt)) {
-        return QStringLiteral("Nothing needs a reply right now — Daily Catchup last ran at ")
-            + CatchupRunStatus::clockTime(*at, QLocale(), QTimeZone::systemTimeZone())
-            + QStringLiteral(". It checks again within 4 hours, or hit “Run catchup now” above.");
+    if (anyDrafts) {
+        const QString sent = replyCount(sentCount) + QStringLiteral(" sent today.");
+        return scheduleWords ? sent + QStringLiteral(" The next batch comes with the run ") + *scheduleWords + u'.'
+                             : sent;
     }
-    return QStringLiteral(
-        "The Daily Catchup hasn't run yet. It fires every 4 hours in your timezone — or hit “Run catchup "
-        "now” above — and drafts will appear here when they're ready.");
+    if (const std::optional<QDateTime> at = CatchupRunStatus::lastRunAt(lastRunAt)) {
+        const QString ran = QStringLiteral("Nothing needs a reply right now — Daily Catchup last ran at ")
+            + CatchupRunStatus::clockTime(*at, QLocale(), QTimeZone::systemTimeZone());
+        return scheduleWords
+            ? ran + QStringLiteral(". It runs ") + *scheduleWords + QStringLiteral(", or hit “Run catchup now” above.")
+            : ran + QStringLiteral(". Hit “Run catchup now” above to check again.");
+    }
+    if (scheduleWords)
+        return QStringLiteral("The Daily Catchup hasn't run yet. It runs ") + *scheduleWords
+            + QStringLiteral(" — or hit “Run catchup now” above — and drafts will appear here when they're ready.");
+    return QStringLiteral("The Daily Catchup hasn't run yet. Hit “Run catchup now” above, and drafts will appear "
+                          "here when they're ready.");
+}
+
+QString CatchupView::description(bool ranOrDrafted)
+{
+    if (!ranOrDrafted)
+        return QStringLiteral("When the Daily Catchup runs, I go through your connected sources and draft a reply "
+                              "to everything that needs one. You read, tweak a word or two, and send.");
+    return QStringLiteral("I went through your connected sources and wrote a response to everything that needed "
+                          "one. Read, tweak a word or two, and send — or clear the whole stack at once.");
+}
+
+std::optional<QString> CatchupView::scheduleWords(const std::optional<ScheduledJobSummary> &job)
+{
+    if (!job || job->schedule.isEmpty())
+        return std::nullopt;
+    return CronCardRules::friendlyCron(job->schedule);
 }
 
 CatchupView::Headline CatchupView::headline(qsizetype waiting)
@@ -579,11 +604,8 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     headline->addStretch(1);
     column->addLayout(headline);
 
-    auto *description
-        = styledLabel(QStringLiteral("I went through Email, Slack, iMessage, Linear and your calendar and wrote a "
-                                     "response to everything that needed one. Read, tweak a word or two, and send — "
-                                     "or clear the whole stack at once."),
-                      AppFont::geist(13), AppColor::muted(), hero);
+    auto *description = styledLabel(CatchupView::description(false), AppFont::geist(13), AppColor::muted(), hero);
+    m_description = description;
     description->setObjectName(QStringLiteral("catchupDescription"));
     description->setWordWrap(true);
     description->setMaximumWidth(560);
@@ -985,8 +1007,11 @@ void CatchupView::render()
     const std::optional<ScheduledJobSummary> job = catchupJob();
     const std::optional<QDateTime> nextRun
         = job && job->nextFireAt ? CronFormat::utcMinute(*job->nextFireAt) : std::optional<QDateTime>();
+    const std::optional<QString> schedule = scheduleWords(job);
     m_status->setText(CatchupRunStatus::statusLine(job ? job->lastRunAt : std::nullopt, QLocale(),
-                                                   QTimeZone::systemTimeZone(), nextRun));
+                                                   QTimeZone::systemTimeZone(), nextRun, schedule));
+    m_description->setText(
+        description(!drafts.isEmpty() || (job && CatchupRunStatus::lastRunAt(job->lastRunAt).has_value())));
     m_runNow->setEnabled(!m_running && job.has_value());
     // What waits under the chips' choice, the same drafts Send all sends.
     const Headline said = headline(m_channelPending.size());
@@ -1045,7 +1070,7 @@ void CatchupView::render()
     qsizetype sent = 0;
     for (const Draft *d : cleared)
         sent += d->second.userState == QLatin1String("sent") ? 1 : 0;
-    m_allClearDetail->setText(allClearDetail(!drafts.isEmpty(), sent, job ? job->lastRunAt : std::nullopt));
+    m_allClearDetail->setText(allClearDetail(!drafts.isEmpty(), sent, job ? job->lastRunAt : std::nullopt, schedule));
 
     // Cards: kept by message id, given a changed draft, moved between groups; only new drafts
     // build a card and only drafts that left the list lose theirs.

@@ -90,15 +90,21 @@ public:
     static constexpr std::chrono::seconds pollInterval{4};
     static constexpr std::chrono::seconds initialSyncDeadline{90};
     static constexpr std::chrono::seconds runNowDeadline{180};
-    static inline const QString subtitle = QStringLiteral("Email · Slack · iMessage · Linear · Calendar connected");
+    // The screen knows the drafts, not which sources are connected: it names none.
+    static inline const QString subtitle = QStringLiteral("Replies drafted from your connected sources");
 
     explicit CatchupView(ChatViewModel &vm, QWidget *parent = nullptr);
     CatchupView(ChatViewModel &vm, Options options, QWidget *parent = nullptr);
 
     static std::optional<Filter> filterFromRawValue(const QString &raw);
     static QString rawValue(Filter filter);
-    // The all-clear card's detail line.
-    static QString allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt);
+    // The all-clear card's detail line; `scheduleWords` is the job's schedule in words, when it has some.
+    static QString allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt,
+                                  const std::optional<QString> &scheduleWords = std::nullopt);
+    // The hero's sentence under the headline: what was done, only once a run has done it.
+    static QString description(bool ranOrDrafted);
+    // "every day at 8:00 AM" for the job's schedule; none for a schedule without plain words.
+    static std::optional<QString> scheduleWords(const std::optional<ScheduledJobSummary> &job);
     // The hero's headline in its three runs: the count, the serif word and the rest.
     struct Headline
     {
@@ -178,6 +184,7 @@ private:
     QPushButton *m_segments[3] = {};
     QWidget *m_allClear = nullptr;
     QLabel *m_allClearDetail = nullptr;
+    QLabel *m_description = nullptr;
     QWidget *m_groups[3] = {};
     QLabel *m_groupCounts[3] = {};
     CatchupCardStack *m_groupCards[3] = {};

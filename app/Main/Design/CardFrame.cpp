@@ -1,5 +1,6 @@
 #include "app/Main/Design/CardFrame.h"
 
+#include "core/Chat/Payloads/CardKinds.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoleAccessible.h"
 #include "ui/TextLabel.h"
@@ -51,8 +52,11 @@ CardEyebrow::CardEyebrow(const Content &content, QWidget *parent)
     row->addWidget(m_label, 1);
     if (content.status) {
         row->addSpacing(8 - 6);
-        m_status = textLabel(content.status->toUpper(), trackedMono(10, 1.1), AppColor::muted2(),
-                             QStringLiteral("cardEyebrowStatus"), this);
+        // Every kind fails with the table's one failed word, so the header alone tells a failure apart.
+        const bool failed = content.status->compare(CardStatusWords().failed, Qt::CaseInsensitive) == 0;
+        m_status
+            = textLabel(content.status->toUpper(), trackedMono(10, 1.1),
+                        failed ? AppColor::dangerFg() : AppColor::muted2(), QStringLiteral("cardEyebrowStatus"), this);
         row->addWidget(m_status, 0, Qt::AlignRight | Qt::AlignVCenter);
     }
 }

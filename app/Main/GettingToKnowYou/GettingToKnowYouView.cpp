@@ -308,6 +308,15 @@ void GettingToKnowYouView::renderProgress()
         m_tick->stop();
 }
 
+QWidget *GettingToKnowYouView::retryButton(QWidget *parent)
+{
+    auto *retry = new CardButton(CardButton::Look::primary, GettingToKnowYouCopy::tryAgain, std::nullopt, parent);
+    retry->setObjectName(QStringLiteral("gatherRetryButton"));
+    // A new run of its own, as Settings → Memory would start.
+    connect(retry, &QAbstractButton::clicked, this, [this] { m_vm.start(GatherTrigger::manual, std::nullopt); });
+    return retry;
+}
+
 void GettingToKnowYouView::fillContent(QVBoxLayout *column)
 {
     QWidget *content = column->parentWidget();
@@ -315,12 +324,14 @@ void GettingToKnowYouView::fillContent(QVBoxLayout *column)
     switch (GettingToKnowYouCopy::notice(run, m_vm.failedToLoad())) {
     case GettingToKnowYouCopy::Notice::couldNotStart:
         column->addWidget(noticeLabel(GettingToKnowYouCopy::couldNotStart, content));
+        column->addWidget(retryButton(content), 0, Qt::AlignLeft);
         return;
     case GettingToKnowYouCopy::Notice::skipped:
         column->addWidget(noticeLabel(ContextGatherPresentation::skippedCopy(run->skipReason), content));
         return;
     case GettingToKnowYouCopy::Notice::failed:
         column->addWidget(noticeLabel(GettingToKnowYouCopy::somethingWentWrong, content));
+        column->addWidget(retryButton(content), 0, Qt::AlignLeft);
         return;
     case GettingToKnowYouCopy::Notice::none:
         break;

@@ -29,9 +29,10 @@ Notice notice(const std::optional<GatherRun> &run, bool failedToLoad);
 // The title of what the screen shows: the act, or the notice that stands in its place.
 QString title(const std::optional<GatherRun> &run, bool failedToLoad);
 inline const QString couldNotStart
-    = QStringLiteral("I couldn't start reading just now. You can try again any time from Settings → Memory.");
-inline const QString somethingWentWrong
-    = QStringLiteral("Something went wrong while reading. Nothing was saved — you can retry from Settings → Memory.");
+    = QStringLiteral("I couldn't start reading just now. Try again now, or any time from Settings → Memory.");
+inline const QString somethingWentWrong = QStringLiteral(
+    "Something went wrong while reading. Nothing was saved — try again now, or from Settings → Memory.");
+inline const QString tryAgain = QStringLiteral("Try again");
 // "Done" once the run is over or failed to load, else "Continue in the background".
 QString closeText(const std::optional<GatherRun> &run, bool failedToLoad);
 // While the run starts or goes on: what it does now and, when known, the time since it started;
@@ -71,6 +72,8 @@ private:
     void render();
     // The progress line alone, each second while it shows.
     void renderProgress();
+    // Under a notice of a run that failed or never started.
+    QWidget *retryButton(QWidget *parent);
     void fillContent(QVBoxLayout *column);
 
     ContextGatherViewModel &m_vm;

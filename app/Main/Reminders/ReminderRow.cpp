@@ -290,6 +290,8 @@ void ReminderRow::restyle()
     m_complete->setToolTip(m_pendingComplete ? QStringLiteral("Undo") : QStringLiteral("Mark complete"));
     m_complete->setAccessibleName(m_complete->toolTip());
     m_completedLook->moveTo(showsCompleted() ? 1 : 0, m_animate && isVisible());
+    // A done reminder has nothing left to put off.
+    m_snooze->setVisible(!showsCompleted());
     if (m_time) {
         const QColor colour = isOverdue() ? AppColor::badgeWaitFg() : AppColor::muted();
         for (QLabel *label : {m_time, m_clock}) {

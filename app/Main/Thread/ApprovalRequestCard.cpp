@@ -191,6 +191,10 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
                             content);
     m_rows->setObjectName(QStringLiteral("approvalItems"));
     column->addWidget(m_rows);
+    if (rows.isEmpty())
+        column->addWidget(MailCardParts::wrappedText(QStringLiteral("This request has no items left to approve."),
+                                                     AppFont::geist(12.5), AppColor::fgSoft(),
+                                                     QStringLiteral("approvalNoItems"), content));
     if (request->errorMessage && !request->errorMessage->isEmpty())
         column->addWidget(CardStatusRow::failed(*request->errorMessage, content));
     if (m_unreadable) {

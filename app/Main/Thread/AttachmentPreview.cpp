@@ -136,6 +136,37 @@ void AttachmentPreview::load()
            "AttachmentPreview.load");
 }
 
+QWidget *AttachmentPreview::failedChip()
+{
+    QWidget *chip = fileChip(true);
+    if (auto *size = chip->findChild<QLabel *>(QStringLiteral("attachmentSize"))) {
+        size->setText(SymbolGlyphs::text(u"exclamationmark.circle") + QLatin1Char(' ')
+                      + m_loadError.value_or(QStringLiteral("Couldn't load")));
+        size->setFont(AppFont::geist(11));
+        QPalette palette = size->palette();
+        palette.setColor(QPalette::WindowText, AppColor::dangerFg());
+        size->setPalette(palette);
+        size->setObjectName(QStringLiteral("attachmentFailure"));
+    }
+    auto *retry = new QToolButton(chip);
+    retry->setObjectName(QStringLiteral("attachmentRetry"));
+    retry->setText(tr("Retry"));
+    retry->setAccessibleName(tr("Retry loading ") + displayName());
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setAutoRaise(true);
+    retry->setFont(AppFont::geist(11.5, QFont::Medium));
+    QPalette palette = retry->palette();
+    palette.setColor(QPalette::ButtonText, AppColor::link());
+    retry->setPalette(palette);
+    // Queued: the press comes from a chip the reload replaces.
+    connect(retry, &QToolButton::clicked, this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { load(); }, Qt::QueuedConnection);
+    });
+    static_cast<QHBoxLayout *>(chip->layout())->addWidget(retry, 0, Qt::AlignVCenter);
+    return chip;
+}
+
 QWidget *AttachmentPreview::fileChip(bool dimmed)
 {
     auto *chip = new RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), this);
@@ -270,7 +301,11 @@ QWidget *AttachmentPreview::readyBlock()
         break;
     case AttachmentFiles::Kind::video:
         if (m_videoUnplayable || !VideoPreview::backendAvailable()) {
-            column->addWidget(fileChip(false));
+            // Says why there is no player; the save button is the way to watch it.
+            QWidget *chip = fileChip(false);
+            if (auto *size = chip->findChild<QLabel *>(QStringLiteral("attachmentSize")))
+                size->setText(size->text() + QStringLiteral(" \u00b7 ") + tr("can't play here, save it to watch"));
+            column->addWidget(chip);
             break;
         }
         {
@@ -358,7 +393,7 @@ void AttachmentPreview::rebuild()
         setCursor(Qt::PointingHandCursor);
         break;
     case State::failed:
-        m_content = fileChip(true);
+        m_content = failedChip();
         unsetCursor();
         break;
     case State::loading: {

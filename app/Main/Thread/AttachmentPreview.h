@@ -59,6 +59,8 @@ private:
     void placeSaveButton();
     QWidget *readyBlock();
     QWidget *fileChip(bool dimmed);
+    // The dimmed chip with why in place of its size, and Retry: a failure never reads as a file.
+    QWidget *failedChip();
     static QToolButton *saveButton(QWidget *parent);
     static QSize saveButtonSize();
     QWidget *mediaFrame(QWidget *media, QSize size, QWidget *parent);

@@ -289,8 +289,10 @@ void BookingLinkPreview::buildFull(QWidget *content)
     QFont serif(QStringLiteral("Instrument Serif"));
     serif.setPixelSize(13);
     serif.setItalic(true);
-    footer->addWidget(textLabel(QStringLiteral("That took 4 seconds."), serif, AppColor::fg(),
-                                QStringLiteral("footerTook"), content));
+    // Only a page that has answered can say how long it took.
+    if (m_view)
+        footer->addWidget(textLabel(QStringLiteral("That took 4 seconds."), serif, AppColor::fg(),
+                                    QStringLiteral("footerTook"), content));
     footer->addWidget(textLabel(QStringLiteral("Scheduled by Ondi."), AppFont::geist(11), AppColor::muted(),
                                 QStringLiteral("footerBy"), content));
     footer->addStretch();

@@ -282,6 +282,8 @@ void BrowserHandoffCard::showFrame(const QImage &frame)
 void BrowserHandoffCard::setLive(bool live)
 {
     m_live = live;
+    if (m_done)
+        m_done->setEnabled(live && !m_inFlight && canStartApproval());
     refreshStatusLine();
 }
 
@@ -663,7 +665,8 @@ void BrowserHandoffCard::addActions(QVBoxLayout *body, const BrowserHandoffPropo
             auto *layout = static_cast<QHBoxLayout *>(buttons->layout());
             m_done = MailCardParts::primary(QStringLiteral("Done"), QStringLiteral("checkmark"), 12, 6, buttons);
             m_done->setObjectName(QStringLiteral("doneButton"));
-            m_done->setEnabled(free);
+            // Nothing to hand back until the browser is there to finish the check in.
+            m_done->setEnabled(free && m_live);
             connect(m_done, &QAbstractButton::clicked, this, &BrowserHandoffCard::done);
             layout->addWidget(m_done);
             m_cancel = MailCardParts::ghost(QStringLiteral("Cancel"), buttons);

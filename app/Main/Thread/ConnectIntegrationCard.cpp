@@ -55,6 +55,9 @@ std::optional<ConnectIntegrationPayload> ConnectIntegrationCard::payload() const
 
 bool ConnectIntegrationCard::canConnect() const
 {
+    const std::optional<ConnectIntegrationPayload> integration = payload();
+    if (integration && integration->status == ProposalStatus::failed)
+        return canStartApproval() && !m_inFlight;
     return canStartApproval() && !m_key->text().trimmed().isEmpty();
 }
 
@@ -65,6 +68,10 @@ void ConnectIntegrationCard::connectIntegration()
         || (integration->status != ProposalStatus::pending && integration->status != ProposalStatus::failed))
         return;
     const QString key = m_key->text().trimmed();
+    if (key.isEmpty()) {
+        m_key->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_inFlight = true;
     redraw();
     detach(runConnect(this, actions()->applyConnectIntegrationProposal(m_message.id, key)),
@@ -139,8 +146,13 @@ void ConnectIntegrationCard::fill(QVBoxLayout *body)
         rows->setSpacing(8);
         m_key->setEnabled(!m_inFlight);
         rows->addWidget(m_key);
-        if (integration->errorMessage && !integration->errorMessage->isEmpty())
+        if (integration->status == ProposalStatus::failed) {
+            rows->addWidget(CardStatusRow::failed(ConnectCardRules::failureReason(*integration), fields));
+            rows->addWidget(MailCardParts::wrappedText(ConnectCardRules::pasteKeyToRetry, AppFont::geist(11.5),
+                                                       AppColor::fgSoft(), QStringLiteral("retryNeeds"), fields));
+        } else if (integration->errorMessage && !integration->errorMessage->isEmpty()) {
             rows->addWidget(CardStatusRow::failed(*integration->errorMessage, fields));
+        }
         column->addWidget(fields);
     }
     body->addWidget(content);

@@ -135,6 +135,7 @@ void CronCard::fill()
     texts.applied
         = [change](QWidget *area) { return CardStatusRow::applied(CronCardRules::appliedText(change), area); };
     texts.pendingNote = QString::fromUtf16(CronCardRules::reassurance);
+    texts.rejected = CronCardRules::rejectedText(*payload);
     addActions(payload->status, texts, QStringLiteral("cronActions"));
 }
 

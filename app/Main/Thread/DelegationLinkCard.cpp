@@ -75,8 +75,9 @@ void DelegationLinkCard::rebuild()
                       1);
     QFont arrowFont = SymbolGlyphs::font(10);
     arrowFont.setWeight(QFont::DemiBold);
-    header->addWidget(textLabel(SymbolGlyphs::text(u"arrow.up.right"), arrowFont, AppColor::muted2(),
-                                QStringLiteral("delegationArrow"), m_content));
+    if (linked)
+        header->addWidget(textLabel(SymbolGlyphs::text(u"arrow.up.right"), arrowFont, AppColor::muted2(),
+                                    QStringLiteral("delegationArrow"), m_content));
     column->addLayout(header);
 
     if (payload) {
@@ -103,10 +104,16 @@ void DelegationLinkCard::rebuild()
     column->addWidget(preview);
 
     auto *footer = new QHBoxLayout;
-    footer->addWidget(textLabel(QStringLiteral("View thread"), AppFont::geist(11.5, QFont::Medium),
-                                AppColor::accentInk(), QStringLiteral("delegationViewThread"), m_content));
-    footer->addWidget(textLabel(SymbolGlyphs::text(u"arrow.right"), arrowFont, AppColor::accentInk(),
-                                QStringLiteral("delegationViewArrow"), m_content));
+    if (linked) {
+        footer->addWidget(textLabel(QStringLiteral("View thread"), AppFont::geist(11.5, QFont::Medium),
+                                    AppColor::accentInk(), QStringLiteral("delegationViewThread"), m_content));
+        footer->addWidget(textLabel(SymbolGlyphs::text(u"arrow.right"), arrowFont, AppColor::accentInk(),
+                                    QStringLiteral("delegationViewArrow"), m_content));
+    } else {
+        footer->addWidget(textLabel(QStringLiteral("This thread isn't on this computer any more."),
+                                    AppFont::geist(11.5), AppColor::muted(), QStringLiteral("delegationMissing"),
+                                    m_content));
+    }
     footer->addStretch();
     if (const std::optional<QString> badge = DelegationLinkRules::badgeText(linked))
         footer->addWidget(textLabel(badge->toUpper(), trackedMono(9.5, 0.4), AppColor::muted2(),

@@ -246,12 +246,16 @@ void DraftCard::fill(QVBoxLayout *body)
         body->addWidget(attached);
     }
 
-    if (m_sendError)
-        body->addWidget(CardStatusRow::failed(*m_sendError, host));
+    // A draft that failed before this card was made still says why, and its Send reads as the retry it is.
+    const bool failed = status == MessageStatus::failed;
+    if (m_sendError || failed)
+        body->addWidget(CardStatusRow::failed(m_sendError.value_or(MailCardCopy::sendFailedFallback), host));
 
     const EditCommit::ActionRow rules = EditCommit::actionRow(m_editing, m_editor->toPlainText());
     const bool busy = m_sending || status == MessageStatus::sending;
-    m_send = MailCardParts::primary(busy ? QStringLiteral("Sending…") : QStringLiteral("Send"),
+    m_send = MailCardParts::primary(busy         ? QStringLiteral("Sending…")
+                                        : failed ? QStringLiteral("Retry")
+                                                 : QStringLiteral("Send"),
                                     QStringLiteral("arrow.up"), 12, 6, nullptr);
     m_send->setObjectName(QStringLiteral("sendButton"));
     m_send->setEnabled(canAct() && rules.sendEnabled);

@@ -2,6 +2,7 @@
 
 #include "app/Chat/LinkExtraction.h"
 #include "app/Main/Design/AvatarView.h"
+#include "app/Main/Design/CardButton.h"
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/ChannelMark.h"
 #include "app/Main/Thread/CalendarEventsCard.h"
@@ -423,11 +424,20 @@ QWidget *MessageRow::errorBubble(const QString &text, QWidget *parent)
     auto *icon = symbol(u"exclamationmark.triangle.fill", 12, AppColor::dangerFg(), bubble);
     icon->setContentsMargins(0, 4, 0, 0);
     row->addWidget(icon, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(8);
     auto *view = new MarkdownMessageView(bubble);
-    view->setContent(text.isEmpty() ? QStringLiteral("Something went wrong.") : text, AppFont::geist(14),
+    view->setContent(text.isEmpty() ? MessageRowRules::failedReplyFallback : text, AppFont::geist(14),
                      AppColor::fgSoft(), AppColor::link());
     m_textViews.append(view);
-    row->addWidget(view, 1);
+    column->addWidget(view);
+    // The way on: the same question again, one press.
+    auto *again = new CardButton(CardButton::Look::ghost, QStringLiteral("Ask again"),
+                                 CardButton::Symbol{QStringLiteral("arrow.clockwise"), 11, 5}, bubble);
+    again->setObjectName(QStringLiteral("askAgainButton"));
+    connect(again, &QAbstractButton::clicked, this, [this] { Q_EMIT askAgainRequested(m_state.message); });
+    column->addWidget(again, 0, Qt::AlignLeft);
+    row->addLayout(column, 1);
     return bubble;
 }
 

@@ -95,6 +95,8 @@ public:
 Q_SIGNALS:
     void deleteRequested(const quillstead::ChatMessage &message);
     void removeQueuedRequested(const quillstead::ChatMessage &message);
+    // "Ask again" under a reply that failed: the binder sends the question before it once more.
+    void askAgainRequested(const quillstead::ChatMessage &failedReply);
 
 protected:
     void enterEvent(QEnterEvent *event) override;

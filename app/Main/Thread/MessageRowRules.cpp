@@ -73,4 +73,19 @@ QList<QUrl> previewUrls(const QList<QUrl> &links)
     return kept;
 }
 
+std::optional<QString> questionBefore(const QList<ChatMessage> &threadMessages, const QString &replyId)
+{
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < threadMessages.size(); ++i) {
+        if (threadMessages[i].id == replyId)
+            at = i;
+    }
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        const ChatMessage &earlier = threadMessages[i];
+        if (earlier.role == MessageRole::user && !earlier.body.trimmed().isEmpty())
+            return earlier.body;
+    }
+    return std::nullopt;
+}
+
 } // namespace quillstead::MessageRowRules

@@ -22,6 +22,13 @@ bool showsCancelledNote(const ChatMessage &message, const QList<ChatMessage> &th
 // http and https links not behind a Google sign-in, the first three.
 QList<QUrl> previewUrls(const QList<QUrl> &links);
 
+// The user's last question before the failed reply `replyId`, what "Ask again" sends; none when the
+// reply is not there or nothing written comes before it.
+std::optional<QString> questionBefore(const QList<ChatMessage> &threadMessages, const QString &replyId);
+
+// A failed reply that carries no text of its own.
+inline const QString failedReplyFallback
+    = QStringLiteral("Ondi couldn't finish this reply. Ask again, and it starts over.");
 inline const QString queuedText = QStringLiteral("Queued — sends when Ondi finishes replying");
 inline const QString cancelledText = QStringLiteral("You cancelled this — Ondi may have already acted on it");
 

@@ -45,7 +45,8 @@ protected:
     }
 };
 
-// Filled dark with a check while open; outlined with the undo arrow once done.
+// Outlined with a faint check while open (a filled check reads as already done); outlined with the
+// undo arrow once done.
 class ToggleButton : public QAbstractButton
 {
 public:
@@ -69,15 +70,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF shape = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (m_done) {
-            painter.setPen(QPen(AppColor::hairlineStrong(), 1));
-            painter.setBrush(Qt::NoBrush);
-        } else {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(AppColor::fg());
-        }
+        painter.setPen(QPen(AppColor::hairlineStrong(), 1));
+        painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(shape, 7, 7);
-        SymbolGlyphs::draw(painter, QRectF(rect()), symbol(), 11, m_done ? AppColor::fgSoft() : AppColor::bgElev());
+        SymbolGlyphs::draw(painter, QRectF(rect()), symbol(), 11, m_done ? AppColor::fgSoft() : AppColor::muted2());
     }
 
 private:

@@ -188,8 +188,8 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
     auto *buttons = new QHBoxLayout(row);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(8);
-    const auto addReject = [&] {
-        m_reject = makeRejectButton(QStringLiteral("Reject"), row);
+    const auto addReject = [&](const QString &label) {
+        m_reject = makeRejectButton(label, row);
         buttons->addWidget(m_reject);
     };
     switch (PurchaseCardRules::actions(purchase)) {
@@ -202,7 +202,7 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
         m_approve->setEnabled(free);
         connect(m_approve, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
         buttons->addWidget(m_approve);
-        addReject();
+        addReject(QStringLiteral("Reject"));
         break;
     case Actions::minting:
         buttons->addWidget(CardStatusRow::executing(PurchaseCardRules::mintingText, row));
@@ -227,7 +227,8 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
         buttons->addWidget(CardStatusRow::applied(PurchaseCardRules::approvedText, row));
         break;
     case Actions::rejectOnly:
-        addReject();
+        // Already refused by the admin or the organisation: nothing is left to reject, only to put away.
+        addReject(QStringLiteral("Dismiss"));
         break;
     case Actions::retryOrReject:
         m_retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
@@ -235,7 +236,7 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
         m_retry->setEnabled(free);
         connect(m_retry, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);
         buttons->addWidget(m_retry);
-        addReject();
+        addReject(QStringLiteral("Reject"));
         break;
     case Actions::rejectedLine:
         buttons->addWidget(CardStatusRow::rejected(PurchaseCardRules::rejectedText, row));

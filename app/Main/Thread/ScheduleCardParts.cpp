@@ -203,7 +203,7 @@ void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &
                 &QAbstractButton::clicked, this, &ScheduleProposalCard::approve);
         break;
     case ProposalStatus::rejected:
-        row->addWidget(discardedLabel(area));
+        row->addWidget(discardedLabel(area, texts.rejected));
         break;
     }
     row->addStretch();
@@ -221,10 +221,9 @@ void clearLayout(QBoxLayout *layout)
     }
 }
 
-QLabel *discardedLabel(QWidget *parent)
+QLabel *discardedLabel(QWidget *parent, const QString &text)
 {
-    QLabel *label = textLabel(QStringLiteral("Discarded"), AppFont::geist(12.5), AppColor::muted2(),
-                              QStringLiteral("discardedText"), parent);
+    QLabel *label = textLabel(text, AppFont::geist(12.5), AppColor::muted2(), QStringLiteral("discardedText"), parent);
     CardStatusRow::markOutcome(label, label->text());
     return label;
 }

@@ -114,6 +114,8 @@ protected:
         std::function<QWidget *(QWidget *area)> applied;
         // Under the pending buttons, when given.
         std::optional<QString> pendingNote;
+        // Where a rejected card's buttons were.
+        QString rejected = QStringLiteral("Discarded");
     };
     // The error row (whatever the status; the policy notice for the organisation's text) and the
     // rejected card's fade.
@@ -131,8 +133,8 @@ private:
     QList<CardButton *> m_buttons;
 };
 
-// "Discarded" where a rejected card's buttons were.
-QLabel *discardedLabel(QWidget *parent);
+// "Discarded" (or the card's own words) where a rejected card's buttons were.
+QLabel *discardedLabel(QWidget *parent, const QString &text = QStringLiteral("Discarded"));
 
 // Removes and deletes (later: a button may be mid-signal) every item of the layout.
 void clearLayout(QBoxLayout *layout);

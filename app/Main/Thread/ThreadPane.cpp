@@ -606,6 +606,7 @@ void ThreadPane::connectRow(MessageRow *row)
 {
     connect(row, &MessageRow::deleteRequested, this, &ThreadPane::deleteMessageRequested);
     connect(row, &MessageRow::removeQueuedRequested, this, &ThreadPane::removeQueuedRequested);
+    connect(row, &MessageRow::askAgainRequested, this, &ThreadPane::askAgainRequested);
 }
 
 void ThreadPane::refreshList(bool appearing)

@@ -163,6 +163,7 @@ public:
 Q_SIGNALS:
     void deleteMessageRequested(const quillstead::ChatMessage &message);
     void removeQueuedRequested(const quillstead::ChatMessage &message);
+    void askAgainRequested(const quillstead::ChatMessage &failedReply);
     // On a later turn than the drop, once the dropped items are local files.
     void filesDropped(const QList<QUrl> &files);
     void revealHandled();

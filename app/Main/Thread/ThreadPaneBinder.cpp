@@ -9,6 +9,7 @@
 #include "app/Main/Thread/AttachmentFiles.h"
 #include "app/Main/Thread/ChatCardActions.h"
 #include "app/Main/Thread/LiveCardServices.h"
+#include "app/Main/Thread/MessageRowRules.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Services/Async/Async.h"
@@ -90,6 +91,12 @@ ThreadPaneBinder::ThreadPaneBinder(ChatViewModel &vm, ThreadPane &pane)
         // A message whose turn already started is no longer queued: nothing is deleted.
         if (m_vm && m_vm->turnQueue().isQueued(message.id))
             detach(m_vm->deleteMessage(message), "ThreadView.removeQueued");
+    });
+    connect(&pane, &ThreadPane::askAgainRequested, this, [this](const ChatMessage &failedReply) {
+        if (!m_vm)
+            return;
+        if (const std::optional<QString> question = MessageRowRules::questionBefore(m_vm->messages(), failedReply.id))
+            m_vm->send(*question, {}, true);
     });
     connect(&pane, &ThreadPane::filesDropped, this, [this](const QList<QUrl> &files) {
         if (m_vm && m_vm->staging())

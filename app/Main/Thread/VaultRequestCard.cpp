@@ -1,5 +1,7 @@
 #include "app/Main/Thread/VaultRequestCard.h"
 
+#include "core/Actions/Policy/OrgPolicy.h"
+
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "core/Actions/Plugins/ApprovalCardTexts.h"
@@ -68,6 +70,9 @@ std::optional<VaultRequestProposalPayload> VaultRequestCard::payload() const
 
 bool VaultRequestCard::canSave() const
 {
+    const std::optional<VaultRequestProposalPayload> vault = payload();
+    if (vault && vault->status == ProposalStatus::failed)
+        return canStartApproval() && !m_inFlight && !VaultCardRules::showsTotpWarning(m_totp->text());
     return canStartApproval()
         && VaultCardRules::canSave(m_inFlight, m_username->text(), m_password->text(), m_totp->text());
 }
@@ -79,6 +84,11 @@ void VaultRequestCard::inputChanged()
         m_save->setEnabled(canSave());
     if (m_warning)
         m_warning->setVisible(VaultCardRules::showsTotpWarning(m_totp->text()));
+    if (m_missing) {
+        const QString missing = VaultCardRules::missingForRetry(m_username->text(), m_password->text());
+        m_missing->setText(missing);
+        m_missing->setVisible(!missing.isEmpty());
+    }
 }
 
 void VaultRequestCard::save()
@@ -86,6 +96,10 @@ void VaultRequestCard::save()
     const std::optional<VaultRequestProposalPayload> vault = payload();
     if (!canSave() || !vault || (vault->status != ProposalStatus::pending && vault->status != ProposalStatus::failed))
         return;
+    if (!VaultCardRules::missingForRetry(m_username->text(), m_password->text()).isEmpty()) {
+        (m_username->text().trimmed().isEmpty() ? m_username : m_password)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const QString username = m_username->text().trimmed();
     const QString password = m_password->text();
     const QString key = VaultCardRules::normalizedTotp(m_totp->text());
@@ -117,6 +131,7 @@ void VaultRequestCard::fill(QVBoxLayout *body)
     QWidget *host = skin();
     m_save = m_discard = nullptr;
     m_warning = nullptr;
+    m_missing = nullptr;
     const std::optional<VaultRequestProposalPayload> vault = payload();
     const std::optional<ProposalStatus> status = vault ? std::optional(vault->status) : std::nullopt;
     skin()->setRejected(status == ProposalStatus::rejected);
@@ -145,7 +160,10 @@ void VaultRequestCard::fill(QVBoxLayout *body)
     if (vault->reason && !vault->reason->isEmpty())
         column->addWidget(MailCardParts::wrappedText(*vault->reason, AppFont::geist(12.5), AppColor::fgSoft(),
                                                      QStringLiteral("vaultReason"), content));
-    const bool form = vault->status == ProposalStatus::pending || vault->status == ProposalStatus::failed;
+    // Refused by the organisation: its notice and Discard, no form to try again with.
+    const bool refused
+        = vault->status == ProposalStatus::failed && OrgPolicyCopy::isBlockedMessage(vault->errorMessage);
+    const bool form = vault->status == ProposalStatus::pending || (vault->status == ProposalStatus::failed && !refused);
     if (QWidget *row = CardStatusRow::forStatus(
             vault->status, CardStatusRow::endRows(VaultCardRules::savingText, VaultCardRules::savedText), content))
         column->addWidget(row);
@@ -188,13 +206,29 @@ void VaultRequestCard::fill(QVBoxLayout *body)
         rows->addWidget(warning);
         if (vault->errorMessage && !vault->errorMessage->isEmpty())
             rows->addWidget(CardStatusRow::failed(*vault->errorMessage, fields));
+        if (vault->status == ProposalStatus::failed) {
+            const QString missing = VaultCardRules::missingForRetry(m_username->text(), m_password->text());
+            m_missing = MailCardParts::wrappedText(missing, AppFont::geist(11.5), AppColor::fgSoft(),
+                                                   QStringLiteral("retryNeeds"), fields);
+            m_missing->setVisible(!missing.isEmpty());
+            rows->addWidget(m_missing);
+        }
         rows->addWidget(MailCardParts::wrappedText(VaultCardRules::footnote, AppFont::geist(11), AppColor::muted2(),
                                                    QStringLiteral("vaultFootnote"), fields));
         for (QLineEdit *field : {m_username, m_password, m_totp})
             field->setEnabled(!m_inFlight);
         column->addWidget(fields);
     }
+    if (refused && vault->errorMessage)
+        column->addWidget(CardStatusRow::failed(*vault->errorMessage, content));
     body->addWidget(content);
+    if (refused) {
+        CardFooterWell *footer = CardFooterWell::buttonRow(host);
+        m_discard = makeRejectButton(QStringLiteral("Discard"), footer->content());
+        footer->add(m_discard);
+        body->addWidget(footer);
+        return;
+    }
     if (!form)
         return;
 

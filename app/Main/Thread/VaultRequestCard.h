@@ -8,6 +8,7 @@
 #include "app/Main/Thread/MailCardParts.h"
 #include "core/Chat/Payloads/VaultRequestProposalPayload.h"
 
+class QLabel;
 class QLineEdit;
 
 namespace quillstead {
@@ -52,6 +53,7 @@ private:
     QPointer<CardButton> m_save;
     QPointer<CardButton> m_discard;
     QPointer<QWidget> m_warning;
+    QPointer<QLabel> m_missing;
 };
 
 } // namespace quillstead

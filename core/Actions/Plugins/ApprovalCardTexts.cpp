@@ -2,6 +2,7 @@
 
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Policy/CardStatusPolicy.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Payloads/CardKinds.h"
 
@@ -9,7 +10,7 @@ namespace quillstead {
 
 QString VaultCardRules::statusText(const std::optional<VaultRequestProposalPayload> &payload)
 {
-    return payload ? CardKindTable::statusWord(*payload) : CardKind<VaultRequestProposalPayload>::words().review;
+    return payload ? CardStatusPolicy::word(*payload) : CardKind<VaultRequestProposalPayload>::words().review;
 }
 
 QString VaultCardRules::normalizedTotp(const QString &typed)
@@ -28,6 +29,19 @@ bool VaultCardRules::canSave(bool inFlight, const QString &username, const QStri
     return !inFlight && !username.trimmed().isEmpty() && !password.isEmpty() && !showsTotpWarning(typedTotp);
 }
 
+QString VaultCardRules::missingForRetry(const QString &username, const QString &password)
+{
+    const bool noName = username.trimmed().isEmpty();
+    const bool noPassword = password.isEmpty();
+    if (noName && noPassword)
+        return QStringLiteral("Type the username and password, then press Retry.");
+    if (noName)
+        return QStringLiteral("Type the username, then press Retry.");
+    if (noPassword)
+        return QStringLiteral("Type the password, then press Retry.");
+    return QString();
+}
+
 QString PurchaseCardRules::statusText(const std::optional<BrowserApprovalProposalPayload> &payload)
 {
     if (!payload)
@@ -35,7 +49,11 @@ QString PurchaseCardRules::statusText(const std::optional<BrowserApprovalProposa
     // The backend holds it for an administrator: nothing is approved yet.
     if (PurchaseRedeem::isWaiting(*payload))
         return QStringLiteral("waiting for your admin");
-    return CardKindTable::statusWord(*payload);
+    // The admin said no, or the wait ran out: nothing went wrong.
+    if (payload->status == ProposalStatus::failed && payload->adminDecision)
+        return *payload->adminDecision == QStringLiteral("expired") ? QStringLiteral("expired")
+                                                                    : QStringLiteral("declined");
+    return CardStatusPolicy::word(*payload);
 }
 
 PurchaseCardRules::Actions PurchaseCardRules::actions(const std::optional<BrowserApprovalProposalPayload> &payload)

@@ -28,6 +28,9 @@ QString normalizedTotp(const QString &typed);
 // A key was typed and it is not a base32 setup key.
 bool showsTotpWarning(const QString &typed);
 bool canSave(bool inFlight, const QString &username, const QString &password, const QString &typedTotp);
+// What a retry still needs typed, said as the line under the form; empty when nothing is missing.
+// The Retry stays enabled while something is missing: pressing it goes to the field to fill.
+QString missingForRetry(const QString &username, const QString &password);
 
 } // namespace VaultCardRules
 

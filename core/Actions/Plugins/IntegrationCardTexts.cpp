@@ -1,12 +1,13 @@
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
 
+#include "core/Actions/Policy/CardStatusPolicy.h"
 #include "core/Chat/Payloads/CardKinds.h"
 
 namespace quillstead {
 
 QString DriveCardRules::statusText(const std::optional<DriveProposalPayload> &payload)
 {
-    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review");
+    return payload ? CardStatusPolicy::word(*payload) : QStringLiteral("review");
 }
 
 QString DriveCardRules::humanSize(qint64 bytes)
@@ -20,7 +21,7 @@ QString DriveCardRules::humanSize(qint64 bytes)
 
 QString LinearCardRules::statusText(const std::optional<LinearIssueProposalPayload> &payload)
 {
-    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review");
+    return payload ? CardStatusPolicy::word(*payload) : QStringLiteral("review");
 }
 
 QString SkillCardRules::headerLabel(const std::optional<SaveSkillProposalPayload> &payload)
@@ -30,7 +31,7 @@ QString SkillCardRules::headerLabel(const std::optional<SaveSkillProposalPayload
 
 QString SkillCardRules::statusText(const std::optional<SaveSkillProposalPayload> &payload)
 {
-    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review");
+    return payload ? CardStatusPolicy::word(*payload) : QStringLiteral("review");
 }
 
 bool SkillCardRules::canSave(const QString &name, const QString &description, const QString &instructions)
@@ -45,7 +46,14 @@ QString SkillCardRules::appliedText(bool update, const QString &name)
 
 QString ConnectCardRules::statusText(const std::optional<ConnectIntegrationPayload> &payload)
 {
-    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review");
+    return payload ? CardStatusPolicy::word(*payload) : QStringLiteral("review");
+}
+
+QString ConnectCardRules::failureReason(const ConnectIntegrationPayload &payload)
+{
+    if (payload.errorMessage && !payload.errorMessage->trimmed().isEmpty())
+        return *payload.errorMessage;
+    return QStringLiteral("%1 didn't accept the connection.").arg(payload.name);
 }
 
 QString ConnectCardRules::officialStatusWord(const IntegrationsFocus::CardState &state)
@@ -84,7 +92,7 @@ QString IntegrationWriteCardRules::label(const std::optional<IntegrationWritePay
 
 QString IntegrationWriteCardRules::statusText(const std::optional<IntegrationWritePayload> &payload)
 {
-    return payload ? CardKindTable::statusWord(*payload) : QStringLiteral("review before run");
+    return payload ? CardStatusPolicy::word(*payload) : QStringLiteral("review before run");
 }
 
 QString IntegrationWriteCardRules::appliedText()

@@ -56,6 +56,11 @@ QString statusText(const std::optional<ConnectIntegrationPayload> &payload);
 QString officialStatusWord(const IntegrationsFocus::CardState &state);
 QString connectedText(const std::optional<QString> &label);
 QString officialText(const QString &displayName);
+// The key is cleared after every attempt, so a Retry always waits for one: it stays enabled and this
+// line says what to do.
+inline const QString pasteKeyToRetry = QStringLiteral("Paste your API key, then press Retry.");
+// Why it failed: the backend's words, or the one sentence that is true without them.
+QString failureReason(const ConnectIntegrationPayload &payload);
 
 } // namespace ConnectCardRules
 

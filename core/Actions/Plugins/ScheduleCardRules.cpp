@@ -126,6 +126,13 @@ QString headline(const std::optional<CronProposalPayload> &payload)
     return offer;
 }
 
+QString rejectedText(const CronProposalPayload &payload)
+{
+    if (payload.supersededBy)
+        return QStringLiteral("The newer version is below");
+    return isChange(payload) ? QStringLiteral("Nothing was changed") : QStringLiteral("Nothing was scheduled");
+}
+
 QString acceptLabel(bool change)
 {
     return change ? QStringLiteral("Save changes") : QStringLiteral("Yes, handle it");
@@ -169,7 +176,7 @@ namespace DelegationLinkRules {
 QString statusText(const std::optional<LinkedThread> &thread)
 {
     if (!thread)
-        return QStringLiteral("ready for review");
+        return QStringLiteral("thread not found");
     if (thread->status == ThreadStatus::awaitingReply)
         return QStringLiteral("sent \u00B7 awaiting reply");
     if (thread->status == ThreadStatus::newReply)

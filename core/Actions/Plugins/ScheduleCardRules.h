@@ -51,6 +51,9 @@ QString acceptLabel(bool change);
 QString declineLabel(bool change);
 QString executingText(bool change);
 QString appliedText(bool change);
+// Where a declined proposal's buttons were, agreeing with its headline: it was replaced, left
+// unchanged or left as a one-off, never "discarded".
+QString rejectedText(const CronProposalPayload &payload);
 inline constexpr char16_t reassurance[] = u"You stay in control \u2014 pause or change it anytime, just by telling me.";
 
 } // namespace CronCardRules
@@ -76,7 +79,8 @@ struct LinkedThread
     bool operator==(const LinkedThread &) const = default;
 };
 
-// "ready for review", "sent · awaiting reply", "new reply", "closed" or "sent".
+// "ready for review", "sent · awaiting reply", "new reply", "closed" or "sent"; "thread not found" for
+// a thread this computer does not know, which nothing can open.
 QString statusText(const std::optional<LinkedThread> &thread);
 // "awaiting reply", "new reply", "closed"; none otherwise.
 std::optional<QString> badgeText(const std::optional<LinkedThread> &thread);

@@ -17,13 +17,15 @@ QString clockTime(const QDateTime &at, const QLocale &locale, const QTimeZone &z
 }
 
 QString statusLine(const std::optional<QString> &lastRunAtIso, const QLocale &locale, const QTimeZone &zone,
-                   const std::optional<QDateTime> &nextRunAt)
+                   const std::optional<QDateTime> &nextRunAt, const std::optional<QString> &scheduleWords)
 {
     if (const std::optional<QDateTime> at = lastRunAt(lastRunAtIso))
         return QStringLiteral("Daily Catchup · last ran ") + clockTime(*at, locale, zone);
     if (nextRunAt && nextRunAt->isValid())
         return QStringLiteral("Daily Catchup · next run ") + clockTime(*nextRunAt, locale, zone);
-    return QStringLiteral("Daily Catchup · runs every 4 hours");
+    if (scheduleWords)
+        return QStringLiteral("Daily Catchup · runs ") + *scheduleWords;
+    return QStringLiteral("Daily Catchup · hasn't run yet");
 }
 
 } // namespace quillstead::CatchupRunStatus

@@ -68,7 +68,9 @@ CardStatusWords CardKind<DriveProposalPayload>::words(const DriveProposalPayload
 
 CardStatusWords CardKind<ApprovalRequestPayload>::words(const ApprovalRequestPayload &payload)
 {
-    const QString review = payload.items.size() == 1
+    // No items is nothing to count: "0/0 approved" would read as a tally over items that are not there.
+    const QString review = payload.items.isEmpty() ? QStringLiteral("no items")
+        : payload.items.size() == 1
         ? QStringLiteral("review")
         : QStringLiteral("%1/%2 approved").arg(payload.approvedItems().size()).arg(payload.items.size());
     return {review, QStringLiteral("handing off"), QStringLiteral("handed off")};

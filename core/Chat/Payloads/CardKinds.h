@@ -142,7 +142,7 @@ struct CardKind<BrowserHandoffProposalPayload>
     static CardStatusWords words()
     {
         return {QStringLiteral("needs you"), QStringLiteral("finishing\u2026"), QStringLiteral("done"),
-                QStringLiteral("ended"), QStringLiteral("cancelled")};
+                QStringLiteral("failed"), QStringLiteral("cancelled")};
     }
     // A held approval opens the live view in the main window: it has no voice outcome.
 };

@@ -18,7 +18,8 @@ QString SSOAuth::errorDescription(SSOAuthError error)
     case SSOAuthError::accountLinked:
         return QStringLiteral("We linked your organization account — signing you in again…");
     case SSOAuthError::ssoRequired:
-        return QStringLiteral("Your organization requires single sign-on.");
+        // Says the way on too: the sign-in screen answers it with its work email row.
+        return QStringLiteral("Your organization requires single sign-on. Sign in with your work email.");
     case SSOAuthError::sessionExpired:
         return QStringLiteral("Your organization requires you to sign in again.");
     case SSOAuthError::policyUnavailable:

@@ -1,4 +1,5 @@
 #include "app/Main/UpdateRequiredView.h"
+#include "ui/ActivitySpinner.h"
 
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "app/Services/Updates/UpdateService.h"
@@ -50,7 +51,9 @@ TEST_F(UpdateRequiredViewTest, CentredStackWithTheTextAtMost380Wide)
     const auto *title = view.findChild<QLabel *>(QStringLiteral("updateTitle"));
     const auto *text = view.findChild<QLabel *>(QStringLiteral("updateExplanation"));
     ASSERT_TRUE(title && text);
-    EXPECT_EQ(title->text(), QStringLiteral("Updating Ondi…"));
+    // Nothing is updating until the person asks: no title or busy mark says otherwise.
+    EXPECT_EQ(title->text(), QStringLiteral("Ondi needs an update"));
+    EXPECT_EQ(view.findChild<ActivitySpinner *>(), nullptr);
     EXPECT_LE(text->width(), 380);
     EXPECT_GT(text->height(), text->fontMetrics().height()); // wraps over lines
     for (const QWidget *part : {static_cast<const QWidget *>(title), static_cast<const QWidget *>(text)})

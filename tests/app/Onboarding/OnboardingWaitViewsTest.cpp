@@ -238,6 +238,20 @@ TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)
     EXPECT_EQ(continues.size(), 1);
 }
 
+// The dictation-only path sets up dictation, and its sign-in says so rather than drawing like the full one.
+TEST(OnboardingWaitViews, TheDictationOnlySignInSaysWhatItSetsUp)
+{
+    WelcomeSignInView view(TestimonialPhotoCache::offline());
+    view.resize(1200, 800);
+    view.show();
+    EXPECT_EQ(part(view, "signInSubtitle")->text(), SignInCopy::subtitle);
+    WelcomeSignInViewState state = view.state();
+    state.dictationOnly = true;
+    state.stepCount = 4;
+    view.setState(state);
+    EXPECT_EQ(part(view, "signInSubtitle")->text(), SignInCopy::dictationSubtitle);
+}
+
 // No browser showed the page: the notice and the whole link, selectable and read-only, with a named Copy.
 TEST(OnboardingWaitViews, TheSignInViewOffersTheLinkNoBrowserShowed)
 {

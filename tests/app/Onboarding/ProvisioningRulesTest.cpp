@@ -75,7 +75,8 @@ TEST(ProvisioningRules, PollByStatusAndTruncatedElapsedSeconds)
         {"provisioning", 45, Next::keepPolling, ProvisioningCopy::almostThere, 2},
         {"provisioning", 59, Next::keepPolling, ProvisioningCopy::almostThere, 2},
         {"created", 60, Next::keepPolling, ProvisioningCopy::takingLonger, 2},
-        {"running", 5, Next::advance, {}, 3},
+        // Ready: the status line no longer says it is setting up.
+        {"running", 5, Next::advance, ProvisioningCopy::opening, 3},
         {"asleep", 5, Next::keepPolling, ProvisioningCopy::waking, 2},
         {"waking", 5, Next::keepPolling, ProvisioningCopy::waking, 2},
         {"deep_sleeping", 5, Next::keepPolling, ProvisioningCopy::restoring, 1},
@@ -103,6 +104,25 @@ TEST(ProvisioningRules, AFailedInstanceNamesItsErrorOrTheScreensOwn)
     EXPECT_EQ(bare.next, PollStep::Next::fail);
     EXPECT_EQ(bare.error, ProvisioningCopy::failed);
     EXPECT_EQ(bare.statusText, std::nullopt); // the status line keeps its last text
+}
+
+// The headline says what is true of the state: working, ready, failed or stopped waiting, each its own.
+TEST(ProvisioningRules, TheHeadlineFollowsTheState)
+{
+    const struct
+    {
+        const char *name;
+        bool failed, timedOut;
+        int activeIdx;
+        const char *head;
+    } rows[] = {
+        {"working", false, false, 1, "Spinning up your"},
+        {"ready", false, false, 3, "Your private AI assistant"},
+        {"failed", true, false, 2, "Ondi couldn't be"},
+        {"timed out", false, true, 2, "Setting up Ondi is"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(headline(row.failed, row.timedOut, row.activeIdx).head, QString::fromUtf8(row.head)) << row.name;
 }
 
 TEST(ProvisioningRules, ClockAndPills)

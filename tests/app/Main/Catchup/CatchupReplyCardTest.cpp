@@ -125,6 +125,20 @@ int shownCount(QWidget *card, const char *name)
     return n;
 }
 
+// While a rewrite is on its way the draft on screen is about to change: it cannot be sent.
+TEST(CatchupReplyCard, SendWaitsForARewrite)
+{
+    Recorder r;
+    auto card = cardFor(mail(), r);
+    ASSERT_TRUE(button(card.get(), "catchupCardSend")->isEnabled());
+    card->setVoiceState(false, true);
+    EXPECT_FALSE(button(card.get(), "catchupCardSend")->isEnabled());
+    card->send();
+    EXPECT_EQ(r.sends, 0);
+    card->setVoiceState(false, false);
+    EXPECT_TRUE(button(card.get(), "catchupCardSend")->isEnabled());
+}
+
 TEST(CatchupReplyCard, SendNeedsATargetAndTextAndStoresAnEditFirst)
 {
     Recorder r;

@@ -225,8 +225,8 @@ TEST_F(CatchupViewTest, SectionsShowByWhatIsPendingAndCleared)
          false,
          true,
          false,
-         "The Daily Catchup hasn't run yet. It fires every 4 hours in your timezone — or hit “Run catchup now” above — "
-         "and drafts will appear here when they're ready."},
+         "The Daily Catchup hasn't run yet. Hit “Run catchup now” above, and drafts will appear here when they're "
+         "ready."},
         {"only cleared",
          {message(QStringLiteral("a"),
                   draftOf(QStringLiteral("email"), QStringLiteral("A"), QStringLiteral("quick"), false,
@@ -237,7 +237,7 @@ TEST_F(CatchupViewTest, SectionsShowByWhatIsPendingAndCleared)
          true,
          true,
          true,
-         "1 reply sent today. The next batch lands within 4 hours."},
+         "1 reply sent today."},
     };
     for (const Row &row : rows) {
         show(row.messages);
@@ -266,16 +266,16 @@ TEST(CatchupViewTexts, AllClearDetailReadsTheLastRunOnlyWhenNothingWasDrafted)
     const QString ran = CatchupView::allClearDetail(false, 0, QStringLiteral("2026-01-15T14:07:00Z"));
     EXPECT_TRUE(ran.startsWith(QStringLiteral("Nothing needs a reply right now — Daily Catchup last ran at ")))
         << ran.toStdString();
-    EXPECT_TRUE(ran.endsWith(QStringLiteral(". It checks again within 4 hours, or hit “Run catchup now” above.")));
+    EXPECT_TRUE(ran.endsWith(QStringLiteral(". Hit “Run catchup now” above to check again.")));
     // Fractional seconds are read the same way (the job writes them).
     EXPECT_TRUE(CatchupView::allClearDetail(false, 0, QStringLiteral("2026-01-15T14:07:00.123Z"))
                     .startsWith(QStringLiteral("Nothing")));
     EXPECT_TRUE(
         CatchupView::allClearDetail(false, 0, QStringLiteral("yesterday")).startsWith(QStringLiteral("The Daily")));
     const std::pair<qsizetype, const char *> sent[] = {
-        {0, "0 replies sent today. The next batch lands within 4 hours."},
-        {1, "1 reply sent today. The next batch lands within 4 hours."},
-        {3, "3 replies sent today. The next batch lands within 4 hours."},
+        {0, "0 replies sent today."},
+        {1, "1 reply sent today."},
+        {3, "3 replies sent today."},
     };
     for (const auto &[count, text] : sent)
         EXPECT_EQ(CatchupView::allClearDetail(true, count, QStringLiteral("2026-01-15T14:07:00Z")),
@@ -547,6 +547,28 @@ TEST_F(CatchupViewTest, BeforeItsFirstRunTheStatusLineTellsTheJobsNextRun)
               CatchupRunStatus::statusLine(std::nullopt, QLocale(), QTimeZone::systemTimeZone(),
                                            QDateTime(QDate(2026, 1, 16), QTime(8, 0), QTimeZone::utc())));
     EXPECT_TRUE(named<QLabel>("catchupStatusLine")->text().contains(QStringLiteral("next run")));
+}
+
+// A daily job is never said to run every few hours, and nothing claims a run that has not happened.
+TEST_F(CatchupViewTest, TheScreenSaysTheJobsOwnScheduleAndClaimsNoRunBeforeTheFirst)
+{
+    ScheduledJobSummary daily = catchupJob(std::nullopt);
+    daily.schedule = QStringLiteral("0 8 * * *");
+    jobs.current = {daily};
+    show({});
+    const QString status = named<QLabel>("catchupStatusLine")->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("every day at 8:00"))) << status.toStdString();
+    const QString detail = named<QLabel>("catchupAllClearDetail")->text();
+    EXPECT_TRUE(detail.contains(QStringLiteral("every day at 8:00"))) << detail.toStdString();
+    for (const QString &text : {status, detail, named<QLabel>("catchupDescription")->text()})
+        EXPECT_FALSE(text.contains(QStringLiteral("4 hours"))) << text.toStdString();
+    EXPECT_FALSE(named<QLabel>("catchupDescription")->text().startsWith(QStringLiteral("I went through")));
+    // The screen cannot tell which sources are connected, so it names none.
+    EXPECT_FALSE(named<QLabel>("catchupSubtitle")->text().contains(QStringLiteral("iMessage")));
+
+    jobs.current = {catchupJob(QStringLiteral("2026-01-15T09:00:00Z"))};
+    show({});
+    EXPECT_TRUE(named<QLabel>("catchupDescription")->text().startsWith(QStringLiteral("I went through")));
 }
 
 TEST_F(CatchupViewTest, AJobListThatArrivesAfterTheFirstShowingIsShown)

@@ -35,6 +35,19 @@ TEST(CardFrame, EyebrowUpperCasesItsLabelAndStatus)
     EXPECT_EQ(withStatus.statusView()->palette().color(QPalette::WindowText), AppColor::muted2());
 }
 
+// A failed card tells itself apart in its header: the failed word is red, any other word quiet.
+TEST(CardFrame, TheFailedStatusWordIsRed)
+{
+    const std::pair<const char *, QColor> rows[]
+        = {{"failed", AppColor::dangerFg()}, {"turned off", AppColor::muted2()}, {"declined", AppColor::muted2()}};
+    for (const auto &[word, colour] : rows) {
+        CardEyebrow eyebrow(
+            {QStringLiteral("envelope"), QStringLiteral("Email"), QString::fromUtf8(word), CardHue::email()});
+        ASSERT_TRUE(eyebrow.statusView()) << word;
+        EXPECT_EQ(eyebrow.statusView()->palette().color(QPalette::WindowText), colour) << word;
+    }
+}
+
 TEST(CardFrame, SkinsTakeTheOfferedWidthUpTo620)
 {
     for (const int offered : {900, 400}) {

@@ -249,6 +249,30 @@ TEST(GettingToKnowYouView, EachStateShowsItsTitleContentAndFooter)
     }
 }
 
+// A run that failed offers the way on where its notice stands: Try again starts a new run at once.
+TEST(GettingToKnowYouView, AFailedRunOffersTryAgain)
+{
+    ScreenRun run;
+    run.showRun(GatherCue::failedWithoutFacts);
+    auto *retry = run.content()->findChild<QAbstractButton *>(QStringLiteral("gatherRetryButton"));
+    ASSERT_TRUE(retry);
+    EXPECT_TRUE(retry->isEnabled());
+    const auto starts = [&] {
+        std::size_t count = 0;
+        for (const auto &request : run.f.backend.requests())
+            count += request.method == "POST" && request.path == "/v1/user/memory/gather" ? 1 : 0;
+        return count;
+    };
+    const std::size_t before = starts();
+    devbackend::scriptGatherStart(run.f.backend, GatherCue::done);
+    retry->click();
+    EXPECT_TRUE(processEventsUntil([&] { return starts() == before + 1; }));
+
+    ScreenRun review;
+    review.showRun(GatherCue::done);
+    EXPECT_FALSE(review.content()->findChild<QWidget *>(QStringLiteral("gatherRetryButton")));
+}
+
 // A run takes a minute and more: the screen shows it is working all along, the time moving each second
 // even when the backend has nothing new, and stops when the run is over.
 TEST(GettingToKnowYouView, AWorkingRunShowsThatItIsWorking)

@@ -206,12 +206,17 @@ TEST_F(ReminderRowTest, CompletedAndOverdueLooks)
     EXPECT_TRUE(done->titleLabel()->font().strikeOut());
     EXPECT_EQ(done->completeButton()->toolTip(), QStringLiteral("Mark complete"));
     EXPECT_EQ(done->borderColour(), AppColor::hairline());
+    // Nothing is left to put off: a done reminder offers no Snooze, an open one does.
+    auto *doneSnooze = done->findChild<QWidget *>(QStringLiteral("reminderSnooze"));
+    ASSERT_TRUE(doneSnooze);
+    EXPECT_FALSE(doneSnooze->isVisibleTo(done.get()));
 
     auto late = make(reminder(time.clock.now().addSecs(-60)));
     EXPECT_TRUE(late->isOverdue());
     const QColor wait = AppColor::badgeWaitFg();
     EXPECT_EQ(late->borderColour().rgb(), wait.rgb());
     EXPECT_EQ(late->timeLabel()->palette().color(QPalette::WindowText), wait);
+    EXPECT_TRUE(late->findChild<QWidget *>(QStringLiteral("reminderSnooze"))->isVisibleTo(late.get()));
     late->completeButton()->click();
     EXPECT_TRUE(late->isOverdue()) << "a pending completion keeps the overdue border";
     EXPECT_TRUE(late->showsCompleted());

@@ -159,7 +159,9 @@ protected:
 TEST_F(ApprovalRequestCardTest, NoItemsCanOnlyBeDiscarded)
 {
     make(request({}));
-    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("0/0 APPROVED"));
+    // Nothing to count: it says there is nothing, not a tally over items that are not there.
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("NO ITEMS"));
+    EXPECT_FALSE(labelTexts(*card, QStringLiteral("approvalNoItems")).isEmpty());
     ASSERT_TRUE(card->confirmButton());
     EXPECT_FALSE(card->confirmButton()->isEnabled());
     EXPECT_FALSE(card->approveAllButton());

@@ -81,6 +81,16 @@ TEST(BookingLinkPreview, AFailedFetchKeepsTheLoadingLookAndNeverRetries)
     EXPECT_TRUE(texts(preview, "compactMeta").isEmpty());
 }
 
+// Loading never says how long it took.
+TEST(BookingLinkPreview, TheLoadingPageClaimsNoTime)
+{
+    ScriptedBookingViewSource source;
+    BookingLinkPreview loading(QStringLiteral("tok"), std::nullopt, Mode::full, std::nullopt, source);
+    EXPECT_TRUE(texts(loading, "footerTook").isEmpty());
+    BookingLinkPreview ready(QStringLiteral("tok"), std::nullopt, Mode::full, fixtures::bookingView(3), source);
+    EXPECT_EQ(texts(ready, "footerTook"), QStringList{QStringLiteral("That took 4 seconds.")});
+}
+
 TEST(BookingLinkPreview, ASnapshotIsShownAtOnceWithoutAFetch)
 {
     ScriptedBookingViewSource source;

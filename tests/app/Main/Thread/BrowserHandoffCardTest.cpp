@@ -105,6 +105,17 @@ protected:
         settle();
         ASSERT_EQ(link->waitingFrames(), 1);
     }
+    // The first frame arrives: the browser is there to finish the check in.
+    void goLive()
+    {
+        connect();
+        BrowserHandoffFrame frame = emptyFrame(1);
+        frame.jpegData = jpeg(20, 10);
+        frame.width = 1280;
+        frame.height = 640;
+        link->answerFrame(frame);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return card->isLive(); }, 5000));
+    }
     // Typed text refused as a password field: the login save shows.
     void blockPasswords()
     {
@@ -135,7 +146,8 @@ TEST(BrowserHandoffCardRulesTest, WordsByStatus)
         {ProposalStatus::pending, "needs you", "live \u00b7 seats.tickets.example"},
         {ProposalStatus::executing, "finishing\u2026", "ending\u2026"},
         {ProposalStatus::applied, "done", "ended \u00b7 you finished the check"},
-        {ProposalStatus::failed, "ended", "ended"},
+        // A hand-off that ended in failure says so in the header, as every failed card does.
+        {ProposalStatus::failed, "failed", "ended"},
         {ProposalStatus::rejected, "cancelled", "ended \u00b7 cancelled"},
     };
     for (const Row &row : rows) {
@@ -333,9 +345,21 @@ TEST_F(BrowserHandoffCardTest, TheLoopRunsOnlyWhileShownAndPending)
     EXPECT_FALSE(card->sheet());
 }
 
+// Done hands the check back: before the browser is there, there is nothing to hand back.
+TEST_F(BrowserHandoffCardTest, DoneWaitsForTheBrowser)
+{
+    make(handoff());
+    ASSERT_TRUE(card->doneButton());
+    EXPECT_FALSE(card->doneButton()->isEnabled());
+    EXPECT_TRUE(card->cancelButton()->isEnabled());
+    goLive();
+    EXPECT_TRUE(card->doneButton()->isEnabled());
+}
+
 TEST_F(BrowserHandoffCardTest, DoneAsksThePageFirstAndHandsBackOnce)
 {
     make(handoff());
+    goLive();
     link->holdCheck = true;
     link->checkAnswer = BrowserHandoffCheck{true, QStringLiteral("captcha")};
     click(card->doneButton());
@@ -368,6 +392,7 @@ TEST_F(BrowserHandoffCardTest, DoneAsksThePageFirstAndHandsBackOnce)
 TEST_F(BrowserHandoffCardTest, ContinueAnywayDropsTypedTextAndHandsBackWithoutTheProbe)
 {
     make(handoff());
+    goLive();
     link->checkAnswer = BrowserHandoffCheck{true, std::nullopt};
     click(card->doneButton());
     settle();
@@ -426,6 +451,7 @@ TEST_F(BrowserHandoffCardTest, HandBackWaitsWhileTheViewModelRunsTheApply)
 TEST_F(BrowserHandoffCardTest, PasswordFieldBringsTheLoginSaveWhichStoresAndHandsBackOnce)
 {
     make(handoff());
+    goLive();
     card->liveView()->surface()->setFocus();
     blockPasswords();
     EXPECT_EQ(card->resignToken(), 1);

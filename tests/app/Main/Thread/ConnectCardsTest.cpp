@@ -1,6 +1,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/ConnectIntegrationCard.h"
 #include "app/Main/Thread/OfficialConnectIntegrationCard.h"
+#include "core/Actions/Plugins/IntegrationCardTexts.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/support/ScriptedCardServices.h"
 #include "tests/support/WidgetTexts.h"
@@ -117,7 +118,8 @@ TEST_F(KeyCardTest, StatesAndTheirRows)
     EXPECT_TRUE(labelTexts(*card, QStringLiteral("statusText"))
                     .contains(QStringLiteral("Connected \u2014 I can use OpenWeather now.")));
 
-    // An empty instructions text, a link that is no address and an empty error show nothing.
+    // An empty instructions text and a link that is no address show nothing; a failure without the
+    // backend's words still says why, and what Retry needs.
     ConnectIntegrationPayload bare = connectPayload(ProposalStatus::failed);
     bare.instructions = QString();
     bare.getKeyUrl = QStringLiteral("not a url");
@@ -125,7 +127,10 @@ TEST_F(KeyCardTest, StatesAndTheirRows)
     make(bare);
     EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("connectInstructions")));
     EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("getKeyLink")));
-    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("cardStatusFailed")));
+    EXPECT_TRUE(labelTexts(*card, QStringLiteral("statusText"))
+                    .contains(QStringLiteral("OpenWeather didn't accept the connection.")));
+    EXPECT_EQ(labelTexts(*card, QStringLiteral("retryNeeds")), QStringList{ConnectCardRules::pasteKeyToRetry});
+    EXPECT_TRUE(card->connectButton()->isEnabled());
     make(connectPayload());
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("getKeyLink")));
 
@@ -167,8 +172,13 @@ TEST_F(KeyCardTest, TheKeyIsSentTrimmedOnceAndEmptiedAfterTheAttempt)
     EXPECT_TRUE(card->keyField()->text().isEmpty());
     EXPECT_FALSE(card->keyField()->isUndoAvailable()); // the key cannot come back
     EXPECT_EQ(card->connectButton()->text(), QStringLiteral("Retry"));
-    EXPECT_FALSE(card->connectButton()->isEnabled()); // until a key is typed anew
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardStatusFailed")));
+    // Pressed before a key is typed anew, Retry sends nothing and goes to the field.
+    EXPECT_TRUE(card->connectButton()->isEnabled());
+    click(card->connectButton());
+    EXPECT_EQ(actions.connectSecrets.size(), 1);
+    EXPECT_FALSE(card->isInFlight());
+    EXPECT_EQ(card->focusWidget(), card->keyField());
 
     // Not while the view model runs the message's apply.
     card->keyField()->setText(QStringLiteral("k2"));

@@ -66,7 +66,8 @@ TEST_F(DraftCardTest, TheStatusSetsTheWordTheDimmingAndTheButtons)
         {MessageStatus::pending, false, "REVIEW BEFORE SEND", "Send", true, true},
         {MessageStatus::sending, false, "SENDING…", "Sending…", false, false},
         {MessageStatus::sent, false, "SENT", "Send", false, false},
-        {MessageStatus::failed, false, "FAILED", "Send", true, true},
+        // A draft that failed says why and offers the retry it is, even in a card made afterwards.
+        {MessageStatus::failed, false, "FAILED", "Retry", true, true},
         // A row rebuilt mid-send, or a put-back pending copy: the view model's word counts.
         {MessageStatus::pending, true, "REVIEW BEFORE SEND", "Send", false, false},
     };
@@ -83,6 +84,9 @@ TEST_F(DraftCardTest, TheStatusSetsTheWordTheDimmingAndTheButtons)
         EXPECT_EQ(shown.sendButton()->isEnabled(), row.sendEnabled) << name;
         ASSERT_TRUE(shown.editButton()) << name;
         EXPECT_EQ(shown.editButton()->isEnabled(), row.editEnabled) << name;
+        EXPECT_EQ(labelTexts(shown, QStringLiteral("statusText")).contains(MailCardCopy::sendFailedFallback),
+                  row.status == MessageStatus::failed)
+            << name;
         shown.send();
         EXPECT_EQ(actions.callsNamed(QStringLiteral("sendDraft")).size(), row.sendEnabled ? 1 : 0) << name;
         actions.calls.clear();

@@ -97,7 +97,7 @@ TEST_F(IntegrationWriteCardTest, StatesHeaderRowsAndFooter)
         {"applied", applied, "ACME CRM \u00b7 WRITE", "DONE", "Done", ""},
         {"applied bare", appliedBare, "ACME CRM \u00b7 WRITE", "DONE", "Done", ""},
         {"failed", failed, "ACME CRM \u00b7 WRITE", "FAILED", "422: email exists", "Retry"},
-        {"blocked", blocked, "ACME CRM \u00b7 WRITE", "FAILED", "", "Discard"},
+        {"blocked", blocked, "ACME CRM \u00b7 WRITE", "TURNED OFF", "", "Discard"},
         {"pending with error", pendingWithError, "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "Timed out last time",
          "Approve,Discard"},
         {"no name", noName, "CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "", "Approve,Discard"},

@@ -8,6 +8,7 @@
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/CutTexts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -110,6 +111,32 @@ TEST(MessageRowRules, TheNewestMessageOfACancelledTurnCarriesTheNote)
     EXPECT_TRUE(MessageRowRules::showsCancelledNote(tie[1], tie)) << "equal times: the greatest id";
     EXPECT_TRUE(MessageRowRules::showsCancelledNote(tie[0], {tie[0]})) << "alone in its turn";
     EXPECT_FALSE(MessageRowRules::showsCancelledNote(paneMessage(QStringLiteral("x"), QStringLiteral("t"), 0), turn));
+}
+
+// A reply that failed says so and offers the way on: "Ask again" sends the question before it.
+TEST(MessageRow, AFailedReplySaysWhyAndAsksAgain)
+{
+    const ChatMessage failed = paneMessage(QStringLiteral("r"), QStringLiteral("t"), 3, MessageRole::assistant,
+                                           QString(), MessageStatus::failed);
+    auto row = builtRow(failed);
+    const auto *bubble = row->findChild<QWidget *>(QStringLiteral("errorBubble"));
+    ASSERT_TRUE(bubble);
+    auto *again = row->findChild<QAbstractButton *>(QStringLiteral("askAgainButton"));
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->isEnabled());
+    QSignalSpy asks(row.get(), &MessageRow::askAgainRequested);
+    again->click();
+    ASSERT_EQ(asks.count(), 1);
+    EXPECT_EQ(asks.first().first().value<ChatMessage>().id, QStringLiteral("r"));
+
+    const QList<ChatMessage> thread{
+        paneMessage(QStringLiteral("q1"), QStringLiteral("t"), 0, MessageRole::user, QStringLiteral("First")),
+        paneMessage(QStringLiteral("a1"), QStringLiteral("t"), 1, MessageRole::assistant, QStringLiteral("Answer")),
+        paneMessage(QStringLiteral("q2"), QStringLiteral("t"), 2, MessageRole::user, QStringLiteral("  ")), failed};
+    EXPECT_EQ(MessageRowRules::questionBefore(thread, QStringLiteral("r")), QStringLiteral("First"))
+        << "a blank message is no question";
+    EXPECT_EQ(MessageRowRules::questionBefore(thread, QStringLiteral("q1")), std::nullopt);
+    EXPECT_EQ(MessageRowRules::questionBefore(thread, QStringLiteral("gone")), std::nullopt);
 }
 
 TEST(MessageRowRules, LinkPreviewsForWebLinksOutsideGoogleSignIn)

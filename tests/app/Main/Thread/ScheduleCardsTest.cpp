@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -360,6 +361,9 @@ TEST(CronCard, WordingFollowsNewJobOrChange)
         {"replaced", "REPLACED BY A NEWER VERSION", {}, nullptr},
         {"noPayload", "WANT ME TO JUST HANDLE THIS FROM NOW ON?", {}, nullptr},
     };
+    // A declined proposal's last line agrees with its headline: nothing reads "Discarded".
+    const std::pair<const char *, const char *> declined[]
+        = {{"replaced", "The newer version is below"}, {"new-rejected", "Nothing was scheduled"}};
     const QList<fixtures::NamedMessage> states = fixtures::cronStates();
     for (const auto &row : rows) {
         const auto state = std::find_if(states.cbegin(), states.cend(),
@@ -375,6 +379,13 @@ TEST(CronCard, WordingFollowsNewJobOrChange)
             EXPECT_EQ(qobject_cast<CardButton *>(button(*card, "rejectButton"))->look(), CardButton::Look::ghost);
         }
         EXPECT_TRUE(everyInteractiveWidgetIsNamed(card.get())) << row.state;
+    }
+    for (const auto &[name, line] : declined) {
+        const auto state = std::find_if(states.cbegin(), states.cend(),
+                                        [&](const auto &s) { return s.name == QLatin1String(name); });
+        ASSERT_NE(state, states.cend()) << name;
+        auto card = shown<CronCard>(state->message);
+        EXPECT_EQ(labelTexts(*card, QStringLiteral("discardedText")), QStringList{QString::fromUtf8(line)}) << name;
     }
     auto pending = shown<CronCard>(states.first().message);
     EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronSchedule")),
@@ -469,6 +480,13 @@ TEST(PersonalTaskCard, DueColourDoneStateAndToggle)
     EXPECT_EQ(labelTexts(*open, QStringLiteral("taskDue")), QStringList{QStringLiteral("· due in 2 days")});
     EXPECT_EQ(dueColour(*open), std::optional(AppColor::muted()));
     EXPECT_EQ(open->toggleButton()->toolTip(), QStringLiteral("Mark complete"));
+    // An open task's button is not drawn filled with a tick, which reads as done.
+    const QImage face = open->toggleButton()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            dark += qGray(face.pixel(x, y)) < 90 ? 1 : 0;
+    EXPECT_LT(dark, face.width() * face.height() / 8);
 
     auto overdue = shown<PersonalTaskCard>(states[1].message);
     EXPECT_EQ(dueColour(*overdue), std::optional(AppColor::dangerFg()));
@@ -523,7 +541,10 @@ TEST(DelegationLinkCard, FollowsTheLinkedThreadAndSelectsIt)
     const ChatMessage message = fixtures::delegationLinkStates()[0].message;
     DelegationLinkCard unknown(message, std::nullopt);
     EXPECT_FALSE(unknown.isEnabled());
-    EXPECT_EQ(eyebrowStatus(unknown), QStringLiteral("READY FOR REVIEW"));
+    // Nothing opens: it says the thread is missing instead of offering "View thread".
+    EXPECT_EQ(eyebrowStatus(unknown), QStringLiteral("THREAD NOT FOUND"));
+    EXPECT_TRUE(labelTexts(unknown, QStringLiteral("delegationViewThread")).isEmpty());
+    EXPECT_FALSE(labelTexts(unknown, QStringLiteral("delegationMissing")).isEmpty());
     EXPECT_TRUE(unknown.findChild<QLabel *>(QStringLiteral("delegationRecipient")));
 
     DelegationLinkCard card(message, Linked{ThreadStatus::awaitingReply, MessageKind::sent});

@@ -12,8 +12,10 @@
 #include "tests/support/TempFixtures.h"
 #include "ui/DesignTokens.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -356,6 +358,18 @@ TEST_F(Attachments, AFailedFetchShowsADimmedChipWithoutSave)
     EXPECT_TRUE(chip->property("dimmed").toBool());
     EXPECT_EQ(preview.findChild<QWidget *>(QStringLiteral("attachmentSave")), nullptr);
     EXPECT_EQ(preview.displayName(), QStringLiteral("Attachment")) << "no metadata: the fallback name";
+    // It says it failed, and Retry fetches it again.
+    const auto *failure = preview.findChild<QLabel *>(QStringLiteral("attachmentFailure"));
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->text().contains(QStringLiteral("Couldn't load")));
+    auto *retry = preview.findChild<QAbstractButton *>(QStringLiteral("attachmentRetry"));
+    ASSERT_TRUE(retry);
+    EXPECT_TRUE(retry->isEnabled());
+    EXPECT_FALSE(retry->accessibleName().isEmpty());
+    fail = false;
+    cache(QStringLiteral("f2"), "now here");
+    retry->click();
+    EXPECT_TRUE(test::processEventsUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
 }
 
 TEST_F(Attachments, AFileChipShowsATypeIconAndKeepsTheSaveButtonOffItsText)
@@ -516,6 +530,11 @@ TEST_F(Attachments, MediaGetsAPlayerOnlyWhereTheMachineCanDecode)
         EXPECT_NE(video.findChild<QWidget *>(QStringLiteral("attachmentFileChip")), nullptr);
         EXPECT_EQ(video.findChild<VideoPreview *>(), nullptr);
     }
+    // A clip shown as a chip says it cannot be played here, so it never reads as a plain file.
+    if (const auto *chip = video.findChild<QWidget *>(QStringLiteral("attachmentFileChip")))
+        EXPECT_TRUE(chip->findChild<QLabel *>(QStringLiteral("attachmentSize"))
+                        ->text()
+                        .contains(QStringLiteral("can't play here")));
     EXPECT_NE(video.findChild<QWidget *>(QStringLiteral("attachmentSave")), nullptr) << "the file can still be saved";
     test::RecordingOpener opener;
     SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);

@@ -121,9 +121,38 @@ TEST_F(VaultRequestCardTest, SecretsAreEmptiedAfterEachAttemptAndNeverNamed)
     EXPECT_FALSE(card->passwordField()->isUndoAvailable()); // the typed password cannot come back
     EXPECT_EQ(card->usernameField()->text(), QStringLiteral("ana@example.com"));
     EXPECT_EQ(card->saveButton()->text(), QStringLiteral("Retry"));
-    EXPECT_FALSE(card->saveButton()->isEnabled());
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardStatusFailed")));
     EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("FAILED"));
+
+    // The password went with the attempt: Retry stays pressable, says what it needs, and goes there.
+    EXPECT_TRUE(card->saveButton()->isEnabled());
+    EXPECT_EQ(labelTexts(*card, QStringLiteral("retryNeeds")),
+              QStringList{QStringLiteral("Type the password, then press Retry.")});
+    card->show();
+    click(card->saveButton());
+    settle();
+    EXPECT_EQ(actions.vaultSaves.size(), 1);
+    EXPECT_EQ(card->focusWidget(), card->passwordField());
+    type(card->passwordField(), QStringLiteral("hunter3"));
+    EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("retryNeeds"))->isVisibleTo(card.get()));
+    click(card->saveButton());
+    settle();
+    EXPECT_EQ(actions.vaultSaves.size(), 2);
+}
+
+// The organisation's refusal is not a failure to try again: it says who turned it off, and only
+// Discard is offered.
+TEST_F(VaultRequestCardTest, ABlockReadsAsTurnedOffWithNoRetry)
+{
+    VaultRequestProposalPayload blocked = vault(ProposalStatus::failed);
+    blocked.errorMessage = OrgPolicyCopy::blockedCard;
+    make(blocked);
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("TURNED OFF"));
+    EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardPolicyNotice")));
+    EXPECT_FALSE(card->saveButton());
+    ASSERT_TRUE(card->discardButton());
+    EXPECT_TRUE(card->discardButton()->isEnabled());
+    EXPECT_FALSE(card->passwordField()->isVisibleTo(card.get()));
 }
 
 TEST_F(VaultRequestCardTest, StatusLooks)
@@ -271,8 +300,10 @@ TEST_F(PurchaseApprovalCardTest, FailuresOfferRetryOnlyWithoutADecisionOrABlock)
     blocked.errorMessage = OrgPolicyCopy::blockedCard;
     make(blocked);
     EXPECT_FALSE(card->retryButton());
-    EXPECT_TRUE(card->rejectButton());
+    ASSERT_TRUE(card->rejectButton());
+    EXPECT_EQ(card->rejectButton()->text(), QStringLiteral("Dismiss"));
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardPolicyNotice")));
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("TURNED OFF"));
 
     BrowserApprovalProposalPayload expired = purchase(ProposalStatus::failed);
     expired.adminDecision = QStringLiteral("expired");
@@ -280,10 +311,16 @@ TEST_F(PurchaseApprovalCardTest, FailuresOfferRetryOnlyWithoutADecisionOrABlock)
     publish(expired);
     EXPECT_FALSE(card->retryButton());
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardPolicyNotice")));
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("EXPIRED"));
+    BrowserApprovalProposalPayload declined = expired;
+    declined.adminDecision = QStringLiteral("declined");
+    publish(declined);
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("DECLINED"));
 
     BrowserApprovalProposalPayload failed = purchase(ProposalStatus::failed);
     failed.errorMessage = QStringLiteral("Service unavailable");
     publish(failed);
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("FAILED"));
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardStatusFailed")));
     click(card->retryButton());
     settle();

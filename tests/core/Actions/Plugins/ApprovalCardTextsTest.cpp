@@ -40,6 +40,14 @@ TEST(VaultCardRulesTest, OneTimeCodeKeyAndSaving)
             << row.name;
     }
     EXPECT_FALSE(VaultCardRules::canSave(true, QStringLiteral("ana"), QStringLiteral("pw"), {}));
+    // What a retry still needs, in words; nothing once both are typed (a password of blanks counts).
+    EXPECT_EQ(VaultCardRules::missingForRetry(QStringLiteral("ana"), QString()),
+              QStringLiteral("Type the password, then press Retry."));
+    EXPECT_EQ(VaultCardRules::missingForRetry(QStringLiteral(" "), QString()),
+              QStringLiteral("Type the username and password, then press Retry."));
+    EXPECT_EQ(VaultCardRules::missingForRetry(QString(), QStringLiteral("pw")),
+              QStringLiteral("Type the username, then press Retry."));
+    EXPECT_TRUE(VaultCardRules::missingForRetry(QStringLiteral("ana"), QStringLiteral(" ")).isEmpty());
     EXPECT_FALSE(VaultCardRules::canSave(false, QStringLiteral(" \n "), QStringLiteral("pw"), {}));
     EXPECT_FALSE(VaultCardRules::canSave(false, QStringLiteral("ana"), QString(), {}));
     EXPECT_TRUE(VaultCardRules::canSave(false, QStringLiteral("ana"), QStringLiteral("   "), {}));
@@ -80,8 +88,8 @@ TEST(PurchaseCardRulesTest, StatusWordAndActionRow)
         {"waiting for the admin", waiting, QStringLiteral("waiting for your admin"), A::waitingForAdmin},
         {"an empty token still waits", emptyToken, QStringLiteral("waiting for your admin"), A::waitingForAdmin},
         {"the admin approved", adminApproved, QStringLiteral("approved"), A::adminApproved},
-        {"declined", declined, QStringLiteral("failed"), A::rejectOnly},
-        {"blocked", blocked, QStringLiteral("failed"), A::rejectOnly},
+        {"declined", declined, QStringLiteral("declined"), A::rejectOnly},
+        {"blocked", blocked, QStringLiteral("turned off"), A::rejectOnly},
         {"failed otherwise", failed, QStringLiteral("failed"), A::retryOrReject},
         {"rejected", make(ProposalStatus::rejected), QStringLiteral("rejected"), A::rejectedLine},
     };

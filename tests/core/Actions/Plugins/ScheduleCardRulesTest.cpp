@@ -174,7 +174,7 @@ TEST(DelegationLinkRules, StatusAndBadge)
         const char *status;
         const char *badge; // null: none
     } rows[] = {
-        {"unknownThread", std::nullopt, "ready for review", nullptr},
+        {"unknownThread", std::nullopt, "thread not found", nullptr},
         {"awaitingReply", Linked{ThreadStatus::awaitingReply, MessageKind::sent}, "sent · awaiting reply",
          "awaiting reply"},
         {"newReply", Linked{ThreadStatus::newReply, std::nullopt}, "new reply", "new reply"},

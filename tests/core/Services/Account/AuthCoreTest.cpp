@@ -2,6 +2,7 @@
 #include "core/Chat/Store/ChatCrypto.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthError.h"
+#include "core/Services/Account/SSOAuthError.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
@@ -643,7 +644,7 @@ TEST_F(AuthCoreTest, AnOrganisationRejectionLeavesANotice)
     replyWith(401, R"({"message":"SSO_REQUIRED"})");
     EXPECT_EQ(failureOf(service->refreshIfNeeded())->code(), -7);
     EXPECT_FALSE(service->isSignedIn());
-    EXPECT_EQ(SignInNotice::consume(), QStringLiteral("Your organization requires single sign-on."));
+    EXPECT_EQ(SignInNotice::consume(), SSOAuth::errorDescription(SSOAuthError::ssoRequired));
 }
 
 TEST_F(AuthCoreTest, TransientFailuresKeepTheSession)
