@@ -134,8 +134,8 @@ void BM_MarkdownParseCorpus(benchmark::State &state)
                         else if constexpr (
                             std::is_same_v<
                                 T, MarkdownBlocks::BulletList> || std::is_same_v<T, MarkdownBlocks::NumberedList>) {
-                            for (const QString &item : b.items)
-                                parseInline(item, runs);
+                            for (const MarkdownBlocks::ListItem &item : b.items)
+                                parseInline(item.text, runs);
                         } else if constexpr (std::is_same_v<T, MarkdownTable>) {
                             for (const QString &cell : b.headers)
                                 parseInline(cell, runs);

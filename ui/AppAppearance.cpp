@@ -141,6 +141,17 @@ public:
             drawBoxField(control, option, painter, widget);
             return;
         }
+        // A tool button that opens a menu draws its own mark ("⋯", a chevron): the style's arrow beside
+        // it was a second one.
+        if (const auto *tool
+            = control == CC_ToolButton ? qstyleoption_cast<const QStyleOptionToolButton *>(option) : nullptr;
+            tool && tool->features & QStyleOptionToolButton::HasMenu
+            && !(tool->features & QStyleOptionToolButton::MenuButtonPopup)) {
+            QStyleOptionToolButton plain = *tool;
+            plain.features &= ~QStyleOptionToolButton::HasMenu;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            return;
+        }
         const auto *bar = control == CC_ScrollBar ? qstyleoption_cast<const QStyleOptionSlider *>(option) : nullptr;
         if (!bar) {
             QProxyStyle::drawComplexControl(control, option, painter, widget);

@@ -324,14 +324,11 @@ QWidget *RichComponentsView::optionCard(const RichOptionItem &item)
 
     auto *textColumn = new QVBoxLayout;
     textColumn->setSpacing(4);
-    auto *nameRow = new QHBoxLayout;
-    nameRow->setSpacing(6);
-    nameRow->addWidget(text(item.name, AppFont::system(14, QFont::DemiBold), AppColor::fg(), "name"), 0,
-                       Qt::AlignVCenter);
+    // The badge stands over the name, not beside it: beside a long name it took the column's width
+    // and squeezed the name into a few letters a line.
     if (item.badge)
-        nameRow->addWidget(badgeChip(*item.badge), 0, Qt::AlignVCenter);
-    nameRow->addStretch(1);
-    textColumn->addLayout(nameRow);
+        textColumn->addWidget(badgeChip(*item.badge), 0, Qt::AlignLeft);
+    textColumn->addWidget(text(item.name, AppFont::system(14, QFont::DemiBold), AppColor::fg(), "name"));
     if (item.subtitle)
         textColumn->addWidget(text(*item.subtitle, AppFont::system(12), AppColor::muted(), "subtitle"));
     if (!item.attributes.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "ui/Ground.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -147,6 +148,36 @@ QSize OnbContentArea::minimumSizeHint() const
     return m_content ? m_content->minimumSizeHint() : QSize();
 }
 
+bool OnbContentArea::hasHeightForWidth() const
+{
+    return m_content && m_content->hasHeightForWidth();
+}
+
+int OnbContentArea::heightForWidth(int width) const
+{
+    if (!hasHeightForWidth())
+        return QWidget::heightForWidth(width);
+    // Never less than its plain hints: a row of columns can measure its wrapped lines short at one width.
+    return std::max({m_content->heightForWidth(contentWidth(width)), m_content->sizeHint().height(),
+                     m_content->minimumSizeHint().height()});
+}
+
+int OnbContentArea::contentWidth(int width) const
+{
+    return std::clamp(width, m_content->minimumWidth(), m_content->maximumWidth());
+}
+
+bool OnbContentArea::event(QEvent *event)
+{
+    // The content asks again when it grows (a note shown): no layout of ours hears it, so place it here
+    // and pass the question on to the window.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
+}
+
 void OnbContentArea::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -157,8 +188,11 @@ void OnbContentArea::place()
 {
     if (!m_content)
         return;
-    // As large as the content may be within the area, in its middle.
-    const QSize size = this->size().boundedTo(m_content->maximumSize()).expandedTo(m_content->minimumSize());
+    // As large as the content may be within the area, in its middle, and never shorter than its texts
+    // need at that width (a note added later wraps onto lines of its own).
+    QSize size = this->size().boundedTo(m_content->maximumSize()).expandedTo(m_content->minimumSize());
+    if (m_content->hasHeightForWidth())
+        size.setHeight(std::max(size.height(), heightForWidth(size.width())));
     m_content->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
 }
 

@@ -79,12 +79,17 @@ public:
     void setContent(QWidget *content);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The content's, so a host asks for the height its wrapped texts need at the width it gives.
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void place();
+    int contentWidth(int width) const;
 
     QPointer<QWidget> m_content;
 };

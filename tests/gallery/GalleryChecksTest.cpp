@@ -860,6 +860,58 @@ TEST(GalleryChecksTest, NoTwoSiblingsOverlapUnlessOneFloatsByDesign)
         overlappingSiblings);
 }
 
+// A view without a layout that lays out its own lines: the narrower, the taller.
+class WrappingBlock : public QWidget
+{
+public:
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return 4000 / std::max(width, 1); }
+};
+
+// A box that needs 120 px: a child with that minimum in a layout of its own.
+QWidget *tallBox()
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *keys = new QWidget;
+    keys->setMinimumHeight(120);
+    column->addWidget(keys);
+    return box;
+}
+
+TEST(GalleryChecksTest, NoWidgetIsDrawnShorterThanItsLayoutNeeds)
+{
+    expectFindings(
+        {
+            {"a box a layout gives its height", [](QWidget &root) { (new QVBoxLayout(&root))->addWidget(tallBox()); }},
+            {"a box placed by hand at the height it had before it grew",
+             [](QWidget &root) {
+                 placed(root, tallBox(), {0, 0, 300, 60});
+             },
+             QStringLiteral("needs at least 120")},
+            // Only the outermost: the child inside is squeezed because its box is.
+            {"a box squeezed inside a squeezed box",
+             [](QWidget &root) {
+                 auto *outer = placed(root, new QWidget, {0, 0, 300, 40});
+                 (new QVBoxLayout(outer))->addWidget(tallBox());
+             },
+             QStringLiteral("needs at least")},
+            {"a view that measures itself, drawn shorter than its height for its width",
+             [](QWidget &root) {
+                 placed(root, new WrappingBlock, {0, 0, 80, 10});
+             },
+             QStringLiteral("squeezed")},
+            {"a content taller than its scroll area, which scrolls to it",
+             [](QWidget &root) {
+                 auto *area = placed(root, new QScrollArea, {0, 0, 300, 60});
+                 area->setWidgetResizable(true);
+                 area->setWidget(tallBox());
+             }},
+        },
+        squeezedWidgets);
+}
+
 QWidget *labelPanel(const SettingsPanelContext &, QWidget *parent)
 {
     auto *panel = new QWidget(parent);

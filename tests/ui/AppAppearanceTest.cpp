@@ -12,11 +12,13 @@
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +147,31 @@ TEST(AppButtons, TheDefaultButtonIsThePrimaryOneFilledInTheAccent)
     EXPECT_NE(save->grab().toImage().pixelColor(6, middle), AppColor::accent())
         << "a default with a style sheet of its own is drawn as its sheet says";
     EXPECT_FALSE(AppAppearance::drawsAsPrimary(*save));
+}
+
+// A tool button that opens a menu carries its own mark ("⋯", a chevron): the style adds no arrow of its
+// own, so it draws as the same button without a menu does.
+TEST(AppToolButtons, AButtonThatOpensAMenuDrawsNoStockArrow)
+{
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Rename"));
+    std::vector<QToolButton *> buttons;
+    for (const bool withMenu : {false, true}) {
+        auto *button = new QToolButton;
+        button->setText(QStringLiteral("me@google.example"));
+        button->setFixedSize(180, 28);
+        if (withMenu) {
+            button->setMenu(&menu);
+            button->setPopupMode(QToolButton::InstantPopup);
+        }
+        row->addWidget(button);
+        buttons.push_back(button);
+    }
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(buttons[1]->grab().toImage(), buttons[0]->grab().toImage());
 }
 
 TEST(AppComboBox, ItsPopupIsPaperWithAHairlineEdgeAndTheCurrentItemTinted)

@@ -122,9 +122,13 @@ TEST_F(RichComponentsViewTest, OptionCardsPlacePictureBadgeAndChips)
     EXPECT_EQ(picture->size(), RichComponentsView::optionImageSize);
     EXPECT_EQ(picture->pos(), QPoint(12, 12));
     EXPECT_EQ(name->mapTo(cards[0], QPoint(0, 0)).x(), 12 + 68 + 12);
+    // The badge stands over the name at its left edge, and the name has the column's whole width: beside
+    // the name the badge squeezed a long one into a few letters a line.
     auto *badge = cards[0]->findChild<QWidget *>(QStringLiteral("badge"));
     ASSERT_TRUE(badge);
-    EXPECT_EQ(badge->mapTo(cards[0], QPoint(0, 0)).x(), name->mapTo(cards[0], QPoint(0, 0)).x() + name->width() + 6);
+    EXPECT_EQ(badge->mapTo(cards[0], QPoint(0, 0)).x(), name->mapTo(cards[0], QPoint(0, 0)).x());
+    EXPECT_LE(badge->geometry().bottom(), name->geometry().top());
+    EXPECT_EQ(name->width(), cards[0]->findChild<QWidget *>(QStringLiteral("attributes"))->width());
     // The chips wrap inside the narrow column and none is cut.
     const auto chips = visible<QWidget>(*cards[0], QStringLiteral("attribute"));
     ASSERT_EQ(chips.size(), 5);

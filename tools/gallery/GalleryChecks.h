@@ -62,6 +62,11 @@ GalleryFindings macKeyNames(QWidget &root);
 // and words painted clear.
 GalleryFindings lowContrastTexts(QWidget &root);
 
+// No widget is drawn shorter than the least height a layout would give it at its width (its layout's
+// minimum, its own height for its width, or its minimum size): a host that measured it before its
+// content grew, or placed it by hand, squeezes or cuts it. Only the outermost squeezed widget is named.
+GalleryFindings squeezedWidgets(QWidget &root);
+
 // Every settings sheet of the view shows a panel with content at its tab, not the empty page.
 GalleryFindings emptySettingsPanels(QWidget &root);
 

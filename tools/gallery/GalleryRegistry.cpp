@@ -1,4 +1,5 @@
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/GalleryChecksGeometry.h"
 
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
@@ -6,8 +7,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QVBoxLayout>
+
+#include <set>
 
 namespace quillstead::gallery {
 
@@ -27,6 +32,68 @@ std::unique_ptr<QWidget> framed(QWidget *view)
     return frame;
 }
 
+namespace {
+
+// A size change climbs one widget per posted layout request: deliver them until the top has heard.
+void deliverLayoutRequests(QWidget &widget)
+{
+    constexpr int deepestNesting = 16;
+    for (int level = 0; level < deepestNesting; ++level) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (widget.layout())
+            widget.layout()->activate();
+    }
+}
+
+void fit(QWidget &widget, int width)
+{
+    QCoreApplication::sendPostedEvents();
+    deliverLayoutRequests(widget);
+    const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+    widget.resize(width, std::max(height, widget.minimumSizeHint().height()));
+    QCoreApplication::sendPostedEvents();
+    deliverLayoutRequests(widget);
+}
+
+// The scroll areas free to grow whose content runs past their bottom, the one hiding most first.
+QScrollArea *tallestScrolled(QWidget &widget, const std::set<QScrollArea *> &stuck)
+{
+    QScrollArea *tallest = nullptr;
+    for (QScrollArea *area : widget.findChildren<QScrollArea *>()) {
+        if (!area->isVisible() || stuck.contains(area) || area->maximumHeight() < QWIDGETSIZE_MAX)
+            continue;
+        if (area->verticalScrollBar()->maximum() > (tallest ? tallest->verticalScrollBar()->maximum() : 0))
+            tallest = area;
+    }
+    return tallest;
+}
+
+// A view is drawn at its own height: each scroll area that may grow is given the height its content
+// scrolls to, so that what the picture leaves out is what the view itself cuts. An area held in a fixed
+// frame cannot grow and keeps its height.
+void unrollScrollAreas(QWidget &widget, int width)
+{
+    std::set<QScrollArea *> stuck;
+    for (int round = 0; round < 12; ++round) {
+        QScrollArea *area = tallestScrolled(widget, stuck);
+        if (!area)
+            return;
+        const int hidden = area->verticalScrollBar()->maximum();
+        const int oldMinimum = area->minimumHeight();
+        area->setMinimumHeight(area->height() + hidden);
+        fit(widget, width);
+        // Grown only where all of it now shows: a frame that cannot grow squeezes or cuts the area instead.
+        const bool whole = visiblePart(*area, widget, ScrolledAway::hidden) == area->rect();
+        if (area->verticalScrollBar()->maximum() > 1 || !whole) {
+            area->setMinimumHeight(oldMinimum);
+            fit(widget, width);
+            stuck.insert(area);
+        }
+    }
+}
+
+} // namespace
+
 void settle(QWidget &widget, int width)
 {
     widget.setAttribute(Qt::WA_DontShowOnScreen);
@@ -37,12 +104,9 @@ void settle(QWidget &widget, int width)
     // Fixture loads finish within a few event-loop turns; the limit only guards a view that never settles.
     for (int turn = 0; turn < 20 && clock.elapsed() < 500; ++turn) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QCoreApplication::sendPostedEvents();
-        if (widget.layout())
-            widget.layout()->activate();
-        const int height = widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
-        widget.resize(width, std::max(height, widget.minimumSizeHint().height()));
+        fit(widget, width);
     }
+    unrollScrollAreas(widget, width);
 }
 
 } // namespace quillstead::gallery

@@ -67,7 +67,7 @@ void registerSidebarViews(GalleryRegistry &registry);
 std::unique_ptr<QWidget> framed(QWidget *view);
 
 // Lays a widget out at the entry's width and its height for that width, shows it offscreen and lets
-// queued work (fixture loads, layout) settle.
+// queued work (fixture loads, layout) settle; scroll areas free to grow get their content's height.
 void settle(QWidget &widget, int width);
 
 } // namespace quillstead::gallery

@@ -75,8 +75,10 @@ QCoro::Task<void> refused(QString)
 // The screen over a view model whose start answers the run at once (or fails without one).
 std::unique_ptr<QWidget> screen(std::optional<GatherRun> run, bool failStart = false, bool reviewError = false)
 {
+    // The window's size, taller where what it read runs on.
     auto host = std::make_unique<QWidget>();
-    host->setFixedSize(900, 720);
+    host->setFixedWidth(900);
+    host->setMinimumHeight(720);
     ContextGatherViewModel::Dependencies deps;
     deps.calls.start
         = [run, failStart](GatherTrigger, std::optional<bool>) { return failStart ? refusedStart() : started(run); };

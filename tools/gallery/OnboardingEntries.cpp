@@ -160,8 +160,10 @@ enum class AboutYouState { fresh, work, invalidLink, rejected };
 // The screen on its own coordinator at the about-you step; saves are answered at once.
 std::unique_ptr<QWidget> aboutYou(AboutYouState state)
 {
+    // The window's size, taller where the state needs more.
     auto host = std::make_unique<QWidget>();
-    host->setFixedSize(1000, 760);
+    host->setFixedWidth(1000);
+    host->setMinimumHeight(760);
     auto *onboarding = new OnboardingCoordinator([] { return true; }, host.get());
     onboarding->jump(OnboardingCoordinator::Step::aboutYou);
     const int status = state == AboutYouState::rejected ? 400 : 204;

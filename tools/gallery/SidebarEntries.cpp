@@ -2,6 +2,7 @@
 #include "app/Chat/ChatStore.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Main/MainWindow.h"
 #include "app/Main/Sidebar/MemoryDigestRow.h"
 #include "app/Main/Sidebar/NavCounts.h"
 #include "app/Main/Sidebar/SidebarFooter.h"
@@ -22,6 +23,8 @@
 #include "platform/Desktop/UserIdleSource.h"
 #include "platform/Permissions/PermissionProbes.h"
 #include "tools/gallery/GalleryRegistry.h"
+
+#include "app/Main/MainWindow.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 
@@ -316,13 +319,13 @@ void registerSidebarViews(GalleryRegistry &registry)
         fixture.helpers = 42;
         return sidebar(fixture);
     });
-    // A short window: the projects give way, the header, navigation and footer keep their room.
+    // The shortest main window: the projects give way, the header, navigation and footer keep their room.
     registry.add(QStringLiteral("sidebar"), QStringLiteral("narrow"), column, [] {
         SidebarFixture fixture = signedIn();
         fixture.projects = {QStringLiteral("Website redesign"), QStringLiteral("Q3 launch"),
                             QStringLiteral("House hunt"), QStringLiteral("Garden")};
         fixture.digest = summaryOf(1, 0);
-        return sidebar(fixture, 520);
+        return sidebar(fixture, MainWindow::MinimumHeight);
     });
 
     const int footerWidth = column - 1;

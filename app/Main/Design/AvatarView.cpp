@@ -5,6 +5,7 @@
 #include "ui/BrandMark.h"
 #include "ui/ColourContrast.h"
 #include "ui/DesignTokens.h"
+#include "ui/PersonSilhouette.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -43,7 +44,7 @@ QString AvatarView::initials(const QString &name)
     for (const QString &word : words.mid(0, 2))
         letters += Graphemes::left(word, 1);
     letters = letters.toUpper();
-    return letters.isEmpty() ? QStringLiteral("·") : letters;
+    return letters;
 }
 
 int AvatarView::hue(const QString &name)
@@ -78,9 +79,13 @@ void AvatarView::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(circle);
-    painter.setPen(Qt::white);
-    painter.setFont(m_initialsFont);
-    painter.drawText(circle, Qt::AlignCenter, m_initials);
+    if (m_initials.isEmpty()) {
+        paintPersonSilhouette(painter, circle, Qt::white);
+    } else {
+        painter.setPen(Qt::white);
+        painter.setFont(m_initialsFont);
+        painter.drawText(circle, Qt::AlignCenter, m_initials);
+    }
     if (m_badge) {
         // The ring in the ground's colour makes the badge stand cut out from the circle.
         painter.setBrush(Qt::NoBrush);

@@ -22,7 +22,8 @@ public:
     AvatarView(const QString &name, std::optional<ThreadChannel> channel, qreal size, bool isAssistant,
                QColor badgeRingColor, QWidget *parent = nullptr);
 
-    // The first letters of the first two space-separated words, upper-cased; "·" when there are none.
+    // The first letters of the first two space-separated words, upper-cased; empty when there are none (the
+    // disc then shows a person's silhouette).
     static QString initials(const QString &name);
     // 20 … 79 degrees from an 8-bit hash of the name's code points.
     static int hue(const QString &name);

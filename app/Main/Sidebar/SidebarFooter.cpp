@@ -17,6 +17,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/MenuText.h"
+#include "ui/PersonSilhouette.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -33,7 +34,7 @@ namespace quillstead {
 
 namespace {
 
-// The avatar: the initials on a silver disc.
+// The avatar: the initials on a silver disc, or a silhouette without them.
 class AvatarDisc final : public QLabel
 {
 public:
@@ -59,6 +60,10 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         painter.drawEllipse(rect());
+        if (text().isEmpty()) {
+            paintPersonSilhouette(painter, QRectF(rect()), Qt::white);
+            return;
+        }
         painter.end();
         QLabel::paintEvent(event);
     }

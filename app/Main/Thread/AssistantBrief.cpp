@@ -260,6 +260,12 @@ QString AssistantBrief::narrationText() const
 void AssistantBrief::rebuild()
 {
     while (QLayoutItem *item = m_layout->takeAt(0)) {
+        if (QLayout *inner = item->layout()) {
+            while (QLayoutItem *innerItem = inner->takeAt(0)) {
+                delete innerItem->widget();
+                delete innerItem;
+            }
+        }
         delete item->widget();
         delete item;
     }
@@ -301,14 +307,20 @@ void AssistantBrief::rebuild()
     m_narration = textLabel(CosBrief::narration(int(m_rows.size()), verdict.line, m_window.away), AppFont::geist(14.5),
                             AppColor::fgSoft(), QStringLiteral("briefNarration"), bubble);
     m_narration->setWordWrap(true);
-    m_narration->setMaximumWidth(660);
-    m_narration->setContentsMargins(0, 2, 0, 0);
+    // Its line length kept short by a margin, not a maximum width: a layout measures a wrapped label's
+    // height at the width it offers, beyond a maximum, and the card below was cut by the lines it lost.
+    m_narration->setContentsMargins(0, 2, 20, 0);
     column->addWidget(m_narration);
     column->addSpacing(8);
     m_card->setParent(bubble);
     column->addWidget(m_card);
     row->addLayout(column, 1);
-    m_layout->addWidget(bubble);
+    // In a row, so the brief's height for its width measures the bubble at its capped width: a column
+    // asks a capped widget at the column's whole width, and its wrapped lines came out short.
+    auto *capped = new QHBoxLayout;
+    capped->setContentsMargins(0, 0, 0, 0);
+    capped->addWidget(bubble);
+    m_layout->addLayout(capped);
 }
 
 } // namespace quillstead

@@ -8,6 +8,7 @@
 #include "core/Services/Async/Completion.h"
 #include "platform/Media/MediaModule.h"
 #include "platform/Media/MediaPlayback.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/ChromeFade.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QMimeDatabase>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
@@ -402,10 +402,8 @@ void AttachmentPreview::rebuild()
         auto *row = new QHBoxLayout(chip);
         row->setContentsMargins(10, 6, 10, 6);
         row->setSpacing(8);
-        auto *spinner = new QProgressBar(chip);
-        spinner->setRange(0, 0);
-        spinner->setTextVisible(false);
-        spinner->setFixedSize(12, 12);
+        auto *spinner = new ActivitySpinner(12, chip);
+        spinner->setObjectName(QStringLiteral("attachmentSpinner"));
         row->addWidget(spinner);
         row->addWidget(
             textLabel(displayName(), AppFont::geist(11.5), AppColor::muted(), QStringLiteral("attachmentName"), chip));

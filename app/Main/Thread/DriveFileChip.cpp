@@ -4,6 +4,7 @@
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ThreadViewParts.h"
 #include "core/Services/Async/Async.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -14,7 +15,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -108,7 +108,7 @@ DriveFileChip::DriveFileChip(DriveFileRef ref, DriveAttach attach, QWidget *pare
     : RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), parent)
     , m_ref(std::move(ref))
     , m_attach(attach ? std::move(attach) : DriveAttach(driveUnavailable))
-    , m_progress(new QProgressBar(this))
+    , m_progress(new ActivitySpinner(14, this))
 {
     setObjectName(QStringLiteral("driveFileChip"));
     setAccessibleName(m_ref.name);
@@ -130,13 +130,11 @@ DriveFileChip::DriveFileChip(DriveFileRef ref, DriveAttach attach, QWidget *pare
     caption->addStretch(1);
     texts->addLayout(caption);
     row->addLayout(texts);
-    auto *progress = static_cast<QProgressBar *>(m_progress);
-    progress->setObjectName(QStringLiteral("driveChipProgress"));
-    progress->setRange(0, 0);
-    progress->setFixedSize(16, 16);
-    progress->setTextVisible(false);
-    progress->setVisible(false);
-    row->addWidget(progress);
+    // Turning, so attaching never reads as a stop button or a ticked box (a small busy bar drew a
+    // filled square).
+    m_progress->setObjectName(QStringLiteral("driveChipProgress"));
+    m_progress->setVisible(false);
+    row->addWidget(m_progress);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     refreshTooltip();
 }

@@ -22,6 +22,8 @@ namespace {
 
 using namespace MarkdownBlocks;
 
+const QString nestedBullet = QStringLiteral("\u25E6");
+
 QColor withAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(colour.alphaF() * alpha);
@@ -153,32 +155,38 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 return holder;
             } else if constexpr (std::is_same_v<T, BulletList> || std::is_same_v<T, NumberedList>) {
                 QStringList markers;
-                for (qsizetype i = 0; i < b.items.size(); ++i) {
-                    if constexpr (std::is_same_v<T, NumberedList>)
-                        markers.append(QString::number(qint64(b.start) + i) + u'.');
+                qint64 ownItems = 0;
+                for (const ListItem &item : b.items) {
+                    if (item.depth > 0)
+                        markers.append(item.number ? QString::number(*item.number) + u'.' : nestedBullet);
+                    else if constexpr (std::is_same_v<T, NumberedList>)
+                        markers.append(QString::number(qint64(b.start) + ownItems++) + u'.');
                     else
                         markers.append(QStringLiteral("\u2022"));
                 }
                 // One marker box for the whole list, wide enough for its widest number, so the
-                // markers line up and none is cut.
+                // markers line up and none is cut; a nested item starts one box and gap further in.
                 const QFontMetrics metrics(m_font);
                 int markerWidth = 18;
                 for (const QString &marker : markers)
                     markerWidth = std::max(markerWidth, metrics.horizontalAdvance(marker));
+                constexpr int markerGap = 8;
                 auto *list = new QWidget(this);
                 auto *rows = new QVBoxLayout(list);
                 rows->setContentsMargins(0, 0, 0, 0);
                 rows->setSpacing(3);
                 for (qsizetype i = 0; i < b.items.size(); ++i) {
                     auto *row = new QWidget(list);
+                    row->setObjectName(QStringLiteral("listItem"));
+                    row->setProperty("depth", b.items[i].depth);
                     auto *line = new QHBoxLayout(row);
-                    line->setContentsMargins(0, 0, 0, 0);
-                    line->setSpacing(8);
+                    line->setContentsMargins(b.items[i].depth * (markerWidth + markerGap), 0, 0, 0);
+                    line->setSpacing(markerGap);
                     QLabel *label = textLabel(markers[i], m_font, AppColor::muted(), QStringLiteral("listMarker"), row);
                     label->setFixedWidth(markerWidth);
                     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
                     line->addWidget(label, 0, Qt::AlignTop);
-                    line->addWidget(inlineLine(b.items[i], m_font, row), 1);
+                    line->addWidget(inlineLine(b.items[i].text, m_font, row), 1);
                     rows->addWidget(row);
                 }
                 return list;

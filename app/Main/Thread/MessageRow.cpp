@@ -25,6 +25,7 @@
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/PersonSilhouette.h"
 #include "ui/RichComponentsView.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -79,9 +80,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawEllipse(rect());
-        painter.setPen(Qt::white);
-        painter.setFont(AppFont::geist(11, QFont::DemiBold));
-        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("·"));
+        paintPersonSilhouette(painter, QRectF(rect()), Qt::white);
     }
 };
 

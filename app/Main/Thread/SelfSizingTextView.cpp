@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/TranscriptSelection.h"
+#include "ui/DesignTokens.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -49,6 +50,17 @@ void fillDocument(QTextDocument &document, const LinkifiedTextContent &content)
             font.setItalic(true);
         if (run.styles & InlineStyle::strong)
             font.setWeight(QFont::Bold);
+        if (run.styles & InlineStyle::strikethrough)
+            font.setStrikeOut(true);
+        // Code in a line is set in the mono face on a soft ground, a step smaller so it sits in the line.
+        if (run.styles & InlineStyle::code) {
+            const QFont mono = AppFont::geistMono(1);
+            font.setFamilies(mono.families());
+            font.setStyleHint(QFont::Monospace);
+            if (font.pointSizeF() > 0)
+                font.setPointSizeF(font.pointSizeF() * 0.92);
+            format.setBackground(AppColor::soft());
+        }
         format.setFont(font);
         format.setForeground(content.textColor);
         if (!run.link.isEmpty()) {

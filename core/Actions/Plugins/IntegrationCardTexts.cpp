@@ -74,7 +74,8 @@ QString ConnectCardRules::officialStatusWord(const IntegrationsFocus::CardState 
 
 QString ConnectCardRules::connectedText(const std::optional<QString> &label)
 {
-    return label ? QStringLiteral("Connected \u2713 \u00b7 ") + *label : QStringLiteral("Connected \u2713");
+    // No tick of its own: the applied status row it stands in draws one before it.
+    return label ? QStringLiteral("Connected \u00b7 ") + *label : QStringLiteral("Connected");
 }
 
 QString ConnectCardRules::officialText(const QString &displayName)

@@ -305,6 +305,37 @@ qsizetype runEnd(const QList<QStringView> &lines, qsizetype at, bool (*isLine)(Q
     return at;
 }
 
+// The columns of blanks before a line's text (a tab stands for four).
+int indentOf(QStringView line)
+{
+    int columns = 0;
+    for (const QChar ch : line) {
+        if (ch == u' ')
+            ++columns;
+        else if (ch == u'\t')
+            columns += 4;
+        else
+            break;
+    }
+    return columns;
+}
+
+// The line after a list from `at`: lines of its own marker at its indent, and list lines of either
+// marker indented further (nested under the item before them).
+qsizetype listEnd(const QList<QStringView> &lines, qsizetype at, bool (*isOwnMarker)(QStringView))
+{
+    const int base = indentOf(lines[at]);
+    ++at;
+    while (at < lines.size()) {
+        const QStringView t = trimHorizontal(lines[at]);
+        const bool nested = indentOf(lines[at]) > base && (isBullet(t) || isNumbered(t));
+        if (!nested && !isOwnMarker(t))
+            break;
+        ++at;
+    }
+    return at;
+}
+
 bool isQuoteLine(QStringView t)
 {
     return t.startsWith(u'>');
@@ -394,10 +425,10 @@ QList<BlockLines> blockLines(const QList<QStringView> &lines)
             i = runEnd(lines, i, isQuoteLine);
             kind = Kind::quote;
         } else if (isBullet(t)) {
-            i = runEnd(lines, i, isBullet);
+            i = listEnd(lines, i, isBullet);
             kind = Kind::bulletList;
         } else if (isNumbered(t)) {
-            i = runEnd(lines, i, isNumbered);
+            i = listEnd(lines, i, isNumbered);
             kind = Kind::numberedList;
         }
         if (!kind) {
@@ -413,11 +444,37 @@ QList<BlockLines> blockLines(const QList<QStringView> &lines)
     return blocks;
 }
 
-QStringList listItems(const QList<QStringView> &lines, const BlockLines &block, QString (*itemText)(QStringView))
+QList<ListItem> listItems(const QList<QStringView> &lines, const BlockLines &block, QString (*itemText)(QStringView))
 {
-    QStringList items;
-    for (qsizetype at = block.first; at < block.end; ++at)
-        items.append(itemText(trimHorizontal(lines[at])));
+    QList<ListItem> items;
+    const int base = indentOf(lines[block.first]);
+    QList<int> indents{base}; // the indent of each open level, outermost first
+    QList<int> counts{0};     // the items counted so far at each open level
+    for (qsizetype at = block.first; at < block.end; ++at) {
+        const int indent = std::max(indentOf(lines[at]), base);
+        while (indents.size() > 1 && indents.last() > indent) {
+            indents.removeLast();
+            counts.removeLast();
+        }
+        if (indents.last() < indent && indents.size() <= maxListDepth) {
+            indents.append(indent);
+            counts.append(0);
+        }
+        const int depth = int(indents.size()) - 1;
+        const QStringView t = trimHorizontal(lines[at]);
+        ListItem item;
+        if (depth == 0) {
+            item.text = itemText(t);
+        } else if (isNumbered(t)) {
+            item.text = stripNumberMarker(t);
+            item.number = ++counts[depth];
+        } else {
+            item.text = stripBulletMarker(t);
+            counts[depth] = 0;
+        }
+        item.depth = depth;
+        items.append(std::move(item));
+    }
     return items;
 }
 

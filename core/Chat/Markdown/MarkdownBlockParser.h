@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <variant>
 
 namespace quillstead {
@@ -38,15 +39,27 @@ struct Heading
     QString text;
     bool operator==(const Heading &) const = default;
 };
+// One item of a list. An item indented under the one before it (with either marker) is nested: its
+// depth is one more than that item's, and its marker is its own, a number counted within its nested
+// run or a bullet. The list's own items have depth 0 and the list's marker.
+struct ListItem
+{
+    QString text;
+    int depth = 0;             // 0 to maxListDepth
+    std::optional<int> number; // a nested numbered item's number; none for a bullet and at depth 0
+    bool operator==(const ListItem &) const = default;
+};
+inline constexpr int maxListDepth = 3;
+
 struct BulletList
 {
-    QStringList items;
+    QList<ListItem> items;
     bool operator==(const BulletList &) const = default;
 };
 struct NumberedList
 {
-    QStringList items;
-    int start = 1; // the number the first item was written with; the next items count on from it
+    QList<ListItem> items; // the list's own items count on from start; nested ones count for themselves
+    int start = 1;         // the number the first item was written with; the next items count on from it
     bool operator==(const NumberedList &) const = default;
 };
 struct CodeBlock

@@ -32,7 +32,7 @@ QString AccountDisplay::initials(const std::optional<QString> &firstName, const 
         if (QChar::isLetterOrNumber(first.toUcs4().value(0)))
             return first.toUpper();
     }
-    return QStringLiteral("·");
+    return {};
 }
 
 RootRoute RootRouteRules::resolve(bool isLaunching, bool didCompleteOnboarding, bool isOnboardingPhase)

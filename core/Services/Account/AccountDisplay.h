@@ -12,7 +12,8 @@ namespace AccountDisplay {
 // The trimmed first name, else the trimmed e-mail address, else "You".
 QString name(const std::optional<QString> &firstName, const std::optional<QString> &email);
 // The first characters of the first two words of the first name, upper-cased; else the first
-// character of the e-mail address when it is a letter or number; else "·".
+// character of the e-mail address when it is a letter or number; else empty (the avatar draws a
+// silhouette).
 QString initials(const std::optional<QString> &firstName, const std::optional<QString> &email);
 
 } // namespace AccountDisplay

@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/Main/Design/AppScrollView.h"
 #include "tests/support/CutTexts.h"
@@ -81,6 +82,35 @@ TEST(OnbWindow, SmallContentSitsInTheMiddleAndTheHelpLinkAsksForHelp)
     QSignalSpy help(&window, &OnbWindow::helpRequested);
     window.titleBar()->helpLink()->click();
     EXPECT_EQ(help.count(), 1);
+}
+
+// A wrapped note shown after the window was laid out: the window asks for the lines it adds, and the
+// content is never placed shorter than its texts need (a box below the note kept its whole height).
+TEST(OnbWindow, ANoteShownLaterGrowsTheWindowsHeightForItsWidth)
+{
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    auto *note = new QLabel(QStringLiteral("Global keys were refused, so holding the key in another window won't "
+                                           "reach it. Allow them in your desktop's settings, then come back here."));
+    note->setWordWrap(true);
+    note->hide();
+    column->addWidget(note);
+    auto *box = new QWidget;
+    box->setMinimumHeight(120);
+    column->addWidget(box);
+    OnbWindow window(1, 5, QStringLiteral("Ask"), content, support);
+    const int before = window.sizeHint().height();
+    showAt(window, {300, before});
+
+    note->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window.hasHeightForWidth());
+    const int after = window.heightForWidth(300);
+    EXPECT_GE(after, before + 2 * note->fontMetrics().height());
+    window.resize(300, after);
+    QApplication::processEvents();
+    EXPECT_GE(content->height(), content->heightForWidth(content->width()));
+    EXPECT_GE(box->height(), 120);
 }
 
 TEST(OnbScaffold, HeadlineRunsPutTheBlanksWhereTheTextNeedsThem)

@@ -6,6 +6,7 @@
 #include "tests/support/QtPrinters.h"
 #include "ui/DesignTokens.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -21,13 +22,41 @@ TEST(AvatarViewTest, Initials)
         {QStringLiteral("  Priya   Raman  "), QStringLiteral("PR")},
         {QStringLiteral("Jean-Luc"), QStringLiteral("J")},
         {QStringLiteral("Anna Maria Lopez"), QStringLiteral("AM")},
-        {QString(), QStringLiteral("·")},
-        {QStringLiteral("    "), QStringLiteral("·")},
+        {QString(), QString()},
+        {QStringLiteral("    "), QString()},
         {QStringLiteral("élodie martin"), QStringLiteral("ÉM")},
         {QStringLiteral("Tab\tSeparated"), QStringLiteral("T")},
     };
     for (const auto &[name, expected] : rows)
         EXPECT_EQ(AvatarView::initials(name), expected) << name.toStdString();
+}
+
+// The share of a drawn avatar's pixels in the white its initials or figure are drawn in.
+double whiteShare(QWidget &avatar)
+{
+    avatar.setAttribute(Qt::WA_DontShowOnScreen);
+    avatar.show();
+    const QImage image = avatar.grab().toImage();
+    int white = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            white += colour.alpha() > 200 && colour.red() > 230 && colour.green() > 230 && colour.blue() > 230;
+        }
+    }
+    return double(white) / (image.width() * image.height());
+}
+
+// A person without a name shows a head and shoulders, not a dot that reads as an empty picture; a
+// name keeps its initials.
+TEST(AvatarViewTest, ANamelessPersonShowsASilhouette)
+{
+    AvatarView nameless(QString(), std::nullopt, 40, false, AppColor::paper());
+    EXPECT_GT(whiteShare(nameless), 0.12);
+    AvatarView named(QStringLiteral("Priya Raman"), std::nullopt, 40, false, AppColor::paper());
+    const double initials = whiteShare(named);
+    EXPECT_GT(initials, 0.0);
+    EXPECT_LT(initials, whiteShare(nameless));
 }
 
 TEST(AvatarViewTest, HueIsStableWarmAndTwentyForAnEmptyName)

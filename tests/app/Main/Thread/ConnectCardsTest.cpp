@@ -234,9 +234,9 @@ TEST_F(OfficialCardTest, AccountsDecideTheFace)
         {"none listed", Labels{}, Kind::notConnected, ""},
         {"failure", std::nullopt, Kind::notConnected, ""},
         {"spaced label", Labels{QStringLiteral("  Acme  "), QStringLiteral("Other")}, Kind::connected,
-         "Connected \u2713 \u00b7 Acme"},
-        {"blank label", Labels{QStringLiteral("   ")}, Kind::connected, "Connected \u2713"},
-        {"no label", Labels{std::nullopt}, Kind::connected, "Connected \u2713"},
+         "Connected \u00b7 Acme"},
+        {"blank label", Labels{QStringLiteral("   ")}, Kind::connected, "Connected"},
+        {"no label", Labels{std::nullopt}, Kind::connected, "Connected"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -10,6 +10,7 @@
 #include "tests/app/Main/Thread/RecordingOpener.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -156,9 +158,16 @@ TEST(DriveFileChip, AttachIsUnavailableAndRunsOnceAtATime)
     chip.attach(std::nullopt);
     chip.attach(std::nullopt);
     EXPECT_TRUE(chip.isAttaching());
+    // While it runs the chip shows a turning spinner: a small busy bar drew a filled square that read as
+    // a stop button.
+    auto *spinner = chip.findChild<ActivitySpinner *>();
+    ASSERT_TRUE(spinner);
+    EXPECT_TRUE(spinner->isVisibleTo(&chip));
+    EXPECT_FALSE(chip.findChild<QProgressBar *>());
     EXPECT_EQ(downloads, 1) << "a second choice while one runs is ignored";
     pendingDownload->complete(QStringLiteral("no token"));
     ASSERT_TRUE(test::processEventsUntil([&] { return done.count() == 1; }));
+    EXPECT_FALSE(spinner->isVisibleTo(&chip));
     EXPECT_EQ(chip.toolTip(), QStringLiteral("Couldn't attach: no token"));
     chip.attach(QStringLiteral("application/pdf"));
     pendingDownload->complete(std::nullopt);

@@ -411,19 +411,22 @@ struct InlineCase
     bool italic;
     bool bold;
     bool link;
+    bool code = false;   // the mono face, a step smaller, on a soft ground
+    bool struck = false; // a line through it: the words are withdrawn, not said
 };
 
 TEST(SelfSizingTextView, DrawsEachInlineStyle)
 {
     const std::vector<InlineCase> cases{
         {"plain text", "see `notes.md` now", "see", false, false, false},
-        {"a code span", "see `notes.md` now", "notes.md", false, false, false},
-        {"strikethrough", "~~old~~ new", "old", false, false, false},
+        {"a code span", "see `notes.md` now", "notes.md", false, false, false, true},
+        {"strikethrough", "~~old~~ new", "old", false, false, false, false, true},
+        {"the text after a strikethrough", "~~old~~ new", "new", false, false, false},
         {"emphasis", "*soft*", "soft", true, false, false},
         {"strong", "**firm**", "firm", false, true, false},
         {"emphasis and strong", "***both***", "both", true, true, false},
-        {"code inside strong", "**run `make`**", "make", false, true, false},
-        {"struck emphasis", "~~*gone*~~", "gone", true, false, false},
+        {"code inside strong", "**run `make`**", "make", false, true, false, true},
+        {"struck emphasis", "~~*gone*~~", "gone", true, false, false, false, true},
         {"a link", "[docs](https://a.test)", "docs", false, false, true},
     };
     QFont body;
@@ -439,10 +442,16 @@ TEST(SelfSizingTextView, DrawsEachInlineStyle)
         cursor.setPosition(at + 1); // the format of the character before the cursor: the piece's first
         const QTextCharFormat format = cursor.charFormat();
         const QFont font = format.font();
-        EXPECT_EQ(font.family(), body.family()) << c.name;
-        EXPECT_DOUBLE_EQ(font.pointSizeF(), body.pointSizeF()) << c.name;
-        EXPECT_FALSE(font.strikeOut()) << c.name;
-        EXPECT_EQ(format.background().style(), Qt::NoBrush) << c.name;
+        if (c.code) {
+            EXPECT_EQ(font.family(), AppFont::geistMono(13).family()) << c.name;
+            EXPECT_LT(font.pointSizeF(), body.pointSizeF()) << c.name;
+            EXPECT_NE(format.background().style(), Qt::NoBrush) << c.name;
+        } else {
+            EXPECT_EQ(font.family(), body.family()) << c.name;
+            EXPECT_DOUBLE_EQ(font.pointSizeF(), body.pointSizeF()) << c.name;
+            EXPECT_EQ(format.background().style(), Qt::NoBrush) << c.name;
+        }
+        EXPECT_EQ(font.strikeOut(), c.struck) << c.name;
         EXPECT_EQ(font.italic(), c.italic) << c.name;
         EXPECT_EQ(font.weight() == QFont::Bold, c.bold) << c.name;
         EXPECT_EQ(format.isAnchor(), c.link) << c.name;
@@ -471,25 +480,31 @@ QList<ListRow> listRows(MarkdownMessageView &view)
     return rows;
 }
 
-// Numbered lists count from their first number; indented items are flattened, so every marker of a
-// list stands at one left edge, and its texts at another.
-TEST(MarkdownMessageView, ListsCountFromTheirFirstNumberAndFlatten)
+// Numbered lists count from their first number; an indented item is nested: its marker (its own
+// number or a hollow bullet) stands one marker box and gap further in than its parent's, and the
+// list's own count goes on after it. Markers of one depth share a left edge, and so do their texts.
+TEST(MarkdownMessageView, ListsCountFromTheirFirstNumberAndKeepTheirNesting)
 {
     struct Case
     {
         const char *name;
         const char *markdown;
         QStringList markers;
+        QList<int> depths;
     };
     const QString bullet = QStringLiteral("\u2022");
+    const QString nested = QStringLiteral("\u25E6");
     const std::vector<Case> cases{
-        {"an ordered list starting at 3 shows 3.", "3. three\n7. seven", {"3.", "4."}},
-        {"a list resumed after a paragraph keeps its count", "1. one\n\nA note.\n\n2. two", {"1.", "2."}},
-        {"nested bullets flatten", "- a\n  - b\n    - c\n- d", {bullet, bullet, bullet, bullet}},
-        {"nested numbers flatten into the count", "1. a\n   1. x\n2. b", {"1.", "2.", "3."}},
-        {"a bullet under a numbered item", "1. Freeze\n2. Run\n   - on both\n3. Post", {"1.", "2.", bullet, "3."}},
-        {"wide numbers", "98. a\n99. b\n100. c", {"98.", "99.", "100."}},
-        {"more digits than fit the narrowest box", "123456789. a", {"123456789."}},
+        {"an ordered list starting at 3 shows 3.", "3. three\n7. seven", {"3.", "4."}, {0, 0}},
+        {"a list resumed after a paragraph keeps its count", "1. one\n\nA note.\n\n2. two", {"1.", "2."}, {0, 0}},
+        {"nested bullets", "- a\n  - b\n    - c\n- d", {bullet, nested, nested, bullet}, {0, 1, 2, 0}},
+        {"nested numbers count for themselves", "1. a\n   1. x\n2. b", {"1.", "1.", "2."}, {0, 1, 0}},
+        {"a bullet under a numbered item",
+         "1. Freeze\n2. Run\n   - on both\n3. Post",
+         {"1.", "2.", nested, "3."},
+         {0, 0, 1, 0}},
+        {"wide numbers", "98. a\n99. b\n100. c", {"98.", "99.", "100."}, {0, 0, 0}},
+        {"more digits than fit the narrowest box", "123456789. a", {"123456789."}, {0}},
     };
     QFont body;
     body.setPointSize(13);
@@ -501,12 +516,14 @@ TEST(MarkdownMessageView, ListsCountFromTheirFirstNumberAndFlatten)
         for (const ListRow &row : rows)
             markers.append(row.marker);
         EXPECT_EQ(markers, c.markers) << c.name;
+        ASSERT_EQ(rows.size(), c.depths.size()) << c.name;
         const QList<QLabel *> labels = view.findChildren<QLabel *>(QStringLiteral("listMarker"));
+        const int step = labels[0]->width() + 8;
         for (qsizetype i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i].markerLeft, rows[0].markerLeft) << c.name << ", row " << i << ": no nested indent";
-            if (labels[i]->parentWidget()->parentWidget() == labels[0]->parentWidget()->parentWidget()) {
-                EXPECT_EQ(rows[i].textLeft, rows[0].textLeft) << c.name << ", row " << i << ": texts line up";
-            }
+            EXPECT_EQ(rows[i].markerLeft, rows[0].markerLeft + c.depths[i] * step)
+                << c.name << ", row " << i << ": indented by its depth";
+            EXPECT_EQ(rows[i].textLeft - rows[i].markerLeft, rows[0].textLeft - rows[0].markerLeft)
+                << c.name << ", row " << i << ": its text follows its marker";
             EXPECT_GE(labels[i]->width(), labels[i]->fontMetrics().horizontalAdvance(labels[i]->text()))
                 << c.name << ", row " << i << ": the marker is not cut";
         }

@@ -142,8 +142,8 @@ TEST(ConnectCardRulesTest, WordsOfBothFaces)
     EXPECT_EQ(ConnectCardRules::officialStatusWord({Kind::notConnected, {}}), QStringLiteral("official"));
     EXPECT_EQ(ConnectCardRules::officialStatusWord({Kind::connected, {}}), QStringLiteral("connected"));
     EXPECT_EQ(ConnectCardRules::officialStatusWord({Kind::dismissed, {}}), QStringLiteral("dismissed"));
-    EXPECT_EQ(ConnectCardRules::connectedText(std::nullopt), QStringLiteral("Connected \u2713"));
-    EXPECT_EQ(ConnectCardRules::connectedText(QStringLiteral("Acme")), QStringLiteral("Connected \u2713 \u00b7 Acme"));
+    EXPECT_EQ(ConnectCardRules::connectedText(std::nullopt), QStringLiteral("Connected"));
+    EXPECT_EQ(ConnectCardRules::connectedText(QStringLiteral("Acme")), QStringLiteral("Connected \u00b7 Acme"));
 }
 
 TEST(IntegrationWriteCardRulesTest, LabelStatusAndReceipt)

@@ -11,6 +11,16 @@ namespace {
 std::string describe(const QList<MarkdownBlock> &blocks)
 {
     const auto joinItems = [](const QStringList &items) { return items.join(QStringLiteral("|")); };
+    // A nested item reads ">" for each level, then its own number if it has one: ">>2. text".
+    const auto joinListItems = [&](const QList<ListItem> &items) {
+        QStringList texts;
+        for (const ListItem &item : items) {
+            texts.append(QString(item.depth, u'>')
+                         + (item.number ? QString::number(*item.number) + QStringLiteral(". ") : QString())
+                         + item.text);
+        }
+        return joinItems(texts);
+    };
     const auto alignment = [](MarkdownTable::Alignment a) {
         switch (a) {
         case MarkdownTable::Alignment::leading:
@@ -32,10 +42,10 @@ std::string describe(const QList<MarkdownBlock> &blocks)
                 else if constexpr (std::is_same_v<T, Heading>)
                     return QStringLiteral("H%1[%2]").arg(b.level).arg(b.text);
                 else if constexpr (std::is_same_v<T, BulletList>)
-                    return QStringLiteral("UL[%1]").arg(joinItems(b.items));
+                    return QStringLiteral("UL[%1]").arg(joinListItems(b.items));
                 else if constexpr (std::is_same_v<T, NumberedList>)
                     return (b.start == 1 ? QStringLiteral("OL[%1]") : QStringLiteral("OL from %2[%1]"))
-                        .arg(joinItems(b.items))
+                        .arg(joinListItems(b.items))
                         .arg(b.start);
                 else if constexpr (std::is_same_v<T, CodeBlock>)
                     return QStringLiteral("CODE[%1]").arg(b.code);
@@ -109,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"two fences are an empty block", "```\n```", "CODE[]"},
         ParseCase{"closing fence may be indented with trailing text", "```\nx\n   ```ignored\nafter",
                   "CODE[x]\nP[after]"},
-        ParseCase{"bullets of every marker flatten", "- one\n  - two\n* three", "UL[one|two|three]"},
+        ParseCase{"bullets of every marker, one indented under the first", "- one\n  - two\n* three",
+                  "UL[one|>two|three]"},
         ParseCase{"plus marker", "+ item", "UL[item]"},
         ParseCase{"hyphen glued to a word is text", "-word", "P[-word]"}, ParseCase{"lone hyphen is text", "-", "P[-]"},
         ParseCase{"spaced hyphens are a rule", "- - -", "HR"}, ParseCase{"three asterisks are a rule", "***", "HR"},
@@ -153,9 +164,16 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"leading zeros are dropped", "007. bond", "OL from 7[bond]"},
         ParseCase{"a list resumed after a paragraph keeps its count", "1. one\n\nNote\n\n2. two",
                   "OL[one]\nP[Note]\nOL from 2[two]"},
-        ParseCase{"nested numbers flatten into their parent's count", "1. a\n   1. x\n2. b", "OL[a|x|b]"},
-        ParseCase{"a bullet under a numbered item splits the list", "1. Freeze\n2. Run\n   - on both\n3. Post",
-                  "OL[Freeze|Run]\nUL[on both]\nOL from 3[Post]"},
+        ParseCase{"nested numbers count for themselves, the parent's count goes on", "1. a\n   1. x\n   2. y\n2. b",
+                  "OL[a|>1. x|>2. y|b]"},
+        ParseCase{"a bullet under a numbered item nests and the list goes on",
+                  "1. Freeze\n2. Run\n   - on both\n3. Post", "OL[Freeze|Run|>on both|Post]"},
+        ParseCase{"levels come back out to the one their indent matches", "- a\n  - b\n    - c\n  - d\n- e",
+                  "UL[a|>b|>>c|>d|e]"},
+        ParseCase{"a nested run of numbers starts again under the next item", "1. a\n   1. x\n2. b\n   1. y",
+                  "OL[a|>1. x|b|>1. y]"},
+        ParseCase{"nesting stops at the deepest level", "- a\n - b\n  - c\n   - d\n    - e", "UL[a|>b|>>c|>>>d|>>>e]"},
+        ParseCase{"the other marker at the list's own indent starts a list of its own", "- a\n1. b", "UL[a]\nOL[b]"},
         ParseCase{"a number that is no decimal digit counts from 1", "\u216b. twelve", "OL[twelve]"},
         ParseCase{"more than nine digits are held under a billion", "12345678901. big\n2. next",
                   "OL from 999999999[big|next]"}),

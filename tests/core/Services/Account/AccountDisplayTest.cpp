@@ -27,8 +27,8 @@ TEST(AccountDisplay, Initials)
         {"emoji counts once", QString::fromUtf8("👩‍💻 dev"), std::nullopt, QString::fromUtf8("👩‍💻D")},
         {"email digit", QStringLiteral(" "), QStringLiteral("9lives@b.co"), QStringLiteral("9")},
         {"email letter", std::nullopt, QStringLiteral("bob@b.co"), QStringLiteral("B")},
-        {"email punctuation", std::nullopt, QStringLiteral("_x@b.co"), QString::fromUtf8("·")},
-        {"nothing", std::nullopt, std::nullopt, QString::fromUtf8("·")},
+        {"email punctuation", std::nullopt, QStringLiteral("_x@b.co"), QString()},
+        {"nothing", std::nullopt, std::nullopt, QString()},
     };
     for (const auto &[name, first, email, expected] : rows)
         EXPECT_EQ(AccountDisplay::initials(first, email), expected) << name;
