@@ -191,7 +191,7 @@ void ApprovalRequestCard::fill(QVBoxLayout *body)
                             content);
     m_rows->setObjectName(QStringLiteral("approvalItems"));
     column->addWidget(m_rows);
-    if (rows.isEmpty())
+    if (items->count() == 0)
         column->addWidget(MailCardParts::wrappedText(QStringLiteral("This request has no items left to approve."),
                                                      AppFont::geist(12.5), AppColor::fgSoft(),
                                                      QStringLiteral("approvalNoItems"), content));
