@@ -1,3 +1,4 @@
+#include "app/Main/MainWindow.h"
 #include "app/Onboarding/OnboardingTestimonials.h"
 #include "app/Onboarding/ProvisioningRules.h"
 #include "app/Onboarding/ProvisioningView.h"
@@ -23,6 +24,8 @@ void addState(GalleryRegistry &registry, const QString &view, const QString &nam
     registry.add(view, name, screenWidth, [state, make] {
         View *widget = make();
         widget->setState(state);
+        // Never shorter than the window a person sees it in; taller where the state needs it.
+        widget->setMinimumHeight(MainWindow::MinimumHeight);
         return framed(widget);
     });
 }
