@@ -281,4 +281,30 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+        self.stop_strays()
         shutil.rmtree(self.folder, ignore_errors=True)
+
+    def stop_strays(self):
+        """Services the journey's bus started on demand outlive it when they hang (the document portal on its
+        FUSE mount): they hold the test's output open, so the run waits on them. Every process started with
+        this desktop's folder in its environment goes, and every mount under the folder is let go."""
+        folder = self.folder.encode()
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit() or int(entry) == os.getpid():
+                continue
+            try:
+                with open(f"/proc/{entry}/environ", "rb") as environ:
+                    if folder not in environ.read():
+                        continue
+                os.kill(int(entry), signal.SIGKILL)
+            except (OSError, ProcessLookupError):
+                continue
+        try:
+            with open("/proc/mounts") as mounts:
+                points = [line.split()[1] for line in mounts if line.split()[1].startswith(self.folder)]
+        except OSError:
+            points = []
+        for point in points:
+            for unmount in (["fusermount3", "-uz", point], ["umount", "-l", point]):
+                if shutil.which(unmount[0]) and subprocess.run(unmount, capture_output=True).returncode == 0:
+                    break
