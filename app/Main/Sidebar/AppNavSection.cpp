@@ -5,6 +5,7 @@
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "core/Chat/Model/ChatSession.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
@@ -78,7 +79,7 @@ void NavRow::setState(bool selected, int count, NavCountStyle style, const QStri
     m_count = count;
     m_style = style;
     m_keycap = keycap;
-    setAccessibleDescription(count > 0 ? QString::number(count) : QString());
+    setAccessibleDescription(count > 0 ? DateTexts::count(count, QLocale()) : QString());
     QWidget::update();
 }
 
@@ -99,7 +100,7 @@ QRectF NavRow::badgeRect() const
     if (m_count <= 0)
         return {};
     const QFontMetricsF metrics(badgeFont());
-    const qreal w = std::max<qreal>(20, metrics.horizontalAdvance(QString::number(m_count)) + 12);
+    const qreal w = std::max<qreal>(20, metrics.horizontalAdvance(DateTexts::badgeCount(m_count, QLocale())) + 12);
     const qreal h = metrics.height() + 4;
     return QRectF(width() - padX - w, (height() - h) / 2, w, h);
 }
@@ -179,7 +180,7 @@ void NavRow::paintEvent(QPaintEvent *)
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(attention ? QColor(Qt::white) : AppColor::sideMuted());
-        painter.drawText(badge, Qt::AlignCenter, QString::number(m_count));
+        painter.drawText(badge, Qt::AlignCenter, DateTexts::badgeCount(m_count, QLocale()));
     }
 }
 

@@ -101,6 +101,18 @@ QString fileSize(qint64 bytes, const QLocale &locale)
     return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
+QString count(qint64 n, const QLocale &locale)
+{
+    QLocale grouping = locale;
+    grouping.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return grouping.toString(n);
+}
+
+QString badgeCount(qint64 n, const QLocale &locale)
+{
+    return n > 99 ? count(99, locale) + QLatin1Char('+') : count(n, locale);
+}
+
 QString relativeShort(const QDateTime &date, const QDateTime &now, const QLocale &locale, const QTimeZone &zone)
 {
     if (!date.isValid() || !now.isValid())

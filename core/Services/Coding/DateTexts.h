@@ -34,6 +34,10 @@ bool sameDay(const QDateTime &a, const QDateTime &b, const QTimeZone &zone);
 
 // The locale's size text in decimal units ("512 bytes", "1.2 MB"); empty below 0.
 QString fileSize(qint64 bytes, const QLocale &locale);
+// A count with the locale's digit grouping ("1,234,567"), the C locale's too, which leaves it out.
+QString count(qint64 n, const QLocale &locale);
+// A count on a small badge: as count() up to 99, else "99+" (the exact count goes in its description).
+QString badgeCount(qint64 n, const QLocale &locale);
 
 // "3 hr. ago", "in 2 days": the largest calendar unit (year, month, week, day, hour, minute, second)
 // of which a whole one lies between `now` and `date` in `zone`, counted down to it. Equal instants read

@@ -1,6 +1,7 @@
 #include "core/Services/Memory/MemoryValues.h"
 
 #include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Coding/DateTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -258,12 +259,13 @@ QString MemoryDigestPolicy::isoWeekKey(const QDateTime &instant, const QTimeZone
 
 QString LearnedMemoryCopy::digest(qint64 newCount, qint64 namesSpelled)
 {
+    const QLocale locale;
     QString line = QStringLiteral("Ondi learned %1 %2 about how you work this week")
-                       .arg(newCount)
+                       .arg(DateTexts::count(newCount, locale))
                        .arg(newCount == 1 ? QStringLiteral("new thing") : QStringLiteral("new things"));
     if (namesSpelled >= 1)
         line += QStringLiteral(" · knows how to spell %1 %2")
-                    .arg(namesSpelled)
+                    .arg(DateTexts::count(namesSpelled, locale))
                     .arg(namesSpelled == 1 ? QStringLiteral("name") : QStringLiteral("names"));
     return line;
 }
@@ -272,7 +274,7 @@ std::optional<QString> LearnedMemoryCopy::newThisWeek(qint64 count)
 {
     if (count < 1)
         return std::nullopt;
-    return QStringLiteral("%1 new this week").arg(count);
+    return QStringLiteral("%1 new this week").arg(DateTexts::count(count, QLocale()));
 }
 
 std::optional<QString> LearnedMemoryCopy::namesSpelled(qint64 count)
@@ -280,7 +282,7 @@ std::optional<QString> LearnedMemoryCopy::namesSpelled(qint64 count)
     if (count < 1)
         return std::nullopt;
     return QStringLiteral("Ondi knows how to spell %1 %2")
-        .arg(count)
+        .arg(DateTexts::count(count, QLocale()))
         .arg(count == 1 ? QStringLiteral("name") : QStringLiteral("names"));
 }
 

@@ -87,6 +87,31 @@ TEST(DateTexts, FileSizesInDecimalUnits)
         EXPECT_EQ(DateTexts::fileSize(row.bytes, us), QString::fromUtf8(row.text)) << row.name;
 }
 
+// Counts are grouped as the locale groups them, the C locale's too; a badge stops at "99+".
+TEST(DateTexts, CountsAreGroupedAndBadgesCapped)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const struct
+    {
+        const char *name;
+        QLocale locale;
+        qint64 n;
+        const char *count;
+        const char *badge;
+    } rows[] = {
+        {"small", us, 7, "7", "7"},
+        {"the last before the cap", us, 99, "99", "99"},
+        {"past the cap", us, 100, "100", "99+"},
+        {"large", us, 1234567, "1,234,567", "99+"},
+        {"another locale's grouping", german, 98765, "98.765", "99+"},
+        {"the C locale", QLocale::c(), 123456, "123,456", "99+"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(DateTexts::count(row.n, row.locale), QString::fromUtf8(row.count)) << row.name;
+        EXPECT_EQ(DateTexts::badgeCount(row.n, row.locale), QString::fromUtf8(row.badge)) << row.name;
+    }
+}
+
 TEST(DateTexts, RelativeShortPicksTheLargestWholeUnit)
 {
     const QDateTime now = utc("2025-03-10T16:00:00Z"); // noon in New York, the day after the clocks moved

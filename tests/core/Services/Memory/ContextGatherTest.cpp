@@ -444,10 +444,14 @@ TEST(MemoryDigestCopy, WeekKeysScopedKeysAndTheDigestLine)
         {1, 0, "Ondi learned 1 new thing about how you work this week"},
         {0, 0, "Ondi learned 0 new things about how you work this week"},
         {3, 1, "Ondi learned 3 new things about how you work this week · knows how to spell 1 name"},
-        {12345, 2, "Ondi learned 12345 new things about how you work this week · knows how to spell 2 names"},
+        {12345, 2, "Ondi learned 12,345 new things about how you work this week · knows how to spell 2 names"},
     };
+    // Counts are grouped as the person's locale groups them.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (const auto &row : lines)
         EXPECT_EQ(LearnedMemoryCopy::digest(row.newCount, row.names), QString::fromUtf8(row.line));
+    QLocale::setDefault(before);
 }
 
 } // namespace
