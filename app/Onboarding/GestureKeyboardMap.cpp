@@ -127,6 +127,9 @@ QString GestureKeyboardMap::hint(const KeyChord &keyCode)
     case XKB_KEY_Shift_R:
         return QStringLiteral("RIGHT SHIFT");
     default:
+        // The drawing has no function row to light: the words say where the key is.
+        if (keyCode.key >= XKB_KEY_F1 && keyCode.key <= XKB_KEY_F35)
+            return HotkeyKeySpec::label(keyCode).toUpper() + QStringLiteral(", IN THE TOP ROW");
         return HotkeyKeySpec::label(keyCode).toUpper();
     }
 }

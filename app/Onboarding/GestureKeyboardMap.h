@@ -25,7 +25,7 @@ struct GestureKeyboardInputs
 // (phase 1 the assistant key in the accent, phase 2 the dictation key dark) and the caption names
 // its position in words. The bottom row is Ctrl, Super, Alt, space, AltGr, Super, Ctrl. A hot key is
 // matched as a whole binding, so a combo, a function key or Fn (no PC key reports it) lights nothing;
-// the caption still names it. No state of its own.
+// the caption still names it, and says a function key is in the top row, which is not drawn. No state of its own.
 class GestureKeyboardMap : public QWidget
 {
     Q_OBJECT
@@ -56,7 +56,8 @@ public:
     // The four rows as the inputs light them.
     static std::vector<std::vector<Key>> rows(const Inputs &inputs);
     static QString caption(const Inputs &inputs);
-    // The position words of a hot key: "RIGHT OF THE SPACEBAR", "CAPS LOCK", else the label upper-cased.
+    // The position words of a hot key: "RIGHT OF THE SPACEBAR", "CAPS LOCK", "F5, IN THE TOP ROW", else the
+    // label upper-cased.
     static QString hint(const KeyChord &keyCode);
     // Where each key of a row goes across `width`: keys share it, the space bar at least 120.
     static std::vector<qreal> keyWidths(const std::vector<Key> &row, qreal width);

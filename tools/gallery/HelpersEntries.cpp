@@ -10,6 +10,7 @@
 #include "app/Main/Helpers/LibraryDoor.h"
 #include "app/Main/Helpers/OnCallRow.h"
 #include "app/Main/Helpers/RunningPane.h"
+#include "app/Main/Skills/LibraryView.h"
 #include "app/Main/Tour/HelpersTour.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
@@ -205,7 +206,14 @@ void registerHelpersViews(GalleryRegistry &registry)
         registry.add(QStringLiteral("helpers-tour"), QString::fromLatin1(row.state), 1000,
                      [row] { return std::make_unique<HelpersTourHost>(row.step, row.height); });
     registry.add(QStringLiteral("helpers-view"), QStringLiteral("library-open"), 1000, [] {
-        auto *view = new HelpersView({});
+        // The library the screen opens in the application, not the bare fallback page.
+        HelpersView::Services services;
+        services.library = [](QWidget *parent, std::function<void()> onBack) -> QWidget * {
+            auto *library = new LibraryView(LibraryServices{}, parent);
+            QObject::connect(library->backButton(), &QAbstractButton::clicked, library, std::move(onBack));
+            return library;
+        };
+        auto *view = new HelpersView(std::move(services));
         view->setLibraryOpen(true);
         view->resize(1000, 600);
         return framed(view);

@@ -247,19 +247,14 @@ std::unique_ptr<QWidget> footer(const SidebarFixture &fixture, std::optional<boo
     return host;
 }
 
-// The digest row alone on the sidebar's ground; with no summary it stays hidden over an empty ground.
+// The digest row in its place: the footer, which holds it above the account row. A hidden notice
+// leaves the footer alone, as in the sidebar, rather than an empty bar.
 std::unique_ptr<QWidget> digestRow(std::optional<LearnedMemorySummary> summary)
 {
     SidebarFixture fixture;
     fixture.firstName = QStringLiteral("Ada");
     fixture.digest = summary;
-    auto host = std::make_unique<SidebarHost>(fixture);
-    setGround(host.get(), AppColor::sideBg());
-    host->setMinimumHeight(24);
-    MemoryDigestRow::Dependencies deps;
-    deps.capture = [](const QString &, const AnalyticsProperties &) {};
-    host->setContent(new MemoryDigestRow(host->coordinator(), host->digest(), deps, host.get()));
-    return host;
+    return footer(fixture);
 }
 
 LearnedMemorySummary summaryOf(qint64 newSinceSeen, qint64 namesSpelled)

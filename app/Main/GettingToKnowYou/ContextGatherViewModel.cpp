@@ -241,6 +241,7 @@ void ContextGatherViewModel::reviewRefused(const GatherReview &review, const Gat
     if (m_run)
         m_run = ContextGatherReducer::rollback(*m_run, before, after);
     m_reviewError = reviewFailureMessage;
+    m_reviewErrorKey = review.key;
     Q_EMIT changed();
 }
 

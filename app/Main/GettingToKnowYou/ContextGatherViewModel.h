@@ -61,6 +61,8 @@ public:
     const std::optional<GatherRun> &run() const { return m_run; }
     bool failedToLoad() const { return m_failedToLoad; }
     const std::optional<QString> &reviewError() const { return m_reviewError; }
+    // The fact whose review the error answers, drawn beside it; empty for forgetting everything.
+    const QString &reviewErrorKey() const { return m_reviewErrorKey; }
     const QList<GatherReview> &reviews() const { return m_reviews; }
     GatherAct act() const { return gatherAct(m_run); }
     // Seconds since this model started its run; none for a run it only follows.
@@ -101,6 +103,7 @@ private:
     std::optional<GatherRun> m_run;
     bool m_failedToLoad = false;
     std::optional<QString> m_reviewError;
+    QString m_reviewErrorKey;
     QList<GatherReview> m_reviews;
     std::optional<CancellationSource> m_pollTask;
     bool m_reviewedReported = false;

@@ -224,6 +224,23 @@ void GatherFactRow::commit()
     Q_EMIT editorChanged();
 }
 
+QWidget *reviewErrorLine(const QString &text, QWidget *parent)
+{
+    auto *line = new QWidget(parent);
+    line->setObjectName(QStringLiteral("gatherReviewErrorLine"));
+    auto *row = new QHBoxLayout(line);
+    row->setContentsMargins(2, 0, 0, 0);
+    row->setSpacing(6);
+    row->addWidget(new GlyphIcon(std::nullopt, QStringLiteral("exclamationmark.circle.fill"), 12, QFont::Normal,
+                                 AppColor::dangerFg(), line),
+                   0, Qt::AlignTop);
+    QLabel *label = textLabel(text, AppFont::geist(12.5, QFont::Medium), AppColor::dangerFg(),
+                              QStringLiteral("gatherReviewError"), line);
+    label->setWordWrap(true);
+    row->addWidget(label, 1);
+    return line;
+}
+
 GatherFactGroups::GatherFactGroups(const QList<GatherFact> &facts, bool reviewable, ContextGatherViewModel &vm,
                                    QHash<QString, GatherFactEditor> &editors, QWidget *parent)
     : QWidget(parent)
@@ -248,6 +265,9 @@ GatherFactGroups::GatherFactGroups(const QList<GatherFact> &facts, bool reviewab
             auto *row = new GatherFactRow(fact, reviewable, vm, editors[fact.key], this);
             connect(row, &GatherFactRow::editorChanged, this, &GatherFactGroups::editorChanged, Qt::QueuedConnection);
             section->addWidget(row);
+            // Under the row whose change was refused, where the person just pressed.
+            if (reviewable && vm.reviewError() && vm.reviewErrorKey() == fact.key)
+                section->addWidget(reviewErrorLine(*vm.reviewError(), this));
         }
         column->addLayout(section);
     }

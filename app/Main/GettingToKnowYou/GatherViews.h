@@ -22,6 +22,9 @@ public:
     static QString glyphFor(const QString &statusRaw);
 };
 
+// A refused review's sentence with its warning mark ("gatherReviewError"), placed under the row it answers.
+QWidget *reviewErrorLine(const QString &text, QWidget *parent);
+
 // The editor of one fact row, kept by the screen across re-renders so a poll or another review does
 // not close it.
 struct GatherFactEditor

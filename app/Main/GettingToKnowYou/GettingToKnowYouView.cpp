@@ -366,9 +366,11 @@ void GettingToKnowYouView::fillContent(QVBoxLayout *column)
         if (QWidget *people = peopleSection(run->people, content))
             column->addWidget(people);
         addGroups(run->facts, true);
-        if (m_vm.reviewError())
-            column->addWidget(textLabel(*m_vm.reviewError(), AppFont::geist(12), AppColor::dangerFg(),
-                                        QStringLiteral("gatherReviewError"), content));
+        const bool besideItsRow = std::any_of(run->facts.cbegin(), run->facts.cend(), [this](const GatherFact &fact) {
+            return fact.key == m_vm.reviewErrorKey();
+        });
+        if (m_vm.reviewError() && !besideItsRow)
+            column->addWidget(reviewErrorLine(*m_vm.reviewError(), content));
         break;
     }
     }

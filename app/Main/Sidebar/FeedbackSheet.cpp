@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -351,6 +352,7 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
     column->addStretch();
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("feedbackScroll"));
     scroll->setAccessibleName(QStringLiteral("Help & feedback"));
     ScrollAreaAccess::holdControls(*scroll);
@@ -359,6 +361,7 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
     root->addWidget(scroll, 1);
+    scroll->viewport()->installEventFilter(this);
 
     auto *sendShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return), this);
     sendShortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -517,6 +520,41 @@ void FeedbackSheet::setStatus(Status status, const QString &failure)
     m_status = status;
     m_failureText = failure;
     refresh();
+    if (status == Status::failed) {
+        // The form is taller than the sheet: a failure under the fold would leave the form looking untouched.
+        m_revealPending = true;
+        if (isVisible())
+            QTimer::singleShot(0, this, &FeedbackSheet::revealFailure);
+    }
+}
+
+void FeedbackSheet::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Queued: the sheet's layout settles after the show.
+    if (m_revealPending)
+        QTimer::singleShot(0, this, &FeedbackSheet::revealFailure);
+}
+
+bool FeedbackSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    // A sheet laid out again scrolls back: the failure is brought into view again.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_status == Status::failed) {
+        m_revealPending = true;
+        QTimer::singleShot(0, this, &FeedbackSheet::revealFailure);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FeedbackSheet::revealFailure()
+{
+    if (!m_revealPending || m_status != Status::failed || !isVisible())
+        return;
+    m_revealPending = false;
+    if (QLayout *layout = m_scroll->widget()->layout())
+        layout->activate();
+    m_scroll->ensureWidgetVisible(m_send, 0, 18);
+    m_scroll->ensureWidgetVisible(m_failureBanner, 0, 12);
 }
 
 void FeedbackSheet::refresh()
@@ -566,6 +604,11 @@ void FeedbackSheet::refresh()
     m_send->setEnabled(canSend());
     m_failureCopy->setText(m_copiedTarget == CopyTarget::failure ? QStringLiteral("Copied") : QStringLiteral("Copy"));
     const bool sent = m_status == Status::sent;
+    // The stack measures only the page shown: the short thank-you must not keep the form's height.
+    m_form->setSizePolicy(sent ? QSizePolicy::Ignored : QSizePolicy::Preferred,
+                          sent ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    m_sent->setSizePolicy(sent ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                          sent ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_noteStack->setCurrentWidget(sent ? m_sent : m_form);
     // Return is Done once the note is sent, and nothing before.
     m_done->setDefault(sent);

@@ -13,6 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QScrollArea;
 class QStackedLayout;
 
 namespace quillstead {
@@ -79,10 +80,16 @@ public:
     void send();
     void copyEmail(CopyTarget target);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setKind(FeedbackKind kind);
     void setStatus(Status status, const QString &failure = {});
     void refresh();
+    // Scrolls the failure and the Send it answers into view once the sheet is laid out.
+    void revealFailure();
     QWidget *buildForm(QWidget *parent);
     QWidget *buildSent(QWidget *parent);
     static QCoro::Task<void> runSend(QPointer<FeedbackSheet> self, Submit submit, FeedbackKind kind, QString title,
@@ -97,6 +104,8 @@ private:
     QString m_failureText;
     std::optional<CopyTarget> m_copiedTarget;
 
+    QScrollArea *m_scroll = nullptr;
+    bool m_revealPending = false;
     QStackedLayout *m_noteStack = nullptr;
     QWidget *m_form = nullptr;
     QWidget *m_sent = nullptr;

@@ -1,6 +1,7 @@
 #include "app/Main/Team/TeamPanel.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/LoadFailedRow.h"
 #include "app/Main/Team/InvitePanelParts.h"
 #include "app/Main/Team/InvitePill.h"
 #include "core/Services/Account/TeamClient.h"
@@ -157,7 +158,10 @@ void TeamPanelView::rebuild()
         if (m_state.error && m_state.errorBesideTeam)
             add(InvitePanelParts::errorLine(*m_state.error, QStringLiteral("teamError"), m_content));
     } else if (m_state.error) {
-        add(InvitePanelParts::errorLine(*m_state.error, QStringLiteral("teamError"), m_content));
+        // No team to show: the load itself failed, so the way on is loading again.
+        auto *failed = new LoadFailedRow(*m_state.error, QStringLiteral("team"), m_content);
+        connect(failed, &LoadFailedRow::retryRequested, this, &TeamPanelView::reloadRequested);
+        add(failed);
     }
     refreshInviteBox();
     if (typing && m_inviteBox->isVisibleTo(this))
@@ -308,6 +312,7 @@ TeamPanelBinder::TeamPanelBinder(TeamPanelView &view, TeamClient &client)
     connect(&view, &TeamPanelView::approveRequested, this, &TeamPanelBinder::approve);
     connect(&view, &TeamPanelView::denyRequested, this, &TeamPanelBinder::deny);
     connect(&view, &TeamPanelView::autoJoinRequested, this, &TeamPanelBinder::setAutoJoin);
+    connect(&view, &TeamPanelView::reloadRequested, this, &TeamPanelBinder::load);
 }
 
 template <typename Change>

@@ -21,7 +21,7 @@ class TeamClient;
 // The texts of the team panel.
 namespace TeamPanelCopy {
 
-inline const QString loadFailed = QStringLiteral("Couldn't load your team. Try again later.");
+inline const QString loadFailed = QStringLiteral("Couldn't load your team. Check your connection and try again.");
 inline const QString inviteFailed = QStringLiteral("Couldn't send that invite. Check the email and try again.");
 inline const QString requestFailed = QStringLiteral("Couldn't send your request. Try again later.");
 inline const QString autoJoinFailed = QStringLiteral("Couldn't update auto-join.");
@@ -78,6 +78,7 @@ Q_SIGNALS:
     void approveRequested(const quillstead::TeamView::JoinRequest &request);
     void denyRequested(const quillstead::TeamView::JoinRequest &request);
     void autoJoinRequested(bool enabled);
+    void reloadRequested();
 
 private:
     void rebuild();

@@ -46,8 +46,7 @@ private:
 
 namespace CatchupFiltersCopy {
 
-inline const QString loadFailed
-    = QStringLiteral("Couldn't load your filters. Check your connection and reopen this tab.");
+inline const QString loadFailed = QStringLiteral("Couldn't load your filters. Check your connection and try again.");
 // "Couldn't remove “<label>”. Try again."
 QString removeFailed(const QString &label);
 // What the rule matches: "anyone @<domain>", else the sender as stored, else nothing.

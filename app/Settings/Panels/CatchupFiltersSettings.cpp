@@ -1,5 +1,6 @@
 #include "app/Settings/Panels/CatchupFiltersSettings.h"
 
+#include "app/Main/Design/LoadFailedRow.h"
 #include "app/Settings/Panels/CatchupFiltersModel.h"
 #include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/SettingsPanelScroll.h"
@@ -141,7 +142,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
                                      QStringLiteral("catchupFiltersLoadingText"), m_loadingRow));
     loadingLine->addStretch(1);
     list->addWidget(m_loadingRow);
-    m_error = PanelWidgets::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("catchupFiltersError"), page);
+    m_error = new LoadFailedRow(QString(), QStringLiteral("catchupFilters"), page);
     list->addWidget(m_error);
     m_cards = new QWidget(page);
     m_cards->setObjectName(QStringLiteral("catchupFiltersCards"));
@@ -157,6 +158,8 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     built.scroll->addItem(page);
 
     connect(m_model, &CatchupFiltersModel::changed, this, &CatchupFiltersSettings::render);
+    connect(m_error, &LoadFailedRow::retryRequested, this,
+            [this] { detach(m_model->reload(), "CatchupFiltersSettings.retry"); });
     PanelWidgets::loadWhenFirstShown(this, [this] { detach(m_model->reload(), "CatchupFiltersSettings.reload"); });
     render();
 }
@@ -183,7 +186,7 @@ void CatchupFiltersSettings::render()
 {
     const Shown now = shown();
     m_loadingRow->setVisible(now == Shown::loading);
-    m_error->setText(m_model->lastError().value_or(QString()));
+    m_error->setReason(m_model->lastError().value_or(QString()));
     m_error->setVisible(now == Shown::error);
     m_cards->setVisible(now == Shown::rules);
     m_empty->setVisible(now == Shown::empty);

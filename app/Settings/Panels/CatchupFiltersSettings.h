@@ -2,7 +2,7 @@
 
 // The catch-up filters tab: what "Less like this" does, then the active rules, each a card with its
 // label, what it matches, its rule text and a Remove button. A load or removal failure shows its
-// fixed line in place of the list until the tab is opened again. Loads once when first shown.
+// fixed line in place of the list, with a Retry that lists the rules again. Loads once when first shown.
 
 #include <QHash>
 #include <QWidget>
@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace quillstead {
 
 class CatchupFiltersModel;
+class LoadFailedRow;
 class CatchupFiltersService;
 
 class CatchupFiltersSettings final : public QWidget
@@ -34,7 +35,7 @@ private:
 
     CatchupFiltersModel *m_model = nullptr;
     QWidget *m_loadingRow = nullptr;
-    QLabel *m_error = nullptr;
+    LoadFailedRow *m_error = nullptr;
     QLabel *m_empty = nullptr;
     QWidget *m_cards = nullptr;
     QVBoxLayout *m_cardsLayout = nullptr;

@@ -1,6 +1,7 @@
 #include "app/Settings/Panels/CronJobsSettingsView.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/LoadFailedRow.h"
 #include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/ScheduledHelpersModel.h"
 #include "app/Settings/SettingsPanelScroll.h"
@@ -81,6 +82,7 @@ CronJobsSettingsView::CronJobsSettingsView(ScheduledHelpersService &service, QWi
     const PanelWidgets::ErrorPage error
         = PanelWidgets::errorPage(QStringLiteral("Couldn't load scheduled helpers"), QStringLiteral("cron"), m_content);
     m_errorText = error.text;
+    connect(error.failure, &LoadFailedRow::retryRequested, this, &CronJobsSettingsView::refresh);
     m_content->addWidget(error.page);
 
     PanelWidgets::ListScroll list

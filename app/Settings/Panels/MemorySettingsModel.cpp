@@ -82,6 +82,9 @@ MemorySettingsModel::MemorySettingsModel(MemoryViewSource source, Calls calls, Q
 QString MemorySettingsModel::headerTitle() const
 {
     const qsizetype count = m_memory.facts.size();
+    // Reached with spellings but no facts; a count of none reads as a fault.
+    if (count == 0)
+        return QStringLiteral("Ondi hasn't learned how you work yet");
     return QStringLiteral("Ondi has learned %1 %2 about how you work")
         .arg(count)
         .arg(count == 1 ? QStringLiteral("thing") : QStringLiteral("things"));

@@ -1,6 +1,7 @@
 #include "app/Settings/Panels/PanelWidgets.h"
 
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/LoadFailedRow.h"
 #include "app/Settings/SettingsPanelScroll.h"
 #include "app/Settings/SettingsSection.h"
 #include "ui/ActivitySpinner.h"
@@ -104,10 +105,9 @@ PanelWidgets::ErrorPage PanelWidgets::errorPage(const QString &title, const QStr
     column->setSpacing(10);
     column->addWidget(textLabel(title, AppFont::geist(13, QFont::Medium), AppColor::fg(),
                                 prefix + QStringLiteral("ErrorTitle"), error.page));
-    error.text = textLabel(QString(), AppFont::geistMono(11.5), AppColor::muted(), prefix + QStringLiteral("ErrorText"),
-                           error.page);
-    error.text->setWordWrap(true);
-    column->addWidget(error.text);
+    error.failure = new LoadFailedRow(QString(), prefix, error.page);
+    error.text = error.failure->reasonLabel();
+    column->addWidget(error.failure);
     column->addStretch(1);
     return error;
 }

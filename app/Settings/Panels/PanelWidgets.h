@@ -18,6 +18,7 @@ namespace quillstead {
 
 class ActivitySpinner;
 class GlyphButton;
+class LoadFailedRow;
 class SettingsPanelScroll;
 
 namespace PanelWidgets {
@@ -41,11 +42,13 @@ struct ListHeader
 };
 ListHeader listHeader(const QString &title, const QString &intro, const QString &prefix, QWidget *parent);
 
-// A load error's page: its title over the failure text, top left, 28 px in from the sides.
+// A load error's page: its title over the failure row (the reason and a Retry), top left, 28 px in
+// from the sides. The caller connects the row's retryRequested to its load.
 struct ErrorPage
 {
     QWidget *page = nullptr;
     QLabel *text = nullptr;
+    LoadFailedRow *failure = nullptr;
 };
 ErrorPage errorPage(const QString &title, const QString &prefix, QWidget *parent);
 

@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/LoadFailedRow.h"
 #include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/VaultActivityList.h"
 #include "app/Settings/Panels/VaultAddLoginSheet.h"
@@ -101,6 +102,7 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
     const PanelWidgets::ErrorPage error
         = PanelWidgets::errorPage(QStringLiteral("Couldn't load your vault"), QStringLiteral("vault"), m_content);
     m_errorText = error.text;
+    connect(error.failure, &LoadFailedRow::retryRequested, this, &VaultSettingsView::refresh);
     m_content->addWidget(error.page);
 
     // Empty state.

@@ -55,6 +55,12 @@ WearablePanelPresentation WearablePanelPresentation::of(const OmiConnectionState
                 QStringLiteral("Single-tap the button to talk"),
                 {Button{Action::unpair, false}}};
     case Case::failed:
+        // Pairing again cannot help where the computer has no Bluetooth; forgetting still can.
+        if (state.text == OmiBluetoothService::unsupportedMessage)
+            return {QStringLiteral("exclamationmark.triangle"), Tint::orange,
+                    QStringLiteral("This computer has no Bluetooth Ondi can use"),
+                    QStringLiteral("Connect a Bluetooth adapter to pair an Omi"),
+                    paired ? QList<Button>{forgetButton} : QList<Button>{}};
         return {QStringLiteral("exclamationmark.triangle"), Tint::orange, QStringLiteral("Failed: ") + state.text,
                 QStringLiteral("Click Pair Omi… to try again"), pairThenForget(paired)};
     case Case::poweredOff:

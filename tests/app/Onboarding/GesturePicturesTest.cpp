@@ -71,10 +71,10 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
          {2, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")},
          {QStringLiteral("Alt ask"), QStringLiteral("Super dictate *")},
          QStringLiteral("YOUR DICTATION KEY — RIGHT OF THE SPACEBAR")},
-        {"F5 dictation lights nothing",
+        {"F5 dictation lights nothing and says where F5 is",
          {2, {XKB_KEY_Alt_R}, {XKB_KEY_F5}, QStringLiteral("Alt"), QStringLiteral("F5")},
          {QStringLiteral("Alt ask")},
-         QStringLiteral("YOUR DICTATION KEY — F5")},
+         QStringLiteral("YOUR DICTATION KEY — F5, IN THE TOP ROW")},
         {"right control has its key on a PC keyboard",
          {2, {XKB_KEY_Alt_R}, {XKB_KEY_Control_R}, QStringLiteral("Alt"), QStringLiteral("Ctrl")},
          {QStringLiteral("Alt ask"), QStringLiteral("Ctrl dictate *")},
@@ -130,7 +130,8 @@ TEST(GestureKeyboardMapTest, PositionWords)
         {{XKB_KEY_Shift_L}, "LEFT SHIFT"},
         {{XKB_KEY_Caps_Lock}, "CAPS LOCK"},
         {{XKB_KEY_Shift_R}, "RIGHT SHIFT"},
-        {{XKB_KEY_F1}, "F1"},
+        {{XKB_KEY_F1}, "F1, IN THE TOP ROW"},
+        {{XKB_KEY_F5, {KeyModifiers::control}}, "CTRL+F5"},
         {{XKB_KEY_s, {KeyModifiers::control | KeyModifiers::super}}, "CTRL+SUPER+S"},
     };
     for (const auto &[code, words] : cases)

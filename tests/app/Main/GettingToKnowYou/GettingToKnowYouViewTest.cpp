@@ -370,6 +370,15 @@ TEST(GettingToKnowYouView, ConfirmEditAndRemoveShowAtOnceAndARefusedEditRollsBac
     ASSERT_TRUE(processEventsUntil([&] { return run.vm.reviewError().has_value(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(run.contentTexts("gatherReviewError"), QStringList{QStringLiteral("Couldn't save that — try again.")});
+    // Right under the row whose change was refused, not at the foot of a long page.
+    const auto gapUnderRow = [&] {
+        const QWidget *error = run.view.findChild<QWidget *>(QStringLiteral("gatherReviewErrorLine"));
+        const QWidget *row = run.factRow("standup");
+        if (!error || !row)
+            return -1000;
+        return error->mapTo(&run.view, QPoint()).y() - (row->mapTo(&run.view, QPoint()).y() + row->height());
+    };
+    EXPECT_TRUE(processEventsUntil([&] { return gapUnderRow() >= 0 && gapUnderRow() <= 16; })) << gapUnderRow();
     QStringList texts;
     for (const QLabel *label : run.factRow("standup")->findChildren<QLabel *>(QStringLiteral("gatherFactText")))
         texts << label->text();

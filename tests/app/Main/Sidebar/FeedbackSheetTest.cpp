@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -126,6 +128,15 @@ struct SheetRun
         const QWidget *widget = sheet.findChild<QWidget *>(QLatin1String(name));
         return widget && widget->isVisibleTo(&sheet);
     }
+    QScrollArea *scroll() const { return sheet.findChild<QScrollArea *>(QStringLiteral("feedbackScroll")); }
+    // Wholly inside the part of the sheet's scroll that is on screen.
+    bool inView(const char *name) const
+    {
+        const QWidget *widget = sheet.findChild<QWidget *>(QLatin1String(name));
+        const QWidget *viewport = scroll()->viewport();
+        const QRect placed(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        return shown(name) && viewport->rect().contains(placed);
+    }
 
     ScopedContactsBackend contacts;
     FakeSignInAccess signIn;
@@ -158,6 +169,8 @@ TEST(FeedbackSheet, ANoteReachesTheBackendAndDoneCloses)
     EXPECT_EQ(body.value("message"), QStringLiteral("Every morning?"));
     EXPECT_TRUE(run.shown("feedbackSent"));
     EXPECT_FALSE(run.shown("feedbackForm"));
+    ASSERT_TRUE(processEventsUntil([&] { return run.scroll()->verticalScrollBar()->maximum() == 0; }))
+        << "the short thank-you fits without scrolling";
 
     QTest::keyClick(&run.sheet, Qt::Key_Return);
     EXPECT_FALSE(run.sheet.isVisible()) << "Return is Done once sent";
@@ -195,6 +208,8 @@ TEST(FeedbackSheet, FailuresKeepTheTextsAndOfferTheMail)
         ASSERT_TRUE(processEventsUntil([&] { return run.sheet.status() == Status::failed; }));
         EXPECT_EQ(run.sheet.failureText(), row.failure);
         EXPECT_TRUE(run.shown("feedbackFailure"));
+        // Under the fold the failed form would look like the untouched one.
+        EXPECT_TRUE(processEventsUntil([&] { return run.inView("feedbackFailure") && run.inView("feedbackSend"); }));
         EXPECT_EQ(run.text("feedbackFailureText"), row.failure);
         EXPECT_EQ(run.sheet.summaryField()->text(), QStringLiteral("Crash"));
         EXPECT_TRUE(run.sheet.sendButton()->isEnabled()) << "a retry is offered";

@@ -148,13 +148,25 @@ TEST_F(TeamPanelTest, AdminsInAnyCaseHaveNoRemoveButton)
     EXPECT_EQ(shownText(view, QStringLiteral("memberRole")), QStringLiteral("ADMIN")); // as received
 }
 
-TEST_F(TeamPanelTest, ShowsOnlyProgressWhileLoadingThenOneErrorLine)
+TEST_F(TeamPanelTest, AFailedLoadShowsOnlyItsReasonAndARetryThatLoadsAgain)
 {
     EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("teamProgress")});
     stand.script("GET /billing/team", 503, R"({"error":"down"})");
     load();
-    EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("teamError")});
-    EXPECT_EQ(shownText(view, QStringLiteral("teamError")), TeamPanelCopy::loadFailed);
+    EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("teamLoadFailed")});
+    EXPECT_EQ(shownText(view, QStringLiteral("teamErrorText")), TeamPanelCopy::loadFailed);
+    QAbstractButton *retry = shown(QStringLiteral("teamRetry"));
+    ASSERT_NE(retry, nullptr);
+    EXPECT_TRUE(retry->isEnabled());
+
+    stand.script("GET /billing/status", 200, adminStatus);
+    stand.script("GET /billing/team", 200, orgTeam(twoMembers));
+    const int loads = stand.requestsTo("GET", "/billing/team");
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(
+        settles([&] { return stand.requestsTo("GET", "/billing/team") == loads + 1 && !view.state().loading; }));
+    EXPECT_EQ(test::shownChildren<QWidget>(view, QStringLiteral("memberRow")).size(), 2);
+    EXPECT_EQ(shown(QStringLiteral("teamRetry")), nullptr);
 }
 
 TEST_F(TeamPanelTest, AFailedReloadKeepsTheRecordWithoutAnErrorLine)

@@ -88,13 +88,13 @@ TEST_F(CatchupFiltersSettingsTest, LoadingThenCardsAndRemovalsThatWaitForTheServ
     panel.cards()[0]->findChild<QPushButton *>(QStringLiteral("catchupFilterRemove"))->click();
     ASSERT_TRUE(settled());
     EXPECT_EQ(panel.shown(), CatchupFiltersSettings::Shown::error);
-    EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("catchupFiltersError"))->text(),
+    EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("catchupFiltersErrorText"))->text(),
               QStringLiteral("Couldn't remove \u201cNewsletters\u201d. Try again."));
     EXPECT_EQ(service.removalsRecorded, 1);
     EXPECT_EQ(panel.model().suppressions().size(), 1);
 }
 
-TEST_F(CatchupFiltersSettingsTest, AFailedLoadShowsTheFixedLineAndTheLastRemovalLeavesTheEmptyText)
+TEST_F(CatchupFiltersSettingsTest, AFailedLoadShowsItsLineWithARetryThatListsAgain)
 {
     service.lists.push_back(test::failure(std::runtime_error("offline")));
     {
@@ -102,8 +102,17 @@ TEST_F(CatchupFiltersSettingsTest, AFailedLoadShowsTheFixedLineAndTheLastRemoval
         panel.show();
         ASSERT_TRUE(settled());
         EXPECT_EQ(panel.shown(), CatchupFiltersSettings::Shown::error);
-        EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("catchupFiltersError"))->text(),
-                  QStringLiteral("Couldn't load your filters. Check your connection and reopen this tab."));
+        EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("catchupFiltersErrorText"))->text(),
+                  QStringLiteral("Couldn't load your filters. Check your connection and try again."));
+        auto *retry = panel.findChild<QAbstractButton *>(QStringLiteral("catchupFiltersRetry"));
+        ASSERT_NE(retry, nullptr);
+        ASSERT_TRUE(retry->isVisibleTo(&panel));
+        ASSERT_TRUE(retry->isEnabled());
+        service.rules = {rule("1", "Only")};
+        retry->click();
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(panel.shown(), CatchupFiltersSettings::Shown::rules);
+        EXPECT_EQ(panel.cards().size(), 1);
     }
     service.rules = {rule("1", "Only")};
     CatchupFiltersSettings panel(service);

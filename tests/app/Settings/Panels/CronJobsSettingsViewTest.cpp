@@ -161,7 +161,12 @@ TEST_F(CronJobsSettingsViewTest, ContentFollowsErrorLoadingAndJobs)
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("cronErrorText"))->text(),
               QStringLiteral("The server gave an answer Ondi couldn't read — try again."));
     EXPECT_EQ(view->model().jobs().size(), 1) << "hidden, not erased";
-    view->refresh();
+    // The way on is under the reason, not only the header's small refresh.
+    auto *retry = view->findChild<QAbstractButton *>(QStringLiteral("cronRetry"));
+    ASSERT_NE(retry, nullptr);
+    ASSERT_TRUE(retry->isVisibleTo(view.get()));
+    ASSERT_TRUE(retry->isEnabled());
+    retry->click();
     ASSERT_TRUE(settled());
     EXPECT_EQ(view->content(), CronJobsSettingsView::Content::list);
 }

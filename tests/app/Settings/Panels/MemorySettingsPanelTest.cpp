@@ -59,7 +59,7 @@ TEST_F(MemorySettingsPanelTest, TermsWithoutFactsShowTheHeaderEmptyTextAndSpelli
     fake.memory.learnedTerms = {{QStringLiteral("Ana"), QStringLiteral("name"), std::nullopt},
                                 {QStringLiteral("K8s"), QStringLiteral("tool"), std::nullopt}};
     shown();
-    EXPECT_EQ(panel->headerTitle()->text(), QStringLiteral("Ondi has learned 0 things about how you work"));
+    EXPECT_EQ(panel->headerTitle()->text(), QStringLiteral("Ondi hasn't learned how you work yet"));
     EXPECT_TRUE(contentTexts().contains(MemorySettingsPanel::emptyText));
     EXPECT_TRUE(contentTexts().contains(QStringLiteral("Ondi knows how to spell 1 name")));
     EXPECT_EQ(panel->sectionTitles(), (QStringList{LearnedTermsCopy::title, MemoryGatherSection::title}));
