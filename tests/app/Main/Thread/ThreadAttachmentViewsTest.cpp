@@ -12,6 +12,7 @@
 #include "tests/support/TempFixtures.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/ThumbnailImage.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -354,6 +355,25 @@ TEST_F(Attachments, AnImageOpensInTheLightbox)
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.first().first().toUrl(), QUrl::fromLocalFile(preview.localPath()));
     EXPECT_TRUE(preview.localPath().endsWith(QStringLiteral("shot.png")));
+}
+
+TEST_F(Attachments, AShownImageEndsOnItsPictureNotTheSpinner)
+{
+    QImage picture(QSize(960, 640), QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QDir().mkpath(cacheDir);
+    picture.save(QDir(cacheDir).filePath(QStringLiteral("photo")), "PNG");
+    meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, QStringLiteral("whiteboard")};
+    QWidget window;
+    auto *preview = new AttachmentPreview(QStringLiteral("photo"), source(), &window);
+    window.resize(660, 500);
+    window.show();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        auto *image = preview->findChild<ThumbnailImage *>(QStringLiteral("attachmentImage"));
+        return image && image->state() != ThumbnailImage::State::loading;
+    }));
+    auto *image = preview->findChild<ThumbnailImage *>(QStringLiteral("attachmentImage"));
+    EXPECT_EQ(image->state(), ThumbnailImage::State::shown);
 }
 
 TEST_F(Attachments, AFailedFetchShowsADimmedChipWithoutSave)
