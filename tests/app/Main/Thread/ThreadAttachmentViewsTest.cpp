@@ -321,6 +321,14 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
     }
+    void cacheImage(const QString &fileId, QSize size, const QString &filename)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QDir().mkpath(cacheDir);
+        picture.save(QDir(cacheDir).filePath(fileId), "PNG");
+        meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, filename};
+    }
 };
 
 TEST_F(Attachments, LoadingBecomesReadyWithANamedCopy)
@@ -343,11 +351,7 @@ TEST_F(Attachments, LoadingBecomesReadyWithANamedCopy)
 
 TEST_F(Attachments, AnImageOpensInTheLightbox)
 {
-    QImage picture(QSize(20, 10), QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QDir().mkpath(cacheDir);
-    picture.save(QDir(cacheDir).filePath(QStringLiteral("img")), "PNG");
-    meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, QStringLiteral("shot")};
+    cacheImage(QStringLiteral("img"), QSize(20, 10), QStringLiteral("shot"));
     AttachmentPreview preview(QStringLiteral("img"), source());
     ASSERT_TRUE(test::processEventsUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
     QSignalSpy requested(&ImageLightbox::shared(), &ImageLightbox::presentRequested);
@@ -359,11 +363,7 @@ TEST_F(Attachments, AnImageOpensInTheLightbox)
 
 TEST_F(Attachments, AShownImageEndsOnItsPictureNotTheSpinner)
 {
-    QImage picture(QSize(960, 640), QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QDir().mkpath(cacheDir);
-    picture.save(QDir(cacheDir).filePath(QStringLiteral("photo")), "PNG");
-    meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, QStringLiteral("whiteboard")};
+    cacheImage(QStringLiteral("photo"), QSize(960, 640), QStringLiteral("whiteboard"));
     QWidget window;
     auto *preview = new AttachmentPreview(QStringLiteral("photo"), source(), &window);
     window.resize(660, 500);
