@@ -9,13 +9,10 @@
 #include "app/MenuBar/MenuBarContent.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/DefaultKeys.h"
-#include "ui/DesignTokens.h"
-#include "ui/Ground.h"
+#include "tools/gallery/fixtures/DesignFixtures.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 
 namespace quillstead::gallery {
 
@@ -80,17 +77,7 @@ std::unique_ptr<QWidget> newProject(const QString &typed)
     window->setMinimumHeight(560);
     auto *stack = new QStackedLayout(window.get());
     stack->setStackingMode(QStackedLayout::StackAll);
-    auto *conversation = new QWidget(window.get());
-    setGround(conversation, AppColor::paper());
-    auto *lines = new QVBoxLayout(conversation);
-    lines->setContentsMargins(28, 24, 28, 24);
-    for (const char *line : {"Can you pull the Q3 numbers into a table?", "Here they are, by region and month.",
-                             "Thanks. Send the table to Ana before Thursday."}) {
-        auto *message = new QLabel(QString::fromUtf8(line), conversation);
-        message->setFont(AppFont::geist(14));
-        lines->addWidget(message);
-    }
-    lines->addStretch();
+    QWidget *conversation = fixtures::conversationBehind(window.get());
     stack->addWidget(conversation);
     auto *sheet = new NewProjectSheet(window.get());
     sheet->nameField()->setText(typed);
