@@ -36,6 +36,7 @@ public:
         layout->addStretch(1);
         // A capsule: the radius is clamped to half the height.
         auto *badge = new RoundedPanel(OnbColor::bg(), 1000, OnbColor::hairline(), this);
+        m_badge = badge;
         badge->setObjectName(QStringLiteral("testimonialBadge"));
         auto *row = new QHBoxLayout(badge);
         row->setContentsMargins(10, 3, 10, 3);
@@ -61,11 +62,17 @@ protected:
         top.setColorAt(0, OnbColor::bg());
         top.setColorAt(1, clear);
         painter.fillRect(QRect(0, 0, width(), 56), top);
-        QLinearGradient bottom(0, height() - 80, 0, height());
+        // The fade ends above the badge, so no card's text runs on under it.
+        const int end = std::max(0, m_badge->geometry().top() - 4);
+        QLinearGradient bottom(0, end - 80, 0, end);
         bottom.setColorAt(0, clear);
         bottom.setColorAt(1, OnbColor::bg());
-        painter.fillRect(QRect(0, height() - 80, width(), 80), bottom);
+        painter.fillRect(QRect(0, end - 80, width(), 80), bottom);
+        painter.fillRect(QRect(0, end, width(), height() - end), OnbColor::bg());
     }
+
+private:
+    QWidget *m_badge = nullptr;
 };
 
 // While the cards change, the column is painted from pictures of each stack's parts taken as the change

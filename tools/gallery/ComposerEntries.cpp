@@ -2,12 +2,9 @@
 #include "app/Main/Composer/ComposerView.h"
 #include "app/Main/Composer/FileDrop.h"
 #include "tools/gallery/GalleryRegistry.h"
-#include "ui/DesignTokens.h"
-#include "ui/Ground.h"
+#include "tools/gallery/fixtures/DesignFixtures.h"
 
-#include <QLabel>
 #include <QStackedLayout>
-#include <QVBoxLayout>
 
 namespace quillstead::gallery {
 
@@ -38,16 +35,8 @@ std::unique_ptr<QWidget> overlaidConversation()
     auto pane = std::make_unique<QWidget>();
     auto *stack = new QStackedLayout(pane.get());
     stack->setStackingMode(QStackedLayout::StackAll);
-    auto *conversation = new QWidget(pane.get());
-    setGround(conversation, AppColor::paper());
+    QWidget *conversation = fixtures::conversationBehind(pane.get());
     conversation->setMinimumHeight(260);
-    auto *layout = new QVBoxLayout(conversation);
-    for (const char *line : {"Can you pull the Q3 numbers into a table?", "Here they are, by region and month."}) {
-        auto *message = new QLabel(QString::fromUtf8(line), conversation);
-        message->setFont(AppFont::geist(14));
-        layout->addWidget(message);
-    }
-    layout->addStretch();
     stack->addWidget(conversation);
     auto *overlay = new FileDropOverlay(pane.get());
     stack->addWidget(overlay);

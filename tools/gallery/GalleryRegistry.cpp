@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <set>
@@ -101,8 +102,12 @@ void settle(QWidget &widget, int width)
     widget.show();
     QElapsedTimer clock;
     clock.start();
-    // Fixture loads finish within a few event-loop turns; the limit only guards a view that never settles.
-    for (int turn = 0; turn < 20 && clock.elapsed() < 500; ++turn) {
+    // Fixture loads finish within a few event-loop turns, decodes once the thread pool is idle and
+    // their result is delivered; the limit only guards a view that never settles.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (int turn = 0; (turn < 20 || pool->activeThreadCount() > 0) && clock.elapsed() < 3000; ++turn) {
+        if (pool->activeThreadCount() > 0)
+            pool->waitForDone(20);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         fit(widget, width);
     }

@@ -9,8 +9,10 @@
 #include "app/MenuBar/MenuBarContent.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/DefaultKeys.h"
+#include "tools/gallery/fixtures/DesignFixtures.h"
 
 #include <QLineEdit>
+#include <QStackedLayout>
 
 namespace quillstead::gallery {
 
@@ -68,12 +70,20 @@ std::unique_ptr<QWidget> keyring(KeychainCondition condition)
     return std::unique_ptr<QWidget>(banner);
 }
 
+// Over the window it dims: the sheet covers the main view, as the window places it.
 std::unique_ptr<QWidget> newProject(const QString &typed)
 {
-    auto sheet = std::make_unique<NewProjectSheet>();
-    sheet->setMinimumHeight(560);
+    auto window = std::make_unique<QWidget>();
+    window->setMinimumHeight(560);
+    auto *stack = new QStackedLayout(window.get());
+    stack->setStackingMode(QStackedLayout::StackAll);
+    QWidget *conversation = fixtures::conversationBehind(window.get());
+    stack->addWidget(conversation);
+    auto *sheet = new NewProjectSheet(window.get());
     sheet->nameField()->setText(typed);
-    return sheet;
+    stack->addWidget(sheet);
+    stack->setCurrentWidget(sheet);
+    return window;
 }
 
 } // namespace

@@ -231,6 +231,9 @@ std::unique_ptr<QWidget> lightboxOver(bool showing)
     setGround(content.get(), AppColor::paper());
     auto *layout = new QVBoxLayout(content.get());
     layout->addWidget(markdown(QStringLiteral("Here is the whiteboard from this morning.")));
+    // The thumbnail the lightbox opens from.
+    layout->addWidget(new AttachmentPreview(QStringLiteral("photo"), AttachmentFixtures::shared().source(false)), 0,
+                      Qt::AlignLeft);
     layout->addStretch(1);
     auto *overlay = new ImageLightboxOverlay(content.get(), &lightboxPicture);
     if (showing)
@@ -281,7 +284,28 @@ void registerMessageTextViews(GalleryRegistry &registry)
                  [] { return attachment("photo", true); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("failed"), 420, [] { return attachment("gone"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("image"), 660, [] { return attachment("photo"); });
-    registry.add(QStringLiteral("attachment"), QStringLiteral("pdf"), 420, [] { return attachment("report"); });
+    registry.add(QStringLiteral("attachment"), QStringLiteral("pdf"), 420, [] {
+        std::unique_ptr<QWidget> view = attachment("report");
+        view->setAttribute(Qt::WA_DontShowOnScreen);
+        view->resize(420, 480);
+        view->show();
+        // The PDF view renders its page on a thread of its own: drawn once the page has ink.
+        const auto pageDrawn = [&view] {
+            auto *page = view->findChild<QWidget *>(QStringLiteral("attachmentPdfView"));
+            if (!page)
+                return false;
+            const QImage shot = page->grab().toImage();
+            for (int y = 0; y < shot.height(); y += 4)
+                for (int x = 0; x < shot.width(); x += 4)
+                    if (qGray(shot.pixel(x, y)) < 160)
+                        return true;
+            return false;
+        };
+        const QDeadlineTimer deadline(3000);
+        while (!deadline.hasExpired() && !pageDrawn())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return view;
+    });
     registry.add(QStringLiteral("attachment"), QStringLiteral("video-unplayable"), 460, [] {
         std::unique_ptr<QWidget> view = attachment("clip");
         // The media framework reports a clip it cannot read a moment after opening it: drawn after that.

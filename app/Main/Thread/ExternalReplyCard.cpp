@@ -5,6 +5,7 @@
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/MailCardParts.h"
+#include "app/Main/Thread/UnreadableCardNotice.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "ui/DesignTokens.h"
@@ -120,6 +121,12 @@ void ExternalReplyCard::rebuild()
         line->addWidget(button);
     }
     m_content->addWidget(header);
+    if (m_message.payload && !payload) {
+        QLabel *note = textLabel(UnreadableCardCopy::replySource, AppFont::geist(12), AppColor::warnFg(),
+                                 QStringLiteral("unreadableSentence"), m_panel);
+        note->setWordWrap(true);
+        m_content->addWidget(note);
+    }
     m_content->addWidget(MailCardParts::selectableText(m_message.body, AppFont::geist(14), AppColor::fgSoft(),
                                                        QStringLiteral("replyBody"), m_panel));
 }

@@ -5,6 +5,7 @@
 #include "app/Main/Thread/DecodedPayloads.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Chat/Payloads/CardKinds.h"
+#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -15,15 +16,53 @@ namespace quillstead {
 
 QString UnreadableCardCopy::kindName(MessageKind kind)
 {
-    const CardKindTable::Entry *card = CardKindTable::find(kind);
-    return card ? card->name : QStringLiteral("Message");
+    if (const CardKindTable::Entry *card = CardKindTable::find(kind))
+        return card->name;
+    switch (kind) {
+    case MessageKind::draft:
+        return CardKind<DraftPayload>::name();
+    case MessageKind::taskResult:
+        return QStringLiteral("Task result");
+    case MessageKind::sent:
+        return QStringLiteral("Delivery");
+    case MessageKind::externalReply:
+        return QStringLiteral("Reply");
+    case MessageKind::delegationLink:
+        return QStringLiteral("Delegation");
+    default:
+        return QStringLiteral("Message");
+    }
 }
+
+namespace {
+
+bool showsTheMessageItself(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::draft:
+    case MessageKind::taskResult:
+    case MessageKind::sent:
+    case MessageKind::externalReply:
+    case MessageKind::delegationLink:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 bool UnreadableCardNotice::replacesCard(const ChatMessage &message)
 {
     const MessageKind kind = message.resolvedKind();
-    if (!CardKindTable::isCard(kind))
-        return false;
+    if (!CardKindTable::isCard(kind)) {
+        if (!showsTheMessageItself(kind))
+            return false;
+        // Such a card stands on the message's own text; without it and a payload it would be a
+        // header over nothing, or a delivery nobody can name.
+        return message.body.trimmed().isEmpty()
+            && (!message.payload || !ProposalPayloadKinds::decode(kind, *message.payload));
+    }
     if (!message.payload)
         return true;
     // A batch is read item by item as its rows are built.

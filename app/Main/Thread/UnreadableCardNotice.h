@@ -13,6 +13,8 @@ namespace quillstead {
 namespace UnreadableCardCopy {
 
 inline const QString sentence = QStringLiteral("Ondi couldn't read this card's details; ask Ondi to make it again.");
+// A reply keeps its words when its details are unreadable; the sender shown is then the thread's.
+inline const QString replySource = QStringLiteral("Ondi couldn't read where this reply came from.");
 // What a person calls the kind's card: "Calendar event", "Email", "Linear issue"…
 QString kindName(MessageKind kind);
 
@@ -27,7 +29,8 @@ public:
 
     // Whether the message's card has nothing of its own to show: a card kind that lives on its
     // payload, and the payload is absent or does not decode. Kinds whose card shows the message
-    // itself (a draft's text, a result titled by its body, a delivery, a reply) keep their card.
+    // itself (a draft's text, a result titled by its body, a delivery, a reply) keep their card
+    // while the message has text of its own.
     static bool replacesCard(const ChatMessage &message);
 
     MessageKind kind() const { return m_kind; }

@@ -193,7 +193,7 @@ void HelpersTourOverlay::place()
     const std::optional<HelpersTourScript::Spot> spot = HelpersTourScript::spot(m_step);
     std::optional<QRectF> frame = spot ? m_anchors.frame(spot->anchor, *this) : std::nullopt;
     if (frame) {
-        m_hole = TourSpotlightGeometry::hole(*frame);
+        m_hole = TourSpotlightGeometry::hole(*frame, area);
         m_radius = TourSpotlightGeometry::radius(*m_hole, spot->corner);
         const int width = int(std::min(calloutWidth, area.width()));
         const int height = m_card->heightForWidth(width);

@@ -208,7 +208,7 @@ void MainTourOverlay::placeCard()
     if (m_step->anchor)
         frame = m_anchors.frame(*m_step->anchor, *this);
     if (frame) {
-        m_hole = TourSpotlightGeometry::hole(*frame);
+        m_hole = TourSpotlightGeometry::hole(*frame, area);
         m_radius = TourSpotlightGeometry::radius(*m_hole, m_step->corner);
         const int width = int(std::min(calloutWidth, area.width()));
         const int height = m_card->heightForWidth(width);
@@ -369,8 +369,7 @@ void MainTourOverlay::paintEvent(QPaintEvent *)
     }
     const qreal on = m_pulse->currentValue().toReal();
     const qreal scale = 1 + 0.04 * on;
-    QRectF ring = *spot.hole;
-    ring = QRectF(ring.center() - QPointF(ring.width() * scale / 2, ring.height() * scale / 2), ring.size() * scale);
+    const QRectF ring = TourSpotlightGeometry::ring(*spot.hole, on, rect());
     QColor glow = AppColor::accent();
     glow.setAlphaF(0.7 * 0.35);
     const qreal glowWidth = 3 + 7 * on;

@@ -4,9 +4,30 @@
 
 namespace quillstead {
 
-QRectF TourSpotlightGeometry::hole(const QRectF &anchorFrame)
+namespace {
+
+QRectF keptInside(const QRectF &rect, const QRectF &overlay)
 {
-    return anchorFrame.adjusted(-8, -6, 8, 6);
+    const QRectF inner = overlay.adjusted(TourSpotlightGeometry::outlineInset, TourSpotlightGeometry::outlineInset,
+                                          -TourSpotlightGeometry::outlineInset, -TourSpotlightGeometry::outlineInset);
+    // An anchor wholly outside keeps its own frame: nothing sensible lies inside to outline.
+    const QRectF kept = rect.intersected(inner);
+    return kept.isEmpty() ? rect : kept;
+}
+
+} // namespace
+
+QRectF TourSpotlightGeometry::hole(const QRectF &anchorFrame, const QRectF &overlay)
+{
+    return keptInside(anchorFrame.adjusted(-8, -6, 8, 6), overlay);
+}
+
+QRectF TourSpotlightGeometry::ring(const QRectF &hole, qreal on, const QRectF &overlay)
+{
+    const qreal scale = 1 + 0.04 * on;
+    const QRectF grown(hole.center() - QPointF(hole.width() * scale / 2, hole.height() * scale / 2),
+                       hole.size() * scale);
+    return keptInside(grown, overlay).united(hole);
 }
 
 qreal TourSpotlightGeometry::radius(const QRectF &hole, std::optional<double> corner)

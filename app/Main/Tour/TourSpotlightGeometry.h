@@ -10,9 +10,16 @@
 
 namespace quillstead::TourSpotlightGeometry {
 
+// How far inside the overlay's edges the outline stays: half the widest glow it pulses to.
+inline constexpr qreal outlineInset = 6;
+
 // The cut-out around an anchor frame given in the overlay's coordinates: 8 wider on each side,
-// 6 taller above and below.
-QRectF hole(const QRectF &anchorFrame);
+// 6 taller above and below, and kept outlineInset inside the overlay so its outline shows whole
+// around an anchor at the window's edge.
+QRectF hole(const QRectF &anchorFrame, const QRectF &overlay);
+// The outline's rectangle with the pulse at `on` (0 to 1): the hole grown by up to 4 %, never past
+// outlineInset from the overlay's edges.
+QRectF ring(const QRectF &hole, qreal on, const QRectF &overlay);
 // The cut-out's corner radius: the step's corner, or half the hole's height (a capsule).
 qreal radius(const QRectF &hole, std::optional<double> corner);
 

@@ -411,6 +411,37 @@ protected:
 
 } // namespace
 
+TEST(OnboardingWaitViews, NoCardShowsBesideOrUnderTheBadge)
+{
+    ScopedTransitions transitions(false);
+    // Short columns crop the stack so a small card's lines reach the bottom edge.
+    for (int height : {320, 400, 760}) {
+        TestimonialColumnView column(TestimonialPhotoCache::offline(), OnbTestimonialRoster::all());
+        column.resize(TestimonialColumnView::columnWidth, height);
+        column.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&column));
+        const auto *badge = column.findChild<QWidget *>(QStringLiteral("testimonialBadge"));
+        ASSERT_TRUE(badge);
+        const QRect box(badge->mapTo(&column, QPoint()), badge->size());
+        const QImage shot = column.grab().toImage();
+        const qreal scale = shot.devicePixelRatio();
+        const QColor ground = OnbColor::bg();
+        int inked = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = 0; x < column.width(); x += 2) {
+                if (box.adjusted(-2, 0, 2, 0).contains(x, y))
+                    continue;
+                const QColor seen = shot.pixelColor(int(x * scale), int(y * scale));
+                if (std::abs(seen.red() - ground.red()) + std::abs(seen.green() - ground.green())
+                        + std::abs(seen.blue() - ground.blue())
+                    > 6)
+                    ++inked;
+            }
+        }
+        EXPECT_EQ(inked, 0) << "height " << height;
+    }
+}
+
 TEST(OnboardingWaitViews, WhileTheCardsChangeTheColumnIsPaintedFromPicturesNotFromTheLiveCards)
 {
     ScopedTransitions transitions(true);

@@ -12,6 +12,7 @@
 #include "tests/support/TempFixtures.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/ThumbnailImage.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -320,6 +321,14 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
     }
+    void cacheImage(const QString &fileId, QSize size, const QString &filename)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QDir().mkpath(cacheDir);
+        picture.save(QDir(cacheDir).filePath(fileId), "PNG");
+        meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, filename};
+    }
 };
 
 TEST_F(Attachments, LoadingBecomesReadyWithANamedCopy)
@@ -342,11 +351,7 @@ TEST_F(Attachments, LoadingBecomesReadyWithANamedCopy)
 
 TEST_F(Attachments, AnImageOpensInTheLightbox)
 {
-    QImage picture(QSize(20, 10), QImage::Format_RGB32);
-    picture.fill(Qt::red);
-    QDir().mkpath(cacheDir);
-    picture.save(QDir(cacheDir).filePath(QStringLiteral("img")), "PNG");
-    meta = ChatAttachmentMeta{QStringLiteral("image/png"), 100, QStringLiteral("shot")};
+    cacheImage(QStringLiteral("img"), QSize(20, 10), QStringLiteral("shot"));
     AttachmentPreview preview(QStringLiteral("img"), source());
     ASSERT_TRUE(test::processEventsUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
     QSignalSpy requested(&ImageLightbox::shared(), &ImageLightbox::presentRequested);
@@ -354,6 +359,21 @@ TEST_F(Attachments, AnImageOpensInTheLightbox)
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested.first().first().toUrl(), QUrl::fromLocalFile(preview.localPath()));
     EXPECT_TRUE(preview.localPath().endsWith(QStringLiteral("shot.png")));
+}
+
+TEST_F(Attachments, AShownImageEndsOnItsPictureNotTheSpinner)
+{
+    cacheImage(QStringLiteral("photo"), QSize(960, 640), QStringLiteral("whiteboard"));
+    QWidget window;
+    auto *preview = new AttachmentPreview(QStringLiteral("photo"), source(), &window);
+    window.resize(660, 500);
+    window.show();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        auto *image = preview->findChild<ThumbnailImage *>(QStringLiteral("attachmentImage"));
+        return image && image->state() != ThumbnailImage::State::loading;
+    }));
+    auto *image = preview->findChild<ThumbnailImage *>(QStringLiteral("attachmentImage"));
+    EXPECT_EQ(image->state(), ThumbnailImage::State::shown);
 }
 
 TEST_F(Attachments, AFailedFetchShowsADimmedChipWithoutSave)

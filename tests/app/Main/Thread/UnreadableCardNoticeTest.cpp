@@ -99,16 +99,64 @@ TEST(UnreadableCardNotice, ARowSwapsBetweenTheCardAndTheNoticeAsThePayloadTurns)
     }
 }
 
+const QList<MessageKind> messageItselfKinds{MessageKind::taskResult, MessageKind::draft, MessageKind::sent,
+                                            MessageKind::externalReply, MessageKind::delegationLink};
+
 TEST(UnreadableCardNotice, CardsThatShowTheMessageItselfKeepTheirOwnState)
 {
     // A task result titles itself with the body; a draft keeps its text to edit; a delivery and a
     // reply are their own words.
-    for (MessageKind kind : {MessageKind::taskResult, MessageKind::draft, MessageKind::sent, MessageKind::externalReply,
-                             MessageKind::delegationLink}) {
+    for (MessageKind kind : messageItselfKinds) {
         ChatMessage message
             = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, QStringLiteral("Body"));
         message.kind = kind;
         EXPECT_FALSE(rowFor(message)->findChild<UnreadableCardNotice *>()) << qPrintable(rawValue(kind));
+    }
+}
+
+TEST(UnreadableCardNotice, CardsThatShowTheMessageItselfWithNothingOfTheirOwnShowTheNotice)
+{
+    const std::pair<const char *, std::optional<QByteArray>> payloads[] = {
+        {"no payload", std::nullopt},
+        {"status only", QByteArray(R"({"status":"pending"})")},
+        {"cut JSON", QByteArray("{")},
+    };
+    for (MessageKind kind : messageItselfKinds) {
+        for (const auto &[what, payload] : payloads) {
+            const QString row = rawValue(kind) + QStringLiteral(", ") + QString::fromLatin1(what);
+            for (const QString &body : {QString(), QStringLiteral("  \n")}) {
+                ChatMessage message
+                    = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant, body);
+                message.kind = kind;
+                message.payload = payload;
+                auto built = rowFor(message);
+                auto *notice = qobject_cast<UnreadableCardNotice *>(built->bodyContent());
+                ASSERT_TRUE(notice) << qPrintable(row);
+                const QString name = UnreadableCardCopy::kindName(kind);
+                EXPECT_NE(name, QStringLiteral("Message")) << qPrintable(row);
+                EXPECT_EQ(notice->findChild<CardEyebrow *>()->labelView()->text(), name.toUpper()) << qPrintable(row);
+            }
+        }
+    }
+}
+
+TEST(UnreadableCardNotice, AReplyWhoseDetailsAreUnreadableSaysSoAboveItsWords)
+{
+    ChatMessage reply = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::external,
+                                    QStringLiteral("Thursday works."));
+    reply.kind = MessageKind::externalReply;
+    const std::pair<std::optional<QByteArray>, bool> cases[] = {
+        {std::nullopt, false},
+        {QByteArray("x"), true},
+    };
+    for (const auto &[payload, noted] : cases) {
+        reply.payload = payload;
+        auto built = rowFor(reply);
+        EXPECT_FALSE(built->findChild<UnreadableCardNotice *>());
+        auto *note = built->findChild<QLabel *>(QStringLiteral("unreadableSentence"));
+        EXPECT_EQ(note != nullptr, noted);
+        if (note)
+            EXPECT_EQ(note->text(), UnreadableCardCopy::replySource);
     }
 }
 

@@ -49,10 +49,41 @@ TEST(TourSpotlightGeometry, CalloutsSitBesideTheHoleAndStayInTheWindow)
 
 TEST(TourSpotlightGeometry, TheHoleGrowsAroundTheAnchor)
 {
-    const QRectF hole = TourSpotlightGeometry::hole({100, 50, 180, 32});
+    const QRectF hole = TourSpotlightGeometry::hole({100, 50, 180, 32}, {0, 0, 1280, 860});
     EXPECT_EQ(hole, QRectF(92, 44, 196, 44));
     EXPECT_EQ(TourSpotlightGeometry::radius(hole, std::nullopt), 22);
     EXPECT_EQ(TourSpotlightGeometry::radius(hole, 10.0), 10);
+}
+
+TEST(TourSpotlightGeometry, TheOutlineStaysInsideTheWindowAtEveryPulse)
+{
+    const QRectF overlay(0, 0, 1280, 860);
+    const QRectF inner = overlay.adjusted(TourSpotlightGeometry::outlineInset, TourSpotlightGeometry::outlineInset,
+                                          -TourSpotlightGeometry::outlineInset, -TourSpotlightGeometry::outlineInset);
+    const struct
+    {
+        const char *row;
+        QRectF anchor;
+    } rows[] = {
+        {"composer on the bottom edge", {260, 760, 1000, 100}},
+        {"sidebar row on the left edge", {0, 120, 240, 32}},
+        {"header on the top edge", {240, 0, 1040, 56}},
+        {"an anchor filling the window", {0, 0, 1280, 860}},
+        {"in the middle", {400, 300, 200, 40}},
+    };
+    for (const auto &row : rows) {
+        const QRectF hole = TourSpotlightGeometry::hole(row.anchor, overlay);
+        EXPECT_TRUE(inner.contains(hole)) << row.row;
+        EXPECT_TRUE(hole.contains(row.anchor.intersected(inner))) << row.row;
+        for (qreal on : {0.0, 0.5, 1.0}) {
+            const QRectF ring = TourSpotlightGeometry::ring(hole, on, overlay);
+            EXPECT_TRUE(inner.contains(ring)) << row.row << " at " << on;
+            EXPECT_TRUE(ring.contains(hole)) << row.row << " at " << on;
+        }
+    }
+    // Away from the edges the pulse still grows the outline.
+    const QRectF middle = TourSpotlightGeometry::hole({400, 300, 200, 40}, overlay);
+    EXPECT_GT(TourSpotlightGeometry::ring(middle, 1, overlay).width(), middle.width());
 }
 
 TEST(TourMarkdown, BoldWordsLoseTheirAsterisks)
@@ -156,7 +187,7 @@ TEST_F(TourOverlayTest, ASpotlightCutsOutTheAnchorAndPlacesItsCallout)
     controller.begin(QStringLiteral("a"));
     controller.advance();
     ASSERT_TRUE(overlay->hole());
-    EXPECT_EQ(*overlay->hole(), TourSpotlightGeometry::hole(QRectF(sidebarRow->geometry())));
+    EXPECT_EQ(*overlay->hole(), TourSpotlightGeometry::hole(QRectF(sidebarRow->geometry()), overlay->rect()));
     EXPECT_EQ(overlay->holeRadius(), 10);
     EXPECT_EQ(text("tourProgress"), QStringLiteral("2 OF 8"));
     EXPECT_EQ(buttons(), (QStringList{QStringLiteral("Skip tour"), QStringLiteral("Back"), QStringLiteral("Next")}));
@@ -326,7 +357,7 @@ TEST_F(TourOverlayMotionTest, AStepChangeMovesTheSpotlightAndItsCalloutToTheNewA
     const QRect cardFrom = overlay->card()->geometry();
 
     controller.advance();
-    const QRectF to = TourSpotlightGeometry::hole(QRectF(catchupRow->geometry()));
+    const QRectF to = TourSpotlightGeometry::hole(QRectF(catchupRow->geometry()), overlay->rect());
     EXPECT_EQ(overlay->hole(), to) << "where it goes is known at once";
     EXPECT_EQ(overlay->drawnHole(), from) << "and it starts where it was";
     EXPECT_EQ(overlay->card()->geometry().topLeft(), cardFrom.topLeft());
@@ -356,7 +387,7 @@ TEST_F(TourOverlayMotionTest, TheWelcomeCardFadesIntoTheFirstSpotlightAndBack)
     settle();
     QPointer<QWidget> welcome = overlay->card();
     ASSERT_TRUE(qobject_cast<TourIntroCard *>(welcome));
-    const QRectF spot = TourSpotlightGeometry::hole(QRectF(sidebarRow->geometry()));
+    const QRectF spot = TourSpotlightGeometry::hole(QRectF(sidebarRow->geometry()), overlay->rect());
 
     controller.advance();
     ASSERT_TRUE(qobject_cast<TourCallout *>(overlay->card()));
@@ -406,7 +437,7 @@ TEST(TourOverlay, AStepStartedBeforeTheWindowShowsFindsItsAnchorOnceShown)
 
     window.show();
     ASSERT_TRUE(test::processEventsUntil([overlay] { return overlay->hole().has_value(); }));
-    EXPECT_EQ(*overlay->hole(), QRectF(2, 34, 216, 44));
+    EXPECT_EQ(*overlay->hole(), QRectF(6, 34, 212, 44)) << "kept inside the window for its outline";
     EXPECT_EQ(overlay->findChildren<TourCallout *>().size(), 1);
 }
 
