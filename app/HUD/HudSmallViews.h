@@ -45,7 +45,9 @@ private:
 };
 
 // A rounded card: fill, hairline and padding (16 horizontal, 14 vertical), at most 560 wide. The
-// glass look (dark tint, white hairline) and the light look (light fill, black hairline).
+// glass look (dark tint, white hairline) and the light look (light fill, black hairline). Opaque, it
+// is square and its fill solid, for a desktop that shows no translucent pixel as such: the panel is
+// then cut to the card's rectangle, and a rounded corner or a tint would come out black.
 class HudCardFrame : public QWidget
 {
     Q_OBJECT
@@ -53,12 +55,15 @@ public:
     enum class Look { glass, light };
     explicit HudCardFrame(Look look, QWidget *parent = nullptr);
     Look look() const { return m_look; }
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return m_opaque; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Look m_look;
+    bool m_opaque = false;
     RoundedFillCache m_ground;
 };
 
