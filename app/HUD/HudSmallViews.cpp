@@ -306,9 +306,11 @@ ProcessingDot::ProcessingDot(QWidget *parent)
 {
     setObjectName(QStringLiteral("hudProcessingDot"));
     setFixedSize(12, 12);
-    m_pulse->setStartValue(0.0);
-    m_pulse->setKeyValueAt(0.5, 1.0);
-    m_pulse->setEndValue(0.0);
+    // From full strength and back to it: where transitions do not play the dot rests there, a
+    // clear mark rather than its faintest.
+    m_pulse->setStartValue(1.0);
+    m_pulse->setKeyValueAt(0.5, 0.0);
+    m_pulse->setEndValue(1.0);
     m_pulse->setDuration(1400); // 0.7 s each way
     m_pulse->setEasingCurve(QEasingCurve::InOutSine);
     m_pulse->setLoopCount(-1);
@@ -340,6 +342,7 @@ void ProcessingDot::showEvent(QShowEvent *event)
 void ProcessingDot::hideEvent(QHideEvent *event)
 {
     m_pulse->stop();
+    m_phase = 1;
     QWidget::hideEvent(event);
 }
 

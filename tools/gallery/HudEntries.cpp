@@ -5,7 +5,9 @@
 #include "app/Services/Voice/DictationSettings.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "ui/OpacityFade.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -51,6 +53,10 @@ protected:
     }
 
 private:
+    // A still shows the cards at rest: an entry spring (the copied badge's) would be caught at its
+    // first, empty frame.
+    Transitions m_atRest{false};
+    SharedInstance<Transitions>::ScopedOverride m_restOverride{&m_atRest};
     HudState m_state;
     HudView *m_view;
     int m_height;

@@ -334,6 +334,24 @@ TEST_F(HudViewTest, TheApprovalHintRow)
     EXPECT_EQ(find<HudKeyCap>(card(), "hudKeyCap")->capSize(), HudKeyCap::Size::small);
 }
 
+// Still (transitions off, or between showings) the dot is a clear mark, not its faintest phase.
+TEST(HudProcessingDot, RestsAtFullStrengthWhenItDoesNotPulse)
+{
+    for (const bool animated : {false, true}) {
+        test::ScopedTransitions transitions(animated);
+        QWidget parent;
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        auto *dot = new ProcessingDot(&parent);
+        EXPECT_EQ(dot->phase(), 1.0) << "before it is shown, animated " << animated;
+        parent.show();
+        QCoreApplication::processEvents();
+        if (!animated)
+            EXPECT_EQ(dot->phase(), 1.0) << "shown without transitions";
+        parent.hide();
+        EXPECT_EQ(dot->phase(), 1.0) << "hidden again, animated " << animated;
+    }
+}
+
 TEST(HudWaveform, BarHeightStaysWithinItsBounds)
 {
     for (const float level : {-5.0f, -1.0f, 0.0f, 0.3f, 1.0f, 2.0f, 50.0f})
