@@ -10,6 +10,7 @@
 #include "ui/TextLabel.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -17,6 +18,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillstead {
@@ -83,7 +85,23 @@ QColor colourOf(Style style)
     return Qt::white;
 }
 
-QWidget *pieceWidget(const Piece &piece, QWidget *parent)
+// A wrapping text that asks for its whole first line: QLabel's own hint for a wrapping text is a
+// quarter of eighty characters, which wraps a short title and leaves what follows it far out.
+class NaturalWidthLabel final : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const QString line = text().section(QLatin1Char('\n'), 0, 0);
+        const int natural = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(line))) + 1;
+        const int width = std::min(natural + contentsMargins().left() + contentsMargins().right(), 480);
+        return {width, heightForWidth(width)};
+    }
+};
+
+// In a row (a headline) a wrapping text asks for its natural width; in a column it takes the column's.
+QWidget *pieceWidget(const Piece &piece, QWidget *parent, bool inRow = false)
 {
     if (piece.lineLimit > 0) {
         auto *text = new LineLimitedText(parent);
@@ -94,8 +112,9 @@ QWidget *pieceWidget(const Piece &piece, QWidget *parent)
         text->setText(piece.text);
         return text;
     }
-    QLabel *label
-        = textLabel(piece.text, fontOf(piece.style), colourOf(piece.style), QStringLiteral("hudApprovalText"), parent);
+    QLabel *label = inRow && piece.fit != Fit::fixed ? new NaturalWidthLabel(parent) : new QLabel(parent);
+    styleTextLabel(label, fontOf(piece.style), colourOf(piece.style), QStringLiteral("hudApprovalText"));
+    label->setText(piece.text);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (piece.fit == Fit::fixed)
         label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -108,6 +127,9 @@ QWidget *pieceWidget(const Piece &piece, QWidget *parent)
     return label;
 }
 
+// The pieces stand one after the other at their natural widths (a long title wraps), so a suffix
+// follows the title. Not centred, they sit on the first line's baseline: each is lowered by the
+// ascent it lacks against the tallest font of the line.
 QWidget *headlineWidget(const HudApprovalRequest &request, QWidget *parent)
 {
     const HudApprovalCopy::Headline headline = HudApprovalCopy::headline(request);
@@ -116,14 +138,23 @@ QWidget *headlineWidget(const HudApprovalRequest &request, QWidget *parent)
     auto *layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    const Qt::Alignment align = headline.centred ? Qt::AlignVCenter : Qt::AlignTop;
+    qreal ascent = 0;
+    for (const Piece &piece : headline.pieces)
+        ascent = std::max(ascent, QFontMetricsF(fontOf(piece.style)).ascent());
     for (const Piece &piece : headline.pieces) {
-        QWidget *w = pieceWidget(piece, widget);
-        const bool grows = piece.fit == Fit::wrapping || piece.fit == Fit::leading || piece.lineLimit > 0;
-        layout->addWidget(w, grows ? 1 : 0, align);
+        QWidget *w = pieceWidget(piece, widget, true);
+        if (headline.centred) {
+            layout->addWidget(w, 0, Qt::AlignVCenter);
+            continue;
+        }
+        auto *cell = new QVBoxLayout;
+        cell->setContentsMargins(0, int(std::lround(ascent - QFontMetricsF(fontOf(piece.style)).ascent())), 0, 0);
+        cell->setSpacing(0);
+        cell->addWidget(w);
+        cell->addStretch(1);
+        layout->addLayout(cell);
     }
-    if (headline.centred)
-        layout->addStretch(1);
+    layout->addStretch(1);
     return widget;
 }
 
@@ -241,6 +272,8 @@ HudApprovalCard::HudApprovalCard(HudState &state, const HudApprovalRequest &requ
     texts->setSpacing(6);
     texts->addWidget(headlineWidget(request, m_content));
     texts->addWidget(bodyWidget(request, directory, clock, bookingPreview, m_content));
+    // A panel at its least height has room to spare: it goes under the body, not between the lines.
+    texts->addStretch(1);
     row->addLayout(texts, 1);
     m_content->installEventFilter(this);
 

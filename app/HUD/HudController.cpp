@@ -1,5 +1,6 @@
 #include "app/HUD/HudController.h"
 
+#include "app/HUD/HudCards.h"
 #include "app/HUD/HudPanel.h"
 #include "app/HUD/HudView.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
@@ -10,6 +11,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "platform/Desktop/PanelWindowHints.h"
+#include "platform/Desktop/WindowCompositing.h"
 #include "ui/DesignTokens.h"
 
 #include <QApplication>
@@ -59,6 +61,8 @@ HudController::HudController(Dependencies dependencies, QObject *parent)
         };
     if (!m_deps.openMain)
         m_deps.openMain = [] { MainWindowOpener::openMain(); };
+    if (!m_deps.blendsTranslucentWindows)
+        m_deps.blendsTranslucentWindows = WindowCompositing::blendsTranslucentWindows;
     // The coordinator sets the accessibility callbacks on the service; the state's card calls them.
     m_state.onOpenAccessibilitySettings = [this] {
         if (onOpenAccessibilitySettings)
@@ -87,6 +91,7 @@ void HudController::ensurePanel()
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new HudView(m_state, *m_deps.dictation, *m_deps.binding, *m_deps.clock, m_panel);
     layout->addWidget(m_view);
+    connect(m_view, &HudView::cardPlaced, this, &HudController::fitShape);
     m_panel->resize(panelWidth, baseHeight);
     // The native window exists from here on, not yet mapped: the workspace hints go in now.
     m_panel->winId();
@@ -130,11 +135,30 @@ void HudController::present()
         const int y = visible.y() + visible.height() - bottomMargin - frame.height();
         m_panel->move(x, y);
     }
+    const bool blends = m_deps.blendsTranslucentWindows();
+    m_view->setOpaque(!blends);
+    fitShape();
     m_panel->show();
     m_panel->raise();
     const bool visible = m_panel->isVisible();
     QScreen *on = m_panel->screen();
-    qCInfo(Log::hud, "HUD present — visible=%d onScreen=%s", visible, on ? qPrintable(on->name()) : "nil");
+    qCInfo(Log::hud, "HUD present — visible=%d onScreen=%s blends=%d", visible, on ? qPrintable(on->name()) : "nil",
+           blends);
+}
+
+void HudController::fitShape()
+{
+    if (!m_panel || !m_view)
+        return;
+    // Where translucent pixels come out black, the window is only the card: what lies around it
+    // is the desktop's, not a black band.
+    if (!m_view->isOpaque()) {
+        if (!m_panel->mask().isEmpty())
+            m_panel->clearMask();
+        return;
+    }
+    if (const HudCard *card = m_view->card())
+        m_panel->setMask(QRegion(QRect(m_view->mapTo(m_panel, card->pos()), card->size())));
 }
 
 void HudController::setContentSize(int height)

@@ -55,6 +55,8 @@ public:
         std::function<void()> openMain;
         // The window of this application that has the keyboard focus: QGuiApplication::focusWindow().
         std::function<QWindow *()> focusWindow;
+        // Whether the desktop blends translucent windows now: WindowCompositing's answer.
+        std::function<bool()> blendsTranslucentWindows;
     };
 
     explicit HudController(Dependencies dependencies, QObject *parent = nullptr);
@@ -109,6 +111,7 @@ private:
     void baseSizeCheck();
     void showDictationProcessing(const QString &label);
     void onModeChanged();
+    void fitShape();
 
     HudState m_state;
     Dependencies m_deps;

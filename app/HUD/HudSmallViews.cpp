@@ -100,13 +100,28 @@ HudCardFrame::HudCardFrame(Look look, QWidget *parent)
     setContentsMargins(16, 14, 16, 14);
 }
 
+void HudCardFrame::setOpaque(bool opaque)
+{
+    if (m_opaque == opaque)
+        return;
+    m_opaque = opaque;
+    update();
+}
+
 void HudCardFrame::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (m_look == Look::glass)
-        m_ground.paint(painter, rect(), 18, HudColors::faded(AppColor::hudGlass(), 0.94), HudColors::white(1, 0.06));
-    else
-        m_ground.paint(painter, rect(), 18, AppColor::sideMark(), HudColors::black(0.06));
+    const bool glass = m_look == Look::glass;
+    const QColor stroke = glass ? HudColors::white(1, 0.06) : HudColors::black(0.06);
+    if (m_opaque) {
+        // Every pixel solid, the hairline too: an edge half covered would come out dark.
+        painter.fillRect(rect(), glass ? AppColor::hudGlass() : AppColor::sideMark());
+        painter.setPen(stroke);
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
+    m_ground.paint(painter, rect(), 18, glass ? HudColors::faded(AppColor::hudGlass(), 0.94) : AppColor::sideMark(),
+                   stroke);
 }
 
 // --- HudIconTile --------------------------------------------------------------------------------
@@ -291,9 +306,11 @@ ProcessingDot::ProcessingDot(QWidget *parent)
 {
     setObjectName(QStringLiteral("hudProcessingDot"));
     setFixedSize(12, 12);
-    m_pulse->setStartValue(0.0);
-    m_pulse->setKeyValueAt(0.5, 1.0);
-    m_pulse->setEndValue(0.0);
+    // From full strength and back to it: where transitions do not play the dot rests there, a
+    // clear mark rather than its faintest.
+    m_pulse->setStartValue(1.0);
+    m_pulse->setKeyValueAt(0.5, 0.0);
+    m_pulse->setEndValue(1.0);
     m_pulse->setDuration(1400); // 0.7 s each way
     m_pulse->setEasingCurve(QEasingCurve::InOutSine);
     m_pulse->setLoopCount(-1);
@@ -325,6 +342,7 @@ void ProcessingDot::showEvent(QShowEvent *event)
 void ProcessingDot::hideEvent(QHideEvent *event)
 {
     m_pulse->stop();
+    m_phase = 1;
     QWidget::hideEvent(event);
 }
 

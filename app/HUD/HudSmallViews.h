@@ -46,6 +46,13 @@ private:
 
 // A rounded card: fill, hairline and padding (16 horizontal, 14 vertical), at most 560 wide. The
 // glass look (dark tint, white hairline) and the light look (light fill, black hairline).
+// Which card wears which, one rule for every state: light where the person's words reached a place
+// they can use them (typed, delegated, or on the clipboard, also when typing was refused); dark glass
+// while the panel works or asks, and where nothing came of the turn (an error, a cancellation). A
+// problem leads with the warning tile: accent on the light card (the words are safe, one step cures
+// it), red on the dark one (the turn failed). Opaque, it
+// is square and its fill solid, for a desktop that shows no translucent pixel as such: the panel is
+// then cut to the card's rectangle, and a rounded corner or a tint would come out black.
 class HudCardFrame : public QWidget
 {
     Q_OBJECT
@@ -53,12 +60,15 @@ public:
     enum class Look { glass, light };
     explicit HudCardFrame(Look look, QWidget *parent = nullptr);
     Look look() const { return m_look; }
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return m_opaque; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Look m_look;
+    bool m_opaque = false;
     RoundedFillCache m_ground;
 };
 
@@ -145,7 +155,7 @@ private:
     QTimer m_tick;
 };
 
-// An 8-pixel dot that grows and fades back and forth while shown.
+// An 8-pixel dot that grows and fades back and forth while shown; still, it is at its full size.
 class ProcessingDot : public QWidget
 {
     Q_OBJECT
@@ -161,7 +171,7 @@ protected:
 
 private:
     QVariantAnimation *m_pulse; // parent: this
-    qreal m_phase = 0;          // 0: small and faint, 1: full
+    qreal m_phase = 1;          // 0: small and faint, 1: full
 };
 
 // The clipboard tile with a check mark that springs in once when shown.

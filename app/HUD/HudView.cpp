@@ -79,6 +79,15 @@ void HudView::setBookingPreview(BookingPreviewFactory factory)
     m_bookingPreview = std::move(factory);
 }
 
+void HudView::setOpaque(bool opaque)
+{
+    if (m_opaque == opaque)
+        return;
+    m_opaque = opaque;
+    if (m_card)
+        m_card->setOpaque(opaque);
+}
+
 HudView::CardKind HudView::kindOf(HudMode::Case mode)
 {
     switch (mode) {
@@ -159,9 +168,11 @@ void HudView::onModeChanged()
     if (!m_card)
         return;
     m_card->setAttribute(Qt::WA_TranslucentBackground);
+    m_card->setOpaque(m_opaque);
     // A card whose content changes size (a text that wraps onto more lines) rests on the bottom again.
     m_card->installEventFilter(this);
-    if (Transitions::play() && isVisible()) {
+    // Opaque, a fade would rise out of black.
+    if (Transitions::play() && isVisible() && !m_opaque) {
         auto *effect = new QGraphicsOpacityEffect(m_card);
         effect->setOpacity(0);
         m_card->setGraphicsEffect(effect);
@@ -193,7 +204,11 @@ void HudView::placeCard()
     const int cardHeight = m_kind == CardKind::approval ? height() : std::min(natural, height());
     const int x = (width() - cardWidth) / 2;
     const int y = height() - cardHeight + int(m_slide);
-    m_card->setGeometry(x, y, cardWidth, cardHeight);
+    const QRect place(x, y, cardWidth, cardHeight);
+    if (m_card->geometry() == place)
+        return;
+    m_card->setGeometry(place);
+    Q_EMIT cardPlaced();
 }
 
 bool HudView::eventFilter(QObject *watched, QEvent *event)

@@ -42,6 +42,15 @@ public:
     // What draws the booking preview of a mail, Slack or delegation body; none by default.
     void setBookingPreview(BookingPreviewFactory factory);
 
+    // Cards drawn square and solid, coming in without a fade: for a desktop that shows translucent
+    // pixels black, where the panel is cut to the card (cardPlaced).
+    void setOpaque(bool opaque);
+    bool isOpaque() const { return m_opaque; }
+
+Q_SIGNALS:
+    // The card took a new place in the view, or another card came.
+    void cardPlaced();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,6 +75,7 @@ private:
     HudMode m_shownMode;
     QVariantAnimation *m_enter; // parent: this
     qreal m_slide = 0;
+    bool m_opaque = false;
 };
 
 } // namespace quillstead

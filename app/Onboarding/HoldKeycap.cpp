@@ -1,5 +1,6 @@
 #include "app/Onboarding/HoldKeycap.h"
 
+#include "app/Onboarding/HotkeyKeycap.h"
 #include "app/Onboarding/OnboardingLook.h"
 #include "ui/DesignTokens.h"
 
@@ -106,11 +107,12 @@ void HoldKeycap::paintEvent(QPaintEvent *)
     const qreal shadowOffset = 10 - 6 * m_pressed;
     QPainterPath shadow;
     shadow.addRoundedRect(cap.translated(0, shadowOffset), 14, 14);
-    painter.fillPath(shadow, QColor(0, 0, 0, int(255 * (0.3 - 0.1 * m_pressed) / 2)));
+    const QColor keyBottom = mix(KeycapLook::bottom(), QColor(31, 94, 51), m_success);
+    painter.fillPath(shadow, KeycapLook::base(keyBottom));
 
     QLinearGradient fill(cap.topLeft(), cap.bottomLeft());
-    fill.setColorAt(0, mix(QColor(42, 39, 69), QColor(46, 132, 74), m_success));
-    fill.setColorAt(1, mix(QColor(20, 18, 42), QColor(31, 94, 51), m_success));
+    fill.setColorAt(0, mix(KeycapLook::top(), QColor(46, 132, 74), m_success));
+    fill.setColorAt(1, keyBottom);
     painter.fillPath(shape, fill);
     painter.setPen(QPen(QColor(255, 255, 255, int(255 * (0.08 + 0.06 * m_success))), 1));
     painter.drawPath(shape);
@@ -121,10 +123,10 @@ void HoldKeycap::paintEvent(QPaintEvent *)
 
     const QColor ink(236, 234, 246);
     // A key word ("Super") or a combo narrows the type to fit the cap.
-    QFont keyFont = OnbFont::mono(26);
+    QFont keyFont = KeycapLook::face(26);
     if (const qreal wide = QFontMetricsF(keyFont).horizontalAdvance(keyText()); wide > cap.width() - 12)
-        keyFont = OnbFont::mono(std::max<qreal>(9, 26 * (cap.width() - 12) / wide));
-    QFont captionFont = OnbFont::mono(8.5);
+        keyFont = KeycapLook::face(std::max<qreal>(9, 26 * (cap.width() - 12) / wide));
+    QFont captionFont = KeycapLook::face(8.5);
     captionFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.7);
     const qreal keyHeight = QFontMetricsF(keyFont).height();
     const qreal captionHeight = QFontMetricsF(captionFont).height();

@@ -13,6 +13,11 @@
 
 namespace quillstead {
 
+QFont KeycapLook::face(qreal size)
+{
+    return OnbFont::mono(size);
+}
+
 HotkeyKeycap::HotkeyKeycap(const KeyChord &keyCode, qreal size, QWidget *parent)
     : QWidget(parent)
     , m_keyCode(keyCode)
@@ -52,9 +57,9 @@ std::optional<QString> HotkeyKeycap::drawnSymbol() const
 
 QSize HotkeyKeycap::sizeHint() const
 {
-    // Room below for the shadow (offset 0.14 s, its widest ring a quarter of 0.23 s), or it is cut flat.
+    // Room below for the key's base (0.14 s deep), or it is cut flat.
     const int edge = qRound(m_size);
-    return {edge, edge + int(std::ceil(m_size * (0.14 + 0.23 / 4))) + 1};
+    return {edge, edge + int(std::ceil(m_size * 0.14)) + 1};
 }
 
 void HotkeyKeycap::paintEvent(QPaintEvent *)
@@ -66,17 +71,13 @@ void HotkeyKeycap::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(cap, 22, 22);
 
-    // The drop shadow, softened in a few rings.
-    for (int ring = 3; ring >= 1; --ring) {
-        QPainterPath halo;
-        const qreal grow = s * 0.23 * ring / 3.0;
-        halo.addRoundedRect(cap.translated(0, s * 0.14).adjusted(-grow / 4, -grow / 4, grow / 4, grow / 4), 22, 22);
-        painter.fillPath(halo, QColor(0, 0, 0, int(255 * 0.35 / 3)));
-    }
+    QPainterPath base;
+    base.addRoundedRect(cap.translated(0, s * 0.14), 22, 22);
+    painter.fillPath(base, KeycapLook::base(KeycapLook::bottom()));
 
     QLinearGradient fill(cap.topLeft(), cap.bottomLeft());
-    fill.setColorAt(0, QColor(42, 39, 69));
-    fill.setColorAt(1, QColor(20, 18, 42));
+    fill.setColorAt(0, KeycapLook::top());
+    fill.setColorAt(1, KeycapLook::bottom());
     painter.fillPath(shape, fill);
     painter.setPen(QPen(QColor(255, 255, 255, int(255 * 0.08)), 1));
     painter.drawPath(shape);
@@ -89,7 +90,7 @@ void HotkeyKeycap::paintEvent(QPaintEvent *)
         // A glyph large, a modifier's word smaller, a label as before; each only as wide as fits.
         const QString text = centreText();
         const qreal size = text.size() == 1 ? s * 0.42 : symbol() ? s * 0.26 : s * 0.18;
-        QFont font = AppFont::system(size, QFont::Medium);
+        QFont font = KeycapLook::face(size);
         const qreal room = cap.width() * 0.8;
         if (const qreal wide = QFontMetricsF(font).horizontalAdvance(text); wide > room)
             font.setPointSizeF(std::max<qreal>(1, font.pointSizeF() * room / wide));

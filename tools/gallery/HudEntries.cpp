@@ -5,7 +5,9 @@
 #include "app/Services/Voice/DictationSettings.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "ui/OpacityFade.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,7 +22,7 @@ namespace {
 class HudStage : public QWidget
 {
 public:
-    HudStage(const std::function<void(HudState &)> &show, int height)
+    HudStage(const std::function<void(HudState &)> &show, int height, bool opaque = false)
         : m_state(Clock::shared())
         , m_height(height)
     {
@@ -28,6 +30,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new HudView(m_state, DictationSettings::shared(), HotkeyBinding::shared(), Clock::shared(), this);
         m_view->setSlackDirectory(SlackDirectorySource::empty());
+        m_view->setOpaque(opaque);
         layout->addWidget(m_view);
         show(m_state);
         m_state.cancelDismiss();
@@ -50,15 +53,20 @@ protected:
     }
 
 private:
+    // A still shows the cards at rest: an entry spring (the copied badge's) would be caught at its
+    // first, empty frame.
+    Transitions m_atRest{false};
+    SharedInstance<Transitions>::ScopedOverride m_restOverride{&m_atRest};
     HudState m_state;
     HudView *m_view;
     int m_height;
 };
 
-void stage(GalleryRegistry &registry, const char *state, int height, std::function<void(HudState &)> show)
+void stage(GalleryRegistry &registry, const char *state, int height, std::function<void(HudState &)> show,
+           bool opaque = false)
 {
     registry.add(QStringLiteral("hud"), QString::fromLatin1(state), HudController::panelWidth,
-                 [show, height] { return std::make_unique<HudStage>(show, height); });
+                 [show, height, opaque] { return std::make_unique<HudStage>(show, height, opaque); });
 }
 
 void approval(GalleryRegistry &registry, const char *state, int height, HudApprovalRequest request)
@@ -117,6 +125,13 @@ void registerHudViews(GalleryRegistry &registry)
         s.setMode(HudMode::error(QStringLiteral("Couldn't type or copy it — dictation needs wl-clipboard here")));
     });
     stage(registry, "cancelled", 96, [](HudState &s) { s.setMode(HudMode::cancelled(QStringLiteral("Cancelled"))); });
+    // A desktop without a compositor: the panel is cut to its square, solid card.
+    stage(
+        registry, "processing-without-compositor", 96,
+        [](HudState &s) { s.showProcessing(QStringLiteral("Tell Sam I'm running five minutes late"), false); }, true);
+    stage(
+        registry, "dictation-inserted-without-compositor", 96,
+        [](HudState &s) { s.showDictationInserted(QStringLiteral("Thanks for the notes.")); }, true);
 
     const QString body = QStringLiteral("Hi Sam — running five minutes late, start without me. Grab me a coffee?");
     approval(registry, "approval-delegation", 200,

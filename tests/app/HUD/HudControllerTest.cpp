@@ -1,5 +1,7 @@
 #include "tests/app/HUD/HudFixture.h"
 
+#include "app/HUD/HudCards.h"
+
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,41 @@ TEST(HudController, APanelTheDesktopFocusedHandsTheFocusBackBeforeDictationTypes
         const auto waited = steps * HudController::focusHandBackStep;
         EXPECT_LE(waited, 26 * HudController::focusHandBackStep + HudController::focusHandBackSettle) << row.name;
     }
+}
+
+// Without a compositor the transparent pixels around the card come out black: the panel is cut to
+// the card, which is drawn solid, and follows it as it grows and as cards change; a compositor that
+// starts later gets the rounded glass back at the next showing.
+TEST(HudController, WithoutACompositorThePanelIsOnlyItsSolidCard)
+{
+    const auto cardRect = [](const test::HudFixture &f) {
+        const HudCard *card = f.hud->view()->card();
+        return QRect(f.hud->view()->mapTo(f.hud->panel(), card->pos()), card->size());
+    };
+    test::HudFixture f;
+    f.blends = false;
+    f.hud->showListening();
+    HudPanel *panel = f.hud->panel();
+    ASSERT_NE(f.hud->view()->card(), nullptr);
+    EXPECT_TRUE(f.hud->view()->card()->isOpaque());
+    EXPECT_FALSE(panel->mask().isEmpty());
+    EXPECT_EQ(panel->mask(), QRegion(cardRect(f)));
+
+    f.hud->showDictationListening(false);
+    EXPECT_TRUE(f.hud->view()->card()->isOpaque()) << "a new card";
+    EXPECT_EQ(panel->mask(), QRegion(cardRect(f))) << "a taller panel";
+    f.hud->updateTranscript(QString(QStringLiteral("a long line of words said ")).repeated(12));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->mask(), QRegion(cardRect(f))) << "a card grown by its transcript";
+
+    f.blends = true;
+    f.hud->showApproval(calendarRequest());
+    EXPECT_FALSE(f.hud->view()->card()->isOpaque());
+    EXPECT_TRUE(panel->mask().isEmpty());
+
+    f.blends = false;
+    f.hud->showError(QStringLiteral("No"), true);
+    EXPECT_EQ(panel->mask(), QRegion(cardRect(f))) << "the compositor stopped";
 }
 
 TEST(HudController, PresentCentresThePanel36AboveTheAvailableBottom)

@@ -38,6 +38,7 @@ struct HudFixture
         deps.openMain = [this] { ++mainOpened; };
         // The offscreen platform never gives a window that refuses the focus the focus; a compositor may.
         deps.focusWindow = [this] { return focusWindow; };
+        deps.blendsTranslucentWindows = [this] { return blends; };
         hud = std::make_unique<HudController>(std::move(deps));
     }
 
@@ -61,6 +62,7 @@ struct HudFixture
     QList<std::pair<QString, ClientLogContext>> logged;
     int mainOpened = 0;
     QWindow *focusWindow = nullptr;
+    bool blends = true; // a compositor runs
     std::unique_ptr<HudController> hud;
 };
 

@@ -325,6 +325,61 @@ TEST_F(HudViewTest, TheProgressBarFollowsTheHold)
     EXPECT_EQ(HudProgressBar::fillWidth(200, std::numeric_limits<double>::quiet_NaN()), 0);
 }
 
+// The headline reads as one line of text: its pieces share the first baseline, each follows the one
+// before it, and the body comes right under it however much room the panel has to spare.
+TEST(HudApprovalHeadline, PiecesShareTheBaselineFollowEachOtherAndTheBodyComesUnder)
+{
+    struct Row
+    {
+        const char *name;
+        HudApprovalRequest request;
+    };
+    const std::vector<Row> rows = {
+        {"calendar with its account",
+         HudCalendarApproval{QStringLiteral("m"), QStringLiteral("Lunch with Sam"), QStringLiteral("Jan 15"),
+                             std::nullopt, std::nullopt, QStringLiteral("Work")}},
+        {"drive with its owner",
+         HudDriveApproval{QStringLiteral("m"), QStringLiteral("Trash"), QStringLiteral("old-plan.pdf"),
+                          QStringLiteral("2.4 MB · PDF"), true, QStringLiteral("Sam")}},
+        {"browser hand-off",
+         HudBrowserHandoffApproval{QStringLiteral("m"), QStringLiteral("t"), QStringLiteral("tickets.example"),
+                                   QStringLiteral("The site asks to confirm you're not a robot.")}},
+    };
+    for (const Row &row : rows) {
+        test::HudFixture f;
+        f.hud->showApproval(row.request);
+        QCoreApplication::processEvents();
+        HudCard *card = f.hud->view()->card();
+        QWidget *headline = find<QWidget>(card, "hudApprovalHeadline");
+        ASSERT_NE(headline, nullptr) << row.name;
+        struct Placed
+        {
+            QRect box;
+            int baseline;
+        };
+        std::vector<Placed> pieces;
+        for (QWidget *piece : headline->findChildren<QWidget *>(QStringLiteral("hudApprovalText"))) {
+            const QFont font = qobject_cast<LineLimitedText *>(piece)
+                ? qobject_cast<LineLimitedText *>(piece)->textFont()
+                : piece->font();
+            const QRect box(piece->mapTo(card, QPoint(0, 0)), piece->size());
+            pieces.push_back({box, box.y() + int(std::lround(QFontMetricsF(font).ascent()))});
+        }
+        ASSERT_GE(pieces.size(), 2u) << row.name;
+        std::sort(pieces.begin(), pieces.end(), [](const Placed &a, const Placed &b) { return a.box.x() < b.box.x(); });
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
+            EXPECT_LE(std::abs(pieces[i].baseline - pieces[0].baseline), 1) << row.name << ", piece " << i;
+            EXPECT_LE(pieces[i].box.x() - pieces[i - 1].box.right(), 12) << row.name << ", piece " << i;
+        }
+        QWidget *body = find<QWidget>(card, "hudApprovalBody");
+        ASSERT_NE(body, nullptr);
+        int headlineBottom = 0;
+        for (const Placed &piece : pieces)
+            headlineBottom = std::max(headlineBottom, piece.box.bottom());
+        EXPECT_LE(body->mapTo(card, QPoint(0, 0)).y() - headlineBottom, 12) << row.name;
+    }
+}
+
 TEST_F(HudViewTest, TheApprovalHintRow)
 {
     f.hud->showApproval(
@@ -332,6 +387,24 @@ TEST_F(HudViewTest, TheApprovalHintRow)
     EXPECT_EQ(find<QLabel>(card(), "hudApprovalHold")->text(), QStringLiteral("Hold"));
     EXPECT_EQ(find<QLabel>(card(), "hudApprovalHint")->text(), QStringLiteral("to trash · Esc to keep"));
     EXPECT_EQ(find<HudKeyCap>(card(), "hudKeyCap")->capSize(), HudKeyCap::Size::small);
+}
+
+// Still (transitions off, or between showings) the dot is a clear mark, not its faintest phase.
+TEST(HudProcessingDot, RestsAtFullStrengthWhenItDoesNotPulse)
+{
+    for (const bool animated : {false, true}) {
+        test::ScopedTransitions transitions(animated);
+        QWidget parent;
+        parent.setAttribute(Qt::WA_DontShowOnScreen);
+        auto *dot = new ProcessingDot(&parent);
+        EXPECT_EQ(dot->phase(), 1.0) << "before it is shown, animated " << animated;
+        parent.show();
+        QCoreApplication::processEvents();
+        if (!animated)
+            EXPECT_EQ(dot->phase(), 1.0) << "shown without transitions";
+        parent.hide();
+        EXPECT_EQ(dot->phase(), 1.0) << "hidden again, animated " << animated;
+    }
 }
 
 TEST(HudWaveform, BarHeightStaysWithinItsBounds)

@@ -1,5 +1,6 @@
 #include "app/Onboarding/GestureKeyboardMap.h"
 #include "app/Onboarding/HoldKeycap.h"
+#include "app/Onboarding/HotkeyKeycap.h"
 #include "app/Onboarding/LevelMeter.h"
 #include "app/Onboarding/MicCheckStrip.h"
 #include "app/Onboarding/OnboardingLook.h"
@@ -174,6 +175,29 @@ TEST(HoldKeycapTest, Looks)
         EXPECT_EQ(cap.width(), 76);
         EXPECT_GE(cap.minimumHeight(), 84);
     }
+}
+
+// Under the key lies its base, a solid darker shade of the key itself: a translucent grey band
+// reads as a slab the key stands on, on whatever ground the card has.
+TEST(KeycapBaseTest, TheBandUnderTheKeyIsADarkerShadeOfTheKey)
+{
+    const auto check = [](QWidget &cap, QPoint key, QPoint base, const char *name) {
+        cap.resize(cap.sizeHint());
+        const QImage picture = cap.grab().toImage();
+        const QColor keyColour = picture.pixelColor(key);
+        const QColor baseColour = picture.pixelColor(base);
+        EXPECT_EQ(baseColour.alpha(), 255) << name;
+        EXPECT_LT(baseColour.lightness(), keyColour.lightness()) << name;
+        // The key's own hue: its blue over red and green stays.
+        EXPECT_GT(baseColour.blue(), baseColour.red()) << name;
+        EXPECT_GT(baseColour.blue(), baseColour.green()) << name;
+    };
+    HoldKeycap hold(QStringLiteral("Alt"), false, false);
+    hold.resize(hold.sizeHint());
+    const int holdBottom = hold.sizeHint().height() - 12;
+    check(hold, {10, holdBottom - 3}, {hold.sizeHint().width() / 2, holdBottom + 5}, "hold keycap");
+    HotkeyKeycap hotkey(KeyChord{XKB_KEY_Alt_R}, 96);
+    check(hotkey, {10, 90}, {48, 96 + 6}, "hot-key keycap");
 }
 
 TEST(LevelMeterTest, FillClampsAndTurnsAccentAtTheHeardLevel)
