@@ -266,6 +266,13 @@ TEST(CatchupReplyCard, RegenerateGoesLiveOnlyForOptionsWithoutAnAlternative)
     EXPECT_FALSE(local->regenFailed()) << "the local path never fails";
 }
 
+// A dismissal that counts its runs and waits for the test's answer; what it needs comes in as parameters.
+QCoro::Task<bool> countedWait(int &runs, Completion<bool> &answer)
+{
+    ++runs;
+    co_return co_await answer.wait();
+}
+
 TEST(CatchupReplyCard, DismissRunsOnceAtATimeAndShowsItsFailure)
 {
     Recorder r;
@@ -274,10 +281,7 @@ TEST(CatchupReplyCard, DismissRunsOnceAtATimeAndShowsItsFailure)
         QStringLiteral("m"), mail(), true,
         [&] {
             CatchupReplyCard::Callbacks c = r.callbacks();
-            c.onDismiss = [&]() -> QCoro::Task<bool> {
-                ++r.dismisses;
-                return held.wait();
-            };
+            c.onDismiss = [&r, &held] { return countedWait(r.dismisses, held); };
             return c;
         }(),
         std::nullopt);

@@ -21,6 +21,14 @@ using test::makeJwt;
 
 namespace {
 
+// A scheme check that counts its runs: the count comes in as a parameter, kept by the coroutine's frame,
+// not as a capture of a lambda that may be gone before the coroutine ends.
+QCoro::Task<void> countedCheck(int &checks)
+{
+    ++checks;
+    co_return;
+}
+
 std::optional<AuthError> failureOf(QCoro::Task<void> task)
 {
     const std::exception_ptr failure = test::waitForFailure(std::move(task));
@@ -423,10 +431,7 @@ TEST_F(AuthCoreTest, HandoffRefusals)
     noWeb.webBaseURL.clear();
     const auto unconfigured = makeService(noWeb);
     int checks = 0;
-    unconfigured->setAssertSchemeOwnership([&]() -> QCoro::Task<void> {
-        ++checks;
-        co_return;
-    });
+    unconfigured->setAssertSchemeOwnership([&checks] { return countedCheck(checks); });
     const auto failure = failureOf(unconfigured->signInViaWeb());
     EXPECT_EQ(failure->code(), -10);
     EXPECT_EQ(failure->localizedDescription(), QStringLiteral("WEB_BASE_URL not configured for this build"));
