@@ -8,9 +8,14 @@ QDateTime GalleryClock::instant()
     return QDateTime(QDate(2026, 1, 15), QTime(15, 40), Qt::UTC);
 }
 
+GalleryClock::GalleryClock(QDateTime at)
+    : m_at(std::move(at))
+{
+}
+
 QDateTime GalleryClock::now() const
 {
-    return instant();
+    return m_at;
 }
 
 qint64 GalleryClock::monotonicMs() const

@@ -11,11 +11,15 @@ class GalleryClock final : public Clock
 public:
     static QDateTime instant();
 
+    // Stopped at `at` (a fixture's own moment) instead of the gallery's instant.
+    explicit GalleryClock(QDateTime at = instant());
+
     QDateTime now() const override;
     qint64 monotonicMs() const override;
     QCoro::Task<bool> sleep(std::chrono::milliseconds duration, CancellationToken token = {}) override;
 
 private:
+    QDateTime m_at;
     SystemClock m_real;
 };
 

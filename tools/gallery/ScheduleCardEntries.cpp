@@ -8,6 +8,7 @@
 #include "app/Main/Thread/TaskResultCard.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "tools/gallery/GalleryClock.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/InertCardActions.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
@@ -47,26 +48,6 @@ void addStates(GalleryRegistry &registry, const QString &view, const QList<fixtu
         });
     }
 }
-
-// The wall clock stopped at one moment; waits still run on the system's.
-class FixtureClock final : public Clock
-{
-public:
-    explicit FixtureClock(QDateTime at)
-        : m_at(std::move(at))
-    {
-    }
-    QDateTime now() const override { return m_at; }
-    qint64 monotonicMs() const override { return m_system.monotonicMs(); }
-    QCoro::Task<bool> sleep(std::chrono::milliseconds duration, CancellationToken token) override
-    {
-        return m_system.sleep(duration, std::move(token));
-    }
-
-private:
-    QDateTime m_at;
-    SystemClock m_system;
-};
 
 std::unique_ptr<QWidget> onPanel(QWidget *view)
 {
@@ -109,7 +90,7 @@ void registerScheduleCardViews(GalleryRegistry &registry)
     for (const fixtures::NamedMessage &state : fixtures::personalTaskStates()) {
         const ChatMessage message = state.message;
         registry.add(QStringLiteral("personal-task-card"), state.name, 620, [message] {
-            FixtureClock clock(fixtures::personalTaskNow());
+            GalleryClock clock(fixtures::personalTaskNow());
             SharedInstance<Clock>::ScopedOverride installed(&clock);
             return framed(cardOrNotice(message, [](const ChatMessage &shown) { return new PersonalTaskCard(shown); }));
         });
