@@ -150,33 +150,26 @@ TEST_F(TextInserterIntoProgramsUnderAtspi, TheWordsArriveWhereThePanelSaysTheyDi
         ASSERT_TRUE(program.waitForStarted(5000));
 
         unsigned long window = 0;
-        ASSERT_TRUE(test::processEventsUntil(
-            [&] {
-                window = windows.shownBy(program.processId());
-                return window != 0;
-            },
-            10000));
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            window = windows.shownBy(program.processId());
+            return window != 0;
+        }));
         windows.focus(window);
-        ASSERT_TRUE(test::processEventsUntil(
-            [&] {
-                const std::optional<FrontApplication> app = front.current();
-                return app && app->pid == program.processId();
-            },
-            5000));
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            const std::optional<FrontApplication> app = front.current();
+            return app && app->pid == program.processId();
+        }));
 
         const int reads = pasteboard->reads();
         EXPECT_EQ(test::waitForTask(inserter.insert(words)), row.outcome);
         if (!row.finish.isEmpty())
             EXPECT_TRUE(test::waitForTask(keys.type(row.finish)));
         QString arrived;
-        EXPECT_TRUE(test::processEventsUntil(
-            [&] {
-                QFile file(out);
-                arrived = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-                return row.arrives ? arrived == words : !arrived.isEmpty();
-            },
-            5000))
-            << qPrintable(arrived);
+        EXPECT_TRUE(test::processEventsUntil([&] {
+            QFile file(out);
+            arrived = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+            return row.arrives ? arrived == words : !arrived.isEmpty();
+        })) << qPrintable(arrived);
         if (row.outcome == TextInsertOutcome::pasted)
             EXPECT_GT(pasteboard->reads(), reads) << "the paste asked this process for the text";
         if (!row.arrives) {
