@@ -143,6 +143,17 @@ void registerThreadViews(GalleryRegistry &registry)
             view.setLiveStatus({{QStringLiteral("live"), QStringLiteral("Pulling out what needs you")}});
         });
     });
+    registry.add(QStringLiteral("thread-pane"), QStringLiteral("live-working-no-steps"), 900, [] {
+        // A turn that has run a while with no step of its own to show: only the seconds at the right.
+        QList<ChatMessage> messages{
+            message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarise my inbox")),
+            message(QStringLiteral("live"), 1, MessageRole::assistant, QString(), MessageStatus::sending)};
+        return pane(slackThread(), messages, [](ThreadPane &view) {
+            WorkStepList steps(Clock::shared().now().addSecs(-12));
+            steps.applyToolUse(QStringLiteral("1"), std::nullopt, std::nullopt);
+            view.setWorkSteps({{QStringLiteral("live"), steps}});
+        });
+    });
     registry.add(QStringLiteral("message-row"), QStringLiteral("finished-reply"), 700, [] {
         ChatMessage done = message(QStringLiteral("d"), 3, MessageRole::assistant, reply);
         WorkSummary summary;

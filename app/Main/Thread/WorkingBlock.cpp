@@ -159,9 +159,13 @@ WorkingBlock::WorkingBlock(WorkingBlockModel model, QWidget *parent)
     row->addWidget(m_headline, 1);
     row->addSpacing(8);
     row->addWidget(m_elapsed);
-    row->addWidget(m_stepCount);
-    row->addSpacing(3 - 8);
-    row->addWidget(m_chevron);
+    // The count sits closer to its chevron than the row's spacing; in a layout of their own, so that a
+    // block without steps (both hidden) leaves no negative gap that pushes the seconds past the edge.
+    auto *steps = new QHBoxLayout;
+    steps->setSpacing(3);
+    steps->addWidget(m_stepCount);
+    steps->addWidget(m_chevron);
+    row->addLayout(steps);
     layout->addWidget(m_header);
 
     m_detail = textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("workingDetail"), this);

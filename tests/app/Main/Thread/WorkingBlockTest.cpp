@@ -4,6 +4,7 @@
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -146,3 +147,24 @@ TEST(WorkingBlock, TheHeaderReadsAsADisclosureThatAScreenReaderOpens)
 }
 
 } // namespace
+
+// The seconds stay whole at the header's right edge, with and without the step count and chevron beside them.
+TEST(WorkingBlock, TheElapsedSecondsFitInsideTheHeader)
+{
+    ScopedManualClock clock;
+    for (const bool withSteps : {false, true}) {
+        WorkStepList list(clock.clock.now().addSecs(-12));
+        list.applyToolUse(QStringLiteral("s"), withSteps ? std::optional(QStringLiteral("Reading")) : std::nullopt,
+                          std::nullopt);
+        WorkingBlock block(WorkingBlockModel::liveBlock(list, std::nullopt, false));
+        block.resize(420, block.sizeHint().height());
+        block.show();
+        QCoreApplication::processEvents();
+        const auto *header = block.findChild<QWidget *>(QStringLiteral("workingBlockHeader"));
+        const auto *elapsed = block.findChild<QLabel *>(QStringLiteral("workingElapsed"));
+        ASSERT_TRUE(header && elapsed);
+        ASSERT_EQ(block.elapsedLabelText(), WorkSummaryFormat::duration(12000));
+        EXPECT_LE(elapsed->geometry().right(), header->width() - 1) << "steps shown: " << withSteps;
+        EXPECT_GE(elapsed->width(), elapsed->sizeHint().width()) << "steps shown: " << withSteps;
+    }
+}
