@@ -30,19 +30,9 @@ bool offersToggle(const QString &trimmedBody)
 
 namespace {
 
-QString mediumDate(const QDate &date, const QLocale &locale)
-{
-    // The locale's long date without the weekday and with the short month name.
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("dddd[,.]?\\s*|\\s*[,.]?\\s*dddd"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(date, format.trimmed());
-}
-
 QString time(const QDateTime &date, const QLocale &locale)
 {
-    return locale.toString(date.time(), DateTexts::shortTimeFormat(locale));
+    return DateTexts::shortTime(date, locale, QTimeZone::systemTimeZone());
 }
 
 } // namespace
@@ -65,8 +55,7 @@ QString shortDate(const QDateTime &date, const QDateTime &now, const QLocale &lo
 
 QString headerDate(const QDateTime &date, const QLocale &locale)
 {
-    const QDateTime local = date.toLocalTime();
-    return QStringLiteral("%1, %2").arg(mediumDate(local.date(), locale), time(local, locale));
+    return DateTexts::mediumDateTime(date, locale, QTimeZone::systemTimeZone());
 }
 
 QString readableMailboxes(const QString &addresses)

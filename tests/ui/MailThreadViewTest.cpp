@@ -365,6 +365,24 @@ TEST(MailThreadViewTest, RelativeDayWords)
         MailThreadRules::headerDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), english).startsWith(u"Feb 20, 2026"));
 }
 
+// The header date is the cards' one style: in the C locale too, month first and a 12-hour clock.
+TEST(MailThreadViewTest, HeaderDateIsTheCardsStyle)
+{
+    const struct
+    {
+        QLocale locale;
+        const char *shown;
+    } rows[] = {
+        {QLocale::c(), "Feb 20, 2026, 9:05 AM"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "20 Feb 2026, 09:05"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.locale.name().toStdString());
+        EXPECT_EQ(MailThreadRules::headerDate(QDateTime(QDate(2026, 2, 20), QTime(9, 5)), row.locale),
+                  QString::fromUtf8(row.shown));
+    }
+}
+
 TEST(MailThreadDisclosureRowTest, ExpandingFetchesAnewAndCollapsingDiscards)
 {
     int calls = 0;

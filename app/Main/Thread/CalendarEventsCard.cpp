@@ -251,7 +251,8 @@ void CalendarEventsCard::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     const QString lastId = payload->events.last().id;
-    const qsizetype shown = CardDisplayLimits::shownRows(payload->events.size(), m_pagesAdded);
+    const qsizetype shown
+        = CardDisplayLimits::shownRows(payload->events.size(), m_pagesAdded, CardDisplayLimits::browseRowsPerPage);
     const int timeWidth = EventRow::timeWidth(payload->events.first(shown));
     for (const CalendarEvent &event : payload->events.first(shown)) {
         const bool expanded = m_expandedEventId == event.id;
@@ -277,7 +278,8 @@ void CalendarEventsCard::rebuild()
         }
     }
     if (shown < payload->events.size()) {
-        PlainTextButton *more = CardOverflow::moreRowsButton(payload->events.size() - shown, CardHue::calendar(), list);
+        PlainTextButton *more = CardOverflow::moreRowsButton(payload->events.size() - shown, CardHue::calendar(), list,
+                                                             CardDisplayLimits::browseRowsPerPage);
         connect(more, &QAbstractButton::clicked, this, [this] {
             ++m_pagesAdded;
             rebuild();

@@ -16,10 +16,10 @@ QLabel *omittedCaption(qsizetype omitted, QWidget *parent)
                      QStringLiteral("omittedText"), parent);
 }
 
-PlainTextButton *moreRowsButton(qsizetype hidden, const QColor &hue, QWidget *parent)
+PlainTextButton *moreRowsButton(qsizetype hidden, const QColor &hue, QWidget *parent, qsizetype pageSize)
 {
     auto *button = new PlainTextButton(
-        CardDisplayLimits::moreRowsLabel(hidden),
+        CardDisplayLimits::moreRowsLabel(hidden, QLocale(), pageSize),
         {AppFont::geistMono(10), hue, std::nullopt, std::nullopt, {0, 4, 0, 4}, std::nullopt, false, QString(), 12},
         parent);
     button->setObjectName(QStringLiteral("moreRows"));

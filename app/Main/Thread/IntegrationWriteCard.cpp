@@ -16,8 +16,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillstead {
 
@@ -35,27 +36,49 @@ LineLimitedText *limitedText(const QString &text, const QFont &font, const QColo
     return view;
 }
 
-// The pretty-printed body in a soft box that scrolls past 180 points.
+// The pretty-printed body in a soft box as tall as its text wrapped at the box's width, up to 180
+// points; past that it scrolls down, never sideways.
+class RequestBox final : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QWidget *text = widget();
+        return text ? std::min(maximumBoxHeight, text->heightForWidth(width)) : 0;
+    }
+    QSize sizeHint() const override
+    {
+        const int width = QScrollArea::sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+    static constexpr int maximumBoxHeight = 180;
+};
+
 QWidget *requestBody(const QString &text, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent); // parent: the caller's
+    auto *scroll = new RequestBox(parent); // parent: the caller's
     scroll->setObjectName(QStringLiteral("requestBody"));
     scroll->setAccessibleName(QStringLiteral("Full request"));
     ScrollAreaAccess::scrollsByKeys(*scroll);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    scroll->setSizePolicy(policy);
+    scroll->setMaximumHeight(RequestBox::maximumBoxHeight);
     QLabel *label = MailCardParts::selectableText(text, AppFont::geistMono(10), AppColor::fgSoft(),
                                                   QStringLiteral("requestText"), nullptr);
-    label->setWordWrap(false);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setContentsMargins(8, 8, 8, 8);
     setGround(label, AppColor::soft());
     scroll->setWidget(label);
-    // A scroll area asks for no height of its own: the box takes the text's, up to 180, and room for
-    // the sideways bar a long line brings.
-    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
-    scroll->setFixedHeight(qMin(180, label->sizeHint().height() + bar));
     return scroll;
 }
 

@@ -140,8 +140,9 @@ void ReplyTargetPickerCard::fill(QVBoxLayout *body)
     const QTimeZone zone = QTimeZone::systemTimeZone();
     // The picked row stays in sight, also on a card made anew after a pick past the first page.
     if (picker->pickedIndex && *picker->pickedIndex >= 0 && *picker->pickedIndex < picker->candidates.size())
-        m_pagesAdded = std::max(m_pagesAdded, int(*picker->pickedIndex / CardDisplayLimits::rowsPerPage));
-    const qsizetype shown = CardDisplayLimits::shownRows(picker->candidates.size(), m_pagesAdded);
+        m_pagesAdded = std::max(m_pagesAdded, int(*picker->pickedIndex / CardDisplayLimits::browseRowsPerPage));
+    const qsizetype shown
+        = CardDisplayLimits::shownRows(picker->candidates.size(), m_pagesAdded, CardDisplayLimits::browseRowsPerPage);
     for (qsizetype index = 0; index < shown; ++index) {
         const ReplyTargetPickerPayload::Candidate &candidate = picker->candidates.at(index);
         const bool picked = picker->pickedIndex == index;
@@ -183,7 +184,8 @@ void ReplyTargetPickerCard::fill(QVBoxLayout *body)
         body->addWidget(row);
     }
     if (shown < picker->candidates.size()) {
-        PlainTextButton *more = CardOverflow::moreRowsButton(picker->candidates.size() - shown, CardHue::task(), host);
+        PlainTextButton *more = CardOverflow::moreRowsButton(picker->candidates.size() - shown, CardHue::task(), host,
+                                                             CardDisplayLimits::browseRowsPerPage);
         // Queued: the redraw deletes the button that was pressed.
         connect(
             more, &QAbstractButton::clicked, this,

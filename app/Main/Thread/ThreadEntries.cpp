@@ -1,6 +1,7 @@
 #include "app/Main/Thread/ThreadEntries.h"
 
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "core/Services/Coding/Graphemes.h"
 
 #include <QLocale>
@@ -44,7 +45,7 @@ QString dayLabel(const QDateTime &createdAt, const QDateTime &now, const QTimeZo
         return QStringLiteral("Today · ") + locale.toString(local.time(), QStringLiteral("h:mm AP"));
     if (local.date() == today.addDays(-1))
         return QStringLiteral("Yesterday");
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy"));
+    return DateTexts::mediumDate(local.date(), locale);
 }
 
 QList<ThreadEntry> grouped(const QList<ChatMessage> &messages, const QDateTime &now, const QTimeZone &zone)

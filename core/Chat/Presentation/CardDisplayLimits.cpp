@@ -37,10 +37,10 @@ BodyHead titleHead(const QString &text)
     return headWithin(text, titleCharacters, titleLines);
 }
 
-qsizetype shownRows(qsizetype total, int pagesAdded)
+qsizetype shownRows(qsizetype total, int pagesAdded, qsizetype pageSize)
 {
     const qsizetype pages = std::max(0, pagesAdded) + qsizetype(1);
-    return std::min(total, pages * rowsPerPage);
+    return std::min(total, pages * pageSize);
 }
 
 QString omittedCaption(qsizetype omitted, const QLocale &locale)
@@ -48,9 +48,9 @@ QString omittedCaption(qsizetype omitted, const QLocale &locale)
     return QStringLiteral("… and %1 more characters").arg(locale.toString(omitted));
 }
 
-QString moreRowsLabel(qsizetype hidden, const QLocale &locale)
+QString moreRowsLabel(qsizetype hidden, const QLocale &locale, qsizetype pageSize)
 {
-    return QStringLiteral("Show %1 more").arg(locale.toString(std::min(hidden, rowsPerPage)));
+    return QStringLiteral("Show %1 more").arg(locale.toString(std::min(hidden, pageSize)));
 }
 
 } // namespace quillstead::CardDisplayLimits

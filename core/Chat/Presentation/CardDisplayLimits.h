@@ -10,8 +10,12 @@
 
 namespace quillstead::CardDisplayLimits {
 
-// List rows shown at first; each "Show more" adds as many again.
+// Rows of a recipient list shown at first; each "Show more" adds as many again. Every address an
+// invitation goes to is read before approving, so the page only bounds a hostile list.
 inline constexpr qsizetype rowsPerPage = 50;
+// Rows of a list the user looks through to pick one or read it (events, reply candidates): ten of the
+// tallest stay within a screen, so "Show 10 more" is in sight.
+inline constexpr qsizetype browseRowsPerPage = 10;
 // A body's read form shows at most this many UTF-16 code units and lines; longer real messages
 // are rare, and beyond this wrapped text costs more to lay out than a user would wait for.
 inline constexpr qsizetype bodyCharacters = 10000;
@@ -36,11 +40,11 @@ BodyHead bodyHead(const QString &text);
 BodyHead titleHead(const QString &text);
 
 // Rows of `total` shown once the user asked for `pagesAdded` more pages.
-qsizetype shownRows(qsizetype total, int pagesAdded);
+qsizetype shownRows(qsizetype total, int pagesAdded, qsizetype pageSize = rowsPerPage);
 
 // "… and 1,234 more characters" under a cut body.
 QString omittedCaption(qsizetype omitted, const QLocale &locale = QLocale());
 // "Show 50 more": the rows the next press adds.
-QString moreRowsLabel(qsizetype hidden, const QLocale &locale = QLocale());
+QString moreRowsLabel(qsizetype hidden, const QLocale &locale = QLocale(), qsizetype pageSize = rowsPerPage);
 
 } // namespace quillstead::CardDisplayLimits

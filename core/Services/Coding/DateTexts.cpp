@@ -34,13 +34,27 @@ struct Unit
     const char *many;
 };
 
+// The C locale (LANG=C) writes dates day first beside the month-first fixed patterns of the
+// application ("Mar 5", "Fri · 3:30 PM"); it reads as US English does, so one screen keeps one order.
+QLocale dateLocale(const QLocale &locale)
+{
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
 } // namespace
 
 QString mediumDate(QDate date, const QLocale &locale)
 {
     if (!date.isValid())
         return {};
-    return locale.toString(date, QStringLiteral("MMM d, yyyy"));
+    // The locale's long date without the weekday and with the short month name: its own order and
+    // separators ("Mar 4, 2025", "4 Mar 2025", "4. März 2025").
+    const QLocale shown = dateLocale(locale);
+    QString format = shown.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("dddd[,.]?\\s*|\\s*[,.]?\\s*dddd"));
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return shown.toString(date, format.trimmed());
 }
 
 QString mediumDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone)
@@ -79,7 +93,7 @@ QString fullDate(QDate date, const QLocale &locale)
 {
     if (!date.isValid())
         return {};
-    return locale.toString(date, QLocale::LongFormat);
+    return dateLocale(locale).toString(date, QLocale::LongFormat);
 }
 
 QString fullDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone)

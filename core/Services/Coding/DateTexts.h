@@ -14,7 +14,8 @@ namespace quillstead {
 // An invalid date gives the empty text. Parsing is not here: action-tag times go through TagDates.
 namespace DateTexts {
 
-// "Mar 4, 2025": a fixed pattern, only the month's abbreviation is the locale's.
+// The locale's medium date: its long date with the short month and no weekday ("Mar 4, 2025" in
+// en_US and the C locale, "4 Mar 2025" in en_GB).
 QString mediumDate(QDate date, const QLocale &locale);
 QString mediumDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
 // The locale's short time pattern without seconds ("h:mm AP" in en_US, "HH:mm" in de_DE). The C
@@ -25,7 +26,7 @@ QString shortTimeFormat(const QLocale &locale);
 QString shortTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
 // Medium date and short time joined by ", ".
 QString mediumDateTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
-// The locale's long date ("Tuesday, March 5, 2024" in en_US).
+// The locale's long date ("Tuesday, March 5, 2024" in en_US and the C locale).
 QString fullDate(QDate date, const QLocale &locale);
 QString fullDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
 

@@ -205,9 +205,10 @@ struct ListRow
 
 const std::vector<ListRow> listRows{
     {3, 3, 3, QString()},
-    {int(Limits::rowsPerPage), Limits::rowsPerPage, Limits::rowsPerPage, QString()},
-    {int(Limits::rowsPerPage) + 1, Limits::rowsPerPage, Limits::rowsPerPage + 1, QStringLiteral("Show 1 more")},
-    {10000, Limits::rowsPerPage, 2 * Limits::rowsPerPage, QStringLiteral("Show 50 more")},
+    {int(Limits::browseRowsPerPage), Limits::browseRowsPerPage, Limits::browseRowsPerPage, QString()},
+    {int(Limits::browseRowsPerPage) + 1, Limits::browseRowsPerPage, Limits::browseRowsPerPage + 1,
+     QStringLiteral("Show 1 more")},
+    {10000, Limits::browseRowsPerPage, 2 * Limits::browseRowsPerPage, QStringLiteral("Show 10 more")},
 };
 
 // Rows a card rebuilt show, and the ones they replaced go.
@@ -251,7 +252,8 @@ TEST(HostileCards, ACardMadeAfterAPickPastTheFirstPageShowsThePickedRow)
         qsizetype shown;
     };
     // Picked on the first, second and third page; an index past the list shows the first page.
-    for (const Row &row : {Row{3, 50}, Row{73, 100}, Row{100, 120}, Row{500, 50}}) {
+    constexpr qsizetype page = Limits::browseRowsPerPage;
+    for (const Row &row : {Row{3, page}, Row{page + 3, 2 * page}, Row{2 * page, 3 * page}, Row{500, page}}) {
         SCOPED_TRACE(row.picked);
         ReplyTargetPickerPayload payload = candidates(120);
         payload.status = ReplyTargetPickerPayload::PickerStatus::picked;
@@ -269,7 +271,7 @@ TEST(HostileCards, ACardMadeAfterAPickPastTheFirstPageShowsThePickedRow)
             continue;
         click(more);
         settle();
-        EXPECT_EQ(card.rows().size(), std::min<qsizetype>(120, row.shown + Limits::rowsPerPage));
+        EXPECT_EQ(card.rows().size(), std::min<qsizetype>(120, row.shown + Limits::browseRowsPerPage));
     }
 }
 

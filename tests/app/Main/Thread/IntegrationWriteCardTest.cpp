@@ -6,8 +6,10 @@
 #include "ui/LineLimitedText.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <QAccessible>
 #include <gtest/gtest.h>
@@ -249,6 +251,49 @@ TEST_F(IntegrationWriteCardTest, LongBodiesScrollAndLongPathsWrap)
     EXPECT_GT(path->lineCount(path->width()), 1);
     EXPECT_FALSE(path->isCut());
     EXPECT_GE(path->height(), path->heightForWidth(path->width()));
+}
+
+// A long line wraps inside the box, never scrolling sideways; a short body takes the box's whole
+// height, so nothing in it scrolls.
+TEST_F(IntegrationWriteCardTest, TheFullRequestWrapsAndAShortOneDoesNotScroll)
+{
+    const struct
+    {
+        const char *name;
+        QString body;
+        bool scrollsDown;
+    } rows[] = {
+        {"longLine",
+         QStringLiteral(R"({"notes":")") + QStringLiteral("met at the spring fair and wants a call back ").repeated(6)
+             + QStringLiteral(R"("})"),
+         false},
+        {"manyLongLines",
+         QStringLiteral(R"({"notes":")") + QStringLiteral("met at the spring fair and wants a call back ").repeated(60)
+             + QStringLiteral(R"("})"),
+         true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        IntegrationWritePayload payload = write();
+        payload.bodyJson = row.body;
+        make(payload, 320);
+        click(card->requestToggle());
+        card->resize(320, card->heightForWidth(320));
+        card->show();
+        settle();
+        auto *scroll = qobject_cast<QScrollArea *>(card->requestView());
+        ASSERT_TRUE(scroll);
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_LE(scroll->widget()->width(), scroll->viewport()->width());
+        auto *text = scroll->findChild<QLabel *>(QStringLiteral("requestText"));
+        ASSERT_TRUE(text);
+        EXPECT_GT(text->heightForWidth(text->width()), QFontMetrics(text->font()).height() * 3) << "wrapped";
+        EXPECT_LE(scroll->height(), 180);
+        EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), row.scrollsDown);
+        if (!row.scrollsDown)
+            EXPECT_GE(scroll->viewport()->height(), text->heightForWidth(text->width())) << "the text whole";
+        card.reset();
+    }
 }
 
 TEST_F(IntegrationWriteCardTest, OneApproveAtATime)

@@ -84,4 +84,8 @@ TEST(CardDisplayLimitsTest, RowsGrowByAPageAndCaptionsCountWhatIsLeftOut)
     EXPECT_EQ(Limits::omittedCaption(1038576, english), QStringLiteral("… and 1,038,576 more characters"));
     EXPECT_EQ(Limits::moreRowsLabel(9950, english), QStringLiteral("Show 50 more"));
     EXPECT_EQ(Limits::moreRowsLabel(7, english), QStringLiteral("Show 7 more"));
+    // A list to look through pages by ten.
+    EXPECT_EQ(Limits::shownRows(60, 0, Limits::browseRowsPerPage), 10);
+    EXPECT_EQ(Limits::shownRows(60, 1, Limits::browseRowsPerPage), 20);
+    EXPECT_EQ(Limits::moreRowsLabel(50, english, Limits::browseRowsPerPage), QStringLiteral("Show 10 more"));
 }

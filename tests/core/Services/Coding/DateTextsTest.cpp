@@ -27,8 +27,50 @@ TEST(DateTexts, FormatsInTheGivenZoneAndLocale)
               QStringLiteral("Mar 4, 2025, ") + us.toString(QTime(21, 30), QLocale::ShortFormat));
     EXPECT_EQ(DateTexts::fullDate(late, us, newYork), QStringLiteral("Tuesday, March 4, 2025"));
     EXPECT_EQ(DateTexts::mediumDate(late, us, QTimeZone::utc()), QStringLiteral("Mar 5, 2025"));
-    EXPECT_EQ(DateTexts::mediumDate(QDate(2024, 12, 1), QLocale(QLocale::French, QLocale::France)),
-              QStringLiteral("déc. 1, 2024"));
+}
+
+// One style per locale for a date with a time, a date alone and a day heading: the locale's own order,
+// the C locale (LANG=C) reading as US English so its dates keep the month-first order of the fixed
+// patterns beside them.
+TEST(DateTexts, DatesFollowTheLocalesOrder)
+{
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QTimeZone berlin("Europe/Berlin");
+    const QTimeZone tokyo("Asia/Tokyo");
+    struct Row
+    {
+        const char *name;
+        QLocale locale;
+        const QTimeZone &zone;
+        const char *instant;
+        const char *medium;
+        const char *mediumWithTime;
+        const char *full;
+    };
+    const Row rows[] = {
+        {"us", us, newYork, "2026-03-04T21:20:00Z", "Mar 4, 2026", "Mar 4, 2026, 4:20 PM", "Wednesday, March 4, 2026"},
+        {"c", QLocale::c(), newYork, "2026-03-04T21:20:00Z", "Mar 4, 2026", "Mar 4, 2026, 4:20 PM",
+         "Wednesday, March 4, 2026"},
+        {"british", british, berlin, "2026-03-04T21:20:00Z", "4 Mar 2026", "4 Mar 2026, 22:20",
+         "Wednesday, 4 March 2026"},
+        {"german", german, berlin, "2026-03-04T21:20:00Z", "4. März 2026", "4. März 2026, 22:20",
+         "Mittwoch, 4. März 2026"},
+        {"french", french, berlin, "2024-12-01T09:00:00Z", "1 déc. 2024", "1 déc. 2024, 10:00",
+         "dimanche 1 décembre 2024"},
+        // Already the next year in Tokyo.
+        {"anotherYear", us, tokyo, "2025-12-31T16:30:00Z", "Jan 1, 2026", "Jan 1, 2026, 1:30 AM",
+         "Thursday, January 1, 2026"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(row.zone.isValid());
+        const QDateTime at = utc(row.instant);
+        EXPECT_EQ(DateTexts::mediumDate(at, row.locale, row.zone), QString::fromUtf8(row.medium));
+        EXPECT_EQ(DateTexts::mediumDateTime(at, row.locale, row.zone), QString::fromUtf8(row.mediumWithTime));
+        EXPECT_EQ(DateTexts::fullDate(at, row.locale, row.zone), QString::fromUtf8(row.full));
+    }
 }
 
 // The locale's clock, never its seconds; the C locale (LANG=C) reads as the application's fixed
