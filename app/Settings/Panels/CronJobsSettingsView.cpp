@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -172,19 +171,15 @@ void CronJobsSettingsView::rebuildRows()
 
         auto *second = new QHBoxLayout;
         second->setSpacing(8);
-        second->addWidget(textLabel(ScheduledHelpersCopy::scheduleText(job.cronExpr, QLocale()), AppFont::geistMono(11),
-                                    AppColor::muted(), QStringLiteral("cronRowSchedule"), row));
+        second->addWidget(
+            textLabel(job.cronExpr, AppFont::geistMono(11), AppColor::muted(), QStringLiteral("cronRowSchedule"), row));
         second->addWidget(dot(row));
         second->addWidget(
             textLabel(job.timezone, AppFont::geistMono(11), AppColor::muted(), QStringLiteral("cronRowTimezone"), row));
         if (job.lastRunAt) {
             second->addWidget(dot(row));
-            // In the job's own zone, the one its schedule and the zone beside it speak of.
-            const QTimeZone jobZone(job.timezone.toUtf8());
-            second->addWidget(
-                textLabel(ScheduledHelpersCopy::lastRunText(*job.lastRunAt, QLocale(),
-                                                            jobZone.isValid() ? jobZone : QTimeZone::systemTimeZone()),
-                          AppFont::geistMono(10.5), AppColor::muted2(), QStringLiteral("cronRowLastRun"), row));
+            second->addWidget(textLabel(QStringLiteral("last run ") + *job.lastRunAt, AppFont::geistMono(10.5),
+                                        AppColor::muted2(), QStringLiteral("cronRowLastRun"), row));
         }
         second->addStretch(1);
         lines->addLayout(second);

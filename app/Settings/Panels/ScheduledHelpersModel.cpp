@@ -1,9 +1,5 @@
 #include "app/Settings/Panels/ScheduledHelpersModel.h"
 
-#include "core/Actions/Plugins/ScheduleCardRules.h"
-#include "core/Actions/Reminders/CronFormat.h"
-#include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Services/Coding/DateTexts.h"
 #include "core/Services/Http/FailureSentence.h"
 
 #include <QPointer>
@@ -20,24 +16,6 @@ QCoro::Task<void> LiveScheduledHelpersService::setEnabled(QString jobId, bool en
 QString ScheduledHelpersCopy::failureText(const std::exception_ptr &failure)
 {
     return FailureSentence::of(failure).value_or(failed);
-}
-
-QString ScheduledHelpersCopy::scheduleText(const QString &cronExpr, const QLocale &locale)
-{
-    // The helper cards' and Catchup's words first; the shorter forms ("Every hour") next.
-    std::optional<QString> words = CronCardRules::friendlyCron(cronExpr, locale);
-    if (!words)
-        return CronFormat::humanize(cronExpr);
-    // They stand mid-sentence there; here they start the line.
-    if (!words->isEmpty())
-        (*words)[0] = words->at(0).toUpper();
-    return *words;
-}
-
-QString ScheduledHelpersCopy::lastRunText(const QString &lastRunAt, const QLocale &locale, const QTimeZone &zone)
-{
-    const std::optional<QDateTime> at = ChatDateCoding::date(QStringView(lastRunAt));
-    return QStringLiteral("last run ") + (at ? DateTexts::mediumDateTime(*at, locale, zone) : lastRunAt);
 }
 
 ScheduledHelpersModel::ScheduledHelpersModel(ScheduledHelpersService &service, QObject *parent)

@@ -9,10 +9,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
-#include <QLocale>
 #include <QObject>
 #include <QString>
-#include <QTimeZone>
 
 #include <optional>
 
@@ -49,11 +47,6 @@ inline const QString failed = QStringLiteral("Something went wrong. Try again.")
 
 // A client failure's sentence, else `failed`.
 QString failureText(const std::exception_ptr &failure);
-
-// A job's schedule in words ("Every weekday at 8:00 AM"); an expression no words fit stays as stored.
-QString scheduleText(const QString &cronExpr, const QLocale &locale);
-// "last run " and the stamp as a date and time in `zone`; a stamp that does not read stays as sent.
-QString lastRunText(const QString &lastRunAt, const QLocale &locale, const QTimeZone &zone);
 
 } // namespace ScheduledHelpersCopy
 

@@ -63,7 +63,7 @@ QString compactTimeOrDay(const QString &start, const QString &, bool allDay, con
         const std::optional<QDate> first = day(start);
         if (!first)
             return start;
-        return locale.toString(*first, QStringLiteral("MMM d")) + QStringLiteral(" \u00B7 all day");
+        return locale.toString(*first, QStringLiteral("MMM d")) + QStringLiteral(" \u00B7 all");
     }
     const std::optional<QDateTime> at = instant(start);
     if (!at)

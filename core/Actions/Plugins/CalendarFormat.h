@@ -28,7 +28,7 @@ QString timeRange(const QString &startIso, const QString &endIso, const QLocale 
 // One time as medium date and short time; the text unchanged when it does not parse.
 QString dateTime(const QString &iso, const QLocale &locale, const QTimeZone &zone);
 
-// An event row's time column: "Mar 5 · all day" for an all-day start; for a timed one the short time
+// An event row's time column: "Mar 5 · all" for an all-day start; for a timed one the short time
 // today, "Tomorrow · " and the short time tomorrow, else "Fri · 3:30 PM" (a fixed 12-hour pattern).
 // The end is not read.
 QString compactTimeOrDay(const QString &start, const QString &end, bool allDay, const QLocale &locale,

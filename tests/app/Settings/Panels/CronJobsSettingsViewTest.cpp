@@ -1,7 +1,6 @@
 #include "app/Settings/Panels/CronJobsSettingsView.h"
 #include "app/Main/Design/GlyphButton.h"
 #include "core/Services/Async/Async.h"
-#include "core/Services/Coding/DateTexts.h"
 #include "tests/support/FakeAccountPanelServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RowGaps.h"
@@ -74,62 +73,16 @@ protected:
     test::FakeScheduledHelpersService service;
 };
 
-// The schedule in words and the last run as a date and time in the job's zone; what does not read
-// stays as stored.
-TEST(ScheduledHelpersCopyTest, ScheduleAndLastRunInWords)
-{
-    const QLocale us(QLocale::English, QLocale::UnitedStates);
-    const struct
-    {
-        const char *cron;
-        const char *shown;
-    } schedules[] = {
-        {"0 8 * * 1-5", "Every weekday at 8:00 AM"},
-        {"30 16 * * 5", "Every Friday at 4:30 PM"},
-        {"0 9 * * *", "Every day at 9:00 AM"},
-        {"0 */3 * * *", "Every 3 hours"},
-        {"0 8 1 * *", "0 8 1 * *"},
-        {"not cron", "not cron"},
-    };
-    for (const auto &row : schedules)
-        EXPECT_EQ(ScheduledHelpersCopy::scheduleText(QString::fromLatin1(row.cron), us), QString::fromUtf8(row.shown))
-            << row.cron;
-
-    const QTimeZone berlin("Europe/Berlin");
-    const QTimeZone newYork("America/New_York");
-    const struct
-    {
-        const char *stamp;
-        const QTimeZone &zone;
-        const char *shown;
-    } runs[] = {
-        {"2026-03-04T07:00:02.118Z", berlin, "last run Mar 4, 2026, 8:00 AM"},
-        {"2026-03-04T07:00:02Z", newYork, "last run Mar 4, 2026, 2:00 AM"},
-        // Late on New Year's Eve in New York is already the next year in UTC.
-        {"2026-01-01T03:30:00Z", newYork, "last run Dec 31, 2025, 10:30 PM"},
-        {"yesterday", berlin, "last run yesterday"},
-    };
-    for (const auto &row : runs)
-        EXPECT_EQ(ScheduledHelpersCopy::lastRunText(QString::fromLatin1(row.stamp), us, row.zone),
-                  QString::fromUtf8(row.shown))
-            << row.stamp;
-}
-
-TEST_F(CronJobsSettingsViewTest, RowsShowTheScheduleZoneAndLastRunAndCutThePrompt)
+TEST_F(CronJobsSettingsViewTest, RowsShowTheRawScheduleZoneAndLastRunAndCutThePrompt)
 {
     service.jobs = {job("a", "1", true, QStringLiteral("2026-03-01T08:00:03.5Z")), job("b", "2", false)};
     service.jobs[1].prompt = QString(QStringLiteral("A long prompt that keeps going. ")).repeated(40);
     auto view = shownView();
     QWidget *first = view->row(QStringLiteral("a"));
     ASSERT_TRUE(first);
-    const QLocale locale;
-    const QTimeZone berlin("Europe/Berlin");
-    EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cronRowSchedule"))->text(),
-              ScheduledHelpersCopy::scheduleText(QStringLiteral("0 8 * * 1-5"), locale));
+    EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cronRowSchedule"))->text(), QStringLiteral("0 8 * * 1-5"));
     EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cronRowLastRun"))->text(),
-              QStringLiteral("last run ")
-                  + DateTexts::mediumDateTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 3, 500), QTimeZone::utc()),
-                                              locale, berlin));
+              QStringLiteral("last run 2026-03-01T08:00:03.5Z"));
     EXPECT_EQ(first->findChildren<QLabel *>(QStringLiteral("cronDot")).size(), 2);
     QWidget *second = view->row(QStringLiteral("b"));
     EXPECT_FALSE(second->findChild<QLabel *>(QStringLiteral("cronRowLastRun")));

@@ -74,7 +74,7 @@ TEST(CalendarFormat, CompactTimeOrDay)
         {"threeDaysAhead", "2024-03-08T20:30:00Z", false, s("Fri · 3:30 PM")},
         {"lastWeek", "2024-02-27T17:00:00Z", false, s("Tue · 12:00 PM")},
         {"lateTonightInUtcIsTomorrow", "2024-03-06T04:30:00Z", false, shortTime(23, 30)},
-        {"allDay", "2024-03-05", true, s("Mar 5 · all day")},
+        {"allDay", "2024-03-05", true, s("Mar 5 · all")},
         {"noOffsetIsRaw", "2024-03-05T15:00:00", false, s("2024-03-05T15:00:00")},
         {"allDayGivenADateTimeIsRaw", "2024-03-05T15:00:00Z", true, s("2024-03-05T15:00:00Z")},
         {"allDayNotADay", "2024-02-30", true, s("2024-02-30")},
