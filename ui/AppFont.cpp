@@ -163,9 +163,14 @@ QFont geist(qreal size, QFont::Weight weight, const Faces &faces)
 
 QFont geistMono(qreal size, const Faces &faces)
 {
-    if (faces.contains(QLatin1StringView(geistMonoRegular)))
-        return customFont(faceFile(QString::fromLatin1(geistMonoRegular)), size);
-    return systemFont(QFontDatabase::FixedFont, size);
+    QFont font = faces.contains(QLatin1StringView(geistMonoRegular))
+        ? customFont(faceFile(QString::fromLatin1(geistMonoRegular)), size)
+        : systemFont(QFontDatabase::FixedFont, size);
+    // The mono face has no key symbols (Caps Lock's ⇪): the text face draws them at the letters'
+    // height, where the system's fallback drew a speck.
+    if (faces.contains(QLatin1StringView(geistRegular)))
+        font.setFamilies({font.family(), QString::fromLatin1(faceFile(QString::fromLatin1(geistRegular)).family)});
+    return font;
 }
 
 QFont serif(qreal size, const Faces &faces)

@@ -3,6 +3,7 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/CoordinatorServices.h"
 #include "app/Onboarding/IMessagePermissionsSheet.h"
+#include "app/Onboarding/OnboardingBrandMarks.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
@@ -11,8 +12,6 @@
 #include "core/Services/Config/Defaults.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
-#include "ui/Logotype.h"
-#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -63,7 +62,7 @@ namespace Copy = ConnectionsScreenCopy;
 
 enum TrailingPage { connectedPage, spinnerPage, cancelPage, connectPage };
 
-// The provider's logo in its 38-point soft box; a brand letter until the brand marks are shared.
+// The provider's logo in its 38-point soft box.
 QWidget *logoBox(QWidget *logo, QWidget *parent)
 {
     auto *box = new QWidget(parent);
@@ -79,49 +78,15 @@ QWidget *logoBox(QWidget *logo, QWidget *parent)
     return box;
 }
 
-// A provider's letter in its brand colour: a picture of the brand to a screen reader ("Google logo"),
-// not a letter to spell.
-class LetterLogo final : public QWidget
+// Every provider's mark at the one size the cards draw them.
+constexpr qreal logoSide = 22;
+
+template <typename Mark>
+QWidget *providerLogo()
 {
-public:
-    LetterLogo(const QString &letter, const QColor &colour, const QString &provider)
-        : m_letter(letter)
-        , m_colour(colour)
-    {
-        setObjectName(QStringLiteral("logo"));
-        setFixedSize(22, 22);
-        setFont(OnbFont::sans(16, QFont::Bold));
-        markLogotype(*this);
-        RoleAccessible::readAs(*this, QAccessible::Graphic);
-        setAccessibleName(provider.isEmpty() ? QString() : QStringLiteral("%1 logo").arg(provider));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setPen(m_colour);
-        painter.drawText(rect(), Qt::AlignCenter, m_letter);
-    }
-
-private:
-    QString m_letter;
-    QColor m_colour;
-};
-
-QWidget *providerLogo(Provider provider)
-{
-    switch (provider) {
-    case Provider::google:
-        return new LetterLogo(QStringLiteral("G"), QColor(66, 133, 244), QStringLiteral("Google"));
-    case Provider::slack:
-        return new LetterLogo(QStringLiteral("S"), CardHue::slack(), QStringLiteral("Slack"));
-    case Provider::microsoft:
-        return new LetterLogo(QStringLiteral("M"), QColor(0, 120, 212), QStringLiteral("Microsoft"));
-    case Provider::linear:
-        return new LetterLogo(QStringLiteral("L"), CardHue::linear(), QStringLiteral("Linear"));
-    }
-    return new LetterLogo(QString(), OnbColor::fg(), QString());
+    auto *logo = new Mark(logoSide);
+    logo->setObjectName(QStringLiteral("logo"));
+    return logo;
 }
 
 OnbButton *button(const QString &title, OnbButton::Style style, const QString &name, QWidget *parent)
@@ -247,14 +212,15 @@ ConnectionsScreenView::ConnectionsScreenView(QWidget *parent)
     const struct
     {
         Provider provider;
+        QWidget *(*logo)();
         const char *name;
         const char *desc;
-    } cards[] = {{Provider::google, "Google", "Mail, Calendar, Drive"},
-                 {Provider::slack, "Slack", "Channels and DMs"},
-                 {Provider::microsoft, "Microsoft", "Outlook, Teams, Calendar"}};
+    } cards[] = {{Provider::google, providerLogo<GoogleGLogo>, "Google", "Mail, Calendar, Drive"},
+                 {Provider::slack, providerLogo<SlackBrandLogo>, "Slack", "Channels and DMs"},
+                 {Provider::microsoft, providerLogo<MicrosoftBrandLogo>, "Microsoft", "Outlook, Teams, Calendar"}};
     int index = 0;
     for (const auto &entry : cards) {
-        auto *card = new IntegrationCardV3(providerLogo(entry.provider), QString::fromLatin1(entry.name),
+        auto *card = new IntegrationCardV3(entry.logo(), QString::fromLatin1(entry.name),
                                            QString::fromLatin1(entry.desc), content);
         connect(card, &IntegrationCardV3::connectRequested, this,
                 [this, provider = entry.provider] { Q_EMIT connectRequested(provider); });

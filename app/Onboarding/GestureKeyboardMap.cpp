@@ -31,15 +31,12 @@ Key slot(const GestureKeyboardMap::Inputs &in, const QString &label, Keysym key)
     return plain(label);
 }
 
-// What a PC keyboard prints on a modifier key: its key cap word, but AltGr on the right Alt key,
-// which most layouts outside the US make the third-level shift, and Caps (the arrow glyph is too
-// small to read at this size).
+// What a PC keyboard prints on a modifier key: its key cap, but AltGr on the right Alt key, which
+// most layouts outside the US make the third-level shift.
 QString printedOn(Keysym key)
 {
     if (key == XKB_KEY_Alt_R)
         return QStringLiteral("AltGr");
-    if (key == HotkeyKeySpec::capsLockKey)
-        return QStringLiteral("Caps");
     return HotkeyHints::keycap(HotkeyKeySpec::label({key, {}}));
 }
 

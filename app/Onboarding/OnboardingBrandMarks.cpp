@@ -17,6 +17,13 @@ QSize markSize(qreal side)
     return QSize(int(std::ceil(side)), int(std::ceil(side)));
 }
 
+// A mark is a picture of its brand to a screen reader ("Slack logo"), not tiles or a letter to spell.
+void nameAsLogo(QWidget &mark, const char *brand)
+{
+    RoleAccessible::readAs(mark, QAccessible::Graphic);
+    mark.setAccessibleName(QStringLiteral("%1 logo").arg(QLatin1StringView(brand)));
+}
+
 } // namespace
 
 GoogleGLogo::GoogleGLogo(qreal size, QWidget *parent)
@@ -24,8 +31,7 @@ GoogleGLogo::GoogleGLogo(qreal size, QWidget *parent)
     , m_size(size)
 {
     setFixedSize(markSize(size));
-    RoleAccessible::readAs(*this, QAccessible::Graphic);
-    setAccessibleName(QStringLiteral("Google logo"));
+    nameAsLogo(*this, "Google");
 }
 
 void GoogleGLogo::paintEvent(QPaintEvent *)
@@ -56,7 +62,7 @@ SlackBrandLogo::SlackBrandLogo(qreal size, QWidget *parent)
     , m_size(size)
 {
     setFixedSize(markSize(size + 1));
-    setAccessibleName(QStringLiteral("Slack"));
+    nameAsLogo(*this, "Slack");
 }
 
 QList<QRectF> SlackBrandLogo::tiles(qreal size)
@@ -84,7 +90,7 @@ MicrosoftBrandLogo::MicrosoftBrandLogo(qreal size, QWidget *parent)
     , m_size(size)
 {
     setFixedSize(markSize(size));
-    setAccessibleName(QStringLiteral("Microsoft"));
+    nameAsLogo(*this, "Microsoft");
 }
 
 QList<QRectF> MicrosoftBrandLogo::squares(qreal size)

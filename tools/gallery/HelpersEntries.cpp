@@ -145,7 +145,7 @@ void registerHelpersViews(GalleryRegistry &registry)
                  [] { return row(false, true, false, true); });
     registry.add(QStringLiteral("on-call-row"), QStringLiteral("with-menu"), 760, [] {
         auto *view = new OnCallRow(onCall(true));
-        view->setHotkeyLabel(QStringLiteral("Right Alt"));
+        view->setHotkeyLabel(QStringLiteral("Caps Lock"));
         return framed(view);
     });
     registry.add(QStringLiteral("on-call-row"), QStringLiteral("details-open"), 760, [] {

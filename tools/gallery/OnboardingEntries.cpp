@@ -58,7 +58,7 @@ std::unique_ptr<QWidget> buttons(bool disabled)
     }
     auto *wide = new OnbButton(QStringLiteral("Continue with Google"), OnbButton::Style::ghost, true);
     wide->setFullWidth(true);
-    wide->setLeading(new LiveDot(8));
+    wide->setLeading(new GoogleGLogo(16));
     wide->setTrailing(new QLabel(QStringLiteral("→")));
     wide->setEnabled(!disabled);
     column->addWidget(wide);

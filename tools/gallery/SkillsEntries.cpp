@@ -17,9 +17,11 @@
 #include "platform/Desktop/SystemSettingsOpener.h"
 #include "platform/Messages/MessagesAutomation.h"
 #include "ui/DesignTokens.h"
+#include "ui/TextLabel.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
@@ -242,16 +244,28 @@ void registerSkillsViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("library"), QStringLiteral("no-match"), 960,
                  [] { return library(QStringLiteral("zzqx no such skill"), std::nullopt); });
 
-    registry.add(QStringLiteral("integration-badge"), QStringLiteral("providers"), 360, [] {
+    registry.add(QStringLiteral("integration-badge"), QStringLiteral("providers"), 520, [] {
+        // Every tile over the name it stands for: the built-in symbols, the brand marks, then a
+        // catalogue provider's monogram on its colour and an unknown provider's letter on the grey.
         auto *row = new QWidget;
         auto *layout = new QHBoxLayout(row);
-        layout->setSpacing(8);
+        layout->setSpacing(12);
         const IntegrationsCatalog::Entry notion{
             QStringLiteral("notion"), QStringLiteral("Notion"), {}, false, false, QStringLiteral("#000000"), false};
-        for (const char *id : {"slack", "google", "microsoft", "linear", "attio"})
-            layout->addWidget(new IntegrationBrandBadge(QString::fromLatin1(id), std::nullopt, 36));
-        layout->addWidget(new IntegrationBrandBadge(QStringLiteral("notion"), notion, 36));
-        layout->addWidget(new IntegrationBrandBadge(QStringLiteral("notion"), std::nullopt, 36));
+        const std::pair<QString, std::optional<IntegrationsCatalog::Entry>> tiles[]
+            = {{QStringLiteral("slack"), std::nullopt},     {QStringLiteral("google"), std::nullopt},
+               {QStringLiteral("microsoft"), std::nullopt}, {QStringLiteral("linear"), std::nullopt},
+               {QStringLiteral("attio"), std::nullopt},     {QStringLiteral("notion"), notion},
+               {QStringLiteral("zendesk"), std::nullopt}};
+        for (const auto &[id, entry] : tiles) {
+            auto *column = new QVBoxLayout;
+            column->setSpacing(6);
+            column->addWidget(new IntegrationBrandBadge(id, entry, 36), 0, Qt::AlignHCenter);
+            column->addWidget(textLabel(entry ? entry->displayName : IntegrationsCatalog::defaultDisplayName(id),
+                                        AppFont::geist(11), AppColor::muted(), QStringLiteral("caption")),
+                              0, Qt::AlignHCenter);
+            layout->addLayout(column);
+        }
         layout->addStretch();
         return framed(row);
     });

@@ -1,12 +1,14 @@
 #include "app/Onboarding/ConnectionsScreen.h"
 
 #include "app/Onboarding/IMessagePermissionsSheet.h"
+#include "app/Onboarding/OnboardingBrandMarks.h"
 #include "app/Services/LocalSources/IMessagePermissions.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Memory/ContextGather.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/InkColours.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedMessagesGrants.h"
@@ -172,15 +174,23 @@ TEST(IntegrationCardV3, TheTrailingControlIsCentredAndOfASizeToSee)
     }
 }
 
-// A provider's letter is its brand's picture: a listener hears "Google logo", not the letter "G".
-TEST_F(ConnectionsScreenTest, EachProvidersLetterIsAGraphicNamedForItsBrand)
+// Each card shows its provider's own many-coloured mark, not a letter in one colour, and a listener
+// hears "Google logo", not the letter "G".
+TEST_F(ConnectionsScreenTest, EachProviderShowsItsOwnMarkNamedForItsBrand)
 {
     show();
+    const QList<QWidget *> logos = screen->findChildren<QWidget *>(QStringLiteral("logo"));
+    ASSERT_EQ(logos.size(), 3);
+    EXPECT_NE(qobject_cast<GoogleGLogo *>(logos[0]), nullptr);
+    EXPECT_NE(qobject_cast<SlackBrandLogo *>(logos[1]), nullptr);
+    EXPECT_NE(qobject_cast<MicrosoftBrandLogo *>(logos[2]), nullptr);
     QStringList heard;
-    for (QWidget *logo : screen->findChildren<QWidget *>(QStringLiteral("logo"))) {
+    for (QWidget *logo : logos) {
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(logo);
         EXPECT_EQ(node->role(), QAccessible::Graphic) << node->text(QAccessible::Name).toStdString();
         heard << node->text(QAccessible::Name);
+        EXPECT_GE(logo->width(), 22) << node->text(QAccessible::Name).toStdString();
+        EXPECT_GE(test::inkHues(test::drawnAlone(*logo)).size(), 3u) << node->text(QAccessible::Name).toStdString();
     }
     EXPECT_EQ(
         heard,

@@ -106,7 +106,8 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
     EXPECT_EQ(lit.slots[7].look, Look::dark) << "the right Super key";
 }
 
-// With no hot key on them the modifiers show what a PC keyboard prints.
+// With no hot key on them the modifiers show what a PC keyboard prints; Caps Lock its cap, as when
+// it is the hot key ("⇪ ask").
 TEST(GestureKeyboardMapTest, DrawsAPcBottomRow)
 {
     const auto rows = GestureKeyboardMap::rows(
@@ -115,7 +116,7 @@ TEST(GestureKeyboardMapTest, DrawsAPcBottomRow)
               (std::vector<QString>{QStringLiteral("Ctrl"), QStringLiteral("Super"), QStringLiteral("Alt"), QString(),
                                     QStringLiteral("AltGr"), QStringLiteral("Super"), QStringLiteral("Ctrl")}));
     EXPECT_EQ(texts(litSlots({1, {XKB_KEY_k, {KeyModifiers::super}}, {XKB_KEY_F5}, {}, {}}).slots, false).front(),
-              QStringLiteral("Caps"));
+              QStringLiteral("⇪"));
 }
 
 TEST(GestureKeyboardMapTest, PositionWords)

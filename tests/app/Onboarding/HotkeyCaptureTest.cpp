@@ -12,11 +12,14 @@
 #include "tests/support/TempFixtures.h"
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -416,6 +419,51 @@ TEST(HotkeyKeycapTest, CentreOfEachKind)
         for (int x = 0; x < drawn.width(); ++x)
             inked += qAlpha(drawn.pixel(x, drawn.height() - 1)) > 0;
         EXPECT_EQ(inked, 0) << HotkeyKeySpec::label(c.code).toStdString();
+    }
+}
+
+// The rows of a picture with ink on them, top and bottom; {-1, -1} when it is blank.
+std::pair<int, int> inkRows(const QString &text, const QFont &font)
+{
+    QImage picture(240, 120, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(picture.rect(), Qt::AlignCenter, text);
+    painter.end();
+    std::pair<int, int> rows{-1, -1};
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qGray(picture.pixel(x, y)) < 128) {
+                rows = {rows.first < 0 ? y : rows.first, y};
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// A key cap's text is drawn by the application's own faces at the letters' height: Caps Lock's ⇪,
+// which the mono face lacks, once came from the system's fallback as a speck beside the words.
+TEST(HotkeyKeycapTest, EveryModifiersCapIsDrawnInTheAppsFacesAtTheLettersHeight)
+{
+    const QFont face = KeycapLook::face(40);
+    const QStringList ownFamilies = face.families();
+    const auto [capTop, capBottom] = inkRows(QStringLiteral("A"), face);
+    ASSERT_GT(capBottom, capTop);
+    for (const Keysym key :
+         {XKB_KEY_Super_R, XKB_KEY_Shift_L, XKB_KEY_Caps_Lock, XKB_KEY_Alt_L, XKB_KEY_Control_L, XKB_KEY_XF86Fn}) {
+        const QString cap = HotkeyHints::keycap(HotkeyKeySpec::label({key}));
+        QTextLayout layout(cap, face);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun &run : layout.glyphRuns())
+            EXPECT_TRUE(ownFamilies.contains(run.rawFont().familyName()))
+                << cap.toStdString() << " drawn in " << run.rawFont().familyName().toStdString();
+        const auto [top, bottom] = inkRows(cap, face);
+        EXPECT_GE(bottom - top, (capBottom - capTop) * 0.8) << cap.toStdString();
     }
 }
 

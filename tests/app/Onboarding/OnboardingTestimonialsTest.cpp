@@ -3,8 +3,10 @@
 #include "app/Onboarding/OnboardingLook.h"
 #include "ui/ColourContrast.h"
 
+#include "tests/support/InkColours.h"
 #include "tests/support/LoopbackServer.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
@@ -13,6 +15,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace quillstead;
 
@@ -148,6 +153,40 @@ TEST(OnbBrandMarks, TilesAndSquaresHaveTheirSizesAndGaps)
     EXPECT_EQ(squares[1], QRectF(16, 0, 14, 14));
     EXPECT_EQ(squares[3], QRectF(16, 16, 14, 14));
     EXPECT_EQ(MicrosoftBrandLogo(30).size(), QSize(30, 30));
+}
+
+// Each provider's mark draws its brand's own colours, at the sizes the sign-in button (16) and the
+// connection cards (22) use, and a screen reader hears it as that brand's logo.
+TEST(OnbBrandMarks, EachMarkDrawsItsBrandsColoursAndIsHeardAsItsLogo)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *(qreal)> make;
+        std::vector<QColor> colours;
+    } marks[] = {
+        {"Google logo",
+         [](qreal size) { return new GoogleGLogo(size); },
+         {QColor(0x42, 0x85, 0xF4), QColor(0x34, 0xA8, 0x53), QColor(0xFB, 0xBC, 0x05), QColor(0xEA, 0x43, 0x35)}},
+        {"Slack logo",
+         [](qreal size) { return new SlackBrandLogo(size); },
+         {QColor(54, 197, 240), QColor(46, 182, 125), QColor(236, 178, 46), QColor(224, 30, 90)}},
+        {"Microsoft logo",
+         [](qreal size) { return new MicrosoftBrandLogo(size); },
+         {QColor(242, 80, 34), QColor(127, 186, 0), QColor(0, 164, 239), QColor(255, 185, 0)}},
+    };
+    for (const auto &mark : marks) {
+        for (const qreal size : {16.0, 22.0}) {
+            std::unique_ptr<QWidget> view(mark.make(size));
+            const QImage picture = test::drawnAlone(*view);
+            for (const QColor &colour : mark.colours)
+                EXPECT_TRUE(test::draws(picture, colour))
+                    << mark.name << " at " << size << ": " << colour.name().toStdString();
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(view.get());
+            EXPECT_EQ(node->role(), QAccessible::Graphic) << mark.name;
+            EXPECT_EQ(node->text(QAccessible::Name), QString::fromLatin1(mark.name));
+        }
+    }
 }
 
 TEST(OnbTestimonials, AFadedCompactCardIsDrawnLighter)

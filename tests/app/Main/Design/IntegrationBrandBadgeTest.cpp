@@ -1,6 +1,8 @@
 #include "app/Main/Design/IntegrationBrandBadge.h"
 #include "ui/DesignTokens.h"
 
+#include "tests/support/InkColours.h"
+
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,29 @@ TEST(IntegrationBrandBadgeTest, TheWidgetHoldsTheGlyphOrTheLetter)
     EXPECT_EQ(notion.findChild<QLabel *>()->text(), QStringLiteral("N"));
     EXPECT_EQ(notion.findChild<GlyphIcon *>(), nullptr);
     EXPECT_EQ(notion.accessibleName(), QStringLiteral("Notion"));
+}
+
+// A provider with a symbol or a brand mark shows it, in white ink on its tile, never a letter tile;
+// only a provider with neither falls back to its letter.
+TEST(IntegrationBrandBadgeTest, EachProviderWithAMarkDrawsIt)
+{
+    const auto whiteInk = [](const QImage &picture) {
+        int inked = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                inked += qGray(picture.pixel(x, y)) > 200 && qAlpha(picture.pixel(x, y)) == 255;
+        return inked;
+    };
+    for (const char *id : {"slack", "google", "microsoft", "linear", "attio"}) {
+        IntegrationBrandBadge badge(QString::fromLatin1(id), std::nullopt, 36);
+        EXPECT_NE(badge.findChild<GlyphIcon *>(), nullptr) << id;
+        EXPECT_EQ(badge.findChild<QLabel *>(), nullptr) << id;
+        EXPECT_GE(whiteInk(test::drawnAlone(badge)), 20) << id;
+    }
+    IntegrationBrandBadge unknown(QStringLiteral("zendesk"), std::nullopt, 36);
+    ASSERT_NE(unknown.findChild<QLabel *>(), nullptr);
+    EXPECT_EQ(unknown.findChild<QLabel *>()->text(), QStringLiteral("Z"));
+    EXPECT_GE(whiteInk(test::drawnAlone(unknown)), 20);
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+#pragma once
+
+// Which colours a view draws, read from a picture of it alone: for marks that must show their brand's
+// colours, not one tint. Header-only.
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
+#include <set>
+
+namespace quillstead::test {
+
+// The view drawn on its own over transparency, at the pixel ratio of 1.
+inline QImage drawnAlone(QWidget &view)
+{
+    QImage picture(view.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    view.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    return picture;
+}
+
+// Whether a fully covered pixel of the picture has the colour, each channel within the tolerance.
+inline bool draws(const QImage &picture, const QColor &colour, int tolerance = 8)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor seen = picture.pixelColor(x, y);
+            if (seen.alpha() == 255 && std::abs(seen.red() - colour.red()) <= tolerance
+                && std::abs(seen.green() - colour.green()) <= tolerance
+                && std::abs(seen.blue() - colour.blue()) <= tolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The hues, in 30-degree steps, of the picture's opaque, clearly coloured pixels: one for a letter or
+// a tint, one per colour for a many-coloured mark.
+inline std::set<int> inkHues(const QImage &picture)
+{
+    std::set<int> hues;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor seen = picture.pixelColor(x, y);
+            if (seen.alpha() == 255 && seen.hsvSaturation() > 120 && seen.value() > 60)
+                hues.insert(seen.hsvHue() / 30);
+        }
+    }
+    return hues;
+}
+
+} // namespace quillstead::test
