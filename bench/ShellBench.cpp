@@ -25,11 +25,13 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -123,7 +125,22 @@ struct ProcessRun
     double cpuMs = 0; // all threads', to the first map: steadier than the wall clock on a busy machine
     double residentMb = 0;
     double threads = 0;
+    // The least resident memory seen over a later stretch of idling: the screen's own animations
+    // (the testimonials change every 2.4 s) peak for a moment, what they leave behind stays.
+    double laterResidentMb = 0;
 };
+
+std::optional<double> residentMbOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return std::nullopt;
+}
 
 // CPU time of all the process's threads so far (ms).
 double cpuMsOf(qint64 pid)
@@ -140,8 +157,9 @@ double cpuMsOf(qint64 pid)
 
 // One start of a program on the X display with a profile, runtime folder and (absent) session bus of
 // its own, so the application meets no account, keychain or running instance; it is killed once
-// measured. Memory and threads are read after idleMs.
-std::optional<ProcessRun> runOnce(const QString &program, MapWatch &watch, int idleMs)
+// measured. Memory and threads are read after idleMs, and the least memory of the second half of a
+// further laterMs (none when 0).
+std::optional<ProcessRun> runOnce(const QString &program, MapWatch &watch, int idleMs, int laterMs)
 {
     QTemporaryDir home;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -177,6 +195,17 @@ std::optional<ProcessRun> runOnce(const QString &program, MapWatch &watch, int i
             }
         }
     }
+    if (run && laterMs > 0) {
+        // The first half settles; the least of the second is what the process keeps.
+        std::this_thread::sleep_for(std::chrono::milliseconds(laterMs / 2));
+        std::optional<double> least;
+        for (int waited = 0; waited < laterMs / 2; waited += 250) {
+            if (const auto now = residentMbOf(process.processId()))
+                least = least ? std::min(*least, *now) : *now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        run->laterResidentMb = least.value_or(0);
+    }
     process.kill();
     process.waitForFinished(5000);
     return run;
@@ -185,6 +214,9 @@ std::optional<ProcessRun> runOnce(const QString &program, MapWatch &watch, int i
 // What a signed-out start may keep resident, idle, over the bare window (which has no services at
 // all): the window's own views, fonts and the services a start needs.
 constexpr double maxResidentRatio = 1.5;
+// What idling on may add: an animation that changes the screen takes its buffers again each time and
+// must hand them back.
+constexpr double maxKeptMb = 1.0;
 
 double median(std::vector<double> values)
 {
@@ -196,7 +228,7 @@ double median(std::vector<double> values)
 // Alternating pairs (floor first), so a busy machine weighs on both alike; the counters are medians,
 // which a few starts delayed by other work do not move. QUILLSTEAD_BENCH_APP names another build of
 // the application to measure (an earlier one, say).
-void processPairs(benchmark::State &state, int idleMs)
+void processPairs(benchmark::State &state, int idleMs, int laterMs = 0)
 {
     const QString program = qEnvironmentVariable("QUILLSTEAD_BENCH_APP", QStringLiteral(QUILLSTEAD_APP_PATH));
     MapWatch watch;
@@ -206,8 +238,8 @@ void processPairs(benchmark::State &state, int idleMs)
     }
     std::vector<ProcessRun> bare, app;
     for (auto _ : state) {
-        const auto bareRun = runOnce(QStringLiteral(QUILLSTEAD_BARE_WINDOW_PATH), watch, idleMs);
-        const auto measured = runOnce(program, watch, idleMs);
+        const auto bareRun = runOnce(QStringLiteral(QUILLSTEAD_BARE_WINDOW_PATH), watch, idleMs, laterMs);
+        const auto measured = runOnce(program, watch, idleMs, laterMs);
         if (!bareRun || !measured) {
             state.SkipWithError("a program showed no window within 20 s");
             break;
@@ -236,12 +268,24 @@ void processPairs(benchmark::State &state, int idleMs)
         state.counters["threads"] = medianOf(app, &ProcessRun::threads);
         state.counters["floor_threads"] = medianOf(bare, &ProcessRun::threads);
         state.counters["MB_ratio"] = state.counters["MB"] / state.counters["floor_MB"];
+        QStringList faults;
         if (state.counters["MB_ratio"] > maxResidentRatio) {
-            const QByteArray why = QStringLiteral("idle, the application holds %1 MB, %2 times the bare window's %3 MB")
-                                       .arg(state.counters["MB"], 0, 'f', 1)
-                                       .arg(state.counters["MB_ratio"], 0, 'f', 2)
-                                       .arg(state.counters["floor_MB"], 0, 'f', 1)
-                                       .toUtf8();
+            faults.append(QStringLiteral("idle, the application holds %1 MB, %2 times the bare window's %3 MB")
+                              .arg(state.counters["MB"], 0, 'f', 1)
+                              .arg(state.counters["MB_ratio"], 0, 'f', 2)
+                              .arg(state.counters["floor_MB"], 0, 'f', 1));
+        }
+        if (laterMs > 0) {
+            state.counters["later_MB"] = medianOf(app, &ProcessRun::laterResidentMb);
+            state.counters["kept_MB"] = state.counters["later_MB"] - state.counters["MB"];
+            if (state.counters["kept_MB"] > maxKeptMb) {
+                faults.append(QStringLiteral("idling on, it keeps %1 MB more than after %2 s")
+                                  .arg(state.counters["kept_MB"], 0, 'f', 1)
+                                  .arg(idleMs / 1000));
+            }
+        }
+        if (!faults.isEmpty()) {
+            const QByteArray why = faults.join(QStringLiteral("; ")).toUtf8();
             state.SkipWithError(why.constData());
         }
     }
@@ -255,7 +299,7 @@ BENCHMARK(BM_ProcessStartToFirstMappedWindow)->UseManualTime()->Unit(benchmark::
 
 void BM_ProcessResidentAfterThreeSecondsIdle(benchmark::State &state)
 {
-    processPairs(state, 3000);
+    processPairs(state, 3000, 6000);
 }
 BENCHMARK(BM_ProcessResidentAfterThreeSecondsIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

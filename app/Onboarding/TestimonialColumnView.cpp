@@ -2,6 +2,7 @@
 
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Onboarding/SignInRules.h"
+#include "platform/Libraries/FreedHeap.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
 #include "ui/RoundedPanel.h"
@@ -118,8 +119,13 @@ public:
     // The live stacks paint themselves again, as they were.
     void stop()
     {
+        const bool heldPictures = !m_layers.isEmpty();
         m_layers.clear();
         hide();
+        // A column's pictures are megabytes, taken again at every change: handed back, the screen's
+        // idle memory stays what it was before the first change.
+        if (heldPictures)
+            FreedHeap::release();
     }
 
 protected:
