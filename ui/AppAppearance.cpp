@@ -11,11 +11,14 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -122,6 +125,47 @@ public:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 
+    // A field and a push button stand as tall as the cards' buttons beside them.
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                           const QWidget *widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        if (widget && widget->testAttribute(Qt::WA_StyleSheet))
+            return size;
+        if (type == CT_LineEdit) {
+            const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
+            if (frame && frame->lineWidth > 0)
+                size.setHeight(std::max(size.height(), AppAppearance::controlHeight));
+        } else if (type == CT_PushButton) {
+            const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            if (button && !(button->features & QStyleOptionButton::Flat)) {
+                size.setHeight(std::max(size.height(), AppAppearance::controlHeight));
+                // Words padded as the cards' buttons pad theirs.
+                size.setWidth(std::max(size.width(), contents.width() + 28));
+            }
+        }
+        return size;
+    }
+
+    // An editable text area lies on the field its frame draws, as a line edit does.
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (isTextArea(widget)) {
+            auto *area = static_cast<QAbstractScrollArea *>(widget);
+            area->viewport()->setAutoFillBackground(false);
+            // Its words keep clear of the rounded edge, as a line edit's do.
+            QTextDocument *document = nullptr;
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+                document = plain->document();
+            else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+                document = rich->document();
+            if (document && document->documentMargin() < 8)
+                document->setDocumentMargin(8);
+        }
+    }
+    using QProxyStyle::polish;
+
     QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl part,
                          const QWidget *widget) const override
     {
@@ -149,6 +193,17 @@ public:
             && !(tool->features & QStyleOptionToolButton::MenuButtonPopup)) {
             QStyleOptionToolButton plain = *tool;
             plain.features &= ~QStyleOptionToolButton::HasMenu;
+            QProxyStyle::drawComplexControl(control, &plain, painter, widget);
+            return;
+        }
+        // A disclosure (an arrow beside its words) says open or closed by its arrow: checked, it is not
+        // drawn as a pressed grey box.
+        if (const auto *tool
+            = control == CC_ToolButton ? qstyleoption_cast<const QStyleOptionToolButton *>(option) : nullptr;
+            tool && tool->state & State_AutoRaise && tool->features & QStyleOptionToolButton::Arrow
+            && tool->state & State_On) {
+            QStyleOptionToolButton plain = *tool;
+            plain.state &= ~(State_On | State_Sunken);
             QProxyStyle::drawComplexControl(control, &plain, painter, widget);
             return;
         }
@@ -203,6 +258,11 @@ public:
             }
             break;
         case PE_Frame:
+            if (isTextArea(widget)) {
+                drawField(painter, option->rect, option->state | (widget->hasFocus() ? State_HasFocus : State_None));
+                return;
+            }
+            [[fallthrough]];
         case PE_FrameMenu:
             if (isComboPopup(widget)) {
                 painter->save();
@@ -302,6 +362,21 @@ private:
         return button.features & QStyleOptionButton::DefaultButton && !(button.features & QStyleOptionButton::Flat)
             && !(button.state & State_On) && button.state & State_Enabled
             && !(widget && widget->testAttribute(Qt::WA_StyleSheet));
+    }
+
+    // A framed text area a person types into, drawn by the style rather than a style sheet.
+    static bool isTextArea(const QWidget *widget)
+    {
+        if (!widget || widget->testAttribute(Qt::WA_StyleSheet))
+            return false;
+        const auto *frame = qobject_cast<const QFrame *>(widget);
+        if (!frame || frame->frameShape() != QFrame::StyledPanel)
+            return false;
+        if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+            return !plain->isReadOnly();
+        if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+            return !rich->isReadOnly();
+        return false;
     }
 
     // The window a combo box opens its list in.

@@ -6,6 +6,9 @@ class QPushButton;
 
 namespace quillstead::AppAppearance {
 
+// The height of a field and a push button the style draws: as tall as the cards' buttons.
+inline constexpr int controlHeight = 32;
+
 // The light palette built from the design tokens.
 QPalette lightPalette();
 

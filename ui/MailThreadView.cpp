@@ -309,8 +309,7 @@ QWidget *MailThreadView::fallbackBlock(const std::optional<QString> &reason, boo
         layout->addWidget(box);
     }
     if (reason && !reason->isEmpty()) {
-        QLabel *line = textLabel(*reason, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("fallbackReason"));
-        line->setWordWrap(true);
+        QLabel *line = errorTextLabel(*reason, QStringLiteral("fallbackReason"));
         layout->addWidget(line);
     }
     if (retry) {

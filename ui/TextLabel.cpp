@@ -1,5 +1,6 @@
 #include "ui/TextLabel.h"
 
+#include "ui/DesignTokens.h"
 #include "ui/WrappedLabel.h"
 
 namespace quillstead {
@@ -25,6 +26,13 @@ QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &c
                          QWidget *parent)
 {
     return styleTextLabel(new WrappedLabel(text, parent), font, colour, objectName);
+}
+
+QLabel *errorTextLabel(const QString &text, const QString &objectName, QWidget *parent)
+{
+    QLabel *label = textLabel(text, AppFont::geist(12), AppColor::dangerFg(), objectName, parent);
+    label->setWordWrap(true);
+    return label;
 }
 
 } // namespace quillstead

@@ -15,6 +15,9 @@ QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, 
 // The same, word-wrapped, keeping its heights for the widths last asked about (a WrappedLabel).
 QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                          QWidget *parent = nullptr);
+// Why something failed, in the one error style the failed rows share: the text face in the error colour,
+// word-wrapped.
+QLabel *errorTextLabel(const QString &text, const QString &objectName, QWidget *parent = nullptr);
 // Styles a label made elsewhere (a subclass) as textLabel does.
 QLabel *styleTextLabel(QLabel *label, const QFont &font, const QColor &colour, const QString &objectName);
 

@@ -100,7 +100,7 @@ NewProjectSheet::NewProjectSheet(QWidget *parent)
     // No colour in the sheet: one there draws the placeholder in half of it, too faint on the field; the
     // palette's text and placeholder colours stand.
     m_name->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 11px; }")
-                              .arg(AppColor::soft().name(), AppColor::hairline().name()));
+                              .arg(AppColor::soft().name(), AppColor::hairline().name(QColor::HexArgb)));
     connect(m_name, &QLineEdit::returnPressed, this, &NewProjectSheet::create);
     column->addWidget(m_name);
 

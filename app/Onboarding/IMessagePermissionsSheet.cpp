@@ -153,12 +153,12 @@ QWidget *rowWidget(const IMessageSheetRules::Row &row, QWidget *parent)
         label->setWordWrap(true);
         column->addWidget(label);
     }
+    // Only ever "Granted ✓" here: a state to read, so words in the granted green, not a button.
     if (row.primaryTitle) {
-        auto *button = new OnbButton(*row.primaryTitle, OnbButton::Style::ghost, false, widget);
-        button->setObjectName(QStringLiteral("primary"));
-        button->setAccessibleName(row.title + QLatin1String(": ") + *row.primaryTitle);
-        button->setEnabled(false); // only ever "Granted ✓" here
-        column->addWidget(button, 0, Qt::AlignLeft);
+        QLabel *state = textLabel(*row.primaryTitle, OnbFont::sans(13, QFont::Medium), OnbColor::successGreen(),
+                                  QStringLiteral("primary"), widget);
+        state->setAccessibleName(row.title + QLatin1String(": ") + *row.primaryTitle);
+        column->addWidget(state, 0, Qt::AlignLeft);
     }
     line->addLayout(column, 1);
     return widget;

@@ -50,7 +50,7 @@ SettingsRadioRow::SettingsRadioRow(bool selected, const QString &name, const QSt
     texts->addWidget(passive(
         textLabel(name, AppFont::geist(13, QFont::Medium), AppColor::fg(), QStringLiteral("settingsRadioName"), this)));
     m_subtitle = passive(
-        textLabel(subtitle, AppFont::geistMono(11), AppColor::muted(), QStringLiteral("settingsRadioSubtitle"), this));
+        textLabel(subtitle, AppFont::geist(12), AppColor::muted(), QStringLiteral("settingsRadioSubtitle"), this));
     m_subtitle->setWordWrap(true);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);

@@ -919,6 +919,38 @@ QWidget *labelPanel(const SettingsPanelContext &, QWidget *parent)
     return panel;
 }
 
+TEST(GalleryChecksTest, EveryDefaultButtonIsDrawnAsThePrimary)
+{
+    const auto defaultButton = [](QWidget &root, const QString &sheet) {
+        auto *button = placed(root, new QPushButton(QStringLiteral("Save helper")), {10, 10, 120, 32});
+        button->setDefault(true);
+        button->setStyleSheet(sheet);
+        return button;
+    };
+    expectFindings(
+        {
+            {"a default button in the style's primary look",
+             [defaultButton](QWidget &root) { defaultButton(root, QString()); }, QString()},
+            {"a plain button beside it, with a sheet of its own",
+             [](QWidget &root) {
+                 placed(root, new QPushButton(QStringLiteral("Cancel")), {10, 10, 80, 32})
+                     ->setStyleSheet(QStringLiteral("QPushButton { color: #2a2745; }"));
+             },
+             QString()},
+            {"a default that cannot be pressed yet",
+             [defaultButton](QWidget &root) {
+                 defaultButton(root, QStringLiteral("QPushButton { background: #14122a; }"))->setEnabled(false);
+             },
+             QString()},
+            {"a default drawn near-black by its sheet",
+             [defaultButton](QWidget &root) {
+                 defaultButton(root, QStringLiteral("QPushButton { background: #14122a; color: white; }"));
+             },
+             QStringLiteral("not as the primary")},
+        },
+        defaultButtonsNotPrimary);
+}
+
 TEST(GalleryChecksTest, EverySettingsSheetShowsAPanelWithContent)
 {
     const auto sheetWith = [](SettingsPanelTable table) {

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -115,6 +116,66 @@ TEST(AppFields, StockFieldsAndCheckBoxesDrawFromTheTokens)
     EXPECT_EQ(choice.grab().toImage().pixelColor(6, 15), AppColor::accentSoft()) << "a chosen button is tinted";
     choice.setChecked(false);
     EXPECT_EQ(choice.grab().toImage().pixelColor(6, 15), AppColor::paper()) << "and a plain one is paper";
+}
+
+TEST(AppFields, AFieldStandsAsTallAsTheButtonsBesideIt)
+{
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    auto *field = new QLineEdit;
+    field->setFont(AppFont::geistMono(12)); // the small face of the vault's fields
+    auto *button = new QPushButton(QStringLiteral("Save login"));
+    layout->addWidget(field);
+    layout->addWidget(button);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(field->height(), AppAppearance::controlHeight);
+    EXPECT_EQ(field->height(), button->height());
+
+    QLineEdit bare;
+    bare.setFrame(false);
+    EXPECT_LT(bare.sizeHint().height(), AppAppearance::controlHeight) << "a frameless field lies on its view's field";
+}
+
+TEST(AppFields, AnEditableTextAreaIsTheSameFieldAsALineEdit)
+{
+    QPlainTextEdit area;
+    area.resize(200, 80);
+    area.show();
+    QCoreApplication::processEvents();
+    const QImage drawn = area.grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(100, 40), AppColor::soft()) << "the soft ground, not a white box";
+    EXPECT_NE(drawn.pixelColor(0, 0), drawn.pixelColor(100, 0)) << "its corners are rounded";
+
+    QPlainTextEdit shown;
+    shown.setReadOnly(true);
+    shown.resize(200, 80);
+    shown.show();
+    QCoreApplication::processEvents();
+    EXPECT_NE(shown.grab().toImage().pixelColor(100, 40), AppColor::soft()) << "a text only read is not a field";
+}
+
+// A disclosure says open or closed by its arrow, never as a pressed grey box.
+TEST(AppToolButtons, AnOpenDisclosureDrawsNoPressedBox)
+{
+    QWidget host;
+    auto *row = new QHBoxLayout(&host);
+    std::vector<QToolButton *> disclosures;
+    for (const bool open : {false, true}) {
+        auto *button = new QToolButton;
+        button->setText(QStringLiteral("Has 2FA code?"));
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setArrowType(Qt::RightArrow);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setChecked(open);
+        button->setFixedSize(140, 26);
+        row->addWidget(button);
+        disclosures.push_back(button);
+    }
+    host.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(disclosures[1]->grab().toImage(), disclosures[0]->grab().toImage());
 }
 
 TEST(AppButtons, TheDefaultButtonIsThePrimaryOneFilledInTheAccent)

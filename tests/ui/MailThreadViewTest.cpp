@@ -5,6 +5,7 @@
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/MailThreadRoutes.h"
 #include "tools/gallery/fixtures/DesignFixtures.h"
+#include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/MailRichBodyView.h"
 
@@ -136,6 +137,11 @@ TEST_F(MailThreadFromStandIn, FallbacksAndFailuresShowThePreviewAndTheReason)
         MailThreadView view(options(false), MailThreadFetchers::live());
         showAndSettle(view, view);
         EXPECT_EQ(texts(view, "fallbackReason"), QStringList{row.reason}) << row.name;
+        // In the failed rows' one error style, not the small grey mono of the meta lines.
+        if (const auto *reason = view.findChild<QLabel *>(QStringLiteral("fallbackReason"))) {
+            EXPECT_EQ(reason->font(), AppFont::geist(12)) << row.name;
+            EXPECT_EQ(reason->palette().color(QPalette::WindowText), AppColor::dangerFg()) << row.name;
+        }
         EXPECT_EQ(texts(view, "previewText"), QStringList{QStringLiteral("The preview")}) << row.name;
         EXPECT_TRUE(visibleRows(view, "previewRow").isEmpty()) << row.name;
     }

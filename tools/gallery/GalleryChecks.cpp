@@ -32,8 +32,9 @@ QString describeWidget(const QWidget *widget)
 GalleryFindings checkView(QWidget &root)
 {
     GalleryFindings all;
-    for (GalleryFindings (*check)(QWidget &) : {symbolsWithoutInk, cutTexts, loneAmpersands, overlappingSiblings,
-                                                macKeyNames, lowContrastTexts, squeezedWidgets, emptySettingsPanels}) {
+    for (GalleryFindings (*check)(QWidget &) :
+         {symbolsWithoutInk, cutTexts, loneAmpersands, overlappingSiblings, macKeyNames, lowContrastTexts,
+          squeezedWidgets, defaultButtonsNotPrimary, emptySettingsPanels}) {
         GalleryFindings found = check(root);
         all.insert(all.end(), found.begin(), found.end());
     }

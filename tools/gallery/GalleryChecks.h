@@ -67,6 +67,10 @@ GalleryFindings lowContrastTexts(QWidget &root);
 // content grew, or placed it by hand, squeezes or cuts it. Only the outermost squeezed widget is named.
 GalleryFindings squeezedWidgets(QWidget &root);
 
+// Every default push button (the one Return presses) that can be pressed is drawn as the primary button,
+// filled in the accent: a style sheet of its own would draw it as any other.
+GalleryFindings defaultButtonsNotPrimary(QWidget &root);
+
 // Every settings sheet of the view shows a panel with content at its tab, not the empty page.
 GalleryFindings emptySettingsPanels(QWidget &root);
 

@@ -69,6 +69,19 @@ QScrollArea *tallestScrolled(QWidget &widget, const std::set<QScrollArea *> &stu
     return tallest;
 }
 
+// Whether a layout between the area and the view's top is given less height than its items need: a
+// frame of fixed size that cannot grow with the area then stacks them over each other.
+bool overcommitted(const QWidget &area, const QWidget &top)
+{
+    for (const QWidget *holder = area.parentWidget(); holder; holder = holder->parentWidget()) {
+        if (const QLayout *layout = holder->layout(); layout && layout->minimumSize().height() > holder->height())
+            return true;
+        if (holder == &top)
+            break;
+    }
+    return false;
+}
+
 // A view is drawn at its own height: each scroll area that may grow is given the height its content
 // scrolls to, so that what the picture leaves out is what the view itself cuts. An area held in a fixed
 // frame cannot grow and keeps its height.
@@ -85,7 +98,7 @@ void unrollScrollAreas(QWidget &widget, int width)
         fit(widget, width);
         // Grown only where all of it now shows: a frame that cannot grow squeezes or cuts the area instead.
         const bool whole = visiblePart(*area, widget, ScrolledAway::hidden) == area->rect();
-        if (area->verticalScrollBar()->maximum() > 1 || !whole) {
+        if (area->verticalScrollBar()->maximum() > 1 || !whole || overcommitted(*area, widget)) {
             area->setMinimumHeight(oldMinimum);
             fit(widget, width);
             stuck.insert(area);

@@ -12,6 +12,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
+#include "ui/TextLabel.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -389,10 +390,8 @@ void CatchupContextBubbles::addEarlierControl()
         connect(button, &QAbstractButton::clicked, this, &CatchupContextBubbles::showMoreEarlier);
         column->addLayout(centred(button));
         if (m_pager.failed) {
-            auto *failure = new QLabel(earlierFailed, m_content);
-            failure->setObjectName(QStringLiteral("catchupEarlierFailed"));
-            failure->setFont(AppFont::geistMono(10));
-            failure->setStyleSheet(QStringLiteral("color: %1").arg(AppColor::warnFg().name()));
+            QLabel *failure = errorTextLabel(earlierFailed, QStringLiteral("catchupEarlierFailed"), m_content);
+            failure->setAlignment(Qt::AlignHCenter);
             column->addLayout(centred(failure));
         }
         return;

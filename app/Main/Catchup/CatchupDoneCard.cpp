@@ -88,9 +88,10 @@ CatchupDoneCard::CatchupDoneCard(QString messageId, const CatchupDraftPayload &p
         m_undo->setIcon(SymbolGlyphs::icon(u"arrow.clockwise", 10, AppColor::muted()));
         m_undo->setFont(AppFont::geist(11, QFont::DemiBold));
         m_undo->setCursor(Qt::PointingHandCursor);
-        m_undo->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %2;"
-                                             " border-radius: 11px; padding: 4px 8px; }")
-                                  .arg(AppColor::muted().name(), AppColor::hairlineStrong().name()));
+        // The grey pill of the catch-up cards' own secondary actions.
+        m_undo->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
+                                             " border-radius: 11px; padding: 4px 10px; }")
+                                  .arg(AppColor::muted().name(), AppColor::softer().name()));
         connect(m_undo, &QPushButton::clicked, this, [onUndo = std::move(onUndo)] {
             if (onUndo)
                 onUndo();

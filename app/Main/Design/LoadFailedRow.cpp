@@ -16,8 +16,7 @@ LoadFailedRow::LoadFailedRow(const QString &reason, const QString &prefix, QWidg
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    m_reason = textLabel(reason, AppFont::geist(12), AppColor::dangerFg(), prefix + QStringLiteral("ErrorText"), this);
-    m_reason->setWordWrap(true);
+    m_reason = errorTextLabel(reason, prefix + QStringLiteral("ErrorText"), this);
     column->addWidget(m_reason);
     m_retry = new CardButton(CardButton::Look::ghost, LoadFailedCopy::retry,
                              CardButton::Symbol{QStringLiteral("arrow.clockwise"), 11, 5}, this);

@@ -1,5 +1,6 @@
 #include "app/Main/Helpers/EditCronForm.h"
 
+#include "app/Main/Design/CardButton.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "core/Actions/Reminders/CronFormat.h"
@@ -196,23 +197,22 @@ EditCronForm::EditCronForm(CronJob job, ScheduledStore &store, QWidget *parent)
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);
-    const PillShape outlined{Qt::transparent, AppColor::hairlineStrong(), 8};
     if (m_job.runKind && m_job.customized) {
-        m_reset = actionButton(QStringLiteral("Reset to default"), QStringLiteral("arrow.uturn.backward"),
-                               AppFont::geist(12.5), AppColor::fgSoft(), outlined, QMargins(12, 7, 12, 7),
-                               QStringLiteral("editCronReset"), this);
+        m_reset = new CardButton(CardButton::Look::ghost, QStringLiteral("Reset to default"),
+                                 CardButton::Symbol{QStringLiteral("arrow.uturn.backward"), 11, 6}, this);
+        m_reset->setObjectName(QStringLiteral("editCronReset"));
         m_reset->setToolTip(QStringLiteral("Restore the platform-managed name, schedule, and instructions"));
         connect(m_reset, &QAbstractButton::clicked, this, &EditCronForm::resetToDefault);
         actions->addWidget(m_reset);
     }
     actions->addStretch(1);
-    m_cancel = actionButton(QStringLiteral("Cancel"), QString(), AppFont::geist(12.5), AppColor::fgSoft(), outlined,
-                            QMargins(12, 7, 12, 7), QStringLiteral("editCronCancel"), this);
+    m_cancel = new CardButton(CardButton::Look::ghost, QStringLiteral("Cancel"), std::nullopt, this);
+    m_cancel->setObjectName(QStringLiteral("editCronCancel"));
     connect(m_cancel, &QAbstractButton::clicked, this, &EditCronForm::cancelled);
     actions->addWidget(m_cancel);
-    m_save = actionButton(QStringLiteral("Save changes"), QStringLiteral("checkmark"),
-                          AppFont::geist(12.5, QFont::Medium), AppColor::bgElev(), {AppColor::fg(), std::nullopt, 8},
-                          QMargins(14, 7, 14, 7), QStringLiteral("editCronSave"), this);
+    m_save = new CardButton(CardButton::Look::primary, QStringLiteral("Save changes"),
+                            CardButton::Symbol{QStringLiteral("checkmark"), 11, 6}, this);
+    m_save->setObjectName(QStringLiteral("editCronSave"));
     connect(m_save, &QAbstractButton::clicked, this, &EditCronForm::save);
     actions->addWidget(m_save);
     column->addLayout(actions);

@@ -19,7 +19,7 @@ class QPushButton;
 
 namespace quillstead {
 
-class FramedSymbolButton;
+class CardButton;
 class ScheduledStore;
 
 class EditCronForm : public QWidget
@@ -50,10 +50,10 @@ public:
     QLineEdit *cronField() const { return m_cron; }
     QLabel *scheduleHint() const { return m_hint; }
     QLabel *errorLine() const { return m_error; }
-    FramedSymbolButton *saveButton() const { return m_save; }
-    FramedSymbolButton *cancelButton() const { return m_cancel; }
+    CardButton *saveButton() const { return m_save; }
+    CardButton *cancelButton() const { return m_cancel; }
     // Null unless the job is managed by the platform and was changed by the user.
-    FramedSymbolButton *resetButton() const { return m_reset; }
+    CardButton *resetButton() const { return m_reset; }
     QList<QPushButton *> presetChips() const { return m_chips; }
 
     void save();
@@ -80,9 +80,9 @@ private:
     QLabel *m_hint;
     QLabel *m_error;
     QList<QPushButton *> m_chips;
-    FramedSymbolButton *m_reset = nullptr;
-    FramedSymbolButton *m_cancel;
-    FramedSymbolButton *m_save;
+    CardButton *m_reset = nullptr;
+    CardButton *m_cancel;
+    CardButton *m_save;
 };
 
 } // namespace quillstead

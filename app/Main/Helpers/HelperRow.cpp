@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/ScreenMotion.h"
+#include "app/Main/Design/ToggleSwitch.h"
 #include "app/Main/Helpers/HelperDetailPanel.h"
 #include "app/Main/Helpers/HelperPills.h"
 #include "app/Main/Helpers/OnCallRow.h"
@@ -102,20 +103,13 @@ void HelperSwitch::setOn(bool on)
 
 QRectF HelperSwitch::knobRect() const
 {
-    return QRectF(2 + (width() - 20) * m_slide->value(), 2, 16, 16);
+    return ToggleSwitch::knobRect(QRectF(rect()), m_slide->value());
 }
 
 void HelperSwitch::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const qreal on = m_slide->value();
-    const QColor fill = blendColour(AppColor::softer(), AppColor::accent(), on);
-    paintPillShape(painter, rect(), {fill, std::nullopt, -1});
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 38));
-    painter.drawEllipse(knobRect().translated(0, 0.5));
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(knobRect());
+    ToggleSwitch::paint(painter, QRectF(rect()), m_slide->value(), isEnabled());
 }
 
 QString HelperRow::description(const QString &prompt)

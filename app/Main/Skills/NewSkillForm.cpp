@@ -177,9 +177,12 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
     m_cancel->setObjectName(QStringLiteral("cancel"));
     m_cancel->setAccessibleName(QStringLiteral("Cancel"));
+    m_cancel->setAutoDefault(false);
     m_save = new QPushButton(editMode ? QStringLiteral("Save changes") : QStringLiteral("Save helper"), this);
     m_save->setObjectName(QStringLiteral("save"));
     m_save->setAccessibleName(m_save->text());
+    // Drawn as the primary button, and Return presses it.
+    m_save->setDefault(true);
     actions->addWidget(m_cancel);
     actions->addWidget(m_save);
     column->addLayout(actions);

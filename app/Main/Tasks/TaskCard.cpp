@@ -577,8 +577,7 @@ QWidget *TaskCard::makeActions()
     } else if (m_armed) {
         auto *armed = new PlainTextButton(
             QStringLiteral("\u2713 Mark as Done in ") + name,
-            {AppFont::geist(11, QFont::DemiBold), Qt::white, AppColor::badgeSentFg(), std::nullopt, {8, 4, 10, 4}},
-            actions);
+            {AppFont::geist(11, QFont::DemiBold), Qt::white, AppColor::accent(), std::nullopt, {8, 4, 10, 4}}, actions);
         armed->setObjectName(QStringLiteral("taskConfirm"));
         armed->setAccessibleName(QStringLiteral("Mark as Done in ") + name);
         connect(armed, &QAbstractButton::clicked, this, [this] {

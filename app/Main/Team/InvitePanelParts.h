@@ -34,19 +34,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A small on/off switch: a capsule track (accent when on) with a white knob.
-class ToggleSwitch : public QAbstractButton
-{
-    Q_OBJECT
-
-public:
-    explicit ToggleSwitch(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {30, 18}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 namespace InvitePanelParts {
 
 // A one-pixel rule tinted hairline, as wide as its column.

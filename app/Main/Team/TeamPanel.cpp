@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/LoadFailedRow.h"
+#include "app/Main/Design/ToggleSwitch.h"
 #include "app/Main/Team/InvitePanelParts.h"
 #include "app/Main/Team/InvitePill.h"
 #include "core/Services/Account/TeamClient.h"

@@ -1,5 +1,6 @@
 #include "app/Main/Thread/AttachmentPreview.h"
 
+#include "app/Main/Design/CardButton.h"
 #include "app/Main/Thread/AttachmentMedia.h"
 #include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ImageLightbox.h"
@@ -267,7 +268,8 @@ QWidget *AttachmentPreview::readyBlock()
     case AttachmentFiles::Kind::audio: {
         auto *panel = new RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), block);
         auto *row = new QHBoxLayout(panel);
-        row->setContentsMargins(10, 8, 10, 8);
+        // The save button stands in the top-right corner: the row ends clear of it, as the file chip does.
+        row->setContentsMargins(10, 8, std::max(10, saveButtonSize().width()), 8);
         row->setSpacing(8);
         row->addWidget(symbol(QStringLiteral("waveform"), 14, AppColor::fgSoft(), panel));
         row->addWidget(textLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(),
@@ -280,16 +282,13 @@ QWidget *AttachmentPreview::readyBlock()
             column->addWidget(panel);
             break;
         }
-        auto *play = new QToolButton(panel);
+        auto *play = new CardButton(CardButton::Look::ghost, tr("Play"), std::nullopt, panel);
         play->setObjectName(QStringLiteral("attachmentPlay"));
-        play->setText(tr("Play"));
-        play->setAccessibleName(tr("Play"));
         play->setCheckable(true);
         MediaPlayback *player = MediaModule::get()->playback(m_localPath, false, play);
-        connect(play, &QToolButton::toggled, player, [player, play](bool on) {
+        connect(play, &QAbstractButton::toggled, player, [player, play](bool on) {
             on ? player->play() : player->pause();
-            play->setText(on ? tr("Pause") : tr("Play"));
-            play->setAccessibleName(play->text());
+            play->setButtonText(on ? tr("Pause") : tr("Play"));
         });
         row->addWidget(play);
         column->addWidget(panel);

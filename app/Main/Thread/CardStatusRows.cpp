@@ -176,6 +176,8 @@ CardExternalLink::CardExternalLink(const QString &title, const QUrl &url, const 
     setObjectName(QStringLiteral("cardExternalLink"));
     setText(title);
     setFont(AppFont::geist(11.5));
+    // A chip as wide as its words, whatever column holds it.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title + QStringLiteral(", opens in your browser"));
     // Only web addresses leave the application.
     setEnabled(ExternalOpener::isWebLink(url));

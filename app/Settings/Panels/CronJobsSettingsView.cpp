@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/LoadFailedRow.h"
+#include "app/Main/Design/ToggleSwitch.h"
 #include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/ScheduledHelpersModel.h"
 #include "app/Settings/SettingsPanelScroll.h"
@@ -11,7 +12,6 @@
 #include "ui/LineLimitedText.h"
 #include "ui/TextLabel.h"
 
-#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,7 +159,7 @@ void CronJobsSettingsView::rebuildRows()
             textLabel(job.name, AppFont::geist(14, QFont::Medium), AppColor::fg(), QStringLiteral("cronRowName"), row),
             0, Qt::AlignBaseline);
         first->addStretch(1);
-        auto *toggle = new QCheckBox(row);
+        auto *toggle = new ToggleSwitch(row);
         toggle->setObjectName(QStringLiteral("cronRowSwitch"));
         toggle->setAccessibleName(QStringLiteral("Run ") + job.name);
         toggle->setChecked(job.enabled);
@@ -199,7 +199,7 @@ void CronJobsSettingsView::rebuildRows()
         const QString id = job.id;
         const bool loaded = job.enabled;
         // Not optimistic: the switch shows the loaded value until the reload brings the server's.
-        connect(toggle, &QCheckBox::clicked, this, [this, toggle, id, loaded](bool wanted) {
+        connect(toggle, &QAbstractButton::clicked, this, [this, toggle, id, loaded](bool wanted) {
             toggle->setChecked(loaded);
             detach(m_model->toggleEnabled(id, wanted), "CronJobsSettings.toggle");
         });
@@ -208,10 +208,10 @@ void CronJobsSettingsView::rebuildRows()
     }
 }
 
-QCheckBox *CronJobsSettingsView::switchOf(const QString &jobId) const
+QAbstractButton *CronJobsSettingsView::switchOf(const QString &jobId) const
 {
     QWidget *found = row(jobId);
-    return found ? found->findChild<QCheckBox *>(QStringLiteral("cronRowSwitch")) : nullptr;
+    return found ? found->findChild<QAbstractButton *>(QStringLiteral("cronRowSwitch")) : nullptr;
 }
 
 GlyphButton *CronJobsSettingsView::deleteButton(const QString &jobId) const

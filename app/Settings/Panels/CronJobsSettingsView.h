@@ -8,7 +8,7 @@
 #include <QHash>
 #include <QWidget>
 
-class QCheckBox;
+class QAbstractButton;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -33,7 +33,7 @@ public:
 
     void refresh();
     QWidget *row(const QString &jobId) const { return m_rowById.value(jobId); }
-    QCheckBox *switchOf(const QString &jobId) const;
+    QAbstractButton *switchOf(const QString &jobId) const;
     GlyphButton *deleteButton(const QString &jobId) const;
 
 private:

@@ -85,7 +85,6 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
                                  this);
     m_add->setObjectName(QStringLiteral("vaultAdd"));
     m_add->setLeadingSymbol(QStringLiteral("plus"), 10);
-    m_add->setColours(AppColor::fg(), AppColor::bgElev());
     m_add->setToolTip(QStringLiteral("Add a site login"));
     m_add->setAccessibleName(QStringLiteral("Add login"));
     header.layout->addWidget(m_add, 0, Qt::AlignTop);
@@ -124,7 +123,6 @@ VaultSettingsView::VaultSettingsView(VaultPanelService &service, QWidget *parent
                                        QMargins(15, 8, 15, 8), emptyPage);
     first->setObjectName(QStringLiteral("vaultAddFirst"));
     first->setCornerRadius(8);
-    first->setColours(AppColor::fg(), AppColor::bgElev());
     first->setAccessibleName(QStringLiteral("Add your first login"));
     emptyColumn->addWidget(first, 0, Qt::AlignHCenter);
     emptyColumn->addWidget(textLabel(QStringLiteral("Ondi can also ask for one mid-errand, right in the chat."),

@@ -65,9 +65,13 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
     m_rebuild = new QPushButton(QStringLiteral("Rebuild profile"), page);
     m_rebuild->setObjectName(QStringLiteral("voiceRebuild"));
     m_rebuild->setFont(AppFont::geist(13, QFont::Medium));
+    // As wide as its words, with or without the summary beside it.
+    m_rebuild->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     buttonRow->addWidget(m_rebuild);
     m_summary = PanelWidgets::wrapped(QString(), 12, AppColor::muted(), QStringLiteral("voiceSummary"), page);
     buttonRow->addWidget(m_summary, 1);
+    // Holds the button at the leading edge while the summary is hidden.
+    buttonRow->addStretch(0);
     rebuild->addLayout(buttonRow);
     m_error = PanelWidgets::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("voiceRebuildError"), page);
     rebuild->addWidget(m_error);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +56,11 @@ TEST(NewProjectSheet, BlankNamesCannotBeSubmitted)
     SheetRun run;
     EXPECT_EQ(run.sheet.card()->width(), NewProjectSheet::maxCardWidth);
     EXPECT_FALSE(run.sheet.createButton()->isEnabled());
+    // The field's edge is the faint hairline, not a black ring.
+    QLineEdit *name = run.sheet.nameField();
+    const QImage drawn = run.sheet.grab().toImage();
+    const QPoint edge = name->mapTo(&run.sheet, QPoint(name->width() / 2, 0));
+    EXPECT_GT(qGray(drawn.pixel(edge)), 180);
     run.sheet.nameField()->setText(QStringLiteral("   \n"));
     EXPECT_FALSE(run.sheet.createButton()->isEnabled());
     QTest::keyClick(run.sheet.nameField(), Qt::Key_Return);

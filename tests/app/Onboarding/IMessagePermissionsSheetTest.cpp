@@ -8,6 +8,7 @@
 #include "tests/support/ScriptedMessagesGrants.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -161,6 +162,15 @@ TEST_F(IMessagePermissionsSheetTest, OpenWhenAlreadyGrantedNeitherCallsNorCloses
     EXPECT_EQ(connected, 0);
     EXPECT_EQ(dismissed.count(), 0);
     EXPECT_NE(sheet.findChild<QWidget *>(QStringLiteral("successBanner")), nullptr);
+    // A grant reads as a state, not as a button that cannot be pressed.
+    const QList<QWidget *> grants = sheet.findChildren<QWidget *>(QStringLiteral("primary"));
+    EXPECT_EQ(grants.size(), 3);
+    for (const QWidget *grant : grants) {
+        EXPECT_FALSE(qobject_cast<const QAbstractButton *>(grant));
+        const auto *words = qobject_cast<const QLabel *>(grant);
+        ASSERT_TRUE(words);
+        EXPECT_EQ(words->text(), QStringLiteral("Granted ✓"));
+    }
 
     // Every button only dismisses.
     sheet.findChild<QPushButton *>(QStringLiteral("close"))->click();

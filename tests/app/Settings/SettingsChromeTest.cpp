@@ -3,6 +3,7 @@
 #include "app/Settings/SettingsSection.h"
 #include "tests/support/AccessibleNameAudit.h"
 
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -92,6 +93,10 @@ TEST(SettingsRadioRow, AClickAnywhereOnTheRowChooses)
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
     EXPECT_EQ(clicks.size(), 3) << "choosing the selected row again still acts";
     EXPECT_EQ(row->accessibleName(), QStringLiteral("Sonnet"));
+    // A description is a sentence to read, set in the text face; mono is for labels and meta lines.
+    const auto *subtitle = row->findChild<QLabel *>(QStringLiteral("settingsRadioSubtitle"));
+    ASSERT_TRUE(subtitle);
+    EXPECT_FALSE(QFontInfo(subtitle->font()).fixedPitch());
 }
 
 TEST(SettingsPanelScroll, PadsItsColumnAndKeepsSectionsApart)

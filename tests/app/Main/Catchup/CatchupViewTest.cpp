@@ -10,6 +10,7 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tools/devbackend/SendRoutes.h"
+#include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -377,6 +380,16 @@ TEST_F(CatchupViewTest, SkippingMovesOneCardAndUndoBringsItBack)
     EXPECT_EQ(skipped->detail()->text(), QStringLiteral("· Quinn · left for later"));
     EXPECT_EQ(view->doneCard(QStringLiteral("s"))->undoButton(), nullptr) << "a sent reply has no undo";
     EXPECT_EQ(view->doneCard(QStringLiteral("s"))->title()->text(), QStringLiteral("Sent to Sam"));
+    // Undo is a grey pill as the cards' other secondary actions: nothing of it drawn near-black.
+    const QImage undo = skipped->undoButton()->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < undo.height(); ++y) {
+        for (int x = 0; x < undo.width(); ++x) {
+            if (qAlpha(undo.pixel(x, y)) == 255) // what the grab leaves clear is no ink
+                darkest = std::min(darkest, qGray(undo.pixel(x, y)));
+        }
+    }
+    EXPECT_GE(darkest, qGray(AppColor::muted().rgb()) - 8);
 
     skipped->undoButton()->click();
     EXPECT_NE(view->card(QStringLiteral("q")), nullptr);

@@ -1,3 +1,4 @@
+#include "app/Main/Design/CardButton.h"
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Helpers/EditCronForm.h"
 #include "app/Main/Helpers/HelperAskBar.h"
@@ -84,6 +85,7 @@ TEST_F(HelpersScreenTest, EditFormChecksItsFieldsAndSelectsPresetsByExactText)
     EXPECT_EQ(form.accessibleName(), QStringLiteral("Edit helper"));
     EXPECT_EQ(form.resetButton(), nullptr); // managed but not changed by the user
     EXPECT_TRUE(form.canSave());
+    EXPECT_EQ(form.saveButton()->look(), CardButton::Look::primary) << "the accent primary of every other form";
 
     form.cronField()->setText(QStringLiteral("0  7 * * *"));
     EXPECT_TRUE(form.canSave());

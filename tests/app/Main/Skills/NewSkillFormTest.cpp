@@ -4,6 +4,7 @@
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
+#include "ui/AppAppearance.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -61,6 +62,9 @@ TEST_F(NewSkillFormTest, CreateModeSchedulesAnHourlyAutomation)
     QPushButton *save = child<QPushButton>(form, "save");
     EXPECT_EQ(save->text(), QStringLiteral("Save helper"));
     EXPECT_FALSE(save->isEnabled());
+    save->setEnabled(true);
+    EXPECT_TRUE(AppAppearance::drawsAsPrimary(*save)) << "the form's one primary button";
+    save->setEnabled(false);
     // One name for what the form makes: the Helpers screen's.
     for (const QLabel *label : form.findChildren<QLabel *>()) {
         EXPECT_FALSE(label->text().contains(QStringLiteral("automation"), Qt::CaseInsensitive))

@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/ScreenMotion.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/DrawnColours.h"
 #include "tests/support/ManualClock.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
@@ -146,6 +147,8 @@ TEST_F(TaskCardTest, AnExternalTaskArmsThenCompletes)
     EXPECT_EQ(card.checkButton()->toolTip(), QStringLiteral("Mark as Done in Linear"));
     card.checkButton()->click();
     EXPECT_TRUE(card.confirmArmed());
+    EXPECT_GT(test::shareDrawnIn(*card.checkButton(), AppColor::accent()), 0.5)
+        << "the armed confirmation is the primary button, in the accent";
     EXPECT_EQ(completes, 0);
     card.checkButton()->click();
     EXPECT_EQ(completes, 1);

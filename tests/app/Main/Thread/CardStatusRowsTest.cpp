@@ -3,7 +3,9 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -59,6 +61,18 @@ TEST(CardExternalLink, OpensWebAddressesOnly)
         EXPECT_EQ(opener.opened, row.enabled ? QList<QUrl>{row.url} : QList<QUrl>{}) << row.name;
         EXPECT_EQ(chip.accessibleName(), QStringLiteral("Open in Drive, opens in your browser"));
     }
+}
+
+TEST(CardExternalLink, StaysAsWideAsItsWordsInAWideColumn)
+{
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *chip = new CardExternalLink(QStringLiteral("Open file"), QUrl(QStringLiteral("https://drive.example/f")));
+    layout->addWidget(chip);
+    column.resize(600, 80);
+    column.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chip->width(), chip->sizeHint().width());
 }
 
 TEST(CardAppliedRow, OneLineWhenItFitsElseTheChipGoesUnder)

@@ -1,3 +1,4 @@
+#include "app/Main/Design/CardButton.h"
 #include "app/Main/Thread/AttachmentMedia.h"
 #include "app/Main/Thread/AttachmentPreview.h"
 #include "app/Main/Thread/DriveFileChip.h"
@@ -575,6 +576,12 @@ TEST_F(Attachments, MediaGetsAPlayerOnlyWhereTheMachineCanDecode)
     ASSERT_TRUE(test::processEventsUntil([&] { return audio.state() == AttachmentPreview::State::ready; }));
     QTest::qWait(20);
     EXPECT_EQ(audio.findChild<QWidget *>(QStringLiteral("attachmentPlay")) != nullptr, decodes);
+    if (decodes) {
+        // The cards' own secondary button, not a stock tool button.
+        auto *play = audio.findChild<CardButton *>(QStringLiteral("attachmentPlay"));
+        ASSERT_NE(play, nullptr);
+        EXPECT_EQ(play->look(), CardButton::Look::ghost);
+    }
     const auto *name = audio.findChild<QLabel *>(QStringLiteral("attachmentName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("memo.mp3"));

@@ -143,7 +143,7 @@ TEST_F(AccountPanelsEndToEndTest, AScheduledHelperTogglesByReload)
     ASSERT_TRUE(settled());
     ASSERT_FALSE(view.model().jobs().isEmpty());
     const CronJob first = view.model().jobs().first();
-    QCheckBox *toggle = view.switchOf(first.id);
+    QAbstractButton *toggle = view.switchOf(first.id);
     ASSERT_TRUE(toggle);
     toggle->click();
     ASSERT_TRUE(settled());

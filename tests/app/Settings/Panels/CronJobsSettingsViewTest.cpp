@@ -1,9 +1,12 @@
 #include "app/Settings/Panels/CronJobsSettingsView.h"
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/ToggleSwitch.h"
 #include "core/Services/Async/Async.h"
+#include "tests/support/DrawnColours.h"
 #include "tests/support/FakeAccountPanelServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RowGaps.h"
+#include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 
 #include <QCheckBox>
@@ -88,6 +91,12 @@ TEST_F(CronJobsSettingsViewTest, RowsShowTheRawScheduleZoneAndLastRunAndCutThePr
     EXPECT_FALSE(second->findChild<QLabel *>(QStringLiteral("cronRowLastRun")));
     EXPECT_EQ(second->findChildren<QLabel *>(QStringLiteral("cronDot")).size(), 1) << "no trailing dot";
     EXPECT_FALSE(view->switchOf(QStringLiteral("b"))->isChecked());
+    // One switch in both rows, whose on and off read apart: the accent track only when on.
+    for (const auto &[id, on] : {std::pair{"a", true}, std::pair{"b", false}}) {
+        auto *toggle = qobject_cast<ToggleSwitch *>(view->switchOf(QString::fromLatin1(id)));
+        ASSERT_TRUE(toggle) << id;
+        EXPECT_EQ(test::shareDrawnIn(*toggle, AppColor::accent()) > 0.25, on) << id;
+    }
     auto *prompt = second->findChild<LineLimitedText *>(QStringLiteral("cronRowPrompt"));
     EXPECT_EQ(prompt->shownLineCount(prompt->width()), 2);
     EXPECT_TRUE(prompt->isCut());

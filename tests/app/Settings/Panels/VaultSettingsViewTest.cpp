@@ -4,10 +4,12 @@
 #include "app/Settings/Panels/VaultAddLoginSheet.h"
 #include "app/Settings/Panels/VaultFavicon.h"
 #include "core/Services/Async/Async.h"
+#include "tests/support/DrawnColours.h"
 #include "tests/support/FakeAccountPanelServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RowGaps.h"
 #include "ui/ConfirmPrompt.h"
+#include "ui/DesignTokens.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -82,6 +84,8 @@ TEST_F(VaultSettingsViewTest, LoadsOnceWhenShownAndPicksTheContentFromErrorLoadi
     EXPECT_EQ(view->content(), VaultSettingsView::Content::list);
     EXPECT_TRUE(view->row(QStringLiteral("bank.example.com")));
     EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("vaultAdd"))->isVisibleTo(view.get()));
+    EXPECT_GT(test::shareDrawnIn(*view->findChild<QWidget *>(QStringLiteral("vaultAdd")), AppColor::accent()), 0.5)
+        << "the one primary colour, as the sheet's Save login";
     view->hide();
     view->show();
     EXPECT_EQ(service.calls.size(), 2) << "a second appearance does not load again";
@@ -198,6 +202,8 @@ TEST_F(VaultSettingsViewTest, AFailedRemovalReloadsAndKeepsItsTextAboveTheList)
 TEST_F(VaultSettingsViewTest, TheAddSheetSavesThroughThePanelWhichReloadsOnlyOnSuccess)
 {
     auto view = shownView();
+    EXPECT_GT(test::shareDrawnIn(*view->findChild<QWidget *>(QStringLiteral("vaultAddFirst")), AppColor::accent()),
+              0.5);
     view->findChild<QAbstractButton *>(QStringLiteral("vaultAddFirst"))->click();
     VaultAddLoginSheet *sheet = view->addSheet();
     ASSERT_TRUE(sheet);

@@ -58,6 +58,9 @@ TEST_F(VoiceProfileSettingsTest, OpensWithoutRequestsAndARebuildShowsItsSummaryT
     EXPECT_TRUE(service.calls.isEmpty());
     EXPECT_FALSE(panel.terseToggle()->isChecked());
     EXPECT_FALSE(panel.greetingToggle()->isChecked());
+    const int compact = panel.rebuildButton()->width();
+    EXPECT_EQ(compact, panel.rebuildButton()->sizeHint().width()) << "as wide as its words, with no summary beside it";
+    EXPECT_LT(panel.rebuildButton()->x(), panel.width() / 4) << "at the leading edge, as with a summary";
 
     service.gate.holding = true;
     service.builds.push_back(VoiceBuildSummary{true, {Bucket{"gmail", "work", 12}, Bucket{"slack", "work", 30}}});
