@@ -8,7 +8,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Memory/ContextGather.h"
 #include "tests/support/AccessibleNameAudit.h"
-#include "tests/support/InkColours.h"
+#include "tests/support/DrawnColours.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedMessagesGrants.h"

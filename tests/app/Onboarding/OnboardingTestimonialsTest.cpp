@@ -3,7 +3,7 @@
 #include "app/Onboarding/OnboardingLook.h"
 #include "ui/ColourContrast.h"
 
-#include "tests/support/InkColours.h"
+#include "tests/support/DrawnColours.h"
 #include "tests/support/LoopbackServer.h"
 
 #include <QAccessible>

@@ -1,7 +1,7 @@
 #include "app/Main/Design/IntegrationBrandBadge.h"
 #include "ui/DesignTokens.h"
 
-#include "tests/support/InkColours.h"
+#include "tests/support/DrawnColours.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
