@@ -267,7 +267,8 @@ QWidget *AttachmentPreview::readyBlock()
     case AttachmentFiles::Kind::audio: {
         auto *panel = new RoundedPanel(AppColor::soft(), 8, AppColor::hairline(), block);
         auto *row = new QHBoxLayout(panel);
-        row->setContentsMargins(10, 8, 10, 8);
+        // The trailing corner stays clear for the save button that lies over it, as on a file chip.
+        row->setContentsMargins(10, 8, std::max(10, saveButtonSize().width()), 8);
         row->setSpacing(8);
         row->addWidget(symbol(QStringLiteral("waveform"), 14, AppColor::fgSoft(), panel));
         row->addWidget(textLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(),

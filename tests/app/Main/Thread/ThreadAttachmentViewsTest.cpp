@@ -681,3 +681,27 @@ TEST_F(Attachments, ATextFilesCaptionKeepsClearOfTheSaveButton)
         EXPECT_FALSE(area("attachmentCaption").intersects(area("attachmentSize"))) << qPrintable(name);
     }
 }
+
+// The save button lies over a voice memo's trailing corner: its name, size and player stay clear of it.
+TEST_F(Attachments, AnAudioRowKeepsClearOfTheSaveButton)
+{
+    cache(QStringLiteral("a2"), "these bytes are not audio");
+    meta = ChatAttachmentMeta{QStringLiteral("audio/mpeg"), 930000, QStringLiteral("Voice memo.mp3")};
+    AttachmentPreview preview(QStringLiteral("a2"), source());
+    preview.show();
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")); }));
+    QTest::qWait(5);
+    const auto area = [&](const char *objectName) {
+        const auto *widget = preview.findChild<QWidget *>(QLatin1String(objectName));
+        return widget ? QRect(widget->mapTo(&preview, QPoint()), widget->size()) : QRect();
+    };
+    const QRect save = area("attachmentSave");
+    std::vector<const char *> parts{"attachmentName", "attachmentSize"};
+    if (VideoPreview::backendAvailable())
+        parts.push_back("attachmentPlay");
+    for (const char *part : parts) {
+        ASSERT_FALSE(area(part).isEmpty()) << part;
+        EXPECT_FALSE(save.intersects(area(part))) << part << ": under the save button";
+    }
+}
