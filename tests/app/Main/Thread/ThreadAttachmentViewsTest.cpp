@@ -624,6 +624,36 @@ TEST_F(Attachments, ImagesComeThroughTheEmbeddersThumbnailsAndFallBackToTheChip)
     EXPECT_FALSE(budgets.empty());
 }
 
+// A collapsed text that is cut off ends its last shown line in an ellipsis, for a long paragraph and for
+// a paragraph that fits its lines whole with more paragraphs after it; expanded it shows every word.
+TEST(ExpandableText, ACutOffTextEndsInAnEllipsis)
+{
+    QString paragraph;
+    for (int i = 0; i < 40; ++i)
+        paragraph += QStringLiteral("word%1 ").arg(i);
+    const struct
+    {
+        const char *name;
+        QString text;
+    } rows[] = {{"one long paragraph", paragraph.trimmed()},
+                {"short paragraphs", QStringLiteral("First line\nSecond line\nThird line\nFourth line")}};
+    for (const auto &row : rows) {
+        ExpandableText text(row.text, 2, AppFont::geist(13), Qt::black);
+        text.resize(200, 400);
+        text.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(text.isTruncated()) << row.name;
+        const auto *body = text.findChild<QLabel *>(QStringLiteral("expandableTextBody"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->text().endsWith(QChar(0x2026))) << row.name << ": " << qPrintable(body->text());
+        EXPECT_LE(body->heightForWidth(body->width()), body->height() + 1)
+            << row.name << ": the shortened text fits the collapsed lines";
+        text.toggleButton()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(body->text(), row.text) << row.name;
+    }
+}
+
 TEST(ExpandableText, TheButtonShowsOnlyWhenTheTextIsCutOff)
 {
     const QFont font = AppFont::geist(13);
