@@ -33,11 +33,16 @@ UpdateRequiredView::UpdateRequiredView(QWidget *parent)
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setMaximumWidth(380);
-    // Between stretches rather than aligned, so the label wraps at the width it is given.
-    text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Between stretches rather than aligned, so the label wraps at the width it is given; it takes the
+    // room first, up to its 380, or it would share it evenly with the stretches and wrap in a narrow column.
+    // The wrapped label's height follows its width; a new policy must say so again, or the row takes
+    // the height of the narrow hint and leaves a gap around the text.
+    QSizePolicy textPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    textPolicy.setHeightForWidth(true);
+    text->setSizePolicy(textPolicy);
     auto *textRow = new QHBoxLayout;
     textRow->addStretch();
-    textRow->addWidget(text);
+    textRow->addWidget(text, 1);
     textRow->addStretch();
     stack->addLayout(textRow);
 

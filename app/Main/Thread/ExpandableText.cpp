@@ -6,6 +6,7 @@
 #include "ui/TextLabel.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextBlock>
@@ -73,11 +74,46 @@ void ExpandableText::measure()
             clamped = layout->position().y() + layout->lineAt(i).rect().bottom();
     }
     m_clampedHeight = std::ceil(clamped);
+    m_collapsedText = m_text;
+    if (!isTruncated())
+        return;
+    // The collapsed text is the shown lines, the last one ending in an ellipsis: a cut line never
+    // reads as the end of the text.
+    QString shown;
+    lines = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QTextLayout *layout = block.layout();
+        const QString text = block.text();
+        for (int i = 0; i < layout->lineCount(); ++i, ++lines) {
+            const QTextLine line = layout->lineAt(i);
+            if (lines + 1 < m_collapsedLines) {
+                shown += text.mid(line.textStart(), line.textLength());
+                continue;
+            }
+            const QFontMetrics metrics(m_font);
+            // A little short of the width, so the label wraps it no differently.
+            const int room = std::max(1, width - 2);
+            const QString rest = text.mid(line.textStart()).trimmed();
+            QString last = metrics.elidedText(rest, Qt::ElideRight, room);
+            if (last != rest && last.endsWith(QChar(0x2026)))
+                last = last.chopped(1).trimmed() + QChar(0x2026);
+            if (last == rest) {
+                // The line fits whole and the text goes on in the next paragraph.
+                while (!last.isEmpty() && metrics.horizontalAdvance(last + QChar(0x2026)) > room)
+                    last.chop(1);
+                last = last.trimmed() + QChar(0x2026);
+            }
+            m_collapsedText = shown + last;
+            return;
+        }
+        shown += QChar(u'\n');
+    }
 }
 
 void ExpandableText::refresh()
 {
     measure();
+    m_label->setText(m_expanded ? m_text : m_collapsedText);
     m_label->setMaximumHeight(m_expanded || m_clampedHeight <= 0 ? QWIDGETSIZE_MAX : int(m_clampedHeight));
     m_toggle->setVisible(isTruncated() || m_expanded);
     m_toggle->setText(m_expanded ? tr("Collapse") : tr("Expand"));

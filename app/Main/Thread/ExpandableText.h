@@ -34,6 +34,8 @@ private:
     void refresh();
 
     QString m_text;
+    // What shows while collapsed.
+    QString m_collapsedText;
     int m_collapsedLines;
     QFont m_font;
     bool m_expanded = false;

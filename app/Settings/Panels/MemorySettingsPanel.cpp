@@ -70,7 +70,12 @@ MemorySettingsPanel::MemorySettingsPanel(MemoryViewSource source, MemorySettings
     failedColumn->addWidget(failedText);
     m_tryAgain = new QPushButton(QStringLiteral("Try again"), failed);
     failedColumn->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
-    m_failedPage = centred(failed, this);
+    // Across the whole width, not hugging its hint: a wrapped sentence would break into a narrow column.
+    m_failedPage = new QWidget(this);
+    auto *failedPageColumn = new QVBoxLayout(m_failedPage);
+    failedPageColumn->addStretch(1);
+    failedPageColumn->addWidget(failed);
+    failedPageColumn->addStretch(1);
 
     m_pages->addWidget(m_loadingPage);
     m_pages->addWidget(m_failedPage);

@@ -54,7 +54,7 @@ TEST_F(UpdateRequiredViewTest, CentredStackWithTheTextAtMost380Wide)
     // Nothing is updating until the person asks: no title or busy mark says otherwise.
     EXPECT_EQ(title->text(), QStringLiteral("Ondi needs an update"));
     EXPECT_EQ(view.findChild<ActivitySpinner *>(), nullptr);
-    EXPECT_LE(text->width(), 380);
+    EXPECT_EQ(text->width(), 380) << "a window with room gives the text its whole width, not a narrow column";
     EXPECT_GT(text->height(), text->fontMetrics().height()); // wraps over lines
     for (const QWidget *part : {static_cast<const QWidget *>(title), static_cast<const QWidget *>(text)})
         EXPECT_NEAR(part->geometry().center().x(), view.width() / 2, 2);
@@ -63,6 +63,10 @@ TEST_F(UpdateRequiredViewTest, CentredStackWithTheTextAtMost380Wide)
     const QRect download = view.downloadButton()->geometry();
     EXPECT_EQ(download.left() - now.right() - 1, 12);
     EXPECT_GT(now.top(), text->geometry().bottom());
+    // The stack's 16 between its parts: the text's box is as tall as its lines, with no gap around them.
+    EXPECT_EQ(text->height(), text->heightForWidth(text->width()));
+    EXPECT_EQ(text->geometry().top() - title->geometry().bottom() - 1, 16);
+    EXPECT_EQ(now.top() - text->geometry().bottom() - 1, 16);
     EXPECT_NEAR((now.left() + download.right()) / 2.0, view.width() / 2.0, 2);
 }
 

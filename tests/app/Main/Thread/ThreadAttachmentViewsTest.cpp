@@ -631,6 +631,36 @@ TEST_F(Attachments, ImagesComeThroughTheEmbeddersThumbnailsAndFallBackToTheChip)
     EXPECT_FALSE(budgets.empty());
 }
 
+// A collapsed text that is cut off ends its last shown line in an ellipsis, for a long paragraph and for
+// a paragraph that fits its lines whole with more paragraphs after it; expanded it shows every word.
+TEST(ExpandableText, ACutOffTextEndsInAnEllipsis)
+{
+    QString paragraph;
+    for (int i = 0; i < 40; ++i)
+        paragraph += QStringLiteral("word%1 ").arg(i);
+    const struct
+    {
+        const char *name;
+        QString text;
+    } rows[] = {{"one long paragraph", paragraph.trimmed()},
+                {"short paragraphs", QStringLiteral("First line\nSecond line\nThird line\nFourth line")}};
+    for (const auto &row : rows) {
+        ExpandableText text(row.text, 2, AppFont::geist(13), Qt::black);
+        text.resize(200, 400);
+        text.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(text.isTruncated()) << row.name;
+        const auto *body = text.findChild<QLabel *>(QStringLiteral("expandableTextBody"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(body->text().endsWith(QChar(0x2026))) << row.name << ": " << qPrintable(body->text());
+        EXPECT_LE(body->heightForWidth(body->width()), body->height() + 1)
+            << row.name << ": the shortened text fits the collapsed lines";
+        text.toggleButton()->click();
+        QApplication::processEvents();
+        EXPECT_EQ(body->text(), row.text) << row.name;
+    }
+}
+
 TEST(ExpandableText, TheButtonShowsOnlyWhenTheTextIsCutOff)
 {
     const QFont font = AppFont::geist(13);
@@ -686,5 +716,29 @@ TEST_F(Attachments, ATextFilesCaptionKeepsClearOfTheSaveButton)
             EXPECT_FALSE(save.intersects(area(text))) << qPrintable(name) << ", " << text << ": under the save button";
         }
         EXPECT_FALSE(area("attachmentCaption").intersects(area("attachmentSize"))) << qPrintable(name);
+    }
+}
+
+// The save button lies over a voice memo's trailing corner: its name, size and player stay clear of it.
+TEST_F(Attachments, AnAudioRowKeepsClearOfTheSaveButton)
+{
+    cache(QStringLiteral("a2"), "these bytes are not audio");
+    meta = ChatAttachmentMeta{QStringLiteral("audio/mpeg"), 930000, QStringLiteral("Voice memo.mp3")};
+    AttachmentPreview preview(QStringLiteral("a2"), source());
+    preview.show();
+    ASSERT_TRUE(
+        test::processEventsUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")); }));
+    QTest::qWait(5);
+    const auto area = [&](const char *objectName) {
+        const auto *widget = preview.findChild<QWidget *>(QLatin1String(objectName));
+        return widget ? QRect(widget->mapTo(&preview, QPoint()), widget->size()) : QRect();
+    };
+    const QRect save = area("attachmentSave");
+    std::vector<const char *> parts{"attachmentName", "attachmentSize"};
+    if (VideoPreview::backendAvailable())
+        parts.push_back("attachmentPlay");
+    for (const char *part : parts) {
+        ASSERT_FALSE(area(part).isEmpty()) << part;
+        EXPECT_FALSE(save.intersects(area(part))) << part << ": under the save button";
     }
 }
