@@ -605,8 +605,12 @@ void MessageRow::updateActionsVisibility()
             effect->setOpacity(seen ? 1.0 : 0.0);
     };
     setSeen(m_menuButton, active);
-    if (m_copyButton)
+    if (m_copyButton) {
         setSeen(m_copyButton, active || m_copied);
+        // The keyboard copies through the menu: unseen, the button is unavailable, so that a screen reader
+        // meets no button it cannot reach.
+        m_copyButton->setEnabled(active || m_copied);
+    }
     // An unseen control, and the "Copied" badge that lingers, take no click.
     m_actions->setAttribute(Qt::WA_TransparentForMouseEvents, !active);
     m_actions->adjustSize();

@@ -220,6 +220,7 @@ TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
     EXPECT_FALSE(row->actionsRevealed());
     EXPECT_FALSE(row->copyBadgeShown());
     EXPECT_FALSE(takesClicks()) << "unseen controls take no click";
+    EXPECT_FALSE(row->copyButton()->isEnabled()) << "an unseen button the keyboard skips is unavailable";
 
     QTest::keyClick(before, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), row->menuButton()) << "Tab reaches the unseen menu, past the copy button";
@@ -235,9 +236,11 @@ TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
     QApplication::sendEvent(row, &enter);
     EXPECT_TRUE(row->actionsRevealed());
     EXPECT_TRUE(takesClicks());
+    EXPECT_TRUE(row->copyButton()->isEnabled());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
     EXPECT_FALSE(row->actionsRevealed());
+    EXPECT_FALSE(row->copyButton()->isEnabled());
 
     row->copyMessage();
     EXPECT_TRUE(row->copyBadgeShown()) << "the badge outlasts the pointer";
