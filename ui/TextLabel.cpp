@@ -16,16 +16,21 @@ QLabel *styleTextLabel(QLabel *label, const QFont &font, const QColor &colour, c
     return label;
 }
 
+// The text goes in once styled: a change of format sets it again, and a screen reader hears of each setting.
 QLabel *textLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                   QWidget *parent)
 {
-    return styleTextLabel(new QLabel(text, parent), font, colour, objectName);
+    QLabel *label = styleTextLabel(new QLabel(parent), font, colour, objectName);
+    label->setText(text);
+    return label;
 }
 
 QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &colour, const QString &objectName,
                          QWidget *parent)
 {
-    return styleTextLabel(new WrappedLabel(text, parent), font, colour, objectName);
+    QLabel *label = styleTextLabel(new WrappedLabel(QString(), parent), font, colour, objectName);
+    label->setText(text);
+    return label;
 }
 
 QLabel *errorTextLabel(const QString &text, const QString &objectName, QWidget *parent)

@@ -11,6 +11,7 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 import desktop  # noqa: E402
 import journey as journeys  # noqa: E402
 import screen_reader  # noqa: E402
+from screen_changes import ScreenChanges  # noqa: E402
 import steps  # noqa: E402
 from tree import keys  # noqa: E402
 
@@ -47,8 +48,15 @@ def walk(j, reader):
 
     with j.step("the card is read when it arrives"):
         reader.mark()
+        changes = ScreenChanges(j.tree).start()
         card = steps.ask_for_card(j, "calendar")
         reader.wait_said("Ondi added a card: Calendar event", "the new card")
+        changes.stop()
+
+    with j.step("the card's arrival told the screen reader of nothing but what it added", go_on=True):
+        # The announcement shows anew for each sentence.
+        faults = changes.faults(still=("notification",))
+        j.check(not faults, "while the card arrived:\n  " + "\n  ".join(faults))
 
     with j.step("adding the event from the keyboard: what it did is read", go_on=True):
         add = j.tree.find("push button", re.compile("^Add to calendar"), within=card)

@@ -46,9 +46,19 @@ class Walk:
         self.moved = True
         self.j.tree.wait_for(lambda: focused(self.j) is not None and focused(self.j) != before,
                              f"the focus to move on from {label(before)} with {chord}", 5)
-        if shown is not None and grab(box) == shown:
+        if shown is not None and grab(self._now(before, box)) == shown:
             self.unseen.append(label(before))
         return focused(self.j)
+
+    @staticmethod
+    def _now(node, box):
+        """Where the control left stands now: a view that scrolled the next stop into view may have put that
+        stop where the one left was, drawn focused as well."""
+        try:
+            moved = area(node)
+        except Exception:
+            return box
+        return moved if moved[2:] == box[2:] and moved[0] >= 0 and moved[1] >= 0 else box
 
     def to(self, role, name, chord="Tab", limit=80):
         """Tab (or `chord`) until the focus is on the control; fails with the stops it passed."""

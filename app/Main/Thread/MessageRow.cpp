@@ -163,8 +163,18 @@ void MessageRow::setContentWidth(int width)
         return;
     m_contentWidth = width;
     setFixedWidth(width);
-    // Link previews are sized from the width.
-    buildBody();
+    // Link previews are sized from the width: resized in place, as a body built again would be hidden and
+    // shown to a screen reader at every step of a window's resizing.
+    if (m_body) {
+        for (QWidget *previews : m_body->findChildren<QWidget *>(QStringLiteral("linkPreviews")))
+            for (auto *card : previews->findChildren<LinkPreviewCard *>(Qt::FindDirectChildrenOnly))
+                card->setFixedWidth(linkPreviewWidth());
+    }
+}
+
+int MessageRow::linkPreviewWidth() const
+{
+    return std::min(m_contentWidth, LinkPreviewCard::maxWidth);
 }
 
 void MessageRow::setState(MessageRowState state)
@@ -174,15 +184,8 @@ void MessageRow::setState(MessageRowState state)
     const MessageRowState old = std::exchange(m_state, std::move(state));
     const bool streaming
         = m_state.message.role == MessageRole::assistant && m_state.message.status == MessageStatus::sending;
-    const bool liveOnly = old.message == m_state.message && old.thread == m_state.thread && old.queued == m_state.queued
-        && old.showsCancelledNote == m_state.showsCancelledNote;
-    if (liveOnly) {
-        // Only a reply still streaming reads the live values; a finished block keeps its summary.
-        if (streaming && m_workingBlock)
-            m_workingBlock->setModel(liveModel());
-        return;
-    }
-    // A thread is stamped on every change of its messages; only its name and channel show in a row.
+    // A thread is stamped on every change of its messages; only its name and channel show in a row (and in
+    // the cards that fall back on them).
     const bool headerChanged = old.message.role != m_state.message.role
         || old.message.createdAt != m_state.message.createdAt || old.message.source != m_state.message.source
         || old.message.cronJobName != m_state.message.cronJobName
@@ -192,6 +195,14 @@ void MessageRow::setState(MessageRowState state)
         buildAll();
         return;
     }
+    const bool liveOnly = old.message == m_state.message && old.queued == m_state.queued
+        && old.showsCancelledNote == m_state.showsCancelledNote;
+    if (liveOnly) {
+        // Only a reply still streaming reads the live values; a finished block keeps its summary.
+        if (streaming && m_workingBlock)
+            m_workingBlock->setModel(liveModel());
+        return;
+    }
     const bool streamingGrowth = m_workingBlock && streaming && old.message.status == MessageStatus::sending
         && old.message.role == m_state.message.role && old.message.kind == m_state.message.kind;
     if (streamingGrowth) {
@@ -199,15 +210,14 @@ void MessageRow::setState(MessageRowState state)
         m_workingBlock->setModel(liveModel());
     } else if (old.message != m_state.message) {
         refreshBody();
-    } else if (auto *card = qobject_cast<MessageCard *>(m_body); card && old.thread != m_state.thread) {
-        // Only cards read the thread beyond the header (an external reply's fallbacks).
-        card->setMessage(m_state.message, m_state.thread);
     }
     if (old.queued != m_state.queued || old.showsCancelledNote != m_state.showsCancelledNote
         || old.message.cancelledAt != m_state.message.cancelledAt)
         buildNotes();
     updateDimming();
-    buildActions();
+    // Made again, the strip's buttons would be hidden and shown to a screen reader on every publish.
+    if (m_actionsFor != std::pair(canCopy(), canDelete()))
+        buildActions();
 }
 
 void MessageRow::buildAll()
@@ -389,7 +399,7 @@ QWidget *MessageRow::textBody(QWidget *parent)
             auto *previews = column(stack, 6, QStringLiteral("linkPreviews"));
             for (const QUrl &url : links) {
                 auto *card = new LinkPreviewCard(url, &LinkPreviewCard::fetchWebImage, previews);
-                card->setFixedWidth(std::min(m_contentWidth, LinkPreviewCard::maxWidth));
+                card->setFixedWidth(linkPreviewWidth());
                 previews->layout()->addWidget(card);
             }
             layout->addWidget(previews);
@@ -517,6 +527,7 @@ void MessageRow::dropActions()
     m_copyButton = nullptr;
     m_menuButton = nullptr;
     m_menu = nullptr;
+    m_actionsFor.reset();
     m_menuFocused = false;
     m_menuOpen = false;
     delete strip;
@@ -527,6 +538,7 @@ void MessageRow::buildActions()
     dropActions();
     const bool copy = canCopy();
     const bool remove = canDelete();
+    m_actionsFor = std::pair(copy, remove);
     if (!copy && !remove)
         return;
     m_actions = new QWidget(this); // parent: this
@@ -571,6 +583,8 @@ void MessageRow::buildActions()
     strip->addWidget(m_menuButton);
     updateActionsVisibility();
     placeActions();
+    // In no layout: made after the row showed, the strip would stay hidden.
+    m_actions->show();
 }
 
 void MessageRow::updateActionsVisibility()
@@ -579,7 +593,9 @@ void MessageRow::updateActionsVisibility()
         m_copyButton->setText(m_copied ? SymbolGlyphs::text(u"checkmark") + QStringLiteral(" Copied")
                                        : SymbolGlyphs::text(u"doc.on.doc"));
         m_copyButton->setToolTip(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy message"));
-        m_copyButton->setAccessibleName(m_copyButton->toolTip());
+        // Each hover asks: a screen reader is told of every naming, the same name too.
+        if (m_copyButton->accessibleName() != m_copyButton->toolTip())
+            m_copyButton->setAccessibleName(m_copyButton->toolTip());
     }
     if (!m_actions)
         return;
@@ -589,8 +605,12 @@ void MessageRow::updateActionsVisibility()
             effect->setOpacity(seen ? 1.0 : 0.0);
     };
     setSeen(m_menuButton, active);
-    if (m_copyButton)
+    if (m_copyButton) {
         setSeen(m_copyButton, active || m_copied);
+        // The keyboard copies through the menu: unseen, the button is unavailable, so that a screen reader
+        // meets no button it cannot reach.
+        m_copyButton->setEnabled(active || m_copied);
+    }
     // An unseen control, and the "Copied" badge that lingers, take no click.
     m_actions->setAttribute(Qt::WA_TransparentForMouseEvents, !active);
     m_actions->adjustSize();

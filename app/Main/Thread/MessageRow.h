@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 class QLabel;
 class QMenu;
@@ -121,6 +122,7 @@ private:
     QWidget *textBody(QWidget *parent);
     QWidget *textBubble(const QString &text, QWidget *parent);
     QWidget *errorBubble(const QString &text, QWidget *parent);
+    int linkPreviewWidth() const;
     WorkingBlockModel liveModel() const;
 
     MessageRowState m_state;
@@ -148,6 +150,8 @@ private:
     QToolButton *m_copyButton = nullptr;
     QToolButton *m_menuButton = nullptr;
     QMenu *m_menu = nullptr;
+    // Whether the strip was made to copy and to delete; none while no strip was made.
+    std::optional<std::pair<bool, bool>> m_actionsFor;
     QList<QPointer<MarkdownMessageView>> m_textViews;
 };
 

@@ -126,6 +126,13 @@ bool holdsFiles(const QMimeData *data)
     });
 }
 
+// A thread is stamped on every change of its messages; its header and banner show none of the stamp.
+bool showsAlike(ChatSession thread, const ChatSession &other)
+{
+    thread.updatedAt = other.updatedAt;
+    return thread == other;
+}
+
 } // namespace
 
 DayDivider::DayDivider(const QString &label, QWidget *parent)
@@ -163,8 +170,12 @@ LoadEarlierButton::LoadEarlierButton(QWidget *parent)
 
 void LoadEarlierButton::setRemaining(qsizetype remaining)
 {
-    m_button->setText(MessageWindow::loadEarlierText(remaining));
-    m_button->setAccessibleName(m_button->text());
+    // Every publish asks; a screen reader is told of each naming, the same name too.
+    const QString text = MessageWindow::loadEarlierText(remaining);
+    if (text == m_button->text())
+        return;
+    m_button->setText(text);
+    m_button->setAccessibleName(text);
     m_button->updateGeometry();
 }
 
@@ -318,6 +329,7 @@ void ThreadPane::setThread(const ChatSession &thread, const std::optional<QList<
         return;
     }
     const bool switched = !m_hasThread || thread.id != m_thread.id;
+    const bool chromeChanged = switched || !showsAlike(thread, m_thread);
     m_hasThread = true;
     m_thread = thread;
     if (switched) {
@@ -332,7 +344,9 @@ void ThreadPane::setThread(const ChatSession &thread, const std::optional<QList<
     if (messages)
         m_messages = *messages;
     m_emptyHints->setThreadId(m_thread.id);
-    rebuildChrome();
+    // Made again, the header would be hidden and shown to a screen reader on every reply.
+    if (chromeChanged)
+        rebuildChrome();
     refresh();
 }
 

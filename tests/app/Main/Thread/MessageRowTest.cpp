@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quillstead;
 using namespace quillstead::test;
 
@@ -218,6 +220,7 @@ TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
     EXPECT_FALSE(row->actionsRevealed());
     EXPECT_FALSE(row->copyBadgeShown());
     EXPECT_FALSE(takesClicks()) << "unseen controls take no click";
+    EXPECT_FALSE(row->copyButton()->isEnabled()) << "an unseen button the keyboard skips is unavailable";
 
     QTest::keyClick(before, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), row->menuButton()) << "Tab reaches the unseen menu, past the copy button";
@@ -233,9 +236,11 @@ TEST(MessageRow, KeyboardFocusOnTheMenuRevealsTheStripAsHoverDoes)
     QApplication::sendEvent(row, &enter);
     EXPECT_TRUE(row->actionsRevealed());
     EXPECT_TRUE(takesClicks());
+    EXPECT_TRUE(row->copyButton()->isEnabled());
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(row, &leave);
     EXPECT_FALSE(row->actionsRevealed());
+    EXPECT_FALSE(row->copyButton()->isEnabled());
 
     row->copyMessage();
     EXPECT_TRUE(row->copyBadgeShown()) << "the badge outlasts the pointer";
@@ -259,6 +264,40 @@ TEST(MessageRow, AHeaderChangeRebuildsTheRowWhileItsMenuHasTheFocus)
     ASSERT_NE(row->menuButton(), nullptr);
     EXPECT_FALSE(row->actionsRevealed()) << "the new strip starts unrevealed";
     EXPECT_EQ(row->copyButton()->accessibleName(), QStringLiteral("Copy message"));
+}
+
+// The strip stands in no layout: one made after the row showed must show too, or neither the pointer
+// nor Tab finds its buttons.
+TEST(MessageRow, AStripMadeWhileTheRowShowsIsShown)
+{
+    struct Case
+    {
+        const char *what;
+        MessageStatus from;
+        std::function<void(ChatMessage &)> change;
+    };
+    const Case cases[] = {
+        {"a reply that finished", MessageStatus::sending,
+         [](ChatMessage &message) { message.status = MessageStatus::sent; }},
+        {"a header that changed", MessageStatus::sent,
+         [](ChatMessage &message) { message.createdAt = message.createdAt.addSecs(60); }},
+    };
+    for (const Case &c : cases) {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        MessageRowState state;
+        state.message = paneMessage(QStringLiteral("m"), QStringLiteral("t"), 0, MessageRole::assistant,
+                                    QStringLiteral("Hello"), c.from);
+        state.thread = paneThread(QStringLiteral("t"));
+        auto *row = new MessageRow(state, MessageRowServices{}, 700, &window);
+        layout->addWidget(row);
+        window.show();
+        c.change(state.message);
+        row->setState(state);
+        ASSERT_TRUE(row->menuButton()) << c.what;
+        EXPECT_TRUE(row->menuButton()->isVisible()) << c.what;
+        EXPECT_TRUE(row->copyButton()->isVisible()) << c.what;
+    }
 }
 
 TEST(MessageRow, AvatarsAndNotes)
