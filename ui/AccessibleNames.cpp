@@ -111,6 +111,12 @@ bool isBareContainer(QAccessible::Role role)
 
 } // namespace
 
+void rename(QWidget &widget, const QString &name)
+{
+    if (widget.accessibleName() != name)
+        widget.setAccessibleName(name);
+}
+
 bool namesADisclosure(const QString &name)
 {
     // "Show 10 more" pages a list, "Show me around" starts a tour, "Hide until next week" sets aside.

@@ -23,6 +23,10 @@ QStringList unnamedInteractive(QWidget *root);
 // showing or hiding more that does not say it expands. Empty when none is.
 QStringList misreadNodes(QWidget *root);
 
+// Gives the widget its accessible name only when the name changes: Qt tells the screen reader of every
+// set, the same name again included, and a reader drops what it was saying amid repeated names.
+void rename(QWidget &widget, const QString &name);
+
 // Whether a control's name says it shows or hides more ("Show full request", "Hide thread", "Expand").
 bool namesADisclosure(const QString &name);
 

@@ -8,6 +8,7 @@
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/GlyphButton.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
+#include "ui/AccessibleNames.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
 #include "ui/SeparatorDot.h"
@@ -474,7 +475,8 @@ void ComposerView::refresh()
                            m_recording ? AppColor::accent() : QColor(Qt::white),
                            m_recording ? AppColor::accentSoft() : AppColor::accent(), 9});
     m_microphone->setToolTip(ComposerCopy::microphoneTooltip(m_recording, m_talkKey));
-    m_microphone->setAccessibleName(m_recording ? QStringLiteral("Stop and send") : QStringLiteral("Talk to Ondi"));
+    AccessibleNames::rename(*m_microphone,
+                            m_recording ? QStringLiteral("Stop and send") : QStringLiteral("Talk to Ondi"));
     refreshSend();
     m_keycap->setText(m_talkKey);
     m_keycap->setVisible(!m_talkKey.isEmpty());

@@ -2,6 +2,7 @@
 
 #include "app/Main/Thread/DecodedPayloads.h"
 #include "core/Chat/Payloads/CardKinds.h"
+#include "ui/AccessibleNames.h"
 #include "ui/RoleAccessible.h"
 
 #include <QAbstractButton>
@@ -144,8 +145,7 @@ void follow(QWidget &card, const QString &context)
     if (context.isEmpty())
         return;
     RoleAccessible::readAs(card, QAccessible::Grouping);
-    if (card.accessibleName() != context)
-        card.setAccessibleName(context);
+    AccessibleNames::rename(card, context);
     card.setProperty(contextProperty, context);
     if (!card.findChild<QObject *>(QStringLiteral("cardButtonDescriber"), Qt::FindDirectChildrenOnly))
         new ButtonDescriber(card); // parent: the card

@@ -21,6 +21,7 @@
 #include "core/Chat/Markdown/SanitizedBodyCache.h"
 #include "core/Chat/Model/RichComponents.h"
 #include "core/Chat/Transport/MessageDeletionPolicy.h"
+#include "ui/AccessibleNames.h"
 #include "ui/BrandMark.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
@@ -593,9 +594,7 @@ void MessageRow::updateActionsVisibility()
         m_copyButton->setText(m_copied ? SymbolGlyphs::text(u"checkmark") + QStringLiteral(" Copied")
                                        : SymbolGlyphs::text(u"doc.on.doc"));
         m_copyButton->setToolTip(m_copied ? QStringLiteral("Copied") : QStringLiteral("Copy message"));
-        // Each hover asks: a screen reader is told of every naming, the same name too.
-        if (m_copyButton->accessibleName() != m_copyButton->toolTip())
-            m_copyButton->setAccessibleName(m_copyButton->toolTip());
+        AccessibleNames::rename(*m_copyButton, m_copyButton->toolTip()); // each hover asks again
     }
     if (!m_actions)
         return;

@@ -9,6 +9,7 @@
 #include "tests/support/ChatViewModelHarness.h"
 #include "ui/DesignTokens.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>
@@ -55,6 +56,40 @@ protected:
     ComposerView view;
     QList<QUrl> picked;
 };
+
+// Typing and staging refresh the composer on every change: a screen reader hears the microphone's name
+// again only when it changes, not at each refresh.
+int g_microphoneRenames = 0;
+QObject *g_microphone = nullptr;
+
+void countMicrophoneRenames(QAccessibleEvent *event)
+{
+    if (event->type() == QAccessible::NameChanged && event->object() == g_microphone)
+        ++g_microphoneRenames;
+}
+
+// Under a screen reader's bridge (the accessibility script's display), where Qt passes the namings on.
+TEST(ComposerUnderAtspi, TheMicrophoneIsRenamedOnlyWhenItsNameChanges)
+{
+    ComposerView view;
+    view.setTalkKeyLabel(QStringLiteral("Right Alt"));
+    view.show();
+    if (!QAccessible::isActive())
+        GTEST_SKIP() << "no accessibility bridge on this display";
+    g_microphone = view.microphoneButton();
+    g_microphoneRenames = 0;
+    const auto previous = QAccessible::installUpdateHandler(countMicrophoneRenames);
+    for (const QString &text : {QStringLiteral("H"), QStringLiteral("He"), QStringLiteral("Hey")})
+        view.setText(text);
+    view.setThread(QStringLiteral("t2"), QStringLiteral("Ana"));
+    const int whileIdle = g_microphoneRenames;
+    view.setRecording(true);
+    view.setText(QStringLiteral("Hey there"));
+    const int afterRecording = g_microphoneRenames;
+    QAccessible::installUpdateHandler(previous);
+    EXPECT_EQ(whileIdle, 0);
+    EXPECT_EQ(afterRecording, 1) << "once, for \"Stop and send\"";
+}
 
 TEST_F(ComposerViewTest, PlaceholderByThread)
 {
