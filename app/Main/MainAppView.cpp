@@ -514,7 +514,7 @@ QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent)
     keycap->setMinimumSize(96, 96);
     keycap->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 18px; padding: 0 16px; }")
-            .arg(AppColor::paper().name(), AppColor::hairlineStrong().name()));
+            .arg(AppColor::paper().name(), AppColor::hairlineStrong().name(QColor::HexArgb)));
     column->addWidget(keycap, 0, Qt::AlignCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);

@@ -49,8 +49,8 @@ QWidget *iconTile(const QString &symbol, qreal symbolSize, QWidget *parent)
     tile->setFixedSize(28, 28);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(SymbolGlyphs::icon(symbol, symbolSize, OnbColor::accentInk()).pixmap(int(std::ceil(symbolSize))));
-    tile->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(OnbColor::accentSoft().name()));
+    tile->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }")
+                            .arg(OnbColor::accentSoft().name(QColor::HexArgb)));
     return tile;
 }
 

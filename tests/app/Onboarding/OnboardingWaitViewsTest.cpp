@@ -14,6 +14,7 @@
 #include "tests/app/Onboarding/OnboardingStandIn.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/CutTexts.h"
+#include "tests/support/DrawnColours.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedTransitions.h"
 #include "ui/OpacityFade.h"
@@ -66,6 +67,20 @@ CapacitySnapshot queued(std::optional<qint64> position, std::optional<qint64> to
     snapshot.position = position;
     snapshot.total = total;
     return snapshot;
+}
+
+// The tip's icon tile is a faint tint of the accent under the accent's symbol: a style sheet given the
+// tint without its transparency filled the tile with the full accent and hid the symbol.
+TEST(OnboardingWaitViews, AnIconTileIsATintNotTheFullAccent)
+{
+    QWidget parent;
+    QWidget *tile = OnboardingViewParts::iconTile(QStringLiteral("sparkle"), 14, &parent);
+    parent.resize(40, 40);
+    parent.show();
+    QApplication::processEvents();
+    QColor opaque = OnbColor::accentSoft();
+    opaque.setAlpha(255);
+    EXPECT_LT(test::shareDrawnIn(*tile, opaque), 0.05);
 }
 
 TEST(OnboardingWaitViews, TheWaitlistShowsTheCardOrTheMarkAndSwitchesWhenAdmitted)
