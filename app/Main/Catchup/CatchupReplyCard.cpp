@@ -44,7 +44,7 @@ QPushButton *pill(const QString &text, const QString &name, const QColor &fill, 
     button->setFont(AppFont::geist(12, QFont::DemiBold));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                          " padding: 7px 12px; }")
-                              .arg(cssColour(fill), cssColour(colour)));
+                              .arg(TintedPill::css(fill), TintedPill::css(colour)));
     return button;
 }
 
@@ -52,7 +52,7 @@ void restyle(QPushButton *button, const QColor &fill, const QColor &colour)
 {
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px;"
                                          " padding: 7px 12px; }")
-                              .arg(cssColour(fill), cssColour(colour)));
+                              .arg(TintedPill::css(fill), TintedPill::css(colour)));
 }
 
 QPlainTextEdit *editor(const QString &text, const QString &name, const QString &accessible, int minHeight,
@@ -280,7 +280,7 @@ void CatchupReplyCard::refresh()
         = m_payload.group == QLatin1String("flagged") ? withAlpha(AppColor::accent(), 0.35) : AppColor::hairline();
     setStyleSheet(
         QStringLiteral("QFrame#catchupReplyCard { background: white; border: 1px solid %1; border-radius: 14px; }")
-            .arg(cssColour(outline)));
+            .arg(TintedPill::css(outline)));
 }
 
 // ---------------------------------------------------------------- top row and inbound
@@ -335,7 +335,7 @@ void CatchupReplyCard::refreshTopRow()
     }
     m_tag->setText(m_payload.tagLabel);
     m_tag->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 3px 8px; }")
-                             .arg(cssColour(fill), cssColour(text)));
+                             .arg(TintedPill::css(fill), TintedPill::css(text)));
     m_time->setText(m_payload.time);
     m_time->setVisible(!m_payload.time.isEmpty());
 }

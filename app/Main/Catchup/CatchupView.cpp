@@ -81,7 +81,7 @@ QFrame *hairlineRule(QWidget *parent)
     auto *line = new QFrame(parent); // parent: the header
     line->setFixedHeight(1);
     line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(AppColor::hairline())));
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(TintedPill::css(AppColor::hairline())));
     return line;
 }
 
@@ -91,8 +91,8 @@ QString capsuleCss(bool on)
     return QStringLiteral(
                "QAbstractButton { background: %1; border: 1px solid %2; border-radius: 13px; padding: 5px 8px;"
                " color: %3; }")
-        .arg(on ? QStringLiteral("white") : cssColour(AppColor::soft()),
-             on ? cssColour(AppColor::accent()) : QStringLiteral("transparent"), cssColour(AppColor::fg()));
+        .arg(on ? QStringLiteral("white") : TintedPill::css(AppColor::soft()),
+             on ? TintedPill::css(AppColor::accent()) : QStringLiteral("transparent"), TintedPill::css(AppColor::fg()));
 }
 
 // A channel chip: swatch, pending count and label on a capsule that takes the click.
@@ -166,7 +166,7 @@ QWidget *banner(const QString &name, QWidget *parent, QLabel **title, QLabel **d
         (*button)->setObjectName(QStringLiteral("catchupBannerButton"));
         (*button)->setFlat(true);
         (*button)->setFont(AppFont::system(12, QFont::DemiBold));
-        (*button)->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(cssColour(AppColor::accent())));
+        (*button)->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(TintedPill::css(AppColor::accent())));
         row->addWidget(*button);
     }
     return frame;
@@ -174,9 +174,10 @@ QWidget *banner(const QString &name, QWidget *parent, QLabel **title, QLabel **d
 
 void tintBanner(QWidget *frame, const QColor &tint, const QString &symbol)
 {
-    restyle(frame,
-            QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                .arg(frame->objectName(), cssColour(withAlpha(tint, 0.08)), cssColour(withAlpha(tint, 0.25))));
+    restyle(
+        frame,
+        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+            .arg(frame->objectName(), TintedPill::css(withAlpha(tint, 0.08)), TintedPill::css(withAlpha(tint, 0.25))));
     auto *old = frame->findChild<GlyphIcon *>(QStringLiteral("catchupBannerIcon"));
     if (old && old->symbol() == symbol)
         return;
@@ -368,7 +369,7 @@ CatchupSectionHead::CatchupSectionHead(const QString &title, const QString &subt
     tile->setObjectName(QStringLiteral("catchupHeadTile"));
     tile->setFixedSize(32, 32);
     tile->setStyleSheet(QStringLiteral("QFrame#catchupHeadTile { background: %1; border-radius: 8px; }")
-                            .arg(cssColour(withAlpha(AppColor::accent(), 0.16))));
+                            .arg(TintedPill::css(withAlpha(AppColor::accent(), 0.16))));
     auto *tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->addWidget(CatchupIcons::inbox(16, AppColor::accentInk(), tile), 0, Qt::AlignCenter);
@@ -563,7 +564,7 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     hero->setObjectName(QStringLiteral("catchupHero"));
     hero->setStyleSheet(
         QStringLiteral("QFrame#catchupHero { background: white; border: 1px solid %1; border-radius: 16px; }")
-            .arg(cssColour(AppColor::hairline())));
+            .arg(TintedPill::css(AppColor::hairline())));
     auto *column = new QVBoxLayout(hero);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
@@ -573,7 +574,7 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     auto *dot = new QFrame(hero);
     dot->setFixedSize(6, 6);
     dot->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 3px; border: none;").arg(cssColour(AppColor::accent())));
+        QStringLiteral("background: %1; border-radius: 3px; border: none;").arg(TintedPill::css(AppColor::accent())));
     status->addWidget(dot);
     m_status = styledLabel(QString(), AppFont::geistMono(11), AppColor::muted(), hero);
     m_status->setObjectName(QStringLiteral("catchupStatusLine"));
@@ -686,7 +687,7 @@ QWidget *CatchupView::buildAllClear(QWidget *parent)
     card->setObjectName(QStringLiteral("catchupAllClear"));
     card->setStyleSheet(
         QStringLiteral("QFrame#catchupAllClear { background: white; border: 1px solid %1; border-radius: 14px; }")
-            .arg(cssColour(AppColor::hairline())));
+            .arg(TintedPill::css(AppColor::hairline())));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(10);
@@ -695,7 +696,7 @@ QWidget *CatchupView::buildAllClear(QWidget *parent)
     badge->setFixedSize(44, 44);
     badge->setStyleSheet(
         QStringLiteral("QFrame#catchupAllClearBadge { background: %1; border-radius: 22px; border: none; }")
-            .arg(cssColour(withAlpha(AppColor::accent(), 0.15))));
+            .arg(TintedPill::css(withAlpha(AppColor::accent(), 0.15))));
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->addWidget(CatchupIcons::check(18, AppColor::accentInk(), badge), 0, Qt::AlignCenter);
@@ -771,10 +772,10 @@ void CatchupView::setRunning(bool running)
     button->setText(running ? QStringLiteral("Running catchup…") : QStringLiteral("Run catchup now"));
     button->setAccessibleName(button->text());
     button->setIcon(running ? QIcon() : SymbolGlyphs::icon(u"clock", 11, AppColor::accentInk()));
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                       " padding: 6px 10px; }")
-            .arg(cssColour(AppColor::soft()), cssColour(running ? AppColor::muted() : AppColor::accentInk())));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                                         " padding: 6px 10px; }")
+                              .arg(TintedPill::css(AppColor::soft()),
+                                   TintedPill::css(running ? AppColor::muted() : AppColor::accentInk())));
     button->setEnabled(!running && catchupJob().has_value());
 }
 
@@ -1029,7 +1030,7 @@ void CatchupView::render()
     restyle(m_sendAll,
             QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 15px;"
                            " padding: 8px 12px; }")
-                .arg(cssColour(channelPending > 0 ? AppColor::accent() : AppColor::muted2())));
+                .arg(TintedPill::css(channelPending > 0 ? AppColor::accent() : AppColor::muted2())));
     // Chips are few; they are made again when what they show changed.
     QString chipsKey = active.value_or(QString());
     for (const auto &[channel, count] : counts)

@@ -2,6 +2,8 @@
 
 // Small helpers the catch-up views share.
 
+#include "app/Main/Design/TintedPill.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -21,17 +23,6 @@ inline void retireWidget(QWidget *widget)
     widget->deleteLater();
 }
 
-// A colour as a style sheet value, its transparency kept.
-inline QString cssColour(const QColor &colour)
-{
-    return colour.alpha() == 255 ? colour.name()
-                                 : QStringLiteral("rgba(%1,%2,%3,%4)")
-                                       .arg(colour.red())
-                                       .arg(colour.green())
-                                       .arg(colour.blue())
-                                       .arg(colour.alphaF());
-}
-
 inline QColor withAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(alpha);
@@ -46,7 +37,7 @@ inline QLabel *styledLabel(const QString &text, const QFont &font, const QColor 
     label->setFont(font);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(cssColour(colour)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(TintedPill::css(colour)));
     return label;
 }
 
