@@ -69,7 +69,7 @@ NewReminderForm::NewReminderForm(std::function<void()> onCancel, Create onCreate
     m_when->setAccessibleName(QStringLiteral("When"));
     m_when->setCalendarPopup(true);
     m_when->setMinimumDateTime(now.toLocalTime());
-    m_when->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat) + u' ' + DateTexts::shortTimeFormat(QLocale()));
+    m_when->setDisplayFormat(DateTexts::mediumDateTimeFormat(QLocale()));
     whenRow->addWidget(m_when);
     whenRow->addStretch(1);
     column->addLayout(whenRow);

@@ -6,6 +6,7 @@
 #include "core/Actions/Reminders/ReminderViewRules.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
 #include "ui/RoleAccessible.h"
@@ -399,6 +400,7 @@ void ReminderRow::beginEditTime()
     picker->setObjectName(QStringLiteral("reminderTimePicker"));
     picker->setAccessibleName(QStringLiteral("New time"));
     picker->setCalendarPopup(true);
+    picker->setDisplayFormat(DateTexts::mediumDateTimeFormat(QLocale()));
     picker->setMinimumDateTime(now.toLocalTime());
     if (start >= now)
         picker->setDateTime(start.toLocalTime());

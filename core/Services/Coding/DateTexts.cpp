@@ -43,18 +43,22 @@ QLocale dateLocale(const QLocale &locale)
 
 } // namespace
 
+// The locale's long date without the weekday and with the short month name: its own order and
+// separators ("Mar 4, 2025", "4 Mar 2025", "4. März 2025").
+QString mediumDateFormat(const QLocale &locale)
+{
+    QString format = dateLocale(locale).dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("dddd[,.]?\\s*|\\s*[,.]?\\s*dddd"));
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
 QString mediumDate(QDate date, const QLocale &locale)
 {
     if (!date.isValid())
         return {};
-    // The locale's long date without the weekday and with the short month name: its own order and
-    // separators ("Mar 4, 2025", "4 Mar 2025", "4. März 2025").
-    const QLocale shown = dateLocale(locale);
-    QString format = shown.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("dddd[,.]?\\s*|\\s*[,.]?\\s*dddd"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return shown.toString(date, format.trimmed());
+    return dateLocale(locale).toString(date, mediumDateFormat(locale));
 }
 
 QString mediumDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone)
@@ -80,6 +84,11 @@ QString shortTime(const QDateTime &instant, const QLocale &locale, const QTimeZo
     if (!instant.isValid())
         return {};
     return locale.toString(instant.toTimeZone(zone).time(), shortTimeFormat(locale));
+}
+
+QString mediumDateTimeFormat(const QLocale &locale)
+{
+    return mediumDateFormat(locale) + QStringLiteral(", ") + shortTimeFormat(locale);
 }
 
 QString mediumDateTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone)

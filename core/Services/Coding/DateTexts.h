@@ -26,6 +26,9 @@ QString shortTimeFormat(const QLocale &locale);
 QString shortTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
 // Medium date and short time joined by ", ".
 QString mediumDateTime(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);
+// The patterns of both, for a date and time field, so that it shows its value as the cards write it.
+QString mediumDateFormat(const QLocale &locale);
+QString mediumDateTimeFormat(const QLocale &locale);
 // The locale's long date ("Tuesday, March 5, 2024" in en_US and the C locale).
 QString fullDate(QDate date, const QLocale &locale);
 QString fullDate(const QDateTime &instant, const QLocale &locale, const QTimeZone &zone);

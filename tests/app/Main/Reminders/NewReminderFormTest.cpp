@@ -2,6 +2,7 @@
 
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Completion.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingAnalytics.h"
@@ -133,4 +134,21 @@ TEST_F(NewReminderFormTest, AFailedCreateKeepsTheFormAndADoublePressMakesOne)
     EXPECT_TRUE(analytics.sink->named(QStringLiteral("reminder_created")).isEmpty());
     form->cancelButton()->click();
     EXPECT_EQ(cancels, 1);
+}
+
+// The "When" field shows its time as the cards write a date and time, in the C locale (which the cards
+// read as US English) and in locales of another order.
+TEST_F(NewReminderFormTest, TheWhenFieldWritesItsTimeAsTheCardsDo)
+{
+    const QLocale before;
+    for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        auto form = make();
+        const auto *when = form->findChild<QDateTimeEdit *>(QStringLiteral("newReminderWhen"));
+        ASSERT_NE(when, nullptr);
+        EXPECT_EQ(when->text(), DateTexts::mediumDateTime(when->dateTime(), QLocale(), QTimeZone::systemTimeZone()))
+            << qPrintable(locale.name());
+    }
+    QLocale::setDefault(before);
 }
