@@ -694,51 +694,52 @@ TEST(ExpandableText, TheButtonShowsOnlyWhenTheTextIsCutOff)
 
 } // namespace
 
-// The save button sits after a text file's caption, for a short name and one longer than the snippet is wide.
-TEST_F(Attachments, ATextFilesCaptionKeepsClearOfTheSaveButton)
+// The save button lies in a row's trailing corner: what the row says (a text file's caption with a short
+// name and one longer than the snippet is wide, a voice memo's name, size and player) stays clear of it.
+TEST_F(Attachments, ARowsTextKeepsClearOfTheSaveButton)
 {
-    cache(QStringLiteral("t3"), "a short note\n");
-    for (const QString name : {QStringLiteral("notes.txt"),
-                               QStringLiteral("minutes-of-the-quarterly-planning-meeting-with-every-appendix.txt")}) {
-        meta = ChatAttachmentMeta{QStringLiteral("text/plain"), 4200, name};
-        AttachmentPreview preview(QStringLiteral("t3"), source());
+    const struct
+    {
+        const char *id;
+        QByteArray bytes;
+        ChatAttachmentMeta meta;
+        std::vector<const char *> parts;
+    } rows[] = {
+        {"t3",
+         "a short note\n",
+         {QStringLiteral("text/plain"), 4200, QStringLiteral("notes.txt")},
+         {"attachmentCaption", "attachmentSize"}},
+        {"t3",
+         "a short note\n",
+         {QStringLiteral("text/plain"), 4200,
+          QStringLiteral("minutes-of-the-quarterly-planning-meeting-with-every-appendix.txt")},
+         {"attachmentCaption", "attachmentSize"}},
+        {"a2",
+         "these bytes are not audio",
+         {QStringLiteral("audio/mpeg"), 930000, QStringLiteral("Voice memo.mp3")},
+         VideoPreview::backendAvailable()
+             ? std::vector<const char *>{"attachmentName", "attachmentSize", "attachmentPlay"}
+             : std::vector<const char *>{"attachmentName", "attachmentSize"}},
+    };
+    for (const auto &row : rows) {
+        const QString name = row.meta.filename.value_or(QString());
+        cache(QLatin1String(row.id), row.bytes);
+        meta = row.meta;
+        AttachmentPreview preview(QLatin1String(row.id), source());
         preview.show();
-        ASSERT_TRUE(
-            test::processEventsUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")); }));
-        QTest::qWait(5);
+        ASSERT_TRUE(test::processEventsUntil([&] {
+            return preview.findChild<QWidget *>(QStringLiteral("attachmentSave"));
+        })) << qPrintable(name);
+        QTest::qWait(5); // the queued placing of the save button
         const auto area = [&](const char *objectName) {
             const auto *widget = preview.findChild<QWidget *>(QLatin1String(objectName));
             return widget ? QRect(widget->mapTo(&preview, QPoint()), widget->size()) : QRect();
         };
         const QRect save = area("attachmentSave");
-        for (const char *text : {"attachmentCaption", "attachmentSize"}) {
-            ASSERT_FALSE(area(text).isEmpty()) << qPrintable(name) << ", " << text;
-            EXPECT_FALSE(save.intersects(area(text))) << qPrintable(name) << ", " << text << ": under the save button";
+        for (const char *part : row.parts) {
+            ASSERT_FALSE(area(part).isEmpty()) << qPrintable(name) << ", " << part;
+            EXPECT_FALSE(save.intersects(area(part))) << qPrintable(name) << ", " << part << ": under the save button";
         }
-        EXPECT_FALSE(area("attachmentCaption").intersects(area("attachmentSize"))) << qPrintable(name);
-    }
-}
-
-// The save button lies over a voice memo's trailing corner: its name, size and player stay clear of it.
-TEST_F(Attachments, AnAudioRowKeepsClearOfTheSaveButton)
-{
-    cache(QStringLiteral("a2"), "these bytes are not audio");
-    meta = ChatAttachmentMeta{QStringLiteral("audio/mpeg"), 930000, QStringLiteral("Voice memo.mp3")};
-    AttachmentPreview preview(QStringLiteral("a2"), source());
-    preview.show();
-    ASSERT_TRUE(
-        test::processEventsUntil([&] { return preview.findChild<QWidget *>(QStringLiteral("attachmentSave")); }));
-    QTest::qWait(5);
-    const auto area = [&](const char *objectName) {
-        const auto *widget = preview.findChild<QWidget *>(QLatin1String(objectName));
-        return widget ? QRect(widget->mapTo(&preview, QPoint()), widget->size()) : QRect();
-    };
-    const QRect save = area("attachmentSave");
-    std::vector<const char *> parts{"attachmentName", "attachmentSize"};
-    if (VideoPreview::backendAvailable())
-        parts.push_back("attachmentPlay");
-    for (const char *part : parts) {
-        ASSERT_FALSE(area(part).isEmpty()) << part;
-        EXPECT_FALSE(save.intersects(area(part))) << part << ": under the save button";
+        EXPECT_FALSE(area(row.parts[0]).intersects(area(row.parts[1]))) << qPrintable(name);
     }
 }
