@@ -10,17 +10,17 @@
 
 namespace quillstead {
 
+QColor AppColor::faded(QColor colour, qreal opacity)
+{
+    colour.setAlphaF(float(colour.alphaF() * opacity));
+    return colour;
+}
+
 namespace {
 
 QColor hex(QRgb rgb)
 {
     return QColor::fromRgb(rgb);
-}
-
-QColor withOpacity(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(float(opacity));
-    return colour;
 }
 
 #define QUILLSTEAD_APP_COLORS(X)                                                                                       \
@@ -29,8 +29,8 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(soft, hex(0xF3F3F8))                                                                                             \
     X(softer, hex(0xEAEAF2))                                                                                           \
     X(sidebarBg, hex(0xF5F5FA))                                                                                        \
-    X(hairline, withOpacity(QColor(0, 0, 0), 0.07))                                                                    \
-    X(hairlineStrong, withOpacity(QColor(0, 0, 0), 0.12))                                                              \
+    X(hairline, AppColor::faded(QColor(0, 0, 0), 0.07))                                                                \
+    X(hairlineStrong, AppColor::faded(QColor(0, 0, 0), 0.12))                                                          \
     X(fg, hex(0x14122A))                                                                                               \
     X(fgSoft, hex(0x2A2745))                                                                                           \
     X(muted, hex(0x686780))                                                                                            \
@@ -43,21 +43,21 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(warnFg, hex(0x9C5A0F))                                                                                           \
     X(dangerOnDark, hex(0xE0795F))                                                                                     \
     X(liveDot, hex(0x6FB98A))                                                                                          \
-    X(cardShadow, withOpacity(hex(0x14122A), 0.035))                                                                   \
+    X(cardShadow, AppColor::faded(hex(0x14122A), 0.035))                                                               \
     X(hudGlass, hex(0x1B1A2B))                                                                                         \
     X(silver, hex(0xC9C9D8))                                                                                           \
     X(silverDeep, hex(0x6F6898))                                                                                       \
-    X(badgeSentBg, withOpacity(hex(0x2EB36B), 0.12))                                                                   \
+    X(badgeSentBg, AppColor::faded(hex(0x2EB36B), 0.12))                                                               \
     X(badgeSentFg, hex(0x297642))                                                                                      \
-    X(badgeWaitBg, withOpacity(hex(0xFFA028), 0.14))                                                                   \
+    X(badgeWaitBg, AppColor::faded(hex(0xFFA028), 0.14))                                                               \
     X(badgeWaitFg, hex(0x9C5A0F))                                                                                      \
     X(positiveFg, hex(0x297642))                                                                                       \
-    X(positiveBg, withOpacity(hex(0x2EB36B), 0.12))                                                                    \
+    X(positiveBg, AppColor::faded(hex(0x2EB36B), 0.12))                                                                \
     X(dangerFg, hex(0xB43A2A))                                                                                         \
-    X(dangerBg, withOpacity(hex(0xB43A2A), 0.10))                                                                      \
+    X(dangerBg, AppColor::faded(hex(0xB43A2A), 0.10))                                                                  \
     X(link, hex(0x3D46C4))                                                                                             \
-    X(linkSoft, withOpacity(hex(0x3D46C4), 0.07))                                                                      \
-    X(linkHairline, withOpacity(hex(0x3D46C4), 0.18))                                                                  \
+    X(linkSoft, AppColor::faded(hex(0x3D46C4), 0.07))                                                                  \
+    X(linkHairline, AppColor::faded(hex(0x3D46C4), 0.18))                                                              \
     X(sideBg, hex(0x202030))                                                                                           \
     X(sideBg2, hex(0x262636))                                                                                          \
     X(sideLine, hex(0x2F2F42))                                                                                         \
@@ -67,8 +67,8 @@ QColor withOpacity(QColor colour, qreal opacity)
     X(sideMuted2, hex(0x9A98AD))                                                                                       \
     X(sideActive, hex(0x2A2A3D))                                                                                       \
     X(sideMark, hex(0xF4F3FA))                                                                                         \
-    X(sideHover, withOpacity(QColor(255, 255, 255), 0.04))                                                             \
-    X(sideDimBadge, withOpacity(QColor(255, 255, 255), 0.07))                                                          \
+    X(sideHover, AppColor::faded(QColor(255, 255, 255), 0.04))                                                         \
+    X(sideDimBadge, AppColor::faded(QColor(255, 255, 255), 0.07))                                                      \
     X(peach, hex(0xEDE9F9))                                                                                            \
     X(peach2, hex(0xDED7F4))                                                                                           \
     X(good, hex(0x297642))                                                                                             \

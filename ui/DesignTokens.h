@@ -66,6 +66,9 @@ const QColor &accentDeep();
 const QColor &focusRing();
 const QColor &focusHalo();
 
+// `colour` with its opacity scaled by `opacity`: an opaque colour drawn at `opacity`.
+QColor faded(QColor colour, qreal opacity);
+
 } // namespace AppColor
 
 // One tint per card kind.

@@ -14,12 +14,6 @@ QColor rgb(double r, double g, double b, double opacity = 1)
     return QColor::fromRgbF(float(r), float(g), float(b), float(opacity));
 }
 
-QColor faded(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
 const QString dot = QStringLiteral("·");
 
 bool present(const std::optional<QString> &text)
@@ -147,7 +141,7 @@ QColor iconBackground(const HudApprovalRequest &request)
 {
     constexpr double tint = 0.22;
     return std::visit(Overloaded{
-                          [](const HudDelegationApproval &) { return faded(AppColor::accent(), 0.18); },
+                          [](const HudDelegationApproval &) { return AppColor::faded(AppColor::accent(), 0.18); },
                           [](const HudCalendarApproval &) { return rgb(0.2, 0.45, 0.85, tint); },
                           [](const HudCronApproval &) { return rgb(0.55, 0.35, 0.85, tint); },
                           [](const HudReminderApproval &) { return rgb(0.95, 0.55, 0.2, tint); },

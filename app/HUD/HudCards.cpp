@@ -490,7 +490,7 @@ QHBoxLayout *resultRow(HudCardFrame *card, QWidget *tile)
 
 HudIconTile *checkTile(QWidget *parent)
 {
-    auto *tile = new HudIconTile(HudColors::faded(AppColor::accent(), 0.14), QStringLiteral("checkmark"),
+    auto *tile = new HudIconTile(AppColor::faded(AppColor::accent(), 0.14), QStringLiteral("checkmark"),
                                  AppColor::accentInk(), parent);
     tile->setObjectName(QStringLiteral("hudCheckTile"));
     return tile;
@@ -537,7 +537,7 @@ HudAXLostCard::HudAXLostCard(HudState &state, QWidget *parent)
     auto *outer = column(10);
     setLayout(outer);
     auto *top = row(14);
-    auto *tile = new HudIconTile(HudColors::faded(AppColor::accent(), 0.14),
+    auto *tile = new HudIconTile(AppColor::faded(AppColor::accent(), 0.14),
                                  QStringLiteral("exclamationmark.triangle.fill"), AppColor::accentInk(), this);
     tile->setObjectName(QStringLiteral("hudWarningTile"));
     top->addWidget(tile, 0, Qt::AlignTop);
@@ -604,9 +604,9 @@ HudMessageCard::HudMessageCard(Kind kind, const QString &message, QWidget *paren
 {
     const bool error = kind == Kind::error;
     setObjectName(error ? QStringLiteral("hudErrorCard") : QStringLiteral("hudCancelledCard"));
-    auto *tile = error ? new HudIconTile(HudColors::faded(HudColors::systemRed(), 0.18),
+    auto *tile = error ? new HudIconTile(AppColor::faded(HudColors::systemRed(), 0.18),
                                          QStringLiteral("exclamationmark.triangle.fill"),
-                                         HudColors::faded(HudColors::systemRed(), 0.9), this)
+                                         AppColor::faded(HudColors::systemRed(), 0.9), this)
                        : new HudIconTile(HudColors::white(1, 0.1), QStringLiteral("arrow.uturn.backward"),
                                          HudColors::white(0.86), this);
     QHBoxLayout *line = resultRow(this, tile);

@@ -33,12 +33,6 @@ QColor black(double opacity)
     return QColor::fromRgbF(0, 0, 0, float(opacity));
 }
 
-QColor faded(QColor colour, double opacity)
-{
-    colour.setAlphaF(float(colour.alphaF() * opacity));
-    return colour;
-}
-
 QColor systemGrey()
 {
     return QColor(0x6E, 0x6E, 0x73);
@@ -120,7 +114,7 @@ void HudCardFrame::paintEvent(QPaintEvent *)
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
         return;
     }
-    m_ground.paint(painter, rect(), 18, glass ? HudColors::faded(AppColor::hudGlass(), 0.94) : AppColor::sideMark(),
+    m_ground.paint(painter, rect(), 18, glass ? AppColor::faded(AppColor::hudGlass(), 0.94) : AppColor::sideMark(),
                    stroke);
 }
 
@@ -387,7 +381,7 @@ void CopiedBadge::paintEvent(QPaintEvent *)
     painter.translate(18, 18);
     painter.scale(scale, scale);
     painter.translate(-18, -18);
-    fillRounded(painter, QRectF(0, 0, 36, 36), 10, HudColors::faded(AppColor::accent(), 0.16));
+    fillRounded(painter, QRectF(0, 0, 36, 36), 10, AppColor::faded(AppColor::accent(), 0.16));
     SymbolGlyphs::draw(painter, QRectF(0, 0, 36, 36), u"doc.on.clipboard.fill", 14, AppColor::accentInk());
     const qreal check = 0.1 + 0.9 * pop;
     painter.translate(31, 31);

@@ -24,7 +24,6 @@ namespace HudColors {
 // An sRGB grey of that white level at an opacity.
 QColor white(double level, double opacity = 1);
 QColor black(double opacity);
-QColor faded(QColor colour, double opacity);
 QColor systemGrey();
 QColor systemRed();
 } // namespace HudColors

@@ -4,16 +4,6 @@ namespace quillstead {
 
 namespace OnbColor {
 
-namespace {
-
-QColor withOpacity(QColor colour, qreal opacity)
-{
-    colour.setAlphaF(colour.alphaF() * opacity);
-    return colour;
-}
-
-} // namespace
-
 // Each token is made once, on first use; function-local statics are thread-safe to initialise.
 #define QUILLSTEAD_ONB_COLOR(name, ...)                                                                                \
     const QColor &name()                                                                                               \
@@ -33,13 +23,13 @@ QUILLSTEAD_ONB_COLOR(hairlineStrong, 213, 212, 227)
 QUILLSTEAD_ONB_COLOR(soft, 243, 243, 248)
 QUILLSTEAD_ONB_COLOR(accent, 75, 47, 184)
 QUILLSTEAD_ONB_COLOR(accentDeep, 46, 26, 110)
-QUILLSTEAD_ONB_COLOR(accentSoft, withOpacity(QColor(75, 47, 184), 0.14))
+QUILLSTEAD_ONB_COLOR(accentSoft, AppColor::faded(QColor(75, 47, 184), 0.14))
 QUILLSTEAD_ONB_COLOR(accentInk, 34, 19, 79)
 QUILLSTEAD_ONB_COLOR(titlebarTop, 251, 251, 253)
 QUILLSTEAD_ONB_COLOR(titlebarBot, 243, 243, 248)
 QUILLSTEAD_ONB_COLOR(successGreen, AppColor::positiveFg())
 QUILLSTEAD_ONB_COLOR(errorRed, AppColor::dangerFg())
-QUILLSTEAD_ONB_COLOR(hudBg, withOpacity(AppColor::hudGlass(), 0.94))
+QUILLSTEAD_ONB_COLOR(hudBg, AppColor::faded(AppColor::hudGlass(), 0.94))
 QUILLSTEAD_ONB_COLOR(hudInk, AppColor::sideFg())
 
 #undef QUILLSTEAD_ONB_COLOR

@@ -4,6 +4,7 @@
 #include "app/Main/Catchup/CatchupIcons.h"
 #include "app/Main/Catchup/CatchupWidgetKit.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "app/Main/Design/TintedPill.h"
 #include "core/Actions/Mail/MailThreadClient.h"
 #include "core/Chat/Catchup/CatchupSummary.h"
 #include "core/Services/Async/Async.h"
@@ -276,8 +277,8 @@ void CatchupReplyCard::refresh()
     rebuildDraft();
     refreshActions();
     // The flagged outline follows the draft's group, not its tag.
-    const QColor outline
-        = m_payload.group == QLatin1String("flagged") ? withAlpha(AppColor::accent(), 0.35) : AppColor::hairline();
+    const QColor outline = m_payload.group == QLatin1String("flagged") ? AppColor::faded(AppColor::accent(), 0.35)
+                                                                       : AppColor::hairline();
     setStyleSheet(
         QStringLiteral("QFrame#catchupReplyCard { background: white; border: 1px solid %1; border-radius: 14px; }")
             .arg(TintedPill::css(outline)));
@@ -327,7 +328,7 @@ void CatchupReplyCard::refreshTopRow()
     m_handle->setVisible(!m_payload.handle.isEmpty());
     QColor fill = AppColor::softer(), text = AppColor::muted();
     if (m_payload.tagKind == QLatin1String("lead")) {
-        fill = withAlpha(AppColor::accent(), 0.15);
+        fill = AppColor::faded(AppColor::accent(), 0.15);
         text = AppColor::accentInk();
     } else if (m_payload.tagKind == QLatin1String("warn")) {
         fill = AppColor::badgeWaitBg();
@@ -375,7 +376,7 @@ QWidget *CatchupReplyCard::quoteBlock()
     column->setSpacing(8);
 
     if (m_payload.summary) {
-        auto *panel = new RoundedPanel(withAlpha(AppColor::accent(), 0.15), 10, std::nullopt, block);
+        auto *panel = new RoundedPanel(AppColor::faded(AppColor::accent(), 0.15), 10, std::nullopt, block);
         panel->setObjectName(QStringLiteral("catchupSummary"));
         auto *inside = new QVBoxLayout(panel);
         inside->setContentsMargins(12, 12, 12, 12);

@@ -7,6 +7,7 @@
 #include "app/Main/Catchup/CatchupIcons.h"
 #include "app/Main/Catchup/CatchupWidgetKit.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "app/Main/Design/TintedPill.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "core/Actions/Reminders/CronFormat.h"
 #include "core/Chat/Catchup/CatchupChannelFilter.h"
@@ -174,10 +175,10 @@ QWidget *banner(const QString &name, QWidget *parent, QLabel **title, QLabel **d
 
 void tintBanner(QWidget *frame, const QColor &tint, const QString &symbol)
 {
-    restyle(
-        frame,
-        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-            .arg(frame->objectName(), TintedPill::css(withAlpha(tint, 0.08)), TintedPill::css(withAlpha(tint, 0.25))));
+    restyle(frame,
+            QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                .arg(frame->objectName(), TintedPill::css(AppColor::faded(tint, 0.08)),
+                     TintedPill::css(AppColor::faded(tint, 0.25))));
     auto *old = frame->findChild<GlyphIcon *>(QStringLiteral("catchupBannerIcon"));
     if (old && old->symbol() == symbol)
         return;
@@ -369,7 +370,7 @@ CatchupSectionHead::CatchupSectionHead(const QString &title, const QString &subt
     tile->setObjectName(QStringLiteral("catchupHeadTile"));
     tile->setFixedSize(32, 32);
     tile->setStyleSheet(QStringLiteral("QFrame#catchupHeadTile { background: %1; border-radius: 8px; }")
-                            .arg(TintedPill::css(withAlpha(AppColor::accent(), 0.16))));
+                            .arg(TintedPill::css(AppColor::faded(AppColor::accent(), 0.16))));
     auto *tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->addWidget(CatchupIcons::inbox(16, AppColor::accentInk(), tile), 0, Qt::AlignCenter);
@@ -696,7 +697,7 @@ QWidget *CatchupView::buildAllClear(QWidget *parent)
     badge->setFixedSize(44, 44);
     badge->setStyleSheet(
         QStringLiteral("QFrame#catchupAllClearBadge { background: %1; border-radius: 22px; border: none; }")
-            .arg(TintedPill::css(withAlpha(AppColor::accent(), 0.15))));
+            .arg(TintedPill::css(AppColor::faded(AppColor::accent(), 0.15))));
     auto *badgeRow = new QHBoxLayout(badge);
     badgeRow->setContentsMargins(0, 0, 0, 0);
     badgeRow->addWidget(CatchupIcons::check(18, AppColor::accentInk(), badge), 0, Qt::AlignCenter);

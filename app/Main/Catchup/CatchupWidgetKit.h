@@ -23,12 +23,6 @@ inline void retireWidget(QWidget *widget)
     widget->deleteLater();
 }
 
-inline QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(alpha);
-    return colour;
-}
-
 // Plain text in a font and colour on no ground of its own.
 inline QLabel *styledLabel(const QString &text, const QFont &font, const QColor &colour, QWidget *parent,
                            bool wrap = false)

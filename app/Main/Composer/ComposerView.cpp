@@ -7,6 +7,7 @@
 #include "app/Main/Composer/ComposerTextView.h"
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/GlyphButton.h"
+#include "app/Main/Design/TintedPill.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "ui/AccessibleNames.h"
 #include "ui/DesignTokens.h"
@@ -75,12 +76,6 @@ protected:
         QLabel::paintEvent(event);
     }
 };
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(float(alpha));
-    return colour;
-}
 
 } // namespace
 
@@ -158,8 +153,8 @@ void ProjectSuggestionChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setBrush(withAlpha(AppColor::accent(), 0.1));
-    painter.setPen(QPen(withAlpha(AppColor::accent(), 0.35), 1));
+    painter.setBrush(AppColor::faded(AppColor::accent(), 0.1));
+    painter.setPen(QPen(AppColor::faded(AppColor::accent(), 0.35), 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 

@@ -26,7 +26,7 @@ ScreenSectionHead::ScreenSectionHead(const QString &symbol, qreal symbolSize, co
     row->setSpacing(12);
     // A tile, not a button: it takes no clicks.
     auto *tile = new GlyphButton(
-        {symbol, symbolSize, AppColor::accentInk(), TintedPill::withAlpha(AppColor::accent(), 0.16), 8}, 32, this);
+        {symbol, symbolSize, AppColor::accentInk(), AppColor::faded(AppColor::accent(), 0.16), 8}, 32, this);
     tile->setObjectName(QStringLiteral("sectionHeadTile"));
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     tile->setFocusPolicy(Qt::NoFocus);

@@ -13,12 +13,6 @@ QString css(const QColor &colour)
         .arg(QString::number(colour.alphaF(), 'f', 3));
 }
 
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(colour.alphaF() * alpha);
-    return colour;
-}
-
 void restylePill(QLabel *label, const QColor &colour, const QColor &fill, int horizontal, int vertical)
 {
     const int height = label->fontMetrics().height() + 2 * vertical;

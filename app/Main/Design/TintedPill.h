@@ -13,7 +13,6 @@ class QWidget;
 namespace quillstead::TintedPill {
 
 QString css(const QColor &colour);
-QColor withAlpha(QColor colour, qreal alpha);
 // Text in `colour` on a capsule filled with `fill`, padded horizontal/vertical.
 QLabel *pill(const QString &text, const QFont &font, const QColor &colour, const QColor &fill, int horizontal,
              int vertical, const QString &objectName, QWidget *parent = nullptr);

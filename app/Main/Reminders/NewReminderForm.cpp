@@ -138,7 +138,7 @@ NewReminderForm::NewReminderForm(std::function<void()> onCancel, Create onCreate
     m_add->setStyleSheet(
         QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 14px; "
                        "padding: 8px 14px; } QPushButton:disabled { background: %2; }")
-            .arg(css(AppColor::accent()), css(TintedPill::withAlpha(AppColor::accent(), 0.4))));
+            .arg(css(AppColor::accent()), css(AppColor::faded(AppColor::accent(), 0.4))));
     connect(m_add, &QPushButton::clicked, this, &NewReminderForm::submit);
     buttons->addWidget(m_cancel);
     buttons->addStretch(1);

@@ -124,21 +124,22 @@ QWidget *ReminderRow::makeMainRow()
     if (m_reminder.kind == Reminders::Kind::recurring) {
         m_typeBadge
             = pill(Rules::typeBadgeLabel(m_reminder), AppFont::geist(10, QFont::DemiBold), AppColor::accentInk(),
-                   withAlpha(AppColor::accent(), 0.15), 7, 2, QStringLiteral("reminderTypeBadge"), main);
+                   AppColor::faded(AppColor::accent(), 0.15), 7, 2, QStringLiteral("reminderTypeBadge"), main);
         titleLine->addWidget(m_typeBadge);
     }
     if (m_reminder.status == Reminders::Status::snoozed || m_reminder.status == Reminders::Status::escalated) {
         const bool snoozed = m_reminder.status == Reminders::Status::snoozed;
         const QColor colour = snoozed ? AppColor::muted2() : AppColor::accentInk();
         m_statusPill = pill(snoozed ? QStringLiteral("Snoozed") : QStringLiteral("Escalated"),
-                            AppFont::geist(10, QFont::DemiBold), colour, withAlpha(colour, 0.12), 7, 2,
+                            AppFont::geist(10, QFont::DemiBold), colour, AppColor::faded(colour, 0.12), 7, 2,
                             QStringLiteral("reminderStatusPill"), main);
         titleLine->addWidget(m_statusPill);
     }
     if (m_reminder.sources.size() >= 2) {
-        m_sourcesPill = pill(QString::number(m_reminder.sources.size()) + QStringLiteral(" sources"),
-                             AppFont::geist(10, QFont::DemiBold), AppColor::muted(), withAlpha(AppColor::muted(), 0.12),
-                             7, 2, QStringLiteral("reminderSourcesPill"), main);
+        m_sourcesPill
+            = pill(QString::number(m_reminder.sources.size()) + QStringLiteral(" sources"),
+                   AppFont::geist(10, QFont::DemiBold), AppColor::muted(), AppColor::faded(AppColor::muted(), 0.12), 7,
+                   2, QStringLiteral("reminderSourcesPill"), main);
         titleLine->addWidget(m_sourcesPill);
     }
     titleLine->addStretch(0);
@@ -278,12 +279,12 @@ bool ReminderRow::isOverdue() const
 
 QColor ReminderRow::fillColour() const
 {
-    return showsCompleted() ? withAlpha(AppColor::soft(), 0.6) : QColor(Qt::white);
+    return showsCompleted() ? AppColor::faded(AppColor::soft(), 0.6) : QColor(Qt::white);
 }
 
 QColor ReminderRow::borderColour() const
 {
-    return isOverdue() ? withAlpha(AppColor::badgeWaitFg(), 0.45) : AppColor::hairline();
+    return isOverdue() ? AppColor::faded(AppColor::badgeWaitFg(), 0.45) : AppColor::hairline();
 }
 
 void ReminderRow::restyle()

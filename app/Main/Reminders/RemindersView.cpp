@@ -33,7 +33,6 @@ namespace {
 
 namespace Rules = ReminderViewRules;
 using TintedPill::css;
-using TintedPill::withAlpha;
 
 QCoro::Task<void> appearTask(std::function<void()> ensureAccess, QPointer<RemindersStore> store,
                              CancellationToken token)
@@ -101,8 +100,8 @@ RemindersView::RemindersView(Environment environment, QWidget *parent)
     stack->addWidget(makeHero());
     stack->addWidget(makeChips());
 
-    m_strip = new RoundedPanel(withAlpha(AppColor::badgeWaitBg(), 0.6), 12, withAlpha(AppColor::badgeWaitFg(), 0.25),
-                               inner);
+    m_strip = new RoundedPanel(AppColor::faded(AppColor::badgeWaitBg(), 0.6), 12,
+                               AppColor::faded(AppColor::badgeWaitFg(), 0.25), inner);
     m_strip->setObjectName(QStringLiteral("needsAttentionStrip"));
     auto *stripColumn = new QVBoxLayout(m_strip);
     stripColumn->setContentsMargins(14, 14, 14, 14);
@@ -306,7 +305,7 @@ void RemindersView::render()
             QStringLiteral("QPushButton { color: %1; background: %2; border: none; border-radius: 11px; "
                            "padding: 5px 10px; }")
                 .arg(css(selected ? AppColor::accentInk() : AppColor::fg()),
-                     css(selected ? withAlpha(AppColor::accent(), 0.15) : AppColor::softer())));
+                     css(selected ? AppColor::faded(AppColor::accent(), 0.15) : AppColor::softer())));
     }
 
     QHash<QString, QPointer<ReminderRow>> nextStrip;
@@ -339,7 +338,7 @@ void RemindersView::render()
             m_contentLayout->addWidget(block);
         }
     } else if (shown.isEmpty()) {
-        auto *empty = new RoundedPanel(withAlpha(AppColor::soft(), 0.6), 12, std::nullopt, m_content);
+        auto *empty = new RoundedPanel(AppColor::faded(AppColor::soft(), 0.6), 12, std::nullopt, m_content);
         empty->setObjectName(QStringLiteral("remindersEmpty"));
         empty->setMinimumHeight(160);
         auto *emptyColumn = new QVBoxLayout(empty);

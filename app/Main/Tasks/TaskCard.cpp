@@ -34,7 +34,6 @@ namespace quillstead {
 namespace {
 
 using TintedPill::css;
-using TintedPill::withAlpha;
 
 // Text that opens its address on a click when it has one, underlined in the hover colour while the
 // pointer is over it; without an address it is plain text.
@@ -209,9 +208,9 @@ QColor TaskCard::borderColour() const
 {
     switch (bucket()) {
     case TaskBucket::overdue:
-        return withAlpha(AppColor::accent(), 0.45);
+        return AppColor::faded(AppColor::accent(), 0.45);
     case TaskBucket::today:
-        return withAlpha(AppColor::accent(), 0.25);
+        return AppColor::faded(AppColor::accent(), 0.25);
     default:
         return AppColor::hairline();
     }
@@ -219,7 +218,7 @@ QColor TaskCard::borderColour() const
 
 QColor TaskCard::fillColour() const
 {
-    return m_inputs.item.isDone() ? withAlpha(AppColor::soft(), 0.6) : QColor(Qt::white);
+    return m_inputs.item.isDone() ? AppColor::faded(AppColor::soft(), 0.6) : QColor(Qt::white);
 }
 
 QString TaskCard::dueRelativePhrase(const QDateTime &date) const
@@ -376,8 +375,8 @@ QWidget *TaskCard::makeMeta()
         const QString text = mark + QLatin1Char(' ') + *priority;
         QLabel *label = nullptr;
         if (p == 1) {
-            label = TintedPill::pill(text, AppFont::geistMono(10), AppColor::warnFg(), withAlpha(urgentOrange(), 0.16),
-                                     6, 1, QStringLiteral("taskPriority"), meta);
+            label = TintedPill::pill(text, AppFont::geistMono(10), AppColor::warnFg(),
+                                     AppColor::faded(urgentOrange(), 0.16), 6, 1, QStringLiteral("taskPriority"), meta);
             QFont bold = label->font();
             bold.setWeight(QFont::DemiBold);
             label->setFont(bold);
@@ -542,7 +541,7 @@ QWidget *TaskCard::makeActions()
         auto *ask = new PlainTextButton(QStringLiteral("\u2726 Ask Ondi"),
                                         {AppFont::geist(11, QFont::DemiBold),
                                          AppColor::accentInk(),
-                                         withAlpha(AppColor::accent(), 0.12),
+                                         AppColor::faded(AppColor::accent(), 0.12),
                                          std::nullopt,
                                          {9, 5, 9, 5}},
                                         actions);

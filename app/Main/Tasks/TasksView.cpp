@@ -47,7 +47,6 @@ namespace {
 
 namespace Rules = TasksScreenRules;
 using TintedPill::css;
-using TintedPill::withAlpha;
 
 const QString integrationsHint = QStringLiteral("use Integrations in the sidebar");
 
@@ -421,8 +420,9 @@ void TasksView::render()
         value->setPalette(palette);
         QWidget *panel = m_stats.value(label);
         panel->setProperty("accented", figure.second);
-        panel->setStyleSheet(QStringLiteral("QFrame#tasksStat { background: %1; border-radius: 10px; }")
-                                 .arg(css(figure.second ? withAlpha(AppColor::accent(), 0.10) : AppColor::soft())));
+        panel->setStyleSheet(
+            QStringLiteral("QFrame#tasksStat { background: %1; border-radius: 10px; }")
+                .arg(css(figure.second ? AppColor::faded(AppColor::accent(), 0.10) : AppColor::soft())));
     }
 
     for (TasksLaneFilter lane : TasksLaneFilters::allCases()) {

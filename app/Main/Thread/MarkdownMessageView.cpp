@@ -1,5 +1,7 @@
 #include "app/Main/Thread/MarkdownMessageView.h"
 
+#include "app/Main/Design/TintedPill.h"
+
 #include "app/Main/Thread/MarkdownCache.h"
 #include "app/Main/Thread/SelfSizingTextView.h"
 #include "app/Main/Thread/ThreadViewParts.h"
@@ -23,12 +25,6 @@ namespace {
 using namespace MarkdownBlocks;
 
 const QString nestedBullet = QStringLiteral("\u25E6");
-
-QColor withAlpha(QColor colour, qreal alpha)
-{
-    colour.setAlphaF(colour.alphaF() * alpha);
-    return colour;
-}
 
 QFont bold(QFont font)
 {
@@ -133,8 +129,8 @@ SelfSizingTextView *MarkdownMessageView::inlineLine(const QString &source, const
                                                     qreal opacity)
 {
     auto *view = new SelfSizingTextView(parent);
-    view->apply(contentOf(MarkdownCache::inlineText(source), font, withAlpha(m_textColor, opacity),
-                          withAlpha(m_linkColor, opacity)));
+    view->apply(contentOf(MarkdownCache::inlineText(source), font, AppColor::faded(m_textColor, opacity),
+                          AppColor::faded(m_linkColor, opacity)));
     view->setCopyMessageAction(m_copyMessage);
     return view;
 }
@@ -207,7 +203,7 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 auto *line = new QHBoxLayout(row);
                 line->setContentsMargins(0, 0, 0, 0);
                 line->setSpacing(8);
-                auto *bar = new Bar(withAlpha(AppColor::accent(), 0.5), 1.5, row);
+                auto *bar = new Bar(AppColor::faded(AppColor::accent(), 0.5), 1.5, row);
                 bar->setFixedWidth(3);
                 line->addWidget(bar);
                 line->addWidget(inlineLine(b.text, m_font, row, 0.85), 1);
