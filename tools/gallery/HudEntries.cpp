@@ -166,7 +166,7 @@ void registerHudViews(GalleryRegistry &registry)
                  QStringLiteral("m"), QStringLiteral("Fix the login redirect"), QStringLiteral("Web · High · Kim"),
                  QStringLiteral("Users land on a blank page after signing in."), QStringLiteral("Acme")});
     approval(registry, "approval-integration-write", 180,
-             HudIntegrationWriteApproval{QStringLiteral("m"), QStringLiteral("Notion"), QStringLiteral("create_page"),
+             HudIntegrationWriteApproval{QStringLiteral("m"), QStringLiteral("Notion"), QStringLiteral("POST"),
                                          QStringLiteral("New page “Launch checklist”")});
     approval(registry, "approval-request", 180,
              HudApprovalRequestApproval{QStringLiteral("m"), QStringLiteral("Follow-ups after the offsite"),
