@@ -2,6 +2,7 @@
 
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
+#include "core/Services/Async/Clock.h"
 #include "ui/FirstFocus.h"
 #include "ui/LabelLinks.h"
 #include "ui/SymbolGlyphs.h"
@@ -439,7 +440,7 @@ void WaveformBars::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     QColor fill = OnbColor::accent();
     fill.setAlphaF(0.85);
-    const double seconds = QDateTime::currentMSecsSinceEpoch() / 1000.0 - referenceDateOffset;
+    const double seconds = Clock::shared().now().toMSecsSinceEpoch() / 1000.0 - referenceDateOffset;
     for (int i = 0; i < m_bars; ++i) {
         const qreal h = barHeight(i, seconds);
         const QRectF bar(i * (barWidth + barGap), (height() - h) / 2, barWidth, h);

@@ -34,6 +34,8 @@ public:
     // Never cached.
     QCoro::Task<std::optional<Thumbnail>> thumbnail(QByteArray data, int maxPixelSize);
 
+    // Whether a decode is running or waiting (the gallery waits for it before drawing a view).
+    bool isDecoding() const { return m_worker.activeThreadCount() > 0; }
     qsizetype cachedCount() const;
     qint64 cachedBytes() const;
     void evictAll();

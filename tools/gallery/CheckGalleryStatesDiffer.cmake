@@ -1,5 +1,7 @@
 # Draws the states of a view that a person must tell apart and fails when two of them draw the same picture.
-# -DGALLERY=<executable> -DOUT=<folder> -DGROUPS=<view>:<state>,<state>[,...];...
+# -DGALLERY=<executable> -DOUT=<folder> -DGROUPS=<view>:<state>,<state>[,...]|...
+# (groups apart by "|": a ";" given on the command line reaches the script escaped, as one item)
+string(REPLACE "|" ";" GROUPS "${GROUPS}")
 foreach(group IN LISTS GROUPS)
   string(REPLACE ":" ";" parts "${group}")
   list(GET parts 0 view)

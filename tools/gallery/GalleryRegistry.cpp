@@ -1,4 +1,5 @@
 #include "tools/gallery/GalleryRegistry.h"
+#include "platform/Images/ThumbnailStore.h"
 #include "tools/gallery/GalleryChecksGeometry.h"
 
 #include "ui/DesignTokens.h"
@@ -12,6 +13,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <set>
 
@@ -106,6 +108,52 @@ void unrollScrollAreas(QWidget &widget, int width)
     }
 }
 
+// Fixture loads finish within a few event-loop turns, decodes once the thread pool is idle and their
+// result is delivered; the limit only guards a view that never settles.
+void letQueuedWorkFinish(QWidget &widget, int width)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const auto working = [pool] { return pool->activeThreadCount() > 0 || ThumbnailStore::shared().isDecoding(); };
+    // A turn more after the work ends delivers its result.
+    for (int turn = 0; clock.elapsed() < 3000; ++turn) {
+        const bool busy = working();
+        if (pool->activeThreadCount() > 0)
+            pool->waitForDone(20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        fit(widget, width);
+        if (turn >= 19 && !busy && !working())
+            break;
+    }
+}
+
+// An animation still running would be drawn at whatever point the wait ended on. One that ends is
+// taken to its end (what it starts on ending gets its turns); whether any was.
+bool endAnimations(QWidget &widget)
+{
+    bool ended = false;
+    for (QVariantAnimation *animation : widget.findChildren<QVariantAnimation *>()) {
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() > 0) {
+            animation->setCurrentTime(animation->totalDuration());
+            ended = true;
+        }
+    }
+    return ended;
+}
+
+// One that goes on is set to one point, so that every run draws the same picture: a repeating one (a
+// pulse, a breath, a turning ring) halfway through its cycle, where it shows, one that starts itself
+// again at its start. It keeps running (a view may read that as its state); the picture is taken
+// before the event loop turns again.
+void holdAnimations(QWidget &widget)
+{
+    for (QVariantAnimation *animation : widget.findChildren<QVariantAnimation *>()) {
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(animation->loopCount() < 0 ? animation->duration() / 2 : 0);
+    }
+}
+
 } // namespace
 
 void settle(QWidget &widget, int width)
@@ -113,18 +161,11 @@ void settle(QWidget &widget, int width)
     widget.setAttribute(Qt::WA_DontShowOnScreen);
     widget.resize(width, 10);
     widget.show();
-    QElapsedTimer clock;
-    clock.start();
-    // Fixture loads finish within a few event-loop turns, decodes once the thread pool is idle and
-    // their result is delivered; the limit only guards a view that never settles.
-    QThreadPool *pool = QThreadPool::globalInstance();
-    for (int turn = 0; (turn < 20 || pool->activeThreadCount() > 0) && clock.elapsed() < 3000; ++turn) {
-        if (pool->activeThreadCount() > 0)
-            pool->waitForDone(20);
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        fit(widget, width);
-    }
+    letQueuedWorkFinish(widget, width);
+    for (int round = 0; round < 3 && endAnimations(widget); ++round)
+        letQueuedWorkFinish(widget, width);
     unrollScrollAreas(widget, width);
+    holdAnimations(widget);
 }
 
 } // namespace quillstead::gallery

@@ -68,6 +68,7 @@ std::unique_ptr<QWidget> framed(QWidget *view);
 
 // Lays a widget out at the entry's width and its height for that width, shows it offscreen and lets
 // queued work (fixture loads, layout) settle; scroll areas free to grow get their content's height.
+// Animations end or are held at one point, so that every run draws the same picture.
 void settle(QWidget &widget, int width);
 
 } // namespace quillstead::gallery
