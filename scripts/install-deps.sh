@@ -47,6 +47,8 @@ PACKAGES=(
   # the install's check: the desktop entry's and AppStream validators, and the icons drawn from the brand
   # mark at build time
   desktop-file-utils appstream librsvg2-bin
+  # the package's check: Debian's own checker of .deb files
+  lintian
   # who handles quillstead:// links (xdg-mime), which sign-in asks and the install's check registers
   xdg-utils
   # the Wayland journey: a headless KWin with the desktop portals that give global shortcuts and a remote
