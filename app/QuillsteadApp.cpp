@@ -34,6 +34,7 @@
 #include "app/Services/Diagnostics/ClientLogger.h"
 #include "app/Services/Diagnostics/HangMonitor.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Dictation/FocusedWidgetInput.h"
 #include "app/Services/Dictation/LiveScreenContextReader.h"
 #include "app/Services/Dictation/TextInserter.h"
@@ -166,10 +167,13 @@ int runQuillstead(int argc, char **argv)
     QPointer<AppCoordinator> helpCoordinator; // the menu's help command reaches it once it is built
     MainWindow window;
     window.setCentralWidget(makeLaunchSplash(&window));
-    AppMenuBar::install(*window.menuBar(), [&helpCoordinator] {
-        if (helpCoordinator)
-            helpCoordinator->setShowHelpSheet(true);
-    });
+    AppMenuBar::install(
+        *window.menuBar(),
+        [&helpCoordinator] {
+            if (helpCoordinator)
+                helpCoordinator->setShowHelpSheet(true);
+        },
+        SupportLinks::supportEmail());
     qCInfo(Log::app, "start-up: main window");
     window.showFirstFrame();
 

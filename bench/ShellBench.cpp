@@ -10,6 +10,7 @@
 #include "app/Main/AppMenuBar.h"
 #include "app/Main/MainWindow.h"
 #include "app/Main/RootWidget.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "bench/BenchShell.h"
 #include "bench/MapWatch.h"
@@ -49,7 +50,8 @@ void BM_StartUpToFirstPaint(benchmark::State &state)
         MainWindow window;
         auto *root = new RootWidget(*shell.coordinator, ClientUpdateGate::shared(), &window);
         window.setCentralWidget(root);
-        AppMenuBar::install(*window.menuBar(), [&shell] { shell.coordinator->setShowHelpSheet(true); });
+        AppMenuBar::install(
+            *window.menuBar(), [&shell] { shell.coordinator->setShowHelpSheet(true); }, SupportLinks::supportEmail());
         QObject::connect(&window, &MainWindow::contentShown, shell.coordinator.get(),
                          [&shell] { shell.coordinator->start(); });
         FirstPaint paint;

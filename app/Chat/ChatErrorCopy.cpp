@@ -1,6 +1,5 @@
 #include "app/Chat/ChatErrorCopy.h"
 
-#include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Coding/Graphemes.h"
@@ -80,17 +79,21 @@ std::optional<QString> errorObjectToken(const QString &text)
     return std::nullopt;
 }
 
-QString modelUnreachable()
+QString modelUnreachable(const std::optional<QString> &support)
 {
+    if (!support)
+        return QStringLiteral("**Ondi couldn't reach its language model.** Give it a moment and try again.");
     return QStringLiteral("**Ondi couldn't reach its language model.** Give it a moment and try again — if it keeps "
                           "happening, email ")
-        + SupportLinks::supportEmail() + u'.';
+        + *support + u'.';
 }
 
-QString fallback()
+QString fallback(const std::optional<QString> &support)
 {
-    return QStringLiteral("**Something went wrong.** Try again in a moment — if it keeps happening, email ")
-        + SupportLinks::supportEmail() + u'.';
+    if (!support)
+        return QStringLiteral("**Something went wrong.** Try again in a moment.");
+    return QStringLiteral("**Something went wrong.** Try again in a moment — if it keeps happening, email ") + *support
+        + u'.';
 }
 
 // Any failure that has no copy of its own.
@@ -114,16 +117,16 @@ QString tooLong()
     return QStringLiteral("_… reply cut: too long_");
 }
 
-QString userFacing(const QString &streamError)
+QString userFacing(const QString &streamError, const std::optional<QString> &support)
 {
     const QString message = streamError.trimmed();
     const QString key = token(message).value_or(message);
     if (key == egressTokenUnavailable)
-        return modelUnreachable();
+        return modelUnreachable(support);
     // The message, not the key: a JSON error body may name the cause outside its "error".
     if (looksTransient(message))
         return snag();
-    return fallback();
+    return fallback(support);
 }
 
 std::optional<QString> token(const QString &rawErrorBody)
@@ -146,14 +149,16 @@ bool isOpenclawLlmFailure(const QString &text)
     return failureLine.match(Utf16::replacingLoneSurrogates(text)).hasMatch();
 }
 
-QString thrownError(const std::exception &error)
+QString thrownError(const std::exception &error, const std::optional<QString> &support)
 {
     const auto *streamError = dynamic_cast<const ChatStreamingClient::StreamError *>(&error);
     if (!streamError)
         return unreachable();
     switch (streamError->kind()) {
     case ChatStreamingClient::StreamError::Kind::noAssistant:
-        return QStringLiteral("Ondi isn't set up yet — finish setup, or email ") + SupportLinks::supportEmail()
+        if (!support)
+            return QStringLiteral("Ondi isn't set up yet — finish setup.");
+        return QStringLiteral("Ondi isn't set up yet — finish setup, or email ") + *support
             + QStringLiteral(" if it keeps happening.");
     case ChatStreamingClient::StreamError::Kind::notSignedIn:
         return FailureSentence::of(FailureKind::notSignedIn);
@@ -161,8 +166,10 @@ QString thrownError(const std::exception &error)
         if (streamError->status() == 503 || streamError->status() == 504)
             return QStringLiteral("Ondi is restarting. Give it a moment and try again.");
         // The status is in the stream's log line, not in what the person reads.
+        if (!support)
+            return QStringLiteral("Something went wrong on the server. Try again.");
         return QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ")
-            + SupportLinks::supportEmail() + u'.';
+            + *support + u'.';
     case ChatStreamingClient::StreamError::Kind::network:
         if (FailureSentence::isOffline(streamError->networkError()))
             return QStringLiteral("You're offline — the message will not be delivered until you reconnect.");
@@ -171,10 +178,12 @@ QString thrownError(const std::exception &error)
     return unreachable();
 }
 
-QString notSetUp()
+QString notSetUp(const std::optional<QString> &support)
 {
-    return QStringLiteral("_(Ondi isn't set up yet. Finish setup, then try again — or email ")
-        + SupportLinks::supportEmail() + QStringLiteral(" if it keeps happening.)_");
+    if (!support)
+        return QStringLiteral("_(Ondi isn't set up yet. Finish setup, then try again.)_");
+    return QStringLiteral("_(Ondi isn't set up yet. Finish setup, then try again — or email ") + *support
+        + QStringLiteral(" if it keeps happening.)_");
 }
 
 QString signInLockedInKeyring()

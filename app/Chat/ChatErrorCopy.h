@@ -13,8 +13,10 @@ namespace ChatErrorCopy {
 
 inline const QString egressTokenUnavailable = QStringLiteral("egress token unavailable");
 
+// The texts that close with "email <support>" end before that clause when `support` is none.
+
 // The copy for the message of a stream error event, or for the token of a raw error reply.
-QString userFacing(const QString &streamError);
+QString userFacing(const QString &streamError, const std::optional<QString> &support);
 // The error a reply body stands for, when the whole body is a raw error.
 std::optional<QString> token(const QString &rawErrorBody);
 // Whether the text is one of the gateway's one-line language-model failures.
@@ -24,9 +26,9 @@ QString snag();
 // The line that ends a reply kept only up to the longest the chat keeps.
 QString tooLong();
 // The body of a turn whose stream threw before any text arrived.
-QString thrownError(const std::exception &error);
+QString thrownError(const std::exception &error, const std::optional<QString> &support);
 // The message a turn adds when the streaming client has no instance to talk to.
-QString notSetUp();
+QString notSetUp(const std::optional<QString> &support);
 // The message a turn adds in that case when the keyring could not be read: the sign-in that finds the
 // instance is locked away, not missing.
 QString signInLockedInKeyring();

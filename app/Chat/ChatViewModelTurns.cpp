@@ -9,6 +9,7 @@
 #include "app/Chat/ComposerState.h"
 #include "app/Chat/ProjectContextPrompt.h"
 #include "app/Services/Diagnostics/PerfTrace.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
 #include "core/Chat/Model/RichComponents.h"
 #include "core/Chat/Store/SyncMerge.h"
@@ -331,9 +332,10 @@ QCoro::Task<void> ChatViewModel::streamAssistantReply(QString threadId, QStringL
         KeychainStore &keychain = KeychainStore::shared();
         const bool keyringUnread = keychain.isLoading()
             && keychain.readState(QStringLiteral("access_token")).kind == KeychainStore::ReadState::Kind::unavailable;
-        appendAndPersist(ChatMessage::assistant(
-            threadId, keyringUnread ? ChatErrorCopy::signInLockedInKeyring() : ChatErrorCopy::notSetUp(),
-            MessageKind::text, std::nullopt, MessageStatus::sent, std::nullopt));
+        appendAndPersist(ChatMessage::assistant(threadId,
+                                                keyringUnread ? ChatErrorCopy::signInLockedInKeyring()
+                                                              : ChatErrorCopy::notSetUp(SupportLinks::supportEmail()),
+                                                MessageKind::text, std::nullopt, MessageStatus::sent, std::nullopt));
         co_return;
     }
     if (token.isCancelled()) {
@@ -516,7 +518,7 @@ bool ChatViewModel::handleStreamEvent(TurnRun &run, const ChatStreamEvent &event
     case ChatStreamEvent::Kind::error: {
         if (run.waking && onWakeStatusChange)
             onWakeStatusChange(false);
-        failReply(run, ChatErrorCopy::userFacing(event.text));
+        failReply(run, ChatErrorCopy::userFacing(event.text, SupportLinks::supportEmail()));
         return false;
     }
     case ChatStreamEvent::Kind::done:
@@ -541,9 +543,9 @@ void ChatViewModel::handleThrownError(TurnRun &run, const std::exception_ptr &th
         try {
             std::rethrow_exception(thrown);
         } catch (const std::exception &error) {
-            message.body = ChatErrorCopy::thrownError(error);
+            message.body = ChatErrorCopy::thrownError(error, SupportLinks::supportEmail());
         } catch (...) {
-            message.body = ChatErrorCopy::thrownError(std::exception());
+            message.body = ChatErrorCopy::thrownError(std::exception(), SupportLinks::supportEmail());
         }
     }
     message.body = m_actionInterceptor->finalize(message.body);
@@ -588,7 +590,7 @@ bool ChatViewModel::finishReply(TurnRun &run, const ActionInterception::Intercep
     message.body = m_actionInterceptor->finalize(visible);
 
     if (const std::optional<QString> token = ChatErrorCopy::token(message.body)) {
-        message.body = ChatErrorCopy::userFacing(*token);
+        message.body = ChatErrorCopy::userFacing(*token, SupportLinks::supportEmail());
         message.status = MessageStatus::failed;
         m_threadStore.replaceAt(i, message);
         saveMessageLocally(message);

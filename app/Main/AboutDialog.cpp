@@ -1,6 +1,5 @@
 #include "app/Main/AboutDialog.h"
 
-#include "app/Main/AppMenuBar.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "ui/BrandMark.h"
 #include "ui/DesignTokens.h"
@@ -12,24 +11,24 @@
 
 namespace quillstead {
 
-QList<SupportLinks::TextRun> AboutDialog::credits()
+QList<SupportLinks::TextRun> AboutDialog::credits(const std::optional<QString> &supportEmail, const QString &webBase)
 {
-    const auto link = [](const QUrl &url) { return url.isValid() ? std::optional(url) : std::nullopt; };
-    const QString base = SupportLinks::webBase();
     const QString dot = QStringLiteral(" · ");
-    return {
-        {QStringLiteral("Support: "), std::nullopt},
-        {SupportLinks::supportEmail(), link(AppMenuBar::supportMailURL())},
-        {QStringLiteral("\n"), std::nullopt},
-        {QStringLiteral("Help center"), SupportLinks::webURL(base, QStringLiteral("/help"))},
-        {dot, std::nullopt},
-        {QStringLiteral("Privacy"), SupportLinks::webURL(base, QStringLiteral("/privacy"))},
-        {dot, std::nullopt},
-        {QStringLiteral("Terms"), SupportLinks::webURL(base, QStringLiteral("/terms"))},
-    };
+    QList<SupportLinks::TextRun> runs;
+    if (supportEmail) {
+        runs << SupportLinks::TextRun{QStringLiteral("Support: "), std::nullopt}
+             << SupportLinks::TextRun{*supportEmail, SupportLinks::supportMailtoURL(supportEmail)}
+             << SupportLinks::TextRun{QStringLiteral("\n"), std::nullopt};
+    }
+    runs << SupportLinks::TextRun{QStringLiteral("Help center"), SupportLinks::webURL(webBase, QStringLiteral("/help"))}
+         << SupportLinks::TextRun{dot, std::nullopt}
+         << SupportLinks::TextRun{QStringLiteral("Privacy"), SupportLinks::webURL(webBase, QStringLiteral("/privacy"))}
+         << SupportLinks::TextRun{dot, std::nullopt}
+         << SupportLinks::TextRun{QStringLiteral("Terms"), SupportLinks::webURL(webBase, QStringLiteral("/terms"))};
+    return runs;
 }
 
-AboutDialog::AboutDialog(QWidget *parent)
+AboutDialog::AboutDialog(const std::optional<QString> &supportEmail, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("aboutDialog"));
@@ -57,7 +56,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     creditsLabel->setFont(AppFont::system(11));
     creditsLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppColor::muted().name()));
     creditsLabel->setText(QStringLiteral("<div style=\"line-height: 140%\">")
-                          + SupportLinks::toHtml(credits()).replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                          + SupportLinks::toHtml(credits(supportEmail, SupportLinks::webBase()))
+                                .replace(QLatin1Char('\n'), QStringLiteral("<br>"))
                           + QStringLiteral("</div>"));
     creditsLabel->setTextInteractionFlags(Qt::TextBrowserInteraction);
     creditsLabel->setOpenExternalLinks(false);
@@ -69,7 +69,7 @@ void AboutDialog::present(QWidget *parent)
 {
     static QPointer<AboutDialog> dialog;
     if (!dialog) {
-        dialog = new AboutDialog(parent);
+        dialog = new AboutDialog(SupportLinks::supportEmail(), parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
     }
     dialog->show();

@@ -17,12 +17,7 @@ std::optional<QUrl> AppMenuBar::helpURL()
     return SupportLinks::webURL(SupportLinks::webBase(), QStringLiteral("/help"));
 }
 
-QUrl AppMenuBar::supportMailURL()
-{
-    return SupportLinks::supportMailtoURL().value_or(QUrl());
-}
-
-void AppMenuBar::install(QMenuBar &bar, std::function<void()> showHelpSheet)
+void AppMenuBar::install(QMenuBar &bar, std::function<void()> showHelpSheet, const std::optional<QString> &supportEmail)
 {
     QMenu *ondi = bar.addMenu(QStringLiteral("Ondi"));
     ondi->setObjectName(QStringLiteral("appMenu"));
@@ -43,8 +38,12 @@ void AppMenuBar::install(QMenuBar &bar, std::function<void()> showHelpSheet)
         if (const auto url = helpURL())
             SupportLinks::open(*url);
     });
-    QAction *mail = help->addAction(QStringLiteral("Email Support…"));
-    QObject::connect(mail, &QAction::triggered, &bar, [] { SupportLinks::open(supportMailURL()); });
+    // Only with a mailbox to write to.
+    if (const std::optional<QUrl> mailURL = SupportLinks::supportMailtoURL(supportEmail)) {
+        QAction *mail = help->addAction(QStringLiteral("Email Support…"));
+        mail->setObjectName(QStringLiteral("emailSupportAction"));
+        QObject::connect(mail, &QAction::triggered, &bar, [url = *mailURL] { SupportLinks::open(url); });
+    }
     help->addSeparator();
     QAction *feedback = help->addAction(MenuText::escaped(QStringLiteral("Help & Feedback…")));
     QObject::connect(feedback, &QAction::triggered, &bar, [showHelpSheet = std::move(showHelpSheet)] {

@@ -14,13 +14,12 @@ namespace AppMenuBar {
 
 // Adds the menus to the bar; "Help & Feedback…" brings the main window forward and calls
 // showHelpSheet (the bar is built with the first frame, before the coordinator it reaches).
-void install(QMenuBar &bar, std::function<void()> showHelpSheet);
+// "Email Support…" opens a new mail to `supportEmail` with the subject "Ondi support" and the
+// diagnostic footer; without an address the item is left out.
+void install(QMenuBar &bar, std::function<void()> showHelpSheet, const std::optional<QString> &supportEmail);
 
 // The help page of the web application; none when no web base is configured.
 std::optional<QUrl> helpURL();
-// A new mail to support with the subject "Ondi support" and, when there is one, the diagnostic
-// footer as its body.
-QUrl supportMailURL();
 
 } // namespace AppMenuBar
 

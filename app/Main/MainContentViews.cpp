@@ -3,6 +3,7 @@
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Diagnostics/DiagnosticsView.h"
 #include "app/Services/Account/PermissionsService.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Config/SharedInstance.h"
 
 namespace quillstead {
@@ -19,7 +20,7 @@ QWidget *MainContentViews::createMainContent(AppCoordinator &coordinator, QWidge
 
 QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent)
 {
-    auto *view = new DiagnosticsView(SharedInstance<SpeechStatusSource>::get(), parent);
+    auto *view = new DiagnosticsView(SharedInstance<SpeechStatusSource>::get(), SupportLinks::supportEmail(), parent);
     const PermissionsService &permissions = coordinator.permissions();
     view->setGlobalKeys(permissions.globalKeys());
     QObject::connect(&permissions, &PermissionsService::availabilityChanged, view,

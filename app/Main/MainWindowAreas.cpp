@@ -154,8 +154,9 @@ MainWindowSlots mainWindowAreas()
 
 QWidget *boundUpdateRequiredView(UpdateService &updates)
 {
-    auto *view = new UpdateRequiredView; // parent: the root, which takes it
-    bindUpdateRequiredView(*view, updates, ClientUpdateGate::downloadURL());
+    const std::optional<QUrl> download = ClientUpdateGate::downloadURL();
+    auto *view = new UpdateRequiredView(download.has_value()); // parent: the root, which takes it
+    bindUpdateRequiredView(*view, updates, download);
     return view;
 }
 

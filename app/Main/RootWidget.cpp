@@ -5,6 +5,7 @@
 #include "app/Main/GettingToKnowYou/GettingToKnowYouView.h"
 #include "app/Main/Sidebar/FeedbackSheet.h"
 #include "app/Onboarding/OnboardingContainer.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Config/NotificationHub.h"
@@ -129,7 +130,8 @@ void RootWidget::updateHelpSheet()
     }
     if (m_helpSheet)
         return;
-    auto *sheet = new FeedbackSheet(m_coordinator.auth().isSignedIn(), this); // parent: this
+    auto *sheet
+        = new FeedbackSheet(m_coordinator.auth().isSignedIn(), SupportLinks::supportEmail(), this); // parent: this
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<AppCoordinator> coordinator(&m_coordinator);
     connect(sheet, &QDialog::finished, this, [coordinator] {

@@ -13,7 +13,16 @@
 
 namespace quillstead {
 
-UpdateRequiredView::UpdateRequiredView(QWidget *parent)
+QString UpdateRequiredView::explanation(bool offersDownload)
+{
+    if (!offersDownload)
+        return QStringLiteral("This version of Ondi is out of date and can't carry on. Update now looks for the latest "
+                              "version.");
+    return QStringLiteral("This version of Ondi is out of date and can't carry on. Update now looks for the latest "
+                          "version, or download it yourself.");
+}
+
+UpdateRequiredView::UpdateRequiredView(bool offersDownload, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("updateRequiredView"));
@@ -28,8 +37,8 @@ UpdateRequiredView::UpdateRequiredView(QWidget *parent)
     heading->setAlignment(Qt::AlignCenter);
     stack->addWidget(heading, 0, Qt::AlignHCenter);
 
-    QLabel *text
-        = textLabel(explanation, AppFont::geist(13), AppColor::muted(), QStringLiteral("updateExplanation"), this);
+    QLabel *text = textLabel(explanation(offersDownload), AppFont::geist(13), AppColor::muted(),
+                             QStringLiteral("updateExplanation"), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     text->setMaximumWidth(380);
@@ -53,15 +62,18 @@ UpdateRequiredView::UpdateRequiredView(QWidget *parent)
     m_updateNow->setAccessibleName(m_updateNow->text());
     m_updateNow->setDefault(true);
     buttons->addWidget(m_updateNow);
-    m_download = new QPushButton(QStringLiteral("Download the latest version"), this);
-    m_download->setObjectName(QStringLiteral("downloadButton"));
-    m_download->setAccessibleName(m_download->text());
-    m_download->setFlat(true);
-    m_download->setCursor(Qt::PointingHandCursor);
-    QPalette link = m_download->palette();
-    link.setColor(QPalette::ButtonText, AppColor::link());
-    m_download->setPalette(link);
-    buttons->addWidget(m_download);
+    if (offersDownload) {
+        m_download = new QPushButton(QStringLiteral("Download the latest version"), this);
+        m_download->setObjectName(QStringLiteral("downloadButton"));
+        m_download->setAccessibleName(m_download->text());
+        m_download->setFlat(true);
+        m_download->setCursor(Qt::PointingHandCursor);
+        QPalette link = m_download->palette();
+        link.setColor(QPalette::ButtonText, AppColor::link());
+        m_download->setPalette(link);
+        buttons->addWidget(m_download);
+        connect(m_download, &QPushButton::clicked, this, &UpdateRequiredView::downloadRequested);
+    }
     stack->addLayout(buttons);
     stack->setAlignment(buttons, Qt::AlignHCenter);
 
@@ -69,7 +81,6 @@ UpdateRequiredView::UpdateRequiredView(QWidget *parent)
     outer->addStretch();
 
     connect(m_updateNow, &QPushButton::clicked, this, &UpdateRequiredView::updateNowRequested);
-    connect(m_download, &QPushButton::clicked, this, &UpdateRequiredView::downloadRequested);
 }
 
 void UpdateRequiredView::paintEvent(QPaintEvent *)
@@ -77,14 +88,16 @@ void UpdateRequiredView::paintEvent(QPaintEvent *)
     QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
 }
 
-void bindUpdateRequiredView(UpdateRequiredView &view, UpdateService &service, const QUrl &downloadURL,
+void bindUpdateRequiredView(UpdateRequiredView &view, UpdateService &service, const std::optional<QUrl> &downloadURL,
                             std::function<void(const QUrl &)> openUrl)
 {
     if (!openUrl)
         openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     QObject::connect(&view, &UpdateRequiredView::updateNowRequested, &service, &UpdateService::checkForUpdates);
-    QObject::connect(&view, &UpdateRequiredView::downloadRequested, &view,
-                     [openUrl = std::move(openUrl), downloadURL] { openUrl(downloadURL); });
+    if (downloadURL) {
+        QObject::connect(&view, &UpdateRequiredView::downloadRequested, &view,
+                         [openUrl = std::move(openUrl), url = *downloadURL] { openUrl(url); });
+    }
 }
 
 } // namespace quillstead

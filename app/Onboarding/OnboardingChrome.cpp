@@ -24,7 +24,7 @@ qreal onbProgressFillWidth(int step, int totalSteps, qreal width)
 
 // ---- OnbTitleBar
 
-OnbTitleBar::OnbTitleBar(const QString &title, const QString &supportEmail, QWidget *parent)
+OnbTitleBar::OnbTitleBar(const QString &title, const std::optional<QString> &supportEmail, QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(height);
@@ -203,8 +203,8 @@ OnbWindow::OnbWindow(int step, int totalSteps, const QString &title, QWidget *co
 {
 }
 
-OnbWindow::OnbWindow(int step, int totalSteps, const QString &title, QWidget *content, const QString &supportEmail,
-                     QWidget *parent)
+OnbWindow::OnbWindow(int step, int totalSteps, const QString &title, QWidget *content,
+                     const std::optional<QString> &supportEmail, QWidget *parent)
     : QWidget(parent)
     , m_step(step)
     , m_totalSteps(totalSteps)

@@ -25,7 +25,7 @@ class OnbTitleBar : public QWidget
 public:
     static constexpr int height = 36;
 
-    OnbTitleBar(const QString &title, const QString &supportEmail, QWidget *parent = nullptr);
+    OnbTitleBar(const QString &title, const std::optional<QString> &supportEmail, QWidget *parent = nullptr);
 
     void setTitle(const QString &title);
     QLabel *titleLabel() const { return m_title; }
@@ -103,8 +103,9 @@ class OnbWindow : public QWidget
 
 public:
     OnbWindow(int step, int totalSteps, const QString &title, QWidget *content, QWidget *parent = nullptr);
-    OnbWindow(int step, int totalSteps, const QString &title, QWidget *content, const QString &supportEmail,
-              QWidget *parent = nullptr);
+    // The help link names `supportEmail`; the first form names the product's own.
+    OnbWindow(int step, int totalSteps, const QString &title, QWidget *content,
+              const std::optional<QString> &supportEmail, QWidget *parent = nullptr);
 
     int step() const { return m_step; }
     int totalSteps() const { return m_totalSteps; }

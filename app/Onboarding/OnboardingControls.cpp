@@ -180,14 +180,16 @@ namespace {
 
 constexpr qreal helpGlyphSize = 11;
 
-QString helpText(const QString &email)
+QString helpText(const std::optional<QString> &email)
 {
-    return QStringLiteral("Need help? Email ") + email;
+    if (!email)
+        return QStringLiteral("Need help?");
+    return QStringLiteral("Need help? Email ") + *email;
 }
 
 } // namespace
 
-OnbHelpLink::OnbHelpLink(const QString &supportEmail, QWidget *parent)
+OnbHelpLink::OnbHelpLink(const std::optional<QString> &supportEmail, QWidget *parent)
     : QAbstractButton(parent)
 {
     setText(helpText(supportEmail));

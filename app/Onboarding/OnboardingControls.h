@@ -79,14 +79,15 @@ public:
     explicit OnbTextLink(const QString &title, QWidget *parent = nullptr);
 };
 
-// "Need help? Email <address>" with a help glyph, for the title bar. It turns accent and underlined under
-// the pointer. Clicking only emits clicked: the owner raises the application's help sheet.
+// "Need help? Email <address>" with a help glyph, for the title bar ("Need help?" without an address). It
+// turns accent and underlined under the pointer. Clicking only emits clicked: the owner raises the
+// application's help sheet.
 class OnbHelpLink : public QAbstractButton
 {
     Q_OBJECT
 
 public:
-    explicit OnbHelpLink(const QString &supportEmail, QWidget *parent = nullptr);
+    explicit OnbHelpLink(const std::optional<QString> &supportEmail, QWidget *parent = nullptr);
 
     bool hovering() const { return m_hovering; }
     QColor currentColour() const;

@@ -56,9 +56,9 @@ void ProvisioningModel::retry()
     startRun();
 }
 
-std::optional<QUrl> ProvisioningModel::supportMailURL() const
+std::optional<QUrl> ProvisioningModel::supportMailURL(const std::optional<QString> &supportEmail) const
 {
-    return SupportLinks::setupHelpMailtoURL(ProvisioningCopy::windowTitle, m_error.value_or(QString()));
+    return SupportLinks::setupHelpMailtoURL(supportEmail, ProvisioningCopy::windowTitle, m_error.value_or(QString()));
 }
 
 void ProvisioningModel::startRun()

@@ -38,7 +38,7 @@ public:
     void disappear();
     void retry();
     // The setup-help mail for the error shown; none when no link can be formed.
-    std::optional<QUrl> supportMailURL() const;
+    std::optional<QUrl> supportMailURL(const std::optional<QString> &supportEmail) const;
 
 Q_SIGNALS:
     void changed();

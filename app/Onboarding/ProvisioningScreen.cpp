@@ -36,7 +36,7 @@ ProvisioningScreen::ProvisioningScreen(OnboardingScreenFlow &flow, const Instanc
     connect(&HotkeyBinding::shared(), &HotkeyBinding::labelChanged, this, &ProvisioningScreen::render);
     connect(m_view, &ProvisioningView::retryRequested, m_model, &ProvisioningModel::retry);
     connect(m_view, &ProvisioningView::contactSupportRequested, this, [this] {
-        if (const std::optional<QUrl> mail = m_model->supportMailURL())
+        if (const std::optional<QUrl> mail = m_model->supportMailURL(SupportLinks::supportEmail()))
             SupportLinks::open(*mail);
     });
     render();
@@ -57,7 +57,8 @@ void ProvisioningScreen::hideEvent(QHideEvent *event)
 void ProvisioningScreen::render()
 {
     m_view->setState({m_model->statusText(), m_model->error(), m_model->activeIdx(), m_model->elapsed(),
-                      HotkeyBinding::shared().label(HotkeyMode::command), m_flow.stepCount(), m_model->timedOut()});
+                      HotkeyBinding::shared().label(HotkeyMode::command), m_flow.stepCount(), m_model->timedOut(),
+                      m_model->supportMailURL(SupportLinks::supportEmail()).has_value()});
 }
 
 } // namespace quillstead

@@ -198,6 +198,7 @@ void ProvisioningView::render()
                       + ProvisioningCopy::estimate)
                          .toUpper());
     m_errorBox->setVisible(stopped);
+    m_support->setVisible(m_state.canContactSupport);
     m_error->setVisible(stopped);
     m_error->setText(m_state.error.value_or(QString()));
 }

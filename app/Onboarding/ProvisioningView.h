@@ -22,7 +22,8 @@ struct ProvisioningViewState
     qint64 elapsed = 0;
     QString hotkeyLabel; // the assistant key's name
     int stepCount = 5;
-    bool timedOut = false; // the error is the wait's end, not the instance's failure
+    bool timedOut = false;         // the error is the wait's end, not the instance's failure
+    bool canContactSupport = true; // "Contact support" only when there is a mailbox to write to
 
     bool operator==(const ProvisioningViewState &) const = default;
 };

@@ -108,9 +108,9 @@ bool SignInModel::continueEnabled() const
     return !m_gate.isBusy && HomeRealm::isPlausibleEmail(m_workEmail);
 }
 
-std::optional<QUrl> SignInModel::supportMailURL() const
+std::optional<QUrl> SignInModel::supportMailURL(const std::optional<QString> &supportEmail) const
 {
-    return SupportLinks::setupHelpMailtoURL(SignInCopy::supportStep, m_error.value_or(QString()));
+    return SupportLinks::setupHelpMailtoURL(supportEmail, SignInCopy::supportStep, m_error.value_or(QString()));
 }
 
 void SignInModel::setWorkEmail(const QString &email)

@@ -72,7 +72,7 @@ public:
     QString primaryTitle() const;
     bool continueEnabled() const;
     // The setup-help mail for the error shown; none when no link can be formed.
-    std::optional<QUrl> supportMailURL() const;
+    std::optional<QUrl> supportMailURL(const std::optional<QString> &supportEmail) const;
 
     // The primary button: the web application, or with Option held the identity pool's page.
     void signInDirect(const std::optional<QString> &ssoIdp = std::nullopt);

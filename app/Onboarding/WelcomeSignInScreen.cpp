@@ -46,7 +46,7 @@ WelcomeSignInScreen::WelcomeSignInScreen(OnboardingScreenFlow &flow, AuthCore &a
     connect(m_view, &WelcomeSignInView::workEmailEdited, m_model, &SignInModel::setWorkEmail);
     connect(m_view, &WelcomeSignInView::continueClicked, m_model, &SignInModel::signInEmailFirst);
     connect(m_view, &WelcomeSignInView::contactSupportClicked, this, [this] {
-        if (const std::optional<QUrl> mail = m_model->supportMailURL())
+        if (const std::optional<QUrl> mail = m_model->supportMailURL(SupportLinks::supportEmail()))
             SupportLinks::open(*mail);
     });
     connect(m_view, &WelcomeSignInView::copyLinkClicked, this, [this] {
@@ -77,7 +77,8 @@ void WelcomeSignInScreen::render()
     const std::optional<SignInLinkNotice> &notice = m_model->linkNotice();
     m_view->setState({m_model->primaryTitle(), m_model->error(), m_model->showSSO(), m_model->continueEnabled(),
                       m_model->stepCount(), m_model->cycle(), notice ? notice->text : QString(),
-                      notice ? notice->link.toString(QUrl::FullyEncoded) : QString(), m_model->dictationOnly()});
+                      notice ? notice->link.toString(QUrl::FullyEncoded) : QString(), m_model->dictationOnly(),
+                      m_model->supportMailURL(SupportLinks::supportEmail()).has_value()});
 }
 
 } // namespace quillstead

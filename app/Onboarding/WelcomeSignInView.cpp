@@ -166,7 +166,7 @@ void WelcomeSignInView::render()
     }
     m_error->setVisible(m_state.error.has_value());
     m_error->setText(m_state.error.value_or(QString()));
-    m_support->setVisible(m_state.error.has_value());
+    m_support->setVisible(m_state.error.has_value() && m_state.canContactSupport);
     m_testimonials->setCycle(m_state.cycle);
 }
 

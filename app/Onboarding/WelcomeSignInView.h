@@ -29,6 +29,8 @@ struct WelcomeSignInViewState
     QString signInLink;
     // The dictation-only path: the subtitle says what is being set up.
     bool dictationOnly = false;
+    // "Contact support" after a failure only when there is a mailbox to write to.
+    bool canContactSupport = true;
 
     bool operator==(const WelcomeSignInViewState &) const = default;
 };

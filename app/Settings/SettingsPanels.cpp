@@ -1,6 +1,7 @@
 #include "app/Settings/SettingsSheet.h"
 
 #include "app/Main/Reminders/ScheduledRemindersView.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Settings/Panels/AboutSettingsPanel.h"
 #include "app/Settings/Panels/CalendarGrantRow.h"
 #include "app/Settings/Panels/CatchupFiltersSettings.h"
@@ -58,8 +59,9 @@ SettingsPanelTable settingsPanels()
     table[SettingsTab::reminders] = [](const SettingsPanelContext &, QWidget *parent) -> QWidget * {
         return new ScheduledRemindersView(nullptr, parent);
     };
-    table[SettingsTab::about]
-        = [](const SettingsPanelContext &, QWidget *parent) -> QWidget * { return new AboutSettingsPanel({}, parent); };
+    table[SettingsTab::about] = [](const SettingsPanelContext &, QWidget *parent) -> QWidget * {
+        return new AboutSettingsPanel(SupportLinks::supportEmail(), {}, parent);
+    };
     table[SettingsTab::dictation] = [](const SettingsPanelContext &context, QWidget *parent) -> QWidget * {
         if (!context.services.dictation)
             return nullptr;

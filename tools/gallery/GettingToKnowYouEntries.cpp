@@ -5,6 +5,7 @@
 #include "app/Main/Sidebar/ProjectsPanel.h"
 #include "core/Services/Memory/ContextGather.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/SupportAddress.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 
@@ -107,9 +108,10 @@ QCoro::Task<void> acceptedNote(FeedbackKind, QString, QString)
     co_return;
 }
 
-std::unique_ptr<QWidget> feedback(bool signedIn, FeedbackSheet::Submit submit, bool send)
+std::unique_ptr<QWidget> feedback(bool signedIn, FeedbackSheet::Submit submit, bool send,
+                                  const std::optional<QString> &support = supportAddress)
 {
-    auto sheet = std::make_unique<FeedbackSheet>(signedIn, nullptr, std::move(submit));
+    auto sheet = std::make_unique<FeedbackSheet>(signedIn, support, nullptr, std::move(submit));
     if (signedIn) {
         sheet->summaryField()->setText(QStringLiteral("The digest row never goes away"));
         sheet->messageField()->setPlainText(QStringLiteral("It stays after I open What Ondi knows."));
@@ -219,6 +221,10 @@ void registerGettingToKnowYouViews(GalleryRegistry &registry)
                  [] { return feedback(true, &refusedNote, true); });
     registry.add(QStringLiteral("feedback-sheet"), QStringLiteral("sent"), FeedbackSheet::sheetWidth,
                  [] { return feedback(true, &acceptedNote, true); });
+    registry.add(QStringLiteral("feedback-sheet"), QStringLiteral("signed-out-no-support-address"),
+                 FeedbackSheet::sheetWidth, [] { return feedback(false, {}, false, std::nullopt); });
+    registry.add(QStringLiteral("feedback-sheet"), QStringLiteral("failed-no-support-address"),
+                 FeedbackSheet::sheetWidth, [] { return feedback(true, &refusedNote, true, std::nullopt); });
 
     registry.add(QStringLiteral("sidebar-nav-rows"), QStringLiteral("counts"), 296, [] { return navRows(); });
     registry.add(QStringLiteral("sidebar-project-rows"), QStringLiteral("open-current-closed"), 296,

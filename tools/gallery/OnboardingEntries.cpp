@@ -4,8 +4,8 @@
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Onboarding/OnboardingTestimonials.h"
-#include "app/Services/Diagnostics/SupportLinks.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/SupportAddress.h"
 #include "ui/Ground.h"
 
 #include <QAbstractButton>
@@ -18,13 +18,11 @@ namespace quillstead::gallery {
 
 namespace {
 
-// The address the product gives, so the pictures show the one a person sees.
-const QString supportAddress = SupportLinks::supportEmail();
-
-// A window-sized frame of the onboarding chrome around one screen.
-std::unique_ptr<QWidget> window(int step, int total, const QString &title, QWidget *content)
+// A window-sized frame of the onboarding chrome around one screen, its help link naming `support`.
+std::unique_ptr<QWidget> window(int step, int total, const QString &title, QWidget *content,
+                                const std::optional<QString> &support = supportAddress)
 {
-    auto view = std::make_unique<OnbWindow>(step, total, title, content, supportAddress);
+    auto view = std::make_unique<OnbWindow>(step, total, title, content, support);
     view->setFixedSize(760, 520);
     return view;
 }
@@ -71,6 +69,7 @@ std::unique_ptr<QWidget> controls()
     column->setSpacing(14);
     column->addWidget(new OnbTextLink(QStringLiteral("Use a different account")), 0, Qt::AlignLeft);
     column->addWidget(new OnbHelpLink(supportAddress), 0, Qt::AlignLeft);
+    column->addWidget(new OnbHelpLink(std::nullopt), 0, Qt::AlignLeft);
     auto *live = new QHBoxLayout;
     live->addWidget(new LiveDot(8));
     live->addWidget(new WaveformBars(8));
@@ -228,6 +227,8 @@ void registerOnboardingViews(GalleryRegistry &registry)
                  [] { return window(0, 4, QStringLiteral("Permissions"), new QWidget); });
     registry.add(QStringLiteral("onb-window"), QStringLiteral("full"), 760,
                  [] { return window(4, 4, QStringLiteral("Connections"), new QWidget); });
+    registry.add(QStringLiteral("onb-window"), QStringLiteral("no-support-address"), 760,
+                 [] { return window(1, 5, QStringLiteral("Sign in"), new QWidget, std::nullopt); });
     registry.add(QStringLiteral("onb-window"), QStringLiteral("long-title"), 760, [] {
         return window(
             2, 5, QStringLiteral("A very long screen title that runs on beneath the help link at the right of the bar"),

@@ -1,5 +1,6 @@
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/SettingsFixtures.h"
+#include "tools/gallery/fixtures/SupportAddress.h"
 
 #include "app/Settings/Panels/AboutSettingsPanel.h"
 #include "app/Settings/Panels/GeneralSettingsModel.h"
@@ -112,7 +113,14 @@ void registerSettingsViews(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("settings-about"), QStringLiteral("build"), width, [] {
         return sheetAt(SettingsTab::about, [](const SettingsPanelContext &, QWidget *parent) {
-            return new AboutSettingsPanel([](const QUrl &) {}, parent);
+            return new AboutSettingsPanel(
+                supportAddress, [](const QUrl &) {}, parent);
+        });
+    });
+    registry.add(QStringLiteral("settings-about"), QStringLiteral("no-support-address"), width, [] {
+        return sheetAt(SettingsTab::about, [](const SettingsPanelContext &, QWidget *parent) {
+            return new AboutSettingsPanel(
+                std::nullopt, [](const QUrl &) {}, parent);
         });
     });
 }

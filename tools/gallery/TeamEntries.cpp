@@ -175,11 +175,15 @@ void registerTeamViews(GalleryRegistry &registry)
         return std::unique_ptr<QWidget>(sheet.release());
     });
 
-    registry.add(QStringLiteral("update-required"), QStringLiteral("window"), 720, [] {
-        auto view = std::make_unique<UpdateRequiredView>();
-        view->setMinimumHeight(480);
-        return std::unique_ptr<QWidget>(view.release());
-    });
+    for (const bool offersDownload : {true, false}) {
+        registry.add(QStringLiteral("update-required"),
+                     offersDownload ? QStringLiteral("window") : QStringLiteral("no-download-page"), 720,
+                     [offersDownload] {
+                         auto view = std::make_unique<UpdateRequiredView>(offersDownload);
+                         view->setMinimumHeight(480);
+                         return std::unique_ptr<QWidget>(view.release());
+                     });
+    }
 }
 
 } // namespace quillstead::gallery

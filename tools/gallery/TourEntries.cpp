@@ -7,6 +7,7 @@
 #include "core/Services/Config/Defaults.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/DefaultKeys.h"
+#include "tools/gallery/fixtures/SupportAddress.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/TextLabel.h"
@@ -84,9 +85,10 @@ private:
 };
 
 // The view with the source it reads, which lives as long as the view.
-std::unique_ptr<QWidget> diagnostics(std::unique_ptr<FixedSpeechStatus> source, const GlobalKeysState &keys = {})
+std::unique_ptr<QWidget> diagnostics(std::unique_ptr<FixedSpeechStatus> source, const GlobalKeysState &keys = {},
+                                     const std::optional<QString> &support = supportAddress)
 {
-    auto view = std::make_unique<DiagnosticsView>(*source);
+    auto view = std::make_unique<DiagnosticsView>(*source, support);
     view->setGlobalKeys(keys);
     view->resize(560, 820);
     source.release()->setParent(view.get());
@@ -165,6 +167,15 @@ void registerTourViews(GalleryRegistry &registry)
                             .neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported};
         return diagnostics(std::move(source));
     });
+    registry.add(QStringLiteral("diagnostics"), QStringLiteral("no-support-address"), 560, [] {
+        auto source = std::make_unique<FixedSpeechStatus>();
+        source->model = thisComputersModel(std::nullopt);
+        source->detector = {.bridge = SpeechStatus::DetectionPath::ready,
+                            .neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported};
+        std::unique_ptr<QWidget> view = diagnostics(std::move(source), {}, std::nullopt);
+        view->setMinimumHeight(880); // down to the button row
+        return view;
+    });
     registry.add(QStringLiteral("diagnostics"), QStringLiteral("cpu-with-failures"), 560, [] {
         auto source = std::make_unique<FixedSpeechStatus>();
         source->model = thisComputersModel(
@@ -206,7 +217,9 @@ void registerTourViews(GalleryRegistry &registry)
         });
     }
     registry.add(QStringLiteral("about"), QStringLiteral("dialog"), 360,
-                 [] { return std::make_unique<AboutDialog>(); });
+                 [] { return std::make_unique<AboutDialog>(supportAddress); });
+    registry.add(QStringLiteral("about"), QStringLiteral("no-support-address"), 360,
+                 [] { return std::make_unique<AboutDialog>(std::nullopt); });
 }
 
 } // namespace quillstead::gallery

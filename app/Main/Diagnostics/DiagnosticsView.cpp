@@ -98,18 +98,20 @@ QString DiagnosticsRules::report(const SpeechStatus::Transcription &transcriptio
         + SpeechStatus::detectionReport(detection) + QStringLiteral("\n\n") + GlobalKeysRules::reportLine(keys);
 }
 
-std::optional<QUrl> DiagnosticsRules::supportMailURL()
+std::optional<QUrl> DiagnosticsRules::supportMailURL(const std::optional<QString> &supportEmail)
 {
     const QString body = QStringLiteral("Diagnostics are on your clipboard — paste them here.")
         + SupportLinks::diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(),
                                          SupportLinks::currentOSVersion());
-    const QUrl url(QStringLiteral("mailto:") + SupportLinks::supportEmail() + QStringLiteral("?subject=")
-                       + SupportLinks::percentEncodeComponent(QStringLiteral("Ondi diagnostics"))
-                       + QStringLiteral("&body=") + SupportLinks::percentEncodeComponent(body),
-                   QUrl::StrictMode);
-    if (!url.isValid())
-        return std::nullopt;
-    return url;
+    return SupportLinks::mailtoURL(supportEmail, QStringLiteral("Ondi diagnostics"), body);
+}
+
+QString DiagnosticsRules::introLine(const std::optional<QString> &supportEmail)
+{
+    if (!supportEmail)
+        return QStringLiteral("Everything here is local to this computer.");
+    return QStringLiteral("Everything here is local to this computer. Use “Email to support” to send it to ")
+        + *supportEmail + QStringLiteral(".");
 }
 
 namespace {
@@ -193,9 +195,11 @@ QWidget *detailCard(const QList<std::pair<QString, QString>> &rows, const QStrin
 
 } // namespace
 
-DiagnosticsView::DiagnosticsView(SpeechStatusSource &source, QWidget *parent)
+DiagnosticsView::DiagnosticsView(SpeechStatusSource &source, const std::optional<QString> &supportEmail,
+                                 QWidget *parent)
     : QWidget(parent)
     , m_source(source)
+    , m_supportEmail(supportEmail)
 {
     setObjectName(QStringLiteral("diagnosticsView"));
     setMinimumSize(520, 420);
@@ -210,10 +214,8 @@ DiagnosticsView::DiagnosticsView(SpeechStatusSource &source, QWidget *parent)
     header->setSpacing(4);
     header->addWidget(textLabel(QStringLiteral("Diagnostics"), AppFont::geist(18, QFont::DemiBold), AppColor::fg(),
                                 QStringLiteral("diagnosticsTitle"), content));
-    QLabel *line = textLabel(QStringLiteral("Everything here is local to this computer. Use “Email to support” to send "
-                                            "it to ")
-                                 + SupportLinks::supportEmail() + QStringLiteral("."),
-                             AppFont::geist(12), AppColor::muted(), QStringLiteral("diagnosticsIntro"), content);
+    QLabel *line = textLabel(DiagnosticsRules::introLine(m_supportEmail), AppFont::geist(12), AppColor::muted(),
+                             QStringLiteral("diagnosticsIntro"), content);
     line->setWordWrap(true);
     header->addWidget(line);
     stack->addLayout(header);
@@ -292,13 +294,15 @@ void DiagnosticsView::render()
     copy->setAccessibleName(copy->text());
     connect(copy, &QPushButton::clicked, this, &DiagnosticsView::copyToPasteboard);
     row->addWidget(copy);
-    auto *mail = new QPushButton(QStringLiteral("Email to support"), buttons);
-    mail->setObjectName(QStringLiteral("emailDiagnostics"));
-    mail->setAccessibleName(mail->text());
-    // The default button is drawn as the primary one.
-    mail->setDefault(true);
-    connect(mail, &QPushButton::clicked, this, &DiagnosticsView::emailToSupport);
-    row->addWidget(mail);
+    if (m_supportEmail) {
+        auto *mail = new QPushButton(QStringLiteral("Email to support"), buttons);
+        mail->setObjectName(QStringLiteral("emailDiagnostics"));
+        mail->setAccessibleName(mail->text());
+        // The default button is drawn as the primary one.
+        mail->setDefault(true);
+        connect(mail, &QPushButton::clicked, this, &DiagnosticsView::emailToSupport);
+        row->addWidget(mail);
+    }
     row->addStretch(1);
     m_speech->addWidget(buttons);
 }
@@ -319,7 +323,7 @@ void DiagnosticsView::copyToPasteboard()
 void DiagnosticsView::emailToSupport()
 {
     copyToPasteboard();
-    if (const auto url = DiagnosticsRules::supportMailURL())
+    if (const auto url = DiagnosticsRules::supportMailURL(m_supportEmail))
         SupportLinks::open(*url);
 }
 

@@ -32,21 +32,23 @@ Mark globalKeysMark(const GlobalKeysState &keys);
 // Both reports and the global keys' line, a blank line between them.
 QString report(const SpeechStatus::Transcription &transcription, const SpeechStatus::Detection &detection,
                const GlobalKeysState &keys = {});
-// A mail to support with the subject "Ondi diagnostics" and a body that points at the clipboard,
-// then the diagnostic footer; none when the link does not parse.
-std::optional<QUrl> supportMailURL();
+// A mail to `supportEmail` with the subject "Ondi diagnostics" and a body that points at the
+// clipboard, then the diagnostic footer; none without an address or when the link does not parse.
+std::optional<QUrl> supportMailURL(const std::optional<QString> &supportEmail);
+// The header's line: where the report goes, when it can go anywhere.
+QString introLine(const std::optional<QString> &supportEmail);
 
 } // namespace DiagnosticsRules
 
 // The diagnostics window's content: how the speech model and the speech detector are doing, which
-// global-key source runs and whether its keys serve, with the report to copy or to mail to support.
-// Follows the speech source's changes; the keys' state is given.
+// global-key source runs and whether its keys serve, with the report to copy or to mail to support
+// (without a support address, only to copy). Follows the speech source's changes; the keys' state is given.
 class DiagnosticsView : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit DiagnosticsView(SpeechStatusSource &source, QWidget *parent = nullptr);
+    DiagnosticsView(SpeechStatusSource &source, const std::optional<QString> &supportEmail, QWidget *parent = nullptr);
 
     void setGlobalKeys(const GlobalKeysState &state);
 
@@ -59,6 +61,7 @@ private:
     void render();
 
     SpeechStatusSource &m_source;
+    std::optional<QString> m_supportEmail;
     GlobalKeysState m_keys;
     QVBoxLayout *m_speech = nullptr;
 };

@@ -212,9 +212,11 @@ void FeedbackKindSegment::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Clock *clock)
+FeedbackSheet::FeedbackSheet(bool isSignedIn, std::optional<QString> supportEmail, QWidget *parent, Submit submit,
+                             Clock *clock)
     : QDialog(parent)
     , m_isSignedIn(isSignedIn)
+    , m_supportEmail(std::move(supportEmail))
     , m_submit(std::move(submit))
     , m_clock(clock ? clock : &Clock::shared())
 {
@@ -274,34 +276,36 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
     auto *touch = new QVBoxLayout;
     touch->setSpacing(10);
     touch->addWidget(sectionLabel(QStringLiteral("Get in touch"), content));
-    RoundedPanel *email = tile(content);
-    email->setObjectName(QStringLiteral("feedbackEmailTile"));
-    auto *emailRow = new QHBoxLayout(email);
-    emailRow->setContentsMargins(14, 14, 14, 14);
-    emailRow->setSpacing(12);
-    emailRow->addWidget(tileIcon(QStringLiteral("envelope"), email));
-    auto *emailTexts = new QVBoxLayout;
-    emailTexts->setSpacing(2);
-    emailTexts->addWidget(textLabel(QStringLiteral("Email us"), AppFont::geist(13, QFont::DemiBold), AppColor::fg(),
-                                    QStringLiteral("feedbackEmailTitle"), email));
-    QLabel *address = textLabel(SupportLinks::supportEmail(), AppFont::geistMono(12), AppColor::fgSoft(),
-                                QStringLiteral("feedbackEmailAddress"), email);
-    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    address->setAccessibleName(QStringLiteral("Support email address"));
-    emailTexts->addWidget(address);
-    emailRow->addLayout(emailTexts);
-    emailRow->addStretch();
-    m_tileCopy = pill(QStringLiteral("Copy"), false, QStringLiteral("feedbackCopyEmail"), email);
-    m_tileCopy->setAccessibleName(QStringLiteral("Copy email address"));
-    connect(m_tileCopy, &QAbstractButton::clicked, this, [this] { copyEmail(CopyTarget::tile); });
-    emailRow->addWidget(m_tileCopy);
-    auto *openMail = pill(QStringLiteral("Open Mail"), false, QStringLiteral("feedbackOpenMail"), email);
-    connect(openMail, &QAbstractButton::clicked, this, [] {
-        if (const std::optional<QUrl> url = SupportLinks::supportMailtoURL())
-            SupportLinks::open(*url);
-    });
-    emailRow->addWidget(openMail);
-    touch->addWidget(email);
+    if (m_supportEmail) {
+        RoundedPanel *email = tile(content);
+        email->setObjectName(QStringLiteral("feedbackEmailTile"));
+        auto *emailRow = new QHBoxLayout(email);
+        emailRow->setContentsMargins(14, 14, 14, 14);
+        emailRow->setSpacing(12);
+        emailRow->addWidget(tileIcon(QStringLiteral("envelope"), email));
+        auto *emailTexts = new QVBoxLayout;
+        emailTexts->setSpacing(2);
+        emailTexts->addWidget(textLabel(QStringLiteral("Email us"), AppFont::geist(13, QFont::DemiBold), AppColor::fg(),
+                                        QStringLiteral("feedbackEmailTitle"), email));
+        QLabel *address = textLabel(*m_supportEmail, AppFont::geistMono(12), AppColor::fgSoft(),
+                                    QStringLiteral("feedbackEmailAddress"), email);
+        address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        address->setAccessibleName(QStringLiteral("Support email address"));
+        emailTexts->addWidget(address);
+        emailRow->addLayout(emailTexts);
+        emailRow->addStretch();
+        m_tileCopy = pill(QStringLiteral("Copy"), false, QStringLiteral("feedbackCopyEmail"), email);
+        m_tileCopy->setAccessibleName(QStringLiteral("Copy email address"));
+        connect(m_tileCopy, &QAbstractButton::clicked, this, [this] { copyEmail(CopyTarget::tile); });
+        emailRow->addWidget(m_tileCopy);
+        auto *openMail = pill(QStringLiteral("Open Mail"), false, QStringLiteral("feedbackOpenMail"), email);
+        connect(openMail, &QAbstractButton::clicked, this, [url = SupportLinks::supportMailtoURL(m_supportEmail)] {
+            if (url)
+                SupportLinks::open(*url);
+        });
+        emailRow->addWidget(openMail);
+        touch->addWidget(email);
+    }
     auto *links = new QHBoxLayout;
     links->setSpacing(10);
     auto *help = new LinkTile(QStringLiteral("book.closed"), QStringLiteral("Help center"),
@@ -336,8 +340,9 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, QWidget *parent, Submit submit, Cl
         row->setSpacing(12);
         row->addWidget(tileIcon(QStringLiteral("person.crop.circle.badge.questionmark"), notice));
         QLabel *text
-            = textLabel(QStringLiteral("Sign in to send from the app — or email us anytime."), AppFont::geist(13),
-                        AppColor::fgSoft(), QStringLiteral("feedbackSignedOutText"), notice);
+            = textLabel(m_supportEmail ? QStringLiteral("Sign in to send from the app — or email us anytime.")
+                                       : QStringLiteral("Sign in to send from the app."),
+                        AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("feedbackSignedOutText"), notice);
         text->setWordWrap(true);
         row->addWidget(text, 1);
         m_noteStack->addWidget(notice);
@@ -444,19 +449,20 @@ QWidget *FeedbackSheet::buildForm(QWidget *parent)
     m_failureLabel->setWordWrap(true);
     bannerTop->addWidget(m_failureLabel, 1);
     banner->addLayout(bannerTop);
-    auto *bannerBottom = new QHBoxLayout;
-    bannerBottom->setSpacing(8);
-    QLabel *fallback
-        = textLabel(QStringLiteral("You can also email us at ") + SupportLinks::supportEmail(), AppFont::geist(12),
-                    AppColor::fgSoft(), QStringLiteral("feedbackFailureEmail"), m_failureBanner);
-    fallback->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    fallback->setAccessibleName(QStringLiteral("Support email address"));
-    bannerBottom->addWidget(fallback, 1);
-    m_failureCopy = pill(QStringLiteral("Copy"), false, QStringLiteral("feedbackFailureCopy"), m_failureBanner);
-    m_failureCopy->setAccessibleName(QStringLiteral("Copy email address"));
-    connect(m_failureCopy, &QAbstractButton::clicked, this, [this] { copyEmail(CopyTarget::failure); });
-    bannerBottom->addWidget(m_failureCopy);
-    banner->addLayout(bannerBottom);
+    if (m_supportEmail) {
+        auto *bannerBottom = new QHBoxLayout;
+        bannerBottom->setSpacing(8);
+        QLabel *fallback = textLabel(QStringLiteral("You can also email us at ") + *m_supportEmail, AppFont::geist(12),
+                                     AppColor::fgSoft(), QStringLiteral("feedbackFailureEmail"), m_failureBanner);
+        fallback->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        fallback->setAccessibleName(QStringLiteral("Support email address"));
+        bannerBottom->addWidget(fallback, 1);
+        m_failureCopy = pill(QStringLiteral("Copy"), false, QStringLiteral("feedbackFailureCopy"), m_failureBanner);
+        m_failureCopy->setAccessibleName(QStringLiteral("Copy email address"));
+        connect(m_failureCopy, &QAbstractButton::clicked, this, [this] { copyEmail(CopyTarget::failure); });
+        bannerBottom->addWidget(m_failureCopy);
+        banner->addLayout(bannerBottom);
+    }
     column->addWidget(m_failureBanner);
 
     auto *sendRow = new QHBoxLayout;
@@ -559,7 +565,8 @@ void FeedbackSheet::revealFailure()
 
 void FeedbackSheet::refresh()
 {
-    m_tileCopy->setText(m_copiedTarget == CopyTarget::tile ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+    if (m_tileCopy)
+        m_tileCopy->setText(m_copiedTarget == CopyTarget::tile ? QStringLiteral("Copied") : QStringLiteral("Copy"));
     if (!m_form)
         return;
     const bool submitting = m_status == Status::submitting;
@@ -602,7 +609,9 @@ void FeedbackSheet::refresh()
     m_footnote->setPalette(footnotePalette);
     m_send->setText(submitting ? QStringLiteral("Sending…") : QStringLiteral("Send"));
     m_send->setEnabled(canSend());
-    m_failureCopy->setText(m_copiedTarget == CopyTarget::failure ? QStringLiteral("Copied") : QStringLiteral("Copy"));
+    if (m_failureCopy)
+        m_failureCopy->setText(m_copiedTarget == CopyTarget::failure ? QStringLiteral("Copied")
+                                                                     : QStringLiteral("Copy"));
     const bool sent = m_status == Status::sent;
     // The stack measures only the page shown: the short thank-you must not keep the form's height.
     m_form->setSizePolicy(sent ? QSizePolicy::Ignored : QSizePolicy::Preferred,
@@ -645,7 +654,9 @@ QCoro::Task<void> FeedbackSheet::runSend(QPointer<FeedbackSheet> self, Submit su
 
 void FeedbackSheet::copyEmail(CopyTarget target)
 {
-    QApplication::clipboard()->setText(SupportLinks::supportEmail());
+    if (!m_supportEmail)
+        return;
+    QApplication::clipboard()->setText(*m_supportEmail);
     m_copiedTarget = target;
     refresh();
     detach(endCopied(QPointer<FeedbackSheet>(this), m_clock, target), "FeedbackSheet.copied");

@@ -50,8 +50,9 @@ private:
 };
 
 // The modal "Help & feedback" sheet, 560 × 640: e-mail (copy the address, open a prepared mail), the
-// help pages, the diagnostics window, and, when signed in, a short note sent to the backend. Escape
-// closes; Ctrl+Return sends; Return is Done once sent. Each presentation starts afresh.
+// help pages, the diagnostics window, and, when signed in, a short note sent to the backend. Without a
+// support address nothing offers mail. Escape closes; Ctrl+Return sends; Return is Done once sent.
+// Each presentation starts afresh.
 class FeedbackSheet final : public QDialog
 {
     Q_OBJECT
@@ -65,7 +66,8 @@ public:
     static constexpr std::chrono::milliseconds copiedFor{1600};
 
     // `submit` and `clock` default to the shared feedback client and clock.
-    explicit FeedbackSheet(bool isSignedIn, QWidget *parent = nullptr, Submit submit = {}, Clock *clock = nullptr);
+    FeedbackSheet(bool isSignedIn, std::optional<QString> supportEmail, QWidget *parent = nullptr, Submit submit = {},
+                  Clock *clock = nullptr);
 
     Status status() const { return m_status; }
     const QString &failureText() const { return m_failureText; }
@@ -97,6 +99,7 @@ private:
     static QCoro::Task<void> endCopied(QPointer<FeedbackSheet> self, Clock *clock, CopyTarget target);
 
     bool m_isSignedIn;
+    std::optional<QString> m_supportEmail;
     Submit m_submit;
     Clock *m_clock;
     FeedbackKind m_kind = FeedbackKind::bug;

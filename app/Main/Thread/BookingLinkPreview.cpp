@@ -67,6 +67,8 @@ public:
             setGround(badge, AppColor::accent());
             badge->adjustSize();
             m_badge = badge;
+            // Never narrower than the badge it carries on its edge.
+            setMinimumWidth(badge->width());
         }
     }
 
@@ -296,9 +298,11 @@ void BookingLinkPreview::buildFull(QWidget *content)
     footer->addWidget(textLabel(QStringLiteral("Scheduled by Ondi."), AppFont::geist(11), AppColor::muted(),
                                 QStringLiteral("footerBy"), content));
     footer->addStretch();
-    footer->addWidget(textLabel(
-        BookingPreviewRules::footerHost(BookingChips::bookingWebBase()) + QStringLiteral(" \u2197"),
-        tracked(AppFont::geistMono(9.5), 0.38), AppColor::accentInk(), QStringLiteral("footerHost"), content));
+    // No site to name without a web base.
+    const QString host = BookingPreviewRules::footerHost(BookingChips::bookingWebBase());
+    if (!host.isEmpty())
+        footer->addWidget(textLabel(host + QStringLiteral(" \u2197"), tracked(AppFont::geistMono(9.5), 0.38),
+                                    AppColor::accentInk(), QStringLiteral("footerHost"), content));
     column->addLayout(footer);
 }
 

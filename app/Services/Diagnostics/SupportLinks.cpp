@@ -6,6 +6,10 @@
 #include <QDesktopServices>
 #include <QSysInfo>
 
+#ifndef QUILLSTEAD_SUPPORT_EMAIL
+#define QUILLSTEAD_SUPPORT_EMAIL ""
+#endif
+
 namespace quillstead::SupportLinks {
 
 QString percentEncodeComponent(const QString &text)
@@ -62,9 +66,12 @@ QString currentOSVersion()
     return QSysInfo::prettyProductName();
 }
 
-QString supportEmail()
+std::optional<QString> supportEmail()
 {
-    return QStringLiteral(QUILLSTEAD_SUPPORT_EMAIL);
+    const QString address = QStringLiteral(QUILLSTEAD_SUPPORT_EMAIL).trimmed();
+    if (address.isEmpty())
+        return std::nullopt;
+    return address;
 }
 
 QString diagnosticFooter(const QString &shortVersion, const QString &build, const QString &osVersion)
@@ -73,13 +80,11 @@ QString diagnosticFooter(const QString &shortVersion, const QString &build, cons
         + osVersion;
 }
 
-namespace {
-
-// A mail to support with the subject and, when there is one, the body; none when it does not parse.
-std::optional<QUrl> supportMail(const QString &subject, const QString &body)
+std::optional<QUrl> mailtoURL(const std::optional<QString> &address, const QString &subject, const QString &body)
 {
-    QString text
-        = QStringLiteral("mailto:") + supportEmail() + QStringLiteral("?subject=") + percentEncodeComponent(subject);
+    if (!address)
+        return std::nullopt;
+    QString text = QStringLiteral("mailto:") + *address + QStringLiteral("?subject=") + percentEncodeComponent(subject);
     if (!body.isEmpty())
         text += QStringLiteral("&body=") + percentEncodeComponent(body);
     const QUrl url(text, QUrl::StrictMode);
@@ -88,6 +93,8 @@ std::optional<QUrl> supportMail(const QString &subject, const QString &body)
     return url;
 }
 
+namespace {
+
 QString currentFooter()
 {
     return diagnosticFooter(AppVersion::shortVersion(), AppVersion::buildNumber(), currentOSVersion());
@@ -95,15 +102,20 @@ QString currentFooter()
 
 } // namespace
 
-std::optional<QUrl> setupHelpMailtoURL(const QString &step, const QString &error)
+std::optional<QUrl> setupHelpMailtoURL(const std::optional<QString> &address, const QString &step, const QString &error)
 {
-    return supportMail(QStringLiteral("Ondi setup help"),
-                       QStringLiteral("Step: ") + step + QStringLiteral("\nError: ") + error + currentFooter());
+    return mailtoURL(address, QStringLiteral("Ondi setup help"),
+                     QStringLiteral("Step: ") + step + QStringLiteral("\nError: ") + error + currentFooter());
+}
+
+std::optional<QUrl> supportMailtoURL(const std::optional<QString> &address)
+{
+    return mailtoURL(address, QStringLiteral("Ondi support"), currentFooter());
 }
 
 std::optional<QUrl> supportMailtoURL()
 {
-    return supportMail(QStringLiteral("Ondi support"), currentFooter());
+    return supportMailtoURL(supportEmail());
 }
 
 bool open(const QUrl &url)

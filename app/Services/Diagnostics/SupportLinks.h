@@ -38,11 +38,18 @@ QString toHtml(const QList<TextRun> &runs);
 
 // The running system's name and version ("Debian GNU/Linux 12 (bookworm)").
 QString currentOSVersion();
-QString supportEmail();
+// The support mailbox the build names (QUILLSTEAD_SUPPORT_EMAIL); none when it names none, and then
+// every line, link and menu item that would show it is left out.
+std::optional<QString> supportEmail();
 QString diagnosticFooter(const QString &shortVersion, const QString &build, const QString &osVersion);
-std::optional<QUrl> setupHelpMailtoURL(const QString &step, const QString &error);
-// "mailto:<support>?subject=Ondi support&body=<diagnostic footer>" (components encoded); none when
-// it does not parse.
+// "mailto:<address>?subject=<subject>[&body=<body>]" (components encoded); none without an address
+// or when it does not parse.
+std::optional<QUrl> mailtoURL(const std::optional<QString> &address, const QString &subject, const QString &body);
+// The setup-help mail to `address` naming the step and its error; none without an address.
+std::optional<QUrl> setupHelpMailtoURL(const std::optional<QString> &address, const QString &step,
+                                       const QString &error);
+// "mailto:<support>?subject=Ondi support&body=<diagnostic footer>"; none without an address.
+std::optional<QUrl> supportMailtoURL(const std::optional<QString> &address);
 std::optional<QUrl> supportMailtoURL();
 
 // Hands a mailto or web link to the desktop's default handler; false when none took it.

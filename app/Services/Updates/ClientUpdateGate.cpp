@@ -45,9 +45,13 @@ void ClientUpdateGate::configureBackendHTTP()
     });
 }
 
-QUrl ClientUpdateGate::downloadURL()
+std::optional<QUrl> ClientUpdateGate::downloadURL()
 {
-    return QUrl(QStringLiteral(QUILLSTEAD_DOWNLOAD_URL));
+    const QString text = QStringLiteral(QUILLSTEAD_DOWNLOAD_URL).trimmed();
+    const QUrl url(text, QUrl::StrictMode);
+    if (text.isEmpty() || !url.isValid() || url.scheme().isEmpty())
+        return std::nullopt;
+    return url;
 }
 
 } // namespace quillstead

@@ -27,8 +27,9 @@ public:
     static void configureBackendHTTP();
     // "linux/<build>", or none when this build has no usable number.
     static std::optional<QString> clientHeaderValue();
-    // The product's download page, a setting of the build.
-    static QUrl downloadURL();
+    // The product's download page, a setting of the build; none when the build names none (or one that
+    // does not parse).
+    static std::optional<QUrl> downloadURL();
 
 Q_SIGNALS:
     void requiredChanged();

@@ -63,7 +63,7 @@ QVBoxLayout *stack()
 
 } // namespace
 
-AboutSettingsPanel::AboutSettingsPanel(Opener open, QWidget *parent)
+AboutSettingsPanel::AboutSettingsPanel(const std::optional<QString> &supportEmail, Opener open, QWidget *parent)
     : SettingsPanelScroll(28, parent)
     , m_open(open ? std::move(open) : Opener([](const QUrl &url) { SupportLinks::open(url); }))
 {
@@ -85,9 +85,11 @@ AboutSettingsPanel::AboutSettingsPanel(Opener open, QWidget *parent)
 
     auto *support = new SettingsSection(QStringLiteral("SUPPORT"));
     QVBoxLayout *links = stack();
-    links->addLayout(line(QStringLiteral("Support"),
-                          link(SupportLinks::supportEmail(), QStringLiteral("aboutSupportMail"),
-                               [this] { openURL(SupportLinks::supportMailtoURL()); })));
+    if (supportEmail) {
+        links->addLayout(line(QStringLiteral("Support"),
+                              link(*supportEmail, QStringLiteral("aboutSupportMail"),
+                                   [this, url = SupportLinks::supportMailtoURL(supportEmail)] { openURL(url); })));
+    }
     auto *pages = new QWidget;
     auto *pageRow = new QHBoxLayout(pages);
     pageRow->setContentsMargins(0, 0, 0, 0);

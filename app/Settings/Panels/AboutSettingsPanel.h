@@ -12,7 +12,8 @@ class QAbstractButton;
 namespace quillstead {
 
 // The about tab: the product, version and copyright of this build (selectable), the support mail
-// with the diagnostic footer, and the help centre, privacy and terms pages. Holds no state.
+// with the diagnostic footer (its row left out without an address), and the help centre, privacy and
+// terms pages. Holds no state.
 class AboutSettingsPanel final : public SettingsPanelScroll
 {
     Q_OBJECT
@@ -20,7 +21,8 @@ public:
     using Opener = std::function<void(const QUrl &url)>;
 
     // `open` hands a link to the desktop (SupportLinks::open when none is given).
-    explicit AboutSettingsPanel(Opener open = {}, QWidget *parent = nullptr);
+    explicit AboutSettingsPanel(const std::optional<QString> &supportEmail, Opener open = {},
+                                QWidget *parent = nullptr);
 
     // The page of the public web site at `path`; none while the web base is unset or a placeholder.
     static std::optional<QUrl> pageURL(const QString &path);

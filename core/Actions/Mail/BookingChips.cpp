@@ -93,7 +93,7 @@ QString bookingWebBase(const std::optional<QString> &configured)
 {
     QString base = configured.value_or(QString()).trimmed();
     if (AppConfig::isPlaceholder(base))
-        return PublicWebAddress::builtIn();
+        return PublicWebAddress::builtIn().value_or(QString());
     if (base.endsWith(u'/'))
         base.chop(1);
     return base;
@@ -310,13 +310,19 @@ QString bookingChipsHtml(const BookingView &view, const QString &token, const st
         + QStringLiteral(";font-size:13.5px;\">That took four seconds.</span>")
         + QStringLiteral("<span style=\"font-size:12.5px;color:") + muted
         + QStringLiteral(";margin-left:8px;\">Scheduled by ") + bold(QStringLiteral("Ondi"))
-        + QStringLiteral(" \u2014 your AI chief of staff.</span></td>")
-        + QStringLiteral("<td align=\"right\" style=\"white-space:nowrap;\"><a href=\"")
-        + escaped(PublicWebAddress::builtIn()) + QStringLiteral("\" style=\"font-family:") + mono
-        + QStringLiteral(";font-size:11px;letter-spacing:0.04em;color:#22134F;text-decoration:none;\">")
-        + escaped(PublicWebAddress::domain()) + QStringLiteral(" &nearr;</a></td></tr></table>");
+        + QStringLiteral(" \u2014 your AI chief of staff.</span></td>");
+    // The site link only for a site the build names.
+    const std::optional<QString> site = PublicWebAddress::builtIn();
+    const std::optional<QString> siteName = PublicWebAddress::domain();
+    const QString closingRow = closing
+        + (site && siteName ? QStringLiteral("<td align=\"right\" style=\"white-space:nowrap;\"><a href=\"")
+                   + escaped(*site) + QStringLiteral("\" style=\"font-family:") + mono
+                   + QStringLiteral(";font-size:11px;letter-spacing:0.04em;color:#22134F;text-decoration:none;\">")
+                   + escaped(*siteName) + QStringLiteral(" &nearr;</a></td>")
+                            : QString())
+        + QStringLiteral("</tr></table>");
     pieces.append(
-        row(QStringLiteral("14px 18px 13px"), closing,
+        row(QStringLiteral("14px 18px 13px"), closingRow,
             QStringLiteral("border-top:1px dashed ") + hairline + QStringLiteral(";background:") + light + u';'));
     pieces.append(QStringLiteral("</table>"));
     return pieces.join(u'\n');
@@ -362,7 +368,7 @@ QString personalizeBookingUrls(const QString &text, const QString &email, const 
     static const QRegularExpression hasEmail(QStringLiteral("(^|&)email="));
     static const QRegularExpression hasName(QStringLiteral("(^|&)name="));
     const QString ownHost = hostOf(webBase);
-    const QString builtInHost = hostOf(PublicWebAddress::builtIn());
+    const QString builtInHost = hostOf(PublicWebAddress::builtIn().value_or(QString()));
 
     QList<QRegularExpressionMatch> matches;
     for (auto it = link.globalMatch(text); it.hasNext();)

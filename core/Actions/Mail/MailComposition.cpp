@@ -328,17 +328,29 @@ QByteArray encodeSubject(const QString &text)
     return out;
 }
 
+QString footerLine(const std::optional<QString> &webAddress)
+{
+    if (!webAddress)
+        return QStringLiteral("Sent by Ondi");
+    return QStringLiteral("Sent by Ondi (") + *webAddress + u')';
+}
+
 QString footerLine()
 {
-    return QStringLiteral("Sent by Ondi (") + PublicWebAddress::builtIn() + u')';
+    return footerLine(PublicWebAddress::builtIn());
+}
+
+QString appendFooter(const QString &body, const std::optional<QString> &webAddress)
+{
+    const qsizetype end = endWithoutTrailingSpace(body);
+    if (end == 0)
+        return footerLine(webAddress);
+    return body.left(end) + QStringLiteral("\n\n") + footerLine(webAddress);
 }
 
 QString appendFooter(const QString &body)
 {
-    const qsizetype end = endWithoutTrailingSpace(body);
-    if (end == 0)
-        return footerLine();
-    return body.left(end) + QStringLiteral("\n\n") + footerLine();
+    return appendFooter(body, PublicWebAddress::builtIn());
 }
 
 std::optional<QByteArray> buildRfc5322(const Draft &draft, const Options &options)
@@ -369,7 +381,7 @@ std::optional<QByteArray> buildRfc5322(const Draft &draft, const Options &option
         plainBody = end == 0
             ? QByteArrayView()
             : QByteArrayView(bodyBytes).first(bodyBytes.size() - QStringView(draft.body).sliced(end).toUtf8().size());
-        plainTail = (end == 0 ? QByteArray() : QByteArrayLiteral("\n\n")) + footerLine().toUtf8();
+        plainTail = (end == 0 ? QByteArray() : QByteArrayLiteral("\n\n")) + footerLine(options.webAddress).toUtf8();
     }
     const PlainPart plain = plainPart(plainBody, plainTail);
     const bool multipart = draft.bookingChipsHtml || !signature.isEmpty() || !options.styleCss.isEmpty();
@@ -397,9 +409,14 @@ std::optional<QByteArray> buildRfc5322(const Draft &draft, const Options &option
         html.tail += "<br><br>" + signature;
     if (options.footerActive) {
         html.tail += "<div style=\"margin-top:16px;font-family:" + fontStack
-            + ";font-size:12px;line-height:1.4;color:#8A8F98;\">Sent by <a href=\"";
-        MailPartEncoding::appendHtmlEscaped(html.tail, PublicWebAddress::builtIn().toUtf8());
-        html.tail += "\" style=\"color:#8A8F98;\">Ondi</a></div>";
+            + ";font-size:12px;line-height:1.4;color:#8A8F98;\">Sent by ";
+        if (options.webAddress) {
+            html.tail += "<a href=\"";
+            MailPartEncoding::appendHtmlEscaped(html.tail, options.webAddress->toUtf8());
+            html.tail += "\" style=\"color:#8A8F98;\">Ondi</a></div>";
+        } else {
+            html.tail += "Ondi</div>";
+        }
     }
     measure(html);
 

@@ -7,6 +7,8 @@
 // passes 998 octets: a longer header folds, a part with a longer line goes quoted-printable; a mail
 // within the limits is written as it always was. Pure; any thread.
 
+#include "core/Services/Config/PublicWebAddress.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -41,6 +43,8 @@ struct Options
     bool footerActive = false;
     QString styleCss;                // CSS declarations for the body block; may be empty
     std::optional<QString> boundary; // tests fix it; otherwise "=_Part_<seconds>_<random>"
+    // The footer's link; without one the footer names no address.
+    std::optional<QString> webAddress = PublicWebAddress::builtIn();
 };
 
 // One address and nothing else: one "@" with text on both sides, no white space, controls, ",", ";",
@@ -60,10 +64,13 @@ QString subjectWithoutControls(const QString &subject);
 // characters, one per folded line.
 QByteArray encodeSubject(const QString &subject);
 
-// "Sent by Ondi (<public web address>)".
+// "Sent by Ondi (<web address>)", or "Sent by Ondi" without one; the product's own address when none
+// is given.
+QString footerLine(const std::optional<QString> &webAddress);
 QString footerLine();
 // The body without trailing white space and line breaks, one empty line, the footer line; the footer
 // line alone when nothing is left.
+QString appendFooter(const QString &body, const std::optional<QString> &webAddress);
 QString appendFooter(const QString &body);
 
 // The whole mail; nothing when firstInvalidHeader finds a value.

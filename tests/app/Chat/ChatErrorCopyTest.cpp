@@ -1,10 +1,10 @@
 #include "app/Chat/ChatErrorCopy.h"
 
-#include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace quillstead;
@@ -19,7 +19,7 @@ std::string testName(const char *name)
     return out;
 }
 
-const QString support = SupportLinks::supportEmail();
+const QString support = QStringLiteral("support@example.com");
 
 QString modelUnreachable()
 {
@@ -116,7 +116,7 @@ class ChatErrorCopyUserFacing : public ::testing::TestWithParam<CopyCase>
 
 TEST_P(ChatErrorCopyUserFacing, ChoosesTheCopyOfAStreamError)
 {
-    EXPECT_EQ(ChatErrorCopy::userFacing(GetParam().message), GetParam().copy);
+    EXPECT_EQ(ChatErrorCopy::userFacing(GetParam().message, support), GetParam().copy);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,7 +154,7 @@ class ChatErrorCopyThrown : public ::testing::TestWithParam<ThrownCase>
 
 TEST_P(ChatErrorCopyThrown, ChoosesTheCopyOfAThrownError)
 {
-    EXPECT_EQ(ChatErrorCopy::thrownError(*GetParam().error), GetParam().copy);
+    EXPECT_EQ(ChatErrorCopy::thrownError(*GetParam().error, support), GetParam().copy);
 }
 
 using StreamError = ChatStreamingClient::StreamError;
@@ -198,9 +198,58 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ChatErrorCopy, NotSetUpEndsWithTheSupportAddress)
 {
-    EXPECT_EQ(ChatErrorCopy::notSetUp(),
+    EXPECT_EQ(ChatErrorCopy::notSetUp(support),
               "_(Ondi isn't set up yet. Finish setup, then try again — or email " + support
                   + " if it keeps happening.)_");
+}
+
+// Without a support address each text that closes by naming it ends after its first clause.
+TEST(ChatErrorCopy, TextsNamingTheSupportAddressEndBeforeItWithoutOne)
+{
+    const std::optional<QString> none;
+    const std::exception other;
+    const StreamError noAssistant(StreamError::Kind::noAssistant);
+    const StreamError server = StreamError::badResponse(500);
+    const struct
+    {
+        const char *name;
+        std::function<QString(const std::optional<QString> &)> copy;
+        QString withAddress;
+        QString without;
+    } rows[] = {
+        {"language model unreachable",
+         [](const std::optional<QString> &s) {
+             return ChatErrorCopy::userFacing(ChatErrorCopy::egressTokenUnavailable, s);
+         },
+         "**Ondi couldn't reach its language model.** Give it a moment and try again — if it keeps happening, email "
+         "support@example.com.",
+         "**Ondi couldn't reach its language model.** Give it a moment and try again."},
+        {"something went wrong",
+         [](const std::optional<QString> &s) {
+             return ChatErrorCopy::userFacing(QStringLiteral("Invalid API key"), s);
+         },
+         "**Something went wrong.** Try again in a moment — if it keeps happening, email support@example.com.",
+         "**Something went wrong.** Try again in a moment."},
+        {"no assistant",
+         [&noAssistant](const std::optional<QString> &s) { return ChatErrorCopy::thrownError(noAssistant, s); },
+         "Ondi isn't set up yet — finish setup, or email support@example.com if it keeps happening.",
+         "Ondi isn't set up yet — finish setup."},
+        {"server error", [&server](const std::optional<QString> &s) { return ChatErrorCopy::thrownError(server, s); },
+         "Something went wrong on the server. Try again — if it keeps happening, email support@example.com.",
+         "Something went wrong on the server. Try again."},
+        {"not set up", [](const std::optional<QString> &s) { return ChatErrorCopy::notSetUp(s); },
+         "_(Ondi isn't set up yet. Finish setup, then try again — or email support@example.com if it keeps "
+         "happening.)_",
+         "_(Ondi isn't set up yet. Finish setup, then try again.)_"},
+        {"unreachable names no address either way",
+         [&other](const std::optional<QString> &s) { return ChatErrorCopy::thrownError(other, s); },
+         "Couldn't reach Ondi. It may be restarting — try again in a moment.",
+         "Couldn't reach Ondi. It may be restarting — try again in a moment."},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(row.copy(support), row.withAddress) << row.name;
+        EXPECT_EQ(row.copy(none), row.without) << row.name;
+    }
 }
 
 TEST(ChatErrorCopy, FailureLineEndsAtItsOnlyLine)

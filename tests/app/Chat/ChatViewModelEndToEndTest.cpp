@@ -17,6 +17,16 @@ namespace db = quillstead::devbackend;
 
 namespace {
 
+// What a 5xx reply reads as, with the mailbox this build names or without one.
+QString serverErrorCopy()
+{
+    const std::optional<QString> support = SupportLinks::supportEmail();
+    if (!support)
+        return QStringLiteral("Something went wrong on the server. Try again.");
+    return QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ") + *support
+        + u'.';
+}
+
 TEST_F(ChatViewModelEndToEnd, ATypedMessageBecomesAStreamedReplySealedIntoTheStore)
 {
     const auto sent = type(QStringLiteral("what's on my calendar?"));
@@ -125,8 +135,7 @@ TEST_F(ChatViewModelEndToEnd, EachFailureShowsItsCopy)
              db::setInstanceStatus(b, "running");
              db::scriptGatewayAnswers(b, serverErrors);
          },
-         QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ")
-             + SupportLinks::supportEmail() + u'.'},
+         serverErrorCopy()},
     };
     for (const Case &c : cases) {
         c.arrange(backend);
@@ -162,10 +171,7 @@ TEST_F(ChatViewModelEndToEnd, ARateLimitedGatewayEndsTheTurnWithTheServerErrorCo
         ASSERT_TRUE(settle()) << c.name;
         EXPECT_EQ(gateway.opens() - before, c.opens) << c.name;
         ASSERT_EQ(replies().size(), 1) << c.name;
-        EXPECT_EQ(replies().first().body,
-                  QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ")
-                      + SupportLinks::supportEmail() + u'.')
-            << c.name;
+        EXPECT_EQ(replies().first().body, serverErrorCopy()) << c.name;
         EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name;
     }
 }

@@ -1,6 +1,7 @@
 #include "tests/app/Chat/ChatViewModelFixture.h"
 
 #include "app/Chat/ChatErrorCopy.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Tasks/ExternalTasksStore.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Coding/ChatDateCoding.h"
@@ -127,7 +128,7 @@ TEST_F(ChatTurnTest, AnUnconfiguredClientAnswersEachTurnWithOneNoticeAndDrainsTh
     ASSERT_EQ(notices.size(), 2) << "one per turn, no placeholder";
     for (const ChatMessage &notice : notices) {
         EXPECT_EQ(notice.status, MessageStatus::sent);
-        EXPECT_EQ(notice.body, ChatErrorCopy::notSetUp());
+        EXPECT_EQ(notice.body, ChatErrorCopy::notSetUp(SupportLinks::supportEmail()));
     }
     EXPECT_TRUE(source->requests.isEmpty());
     EXPECT_TRUE(vm().turnQueue().owners.isEmpty());
@@ -694,7 +695,8 @@ TEST_F(ChatTurnTest, AReplyThatIsARawErrorFailsWithItsCopyAndIsNotUploadedOrHand
     ASSERT_TRUE(settle());
     ASSERT_EQ(replies().size(), 1);
     EXPECT_EQ(replies().first().status, MessageStatus::failed);
-    EXPECT_EQ(replies().first().body, ChatErrorCopy::userFacing(ChatErrorCopy::egressTokenUnavailable));
+    EXPECT_EQ(replies().first().body,
+              ChatErrorCopy::userFacing(ChatErrorCopy::egressTokenUnavailable, SupportLinks::supportEmail()));
     EXPECT_EQ(storedCopy(ChatSession::assistantId, replies().first().id).status, MessageStatus::failed);
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard.first().isEmpty()) << "no proposal reaches the voice turn";

@@ -1,6 +1,7 @@
 #include "app/Main/RootWidget.h"
 #include "app/Main/AppMenuBar.h"
 #include "app/Onboarding/OnboardingChrome.h"
+#include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Updates/ClientUpdateGate.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -126,7 +127,8 @@ TEST(RootWidget, TheOnboardingPagesShowNoInternalsAndCutNoText)
 TEST(AppMenuBar, FTenOpensTheFirstMenu)
 {
     QMainWindow window;
-    AppMenuBar::install(*window.menuBar(), [] {});
+    AppMenuBar::install(
+        *window.menuBar(), [] {}, std::nullopt);
     window.setCentralWidget(new QWidget);
     window.resize(400, 300);
     window.show();
@@ -143,29 +145,48 @@ TEST(AppMenuBar, CommandsAndSupportMail)
 {
     CoordinatorFixture f;
     AppCoordinator &coordinator = f.make();
-    QMenuBar bar;
-    AppMenuBar::install(bar, [&coordinator] { coordinator.setShowHelpSheet(true); });
-    QStringList items;
-    for (QAction *menu : bar.actions()) {
-        for (QAction *action : menu->menu()->actions()) {
-            // iconText() is the text as the menu shows it, shortcut marks taken out.
-            items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
-            EXPECT_TRUE(action->shortcut().isEmpty()) << qPrintable(action->text());
-            EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
+    const QStringList withMail{QStringLiteral("About Ondi"), QStringLiteral("Diagnostics…"),
+                               QStringLiteral("Ondi Help"),  QStringLiteral("Email Support…"),
+                               QStringLiteral("—"),          QStringLiteral("Help & Feedback…")};
+    QStringList withoutMail = withMail;
+    withoutMail.removeAll(QStringLiteral("Email Support…"));
+    const struct
+    {
+        const char *name;
+        std::optional<QString> address;
+        QStringList items;
+    } rows[] = {
+        {"with a support address", QStringLiteral("support@example.com"), withMail},
+        {"without one the mail item is left out", std::nullopt, withoutMail},
+    };
+    for (const auto &row : rows) {
+        QMenuBar bar;
+        AppMenuBar::install(
+            bar, [&coordinator] { coordinator.setShowHelpSheet(true); }, row.address);
+        QStringList items;
+        for (QAction *menu : bar.actions()) {
+            for (QAction *action : menu->menu()->actions()) {
+                // iconText() is the text as the menu shows it, shortcut marks taken out.
+                items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
+                EXPECT_TRUE(action->shortcut().isEmpty()) << qPrintable(action->text());
+                EXPECT_TRUE(QKeySequence::mnemonic(action->text()).isEmpty()) << qPrintable(action->text());
+            }
         }
+        EXPECT_EQ(items, row.items) << row.name;
+
+        coordinator.setShowHelpSheet(false);
+        bar.actions().last()->menu()->actions().last()->trigger();
+        EXPECT_TRUE(coordinator.showHelpSheet()) << row.name;
     }
-    EXPECT_EQ(items,
-              (QStringList{QStringLiteral("About Ondi"), QStringLiteral("Diagnostics…"), QStringLiteral("Ondi Help"),
-                           QStringLiteral("Email Support…"), QStringLiteral("—"), QStringLiteral("Help & Feedback…")}));
 
-    bar.actions().last()->menu()->actions().last()->trigger();
-    EXPECT_TRUE(coordinator.showHelpSheet());
-
-    const QUrl mail = AppMenuBar::supportMailURL();
-    EXPECT_EQ(mail.scheme(), QStringLiteral("mailto"));
-    const QUrlQuery query(mail);
+    const std::optional<QUrl> mail = SupportLinks::supportMailtoURL(QStringLiteral("support@example.com"));
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->scheme(), QStringLiteral("mailto"));
+    EXPECT_EQ(mail->path(), QStringLiteral("support@example.com"));
+    const QUrlQuery query(*mail);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Ondi support"));
     EXPECT_TRUE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded).contains(QStringLiteral("App: Ondi")));
+    EXPECT_FALSE(SupportLinks::supportMailtoURL(std::nullopt));
 }
 
 TEST(AppMenuBar, HelpPageNeedsAWebBase)

@@ -21,13 +21,13 @@ protected:
     InMemoryUpdateDriver driver;
     InMemorySleepWakeMonitor wake;
     UpdateService service{driver, wake};
-    UpdateRequiredView view;
+    UpdateRequiredView view{true};
     QList<QUrl> opened;
 };
 
 TEST_F(UpdateRequiredViewTest, ButtonsAskForACheckAndOpenTheDownloadPage)
 {
-    const QUrl page = ClientUpdateGate::downloadURL();
+    const QUrl page(QStringLiteral("https://example.com/download"));
     bindUpdateRequiredView(view, service, page, [this](const QUrl &url) { opened << url; });
     view.resize(800, 600);
     view.show();
@@ -41,6 +41,46 @@ TEST_F(UpdateRequiredViewTest, ButtonsAskForACheckAndOpenTheDownloadPage)
     EXPECT_EQ(opened, QList<QUrl>{page});
     EXPECT_TRUE(view.isVisible());
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&view));
+}
+
+// Without a download page the screen offers "Update now" alone and does not tell the person to download.
+TEST_F(UpdateRequiredViewTest, WithoutADownloadPageOnlyUpdateNowIsOffered)
+{
+    const struct
+    {
+        const char *name;
+        bool offersDownload;
+        QString explanation;
+    } rows[] = {
+        {"with a download page", true,
+         QStringLiteral("This version of Ondi is out of date and can't carry on. Update now looks for the latest "
+                        "version, or download it yourself.")},
+        {"without one", false,
+         QStringLiteral("This version of Ondi is out of date and can't carry on. Update now looks for the latest "
+                        "version.")},
+    };
+    for (const auto &row : rows) {
+        UpdateRequiredView shown(row.offersDownload);
+        bindUpdateRequiredView(shown, service,
+                               row.offersDownload ? std::optional(QUrl(QStringLiteral("https://example.com/download")))
+                                                  : std::nullopt,
+                               [this](const QUrl &url) { opened << url; });
+        shown.resize(800, 600);
+        shown.show();
+        QApplication::processEvents();
+        EXPECT_EQ(shown.findChild<QLabel *>(QStringLiteral("updateExplanation"))->text(), row.explanation) << row.name;
+        EXPECT_EQ(shown.downloadButton() != nullptr, row.offersDownload) << row.name;
+        EXPECT_EQ(shown.findChild<QPushButton *>(QStringLiteral("downloadButton")) != nullptr, row.offersDownload)
+            << row.name;
+        EXPECT_TRUE(shown.updateNowButton()->isVisible()) << row.name;
+        // The buttons' row, one button or two, stays centred.
+        const int right = shown.downloadButton() ? shown.downloadButton()->geometry().right()
+                                                 : shown.updateNowButton()->geometry().right();
+        EXPECT_NEAR((shown.updateNowButton()->geometry().left() + right) / 2.0, shown.width() / 2.0, 2) << row.name;
+        Q_EMIT shown.downloadRequested();
+    }
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.com/download"))})
+        << "only the screen with a page opens one";
 }
 
 TEST_F(UpdateRequiredViewTest, CentredStackWithTheTextAtMost380Wide)

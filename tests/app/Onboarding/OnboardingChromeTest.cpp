@@ -17,7 +17,7 @@ using namespace quillstead;
 
 namespace {
 
-const QString support = QStringLiteral("help@quillstead.example");
+const QString support = QStringLiteral("support@example.com");
 
 void showAt(QWidget &widget, QSize size)
 {
@@ -81,6 +81,20 @@ TEST(OnbWindow, SmallContentSitsInTheMiddleAndTheHelpLinkAsksForHelp)
 
     QSignalSpy help(&window, &OnbWindow::helpRequested);
     window.titleBar()->helpLink()->click();
+    EXPECT_EQ(help.count(), 1);
+}
+
+// Without a support address the link still opens help, and names no mailbox.
+TEST(OnbWindow, WithoutASupportAddressTheHelpLinkOnlyAsksForHelp)
+{
+    OnbWindow window(1, 5, QStringLiteral("Sign in"), new QWidget, std::nullopt);
+    showAt(window, {600, 439});
+    OnbHelpLink *link = window.titleBar()->helpLink();
+    EXPECT_EQ(link->text(), QStringLiteral("Need help?"));
+    EXPECT_EQ(link->geometry().right() + 1, 600 - 16);
+    EXPECT_TRUE(link->isVisible());
+    QSignalSpy help(&window, &OnbWindow::helpRequested);
+    link->click();
     EXPECT_EQ(help.count(), 1);
 }
 

@@ -99,7 +99,7 @@ TEST(OnbHelpLink, TheKeyboardReachesAndPressesItButAScreenDoesNotStartOnIt)
 {
     QWidget screen;
     auto *column = new QHBoxLayout(&screen);
-    auto *help = new OnbHelpLink(QStringLiteral("help@quillstead.example"), &screen);
+    auto *help = new OnbHelpLink(QStringLiteral("support@example.com"), &screen);
     auto *main = new OnbButton(QStringLiteral("Continue"), OnbButton::Style::primary, true, &screen);
     column->addWidget(help);
     column->addWidget(main);
@@ -114,10 +114,29 @@ TEST(OnbHelpLink, TheKeyboardReachesAndPressesItButAScreenDoesNotStartOnIt)
     EXPECT_EQ(pressed.size(), 1);
 }
 
+TEST(OnbHelpLink, NamesTheAddressOrOnlyAsks)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> address;
+        QString text;
+    } rows[] = {
+        {"with an address", QStringLiteral("support@example.com"),
+         QStringLiteral("Need help? Email support@example.com")},
+        {"without one", std::nullopt, QStringLiteral("Need help?")},
+    };
+    for (const auto &row : rows) {
+        OnbHelpLink link(row.address);
+        EXPECT_EQ(link.text(), row.text) << row.name;
+        EXPECT_EQ(link.accessibleName(), row.text) << row.name;
+    }
+}
+
 TEST(OnbHelpLink, HoverTurnsItAccentAndUnderlinedAndLeavingUndoesIt)
 {
-    OnbHelpLink link(QStringLiteral("help@quillstead.example"));
-    EXPECT_EQ(link.text(), QStringLiteral("Need help? Email help@quillstead.example"));
+    OnbHelpLink link(QStringLiteral("support@example.com"));
+    EXPECT_EQ(link.text(), QStringLiteral("Need help? Email support@example.com"));
     EXPECT_EQ(link.toolTip(), QStringLiteral("Help & feedback"));
     EXPECT_EQ(link.currentColour(), OnbColor::muted());
     EXPECT_FALSE(link.currentFont().underline());

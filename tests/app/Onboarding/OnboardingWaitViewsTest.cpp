@@ -222,6 +222,12 @@ TEST(OnboardingWaitViews, AFailedOrTimedOutProvisioningShowsWhereItStopped)
         EXPECT_EQ(shown(view, "provisioningStatus"), !row.error) << row.name;
         EXPECT_EQ(shown(view, "provisioningError"), row.error.has_value()) << row.name;
         EXPECT_EQ(view.findChild<OnboardingPulseOrbit *>()->isPulsing(), !row.error) << row.name;
+        EXPECT_EQ(shown(view, "provisioningContactSupport"), row.error.has_value()) << row.name;
+        // With no mailbox to write to, a failure offers Retry alone.
+        view.setState(
+            {ProvisioningCopy::takingLonger, row.error, 2, 96, QStringLiteral("Right Alt"), 5, row.timedOut, false});
+        EXPECT_FALSE(shown(view, "provisioningContactSupport")) << row.name;
+        EXPECT_EQ(shown(view, "provisioningError"), row.error.has_value()) << row.name;
     }
 }
 
@@ -245,6 +251,13 @@ TEST(OnboardingWaitViews, TheSignInViewOpensTheWorkEmailRowAndShowsFailures)
     EXPECT_FALSE(part<QAbstractButton>(view, "signInContinue")->isEnabled());
     EXPECT_TRUE(shown(view, "signInContactSupport"));
     EXPECT_EQ(part(view, "signInError")->text(), QStringLiteral("Invalid OAuth callback"));
+    WelcomeSignInViewState noMailbox{SignInCopy::openingBrowser, QStringLiteral("Invalid OAuth callback"), true, false,
+                                     5};
+    noMailbox.canContactSupport = false;
+    view.setState(noMailbox);
+    EXPECT_FALSE(shown(view, "signInContactSupport")) << "no mailbox to write to";
+    EXPECT_TRUE(shown(view, "signInError"));
+    view.setState({SignInCopy::openingBrowser, QStringLiteral("Invalid OAuth callback"), true, false, 5});
     auto *email = part<QLineEdit>(view, "signInWorkEmail");
     email->setFocus();
     QTest::keyClicks(email, QStringLiteral("a@b.co"));

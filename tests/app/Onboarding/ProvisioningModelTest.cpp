@@ -159,7 +159,8 @@ TEST_F(ProvisioningModelTest, RequestErrorsShowAndRetryStartsAgain)
     // Why and what to do, never the client's type or the status.
     EXPECT_EQ(model.error(), QStringLiteral("The server isn't available right now — try again in a moment."));
     EXPECT_FALSE(model.isPolling());
-    const std::optional<QUrl> mail = model.supportMailURL();
+    EXPECT_FALSE(model.supportMailURL(std::nullopt)) << "no mailbox, no mail";
+    const std::optional<QUrl> mail = model.supportMailURL(QStringLiteral("support@example.com"));
     ASSERT_TRUE(mail);
     EXPECT_TRUE(QUrlQuery(*mail)
                     .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)

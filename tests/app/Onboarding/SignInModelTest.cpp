@@ -163,7 +163,8 @@ TEST_F(SignInModelTest, AFailedAttemptShowsItsErrorAndOffersSupport)
         EXPECT_FALSE(model.gate().isBusy);
         EXPECT_TRUE(flow.moves.isEmpty());
         EXPECT_TRUE(opened.isEmpty());
-        const std::optional<QUrl> mail = model.supportMailURL();
+        EXPECT_FALSE(model.supportMailURL(std::nullopt)) << "no mailbox, no mail";
+        const std::optional<QUrl> mail = model.supportMailURL(QStringLiteral("support@example.com"));
         ASSERT_TRUE(mail);
         EXPECT_TRUE(QUrlQuery(*mail)
                         .queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)

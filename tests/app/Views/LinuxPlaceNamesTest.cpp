@@ -7,9 +7,8 @@
 #include "app/Settings/Panels/AboutSettingsPanel.h"
 #include "tests/app/HUD/HudFixture.h"
 #include "tests/support/MacPlaceNames.h"
+#include "tests/support/ReadTexts.h"
 
-#include <QAbstractButton>
-#include <QLabel>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,20 +17,9 @@ using namespace quillstead;
 
 namespace {
 
-// Everything of the tree a person reads or a screen reader speaks.
-QStringList readTexts(const QWidget &root)
-{
-    QStringList texts{root.accessibleName(), root.toolTip()};
-    for (const QWidget *widget : root.findChildren<QWidget *>()) {
-        texts << widget->accessibleName() << widget->toolTip();
-        if (const auto *label = qobject_cast<const QLabel *>(widget))
-            texts << label->text();
-        if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
-            texts << button->text();
-    }
-    texts.removeAll(QString());
-    return texts;
-}
+using test::readTexts;
+
+const QString support = QStringLiteral("support@example.com");
 
 // What the speech services report on this computer: PocketSphinx on the CPU, no accelerator.
 SpeechStatus::Transcription thisComputersSpeech()
@@ -74,7 +62,7 @@ TEST(LinuxPlaceNames, ViewsNameWhatThisComputerHas)
              ImageLightboxOverlay overlay(&content);
              return readTexts(overlay);
          }},
-        {"About settings", [] { return readTexts(AboutSettingsPanel([](const QUrl &) {})); }},
+        {"About settings", [] { return readTexts(AboutSettingsPanel(support, [](const QUrl &) {})); }},
         {"capability showcase", [] { return readTexts(CapabilityShowcase()); }},
         {"projects, none yet", [] { return QStringList{ProjectsPanel::emptyText}; }},
         {"reminders without notifications", [] { return QStringList{RemindersStore::notificationsDisabled}; }},
@@ -86,7 +74,8 @@ TEST(LinuxPlaceNames, ViewsNameWhatThisComputerHas)
              status.model = thisComputersSpeech();
              status.detector.bridge = SpeechStatus::DetectionPath::ready;
              status.detector.neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported;
-             return readTexts(DiagnosticsView(status)) << DiagnosticsRules::report(status.model, status.detector);
+             return readTexts(DiagnosticsView(status, support))
+                 << DiagnosticsRules::report(status.model, status.detector);
          }},
     };
     for (const auto &row : rows)

@@ -151,20 +151,48 @@ TEST(DiagnosticsRules, TheReportLinesUpItsValues)
 
 TEST(DiagnosticsRules, TheMailLinkEncodesSubjectAndBody)
 {
-    const auto url = DiagnosticsRules::supportMailURL();
+    const auto url = DiagnosticsRules::supportMailURL(QStringLiteral("support@example.com"));
     ASSERT_TRUE(url);
     const QString text = url->toString(QUrl::FullyEncoded);
-    EXPECT_TRUE(text.startsWith(QStringLiteral("mailto:") + SupportLinks::supportEmail()
-                                + QStringLiteral("?subject=Ondi%20diagnostics&body=Diagnostics%20are%20on%20your%20"
-                                                 "clipboard%20%E2%80%94%20paste%20them%20here.%0A%0A")))
+    EXPECT_TRUE(text.startsWith(QStringLiteral("mailto:support@example.com?subject=Ondi%20diagnostics&body="
+                                               "Diagnostics%20are%20on%20your%20clipboard%20%E2%80%94%20paste%20them"
+                                               "%20here.%0A%0A")))
         << text.toStdString();
     EXPECT_FALSE(text.contains(u' '));
+    EXPECT_FALSE(DiagnosticsRules::supportMailURL(std::nullopt));
+}
+
+// Without a support address the intro ends before the mail's sentence and only Copy is offered.
+TEST(DiagnosticsView, TheMailButtonAndItsSentenceNeedAnAddress)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> address;
+        QString intro;
+        bool mailButton;
+    } rows[] = {
+        {"with an address", QStringLiteral("support@example.com"),
+         QStringLiteral("Everything here is local to this computer. Use “Email to support” to send it to "
+                        "support@example.com."),
+         true},
+        {"without one", std::nullopt, QStringLiteral("Everything here is local to this computer."), false},
+    };
+    for (const auto &row : rows) {
+        FixedSpeechStatus source;
+        DiagnosticsView view(source, row.address);
+        EXPECT_EQ(DiagnosticsRules::introLine(row.address), row.intro) << row.name;
+        EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("diagnosticsIntro"))->text(), row.intro) << row.name;
+        EXPECT_EQ(view.findChild<QPushButton *>(QStringLiteral("emailDiagnostics")) != nullptr, row.mailButton)
+            << row.name;
+        EXPECT_TRUE(view.findChild<QPushButton *>(QStringLiteral("copyDiagnostics"))) << row.name;
+    }
 }
 
 TEST(DiagnosticsView, ShowsTheLoadingStatesUntilTheSourceChangesAndCopiesTheReport)
 {
     FixedSpeechStatus source;
-    DiagnosticsView view(source);
+    DiagnosticsView view(source, QStringLiteral("support@example.com"));
     const auto values = [&view] {
         QStringList texts;
         for (const auto *label : view.findChildren<QLabel *>(QStringLiteral("detailValue")))
@@ -194,7 +222,7 @@ TEST(DiagnosticsView, AGlobalKeysLineNamesTheSourceThatRunsAndWhetherItsKeysServ
     using Availability = GlobalKeysState::Availability;
     using Source = GlobalKeysState::Source;
     FixedSpeechStatus source;
-    DiagnosticsView view(source);
+    DiagnosticsView view(source, QStringLiteral("support@example.com"));
     const auto row = [&view] { return view.findChild<QWidget *>(QStringLiteral("globalKeysStatusRow")); };
     const auto labelText = [&row](const char *name) {
         const auto *label = row()->findChild<QLabel *>(QString::fromLatin1(name));

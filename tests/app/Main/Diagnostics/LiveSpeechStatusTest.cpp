@@ -132,7 +132,7 @@ TEST(LiveSpeechStatus, TheWindowNamesWhyTheDetectorFailedOpenAndTheFullModelFell
     InstalledVoiceActivityRuntime runtime;
     SpeechDetector detector(runtime, silero, QCryptographicHash::hash("weights", QCryptographicHash::Sha256).toHex());
     LiveSpeechStatus status(transcription, detector);
-    DiagnosticsView view(status);
+    DiagnosticsView view(status, QStringLiteral("support@example.com"));
 
     test::waitForTask(transcription.loadPipe());
     detector.prewarm();
@@ -177,7 +177,7 @@ TEST(LiveSpeechStatus, TheWindowStartsTheLoadsItReports)
     });
     EXPECT_EQ(warmUps, 0) << "made at start, the status loads nothing";
 
-    DiagnosticsView view(status);
+    DiagnosticsView view(status, QStringLiteral("support@example.com"));
     EXPECT_EQ(warmUps, 1);
     ASSERT_TRUE(test::processEventsUntil([&] { return detector.isModelReady(); }));
     QCoreApplication::processEvents();

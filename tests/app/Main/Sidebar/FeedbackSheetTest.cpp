@@ -93,10 +93,10 @@ TEST(FeedbackSheetCopy, LimitsHintsAndFailureTexts)
 TEST(FeedbackSheetCopy, TheSupportMailCarriesSubjectAndDiagnosticFooter)
 {
     ScopedContactsBackend contacts;
-    const std::optional<QUrl> url = SupportLinks::supportMailtoURL();
+    const std::optional<QUrl> url = SupportLinks::supportMailtoURL(QStringLiteral("support@example.com"));
     ASSERT_TRUE(url);
     EXPECT_EQ(url->scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(url->path(), SupportLinks::supportEmail());
+    EXPECT_EQ(url->path(), QStringLiteral("support@example.com"));
     const QUrlQuery query(*url);
     EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Ondi support"));
     EXPECT_TRUE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded)
@@ -104,10 +104,12 @@ TEST(FeedbackSheetCopy, TheSupportMailCarriesSubjectAndDiagnosticFooter)
     EXPECT_FALSE(FeedbackSheetCopy::footnote.contains(QStringLiteral("mac"), Qt::CaseInsensitive));
 }
 
+const QString support = QStringLiteral("support@example.com");
+
 struct SheetRun
 {
-    explicit SheetRun(bool signedIn = true)
-        : sheet(signedIn, nullptr, {}, &clock)
+    explicit SheetRun(bool signedIn = true, const std::optional<QString> &address = support)
+        : sheet(signedIn, address, nullptr, {}, &clock)
     {
         signIn.email = QStringLiteral("ada@example.com");
         sheet.show();
@@ -244,7 +246,7 @@ TEST(FeedbackSheet, CopyConfirmsForAWhileWithoutBeingExtended)
     QApplication::clipboard()->clear();
     auto *copy = run.sheet.findChild<PlainTextButton *>(QStringLiteral("feedbackCopyEmail"));
     copy->click();
-    EXPECT_EQ(QApplication::clipboard()->text(), SupportLinks::supportEmail());
+    EXPECT_EQ(QApplication::clipboard()->text(), support);
     EXPECT_EQ(copy->text(), QStringLiteral("Copied"));
     run.clock.advance(std::chrono::milliseconds(1000));
     copy->click();
@@ -262,6 +264,46 @@ TEST(FeedbackSheet, SignedOutOffersMailButNoForm)
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(&run.sheet));
     QTest::keyClick(&run.sheet, Qt::Key_Escape);
     EXPECT_FALSE(run.sheet.isVisible());
+}
+
+// Without a support address nothing offers mail, and the sentences that would name it stop before it.
+TEST(FeedbackSheet, MailIsOfferedOnlyWithAnAddress)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> address;
+        QString signedOut;
+    } rows[] = {
+        {"with an address", support, QStringLiteral("Sign in to send from the app — or email us anytime.")},
+        {"without one", std::nullopt, QStringLiteral("Sign in to send from the app.")},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            SheetRun run(false, row.address);
+            EXPECT_EQ(run.text("feedbackSignedOutText"), row.signedOut);
+            EXPECT_EQ(run.shown("feedbackEmailTile"), row.address.has_value());
+            EXPECT_EQ(run.shown("feedbackOpenMail"), row.address.has_value());
+            EXPECT_TRUE(run.shown("feedbackHelpCenter"));
+            EXPECT_TRUE(everyInteractiveWidgetIsNamed(&run.sheet));
+            if (row.address) {
+                EXPECT_EQ(run.text("feedbackEmailAddress"), *row.address);
+            }
+        }
+        SheetRun run(true, row.address);
+        devbackend::scriptDiagnosticsAnswers(run.contacts.backend, "/v1/feedback", {500});
+        run.type(QStringLiteral("Crash"), QStringLiteral("It crashed."));
+        run.sheet.send();
+        ASSERT_TRUE(processEventsUntil([&] { return run.sheet.status() == Status::failed; }));
+        EXPECT_TRUE(run.shown("feedbackFailureText"));
+        EXPECT_EQ(run.shown("feedbackFailureEmail"), row.address.has_value());
+        EXPECT_EQ(run.shown("feedbackFailureCopy"), row.address.has_value());
+        if (row.address) {
+            EXPECT_EQ(run.text("feedbackFailureEmail"), QStringLiteral("You can also email us at ") + *row.address);
+        }
+        run.sheet.copyEmail(FeedbackSheet::CopyTarget::failure); // harmless without an address
+    }
 }
 
 } // namespace

@@ -11,12 +11,19 @@ using test::ScopedTempDefaults;
 
 namespace {
 
-const QString footer = QStringLiteral("Sent by Ondi (") + PublicWebAddress::builtIn() + QLatin1Char(')');
+// The line with the address this build names, or without one when it names none.
+const QString footer = PublicWebAddress::builtIn()
+    ? QStringLiteral("Sent by Ondi (") + *PublicWebAddress::builtIn() + QLatin1Char(')')
+    : QStringLiteral("Sent by Ondi");
 
 TEST(EmailFooterPolicy, FooterLineNamesThePublicAddress)
 {
     EXPECT_EQ(EmailFooterPolicy::footerLine(), footer);
-    EXPECT_FALSE(PublicWebAddress::builtIn().endsWith(u'/'));
+    EXPECT_FALSE(footer.contains(QStringLiteral("quillstead.invalid")));
+    if (const std::optional<QString> web = PublicWebAddress::builtIn()) {
+        EXPECT_FALSE(web->isEmpty());
+        EXPECT_FALSE(web->endsWith(u'/'));
+    }
 }
 
 TEST(EmailFooterPolicy, SwitchNeverWrittenIsOnAndTheUsersChoiceWins)

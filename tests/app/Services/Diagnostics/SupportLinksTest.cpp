@@ -67,18 +67,34 @@ TEST(SupportLinks, SetupHelpMailCarriesStepErrorAndFooter)
 {
     AppVersion::setBundleInfoForTesting(
         QVariantMap{{AppVersion::shortVersionKey, "1.4.2"}, {AppVersion::buildNumberKey, "318"}});
-    const auto url = SupportLinks::setupHelpMailtoURL(QStringLiteral("Sign in & verify"), QStringLiteral("timed out"));
+    const auto url = SupportLinks::setupHelpMailtoURL(QStringLiteral("support@example.com"),
+                                                      QStringLiteral("Sign in & verify"), QStringLiteral("timed out"));
     AppVersion::setBundleInfoForTesting(std::nullopt);
     ASSERT_TRUE(url);
     const QString encoded = QString::fromLatin1(url->toEncoded());
     EXPECT_TRUE(encoded.startsWith(
-        "mailto:" + SupportLinks::supportEmail()
-        + "?subject=Ondi%20setup%20help&body=Step%3A%20Sign%20in%20%26%20verify%0AError%3A%20timed%20out"))
+        "mailto:support@example.com?subject=Ondi%20setup%20help&body=Step%3A%20Sign%20in%20%26%20verify%0AError%3A%20"
+        "timed%20out"))
         << qPrintable(encoded);
     const QUrlQuery query(*url);
     EXPECT_EQ(query.queryItemValue("body", QUrl::FullyDecoded),
               "Step: Sign in & verify\nError: timed out\n\n—\nApp: Ondi 1.4.2 (318)\nOS: "
                   + SupportLinks::currentOSVersion());
+}
+
+// No mailbox, no mail: every link to support is left out rather than made to nowhere.
+TEST(SupportLinks, NoMailWithoutAnAddress)
+{
+    EXPECT_FALSE(SupportLinks::setupHelpMailtoURL(std::nullopt, QStringLiteral("step"), QStringLiteral("error")));
+    EXPECT_FALSE(SupportLinks::supportMailtoURL(std::nullopt));
+    EXPECT_FALSE(SupportLinks::mailtoURL(std::nullopt, QStringLiteral("subject"), QString()));
+    EXPECT_EQ(SupportLinks::mailtoURL(QStringLiteral("support@example.com"), QStringLiteral("Hi there"), QString()),
+              QUrl(QStringLiteral("mailto:support@example.com?subject=Hi%20there")));
+    // The product's own address is a real one or none: never blank, never a placeholder.
+    if (const std::optional<QString> own = SupportLinks::supportEmail()) {
+        EXPECT_FALSE(own->trimmed().isEmpty());
+        EXPECT_FALSE(own->contains(QStringLiteral("quillstead.invalid"))) << own->toStdString();
+    }
 }
 
 TEST(SupportLinks, FooterLayout)
@@ -118,7 +134,8 @@ TEST(SupportLinks, OpensThroughTheDesktopHandler)
 {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    const auto url = SupportLinks::setupHelpMailtoURL(QStringLiteral("step"), QStringLiteral("error"));
+    const auto url = SupportLinks::setupHelpMailtoURL(QStringLiteral("support@example.com"), QStringLiteral("step"),
+                                                      QStringLiteral("error"));
     ASSERT_TRUE(url);
     EXPECT_TRUE(SupportLinks::open(*url));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));

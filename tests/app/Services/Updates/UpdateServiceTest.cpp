@@ -158,7 +158,10 @@ TEST_F(UpdateServiceTest, BackendRequestsCarryTheClientHeaderAndA426RaisesTheGat
     BackendHTTP::shared().configure(std::nullopt, {});
 
     EXPECT_EQ(ClientUpdateGate::clientHeaderValue(), QStringLiteral("linux/") + AppVersion::buildNumber());
-    EXPECT_TRUE(ClientUpdateGate::downloadURL().isValid());
+    // The build's page, or none when it names none.
+    if (const std::optional<QUrl> page = ClientUpdateGate::downloadURL()) {
+        EXPECT_TRUE(page->isValid() && !page->scheme().isEmpty()) << page->toString().toStdString();
+    }
 }
 
 } // namespace

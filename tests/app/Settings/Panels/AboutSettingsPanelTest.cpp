@@ -21,6 +21,8 @@ struct ScopedBundle
     ~ScopedBundle() { AppVersion::setBundleInfoForTesting(std::nullopt); }
 };
 
+const QString support = QStringLiteral("support@example.com");
+
 QString valueOf(const AboutSettingsPanel &panel, const char *name)
 {
     return panel.findChild<QLabel *>(QLatin1String(name))->text();
@@ -50,7 +52,7 @@ TEST(AboutSettingsPanel, ShowsTheBuildSelectablyWithStandInsForWhatIsMissing)
     };
     for (const auto &row : rows) {
         ScopedBundle bundle(row.info);
-        AboutSettingsPanel panel([](const QUrl &) {});
+        AboutSettingsPanel panel(support, [](const QUrl &) {});
         EXPECT_EQ(valueOf(panel, "aboutProduct"), AppVersion::productNameWithBuild(false));
         EXPECT_EQ(valueOf(panel, "aboutVersion"), row.version);
         EXPECT_EQ(valueOf(panel, "aboutCopyright"), row.copyright);
@@ -78,7 +80,7 @@ TEST(AboutSettingsPanel, WebsiteLinksOpenTheirPagesOnlyWhenTheWebBaseIsSet)
     for (const auto &row : rows) {
         test::ScopedAppConfig config({{AppConfig::WebBaseUrl, row.base}});
         QList<QUrl> opened;
-        AboutSettingsPanel panel([&opened](const QUrl &url) { opened << url; });
+        AboutSettingsPanel panel(support, [&opened](const QUrl &url) { opened << url; });
         panel.show();
         for (const char *path : {"/help", "/privacy", "/terms"})
             QTest::mouseClick(panel.findChild<QAbstractButton *>(QStringLiteral("aboutLink") + QLatin1String(path)),
@@ -98,7 +100,7 @@ TEST(AboutSettingsPanel, SupportLinkComposesTheMailWithTheDiagnosticFooter)
 {
     ScopedBundle bundle({{AppVersion::shortVersionKey, "2.0"}, {AppVersion::buildNumberKey, "7"}});
     QList<QUrl> opened;
-    AboutSettingsPanel panel([&opened](const QUrl &url) { opened << url; });
+    AboutSettingsPanel panel(support, [&opened](const QUrl &url) { opened << url; });
     panel.show();
     QTest::mouseClick(panel.findChild<QAbstractButton *>(QStringLiteral("aboutSupportMail")), Qt::LeftButton);
     ASSERT_EQ(opened.size(), 1);
@@ -108,4 +110,29 @@ TEST(AboutSettingsPanel, SupportLinkComposesTheMailWithTheDiagnosticFooter)
     EXPECT_EQ(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), QStringLiteral("Ondi support"));
     const QString body = query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded);
     EXPECT_TRUE(body.contains(QStringLiteral("App: Ondi 2.0 (7)"))) << body.toStdString();
+    EXPECT_EQ(mail.path(), support);
+}
+
+// Without a support address the Support row is left out; the pages' row stays.
+TEST(AboutSettingsPanel, TheSupportRowNeedsAnAddress)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> address;
+    } rows[] = {{"with an address", support}, {"without one", std::nullopt}};
+    for (const auto &row : rows) {
+        AboutSettingsPanel panel(row.address, [](const QUrl &) {});
+        panel.show();
+        const auto *mail = panel.findChild<QAbstractButton *>(QStringLiteral("aboutSupportMail"));
+        EXPECT_EQ(mail != nullptr, row.address.has_value()) << row.name;
+        if (mail) {
+            EXPECT_EQ(mail->text(), *row.address) << row.name;
+        }
+        QStringList labels;
+        for (const QLabel *label : panel.findChildren<QLabel *>(QStringLiteral("aboutLabel")))
+            labels << label->text();
+        EXPECT_EQ(labels.contains(QStringLiteral("Support")), row.address.has_value()) << row.name;
+        EXPECT_TRUE(labels.contains(QStringLiteral("Links"))) << row.name;
+    }
 }

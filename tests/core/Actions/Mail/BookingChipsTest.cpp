@@ -121,9 +121,9 @@ TEST(BookingChips, WebBaseFallsBackToTheBuiltInAddress)
     const QList<std::pair<std::optional<QString>, QString>> rows = {
         {QStringLiteral(" https://x.test/ "), QStringLiteral("https://x.test")},
         {QStringLiteral("https://x.test"), QStringLiteral("https://x.test")},
-        {QStringLiteral("REPLACE_WITH_WEB_BASE"), PublicWebAddress::builtIn()},
-        {QString(), PublicWebAddress::builtIn()},
-        {std::nullopt, PublicWebAddress::builtIn()},
+        {QStringLiteral("REPLACE_WITH_WEB_BASE"), PublicWebAddress::builtIn().value_or(QString())},
+        {QString(), PublicWebAddress::builtIn().value_or(QString())},
+        {std::nullopt, PublicWebAddress::builtIn().value_or(QString())},
     };
     for (const auto &[configured, expected] : rows)
         EXPECT_EQ(bookingWebBase(configured), expected) << qPrintable(configured.value_or(QStringLiteral("<none>")));
@@ -185,6 +185,12 @@ TEST(BookingChips, CardShowsAtMostTenChipsAndCountsTheRest)
         EXPECT_EQ(count(html, QStringLiteral("SUGGESTED")), row.chips > 0 ? 1 : 0) << row.name;
         EXPECT_TRUE(html.startsWith(QStringLiteral("<table "))) << row.name;
         EXPECT_TRUE(html.endsWith(QStringLiteral("\n</table>"))) << row.name;
+        // The closing row links the product's site only when the build names one, never an empty link.
+        EXPECT_EQ(html.contains(QStringLiteral(" &nearr;</a></td></tr></table>")),
+                  PublicWebAddress::domain().has_value())
+            << row.name;
+        EXPECT_FALSE(html.contains(QStringLiteral("href=\"\""))) << row.name;
+        EXPECT_TRUE(html.contains(QStringLiteral("your AI chief of staff.</span></td>"))) << row.name;
     }
 }
 
@@ -232,7 +238,8 @@ TEST(BookingChips, OnlyTheUsersBookingLinksArePersonalised)
         QString text;
         QString expected;
     };
-    const QString builtIn = PublicWebAddress::builtIn();
+    // The build's own site, when it names one (a stand-in for the rows otherwise).
+    const QString builtIn = PublicWebAddress::builtIn().value_or(web);
     const QList<Row> rows = {
         {"tokenOnlyGetsBoth", QStringLiteral("Pick: ") + web + QStringLiteral("/book?token=abc thanks"),
          QStringLiteral("Pick: ") + web + QStringLiteral("/book?token=abc&email=ann%40x.test&name=Ann%20Lee thanks")},

@@ -1,5 +1,4 @@
 #include "core/Actions/Mail/MailComposition.h"
-#include "core/Services/Config/PublicWebAddress.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QCryptographicHash>
@@ -134,8 +133,8 @@ TEST(MailComposition, MultipartMailCarriesStyleChipsSignatureAndFooter)
     d.cc = {QStringLiteral("a@x.test"), QStringLiteral("b@x.test")};
     d.signatureHtml = QStringLiteral("  <b>Sam</b>\n ");
     d.bookingChipsHtml = QStringLiteral("<table>\n</table>");
-    const Options options{true, QStringLiteral("font-family:Georgia"), boundary};
-    const QString web = PublicWebAddress::builtIn();
+    const QString web = QStringLiteral("https://example.com");
+    const Options options{true, QStringLiteral("font-family:Georgia"), boundary, web};
     const QByteArray sans = "-apple-system,BlinkMacSystemFont,'Segoe UI',Helvetica,Arial,sans-serif";
     const QByteArray expected = "To: marlo@example.com\r\n"
                                 "Cc: a@x.test, b@x.test\r\n"
@@ -199,7 +198,9 @@ TEST(MailComposition, MessagesStayByteForByteTheSame)
         qsizetype size;
         const char *sha256;
     };
-    const Options footerStyled{true, QStringLiteral("font-family:Georgia;font-size:14px"), boundary};
+    // The footer's address these digests were taken with.
+    const QString pinnedWeb = QStringLiteral("https://quillstead.invalid");
+    const Options footerStyled{true, QStringLiteral("font-family:Georgia;font-size:14px"), boundary, pinnedWeb};
     const QList<Row> rows = {
         {"letterPlain",
          letter,
@@ -243,7 +244,7 @@ TEST(MailComposition, MessagesStayByteForByteTheSame)
          QStringLiteral("Breaks"),
          std::nullopt,
          std::nullopt,
-         Options{true, QString(), boundary},
+         Options{true, QString(), boundary, pinnedWeb},
          2033,
          "686c4df4ac853965075d79f1f614332ba074a2cf06a1da6d3a6fea5fbcde6f4a"},
         {"longLinePlain",
@@ -263,7 +264,7 @@ TEST(MailComposition, MessagesStayByteForByteTheSame)
          QStringLiteral("Empty"),
          std::nullopt,
          std::nullopt,
-         Options{true, QString(), boundary},
+         Options{true, QString(), boundary, pinnedWeb},
          242,
          "4c1f608fd9efa5f52c6466ece810ad19111cb180e74bc5c717f2a625a88072fe"},
     };
@@ -277,6 +278,32 @@ TEST(MailComposition, MessagesStayByteForByteTheSame)
         EXPECT_EQ(message.size(), row.size) << row.name;
         EXPECT_EQ(QCryptographicHash::hash(message, QCryptographicHash::Sha256).toHex().toStdString(), row.sha256)
             << row.name;
+    }
+}
+
+// Without a web address the footer says who sent it and links nowhere.
+TEST(MailComposition, TheFooterNamesTheWebAddressOnlyWhenThereIsOne)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> web;
+        QString line;
+        QByteArray html;
+    } rows[] = {
+        {"with an address", QStringLiteral("https://example.com"), QStringLiteral("Sent by Ondi (https://example.com)"),
+         "Sent by <a href=\"https://example.com\" style=\"color:#8A8F98;\">Ondi</a></div>"},
+        {"without one", std::nullopt, QStringLiteral("Sent by Ondi"), "Sent by Ondi</div>"},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(footerLine(row.web), row.line) << row.name;
+        EXPECT_EQ(appendFooter(QStringLiteral("Hi \n"), row.web), QStringLiteral("Hi\n\n") + row.line) << row.name;
+        const QByteArray message
+            = built(draft(QStringLiteral("marlo@example.com"), QStringLiteral("S"), QStringLiteral("Hi")),
+                    Options{true, QStringLiteral("color:red"), boundary, row.web});
+        EXPECT_TRUE(message.contains("Hi\r\n\r\n" + row.line.toUtf8() + "\r\n")) << row.name;
+        EXPECT_TRUE(message.contains(row.html)) << row.name << "\n" << message.toStdString();
+        EXPECT_FALSE(message.contains("quillstead.invalid")) << row.name;
     }
 }
 
