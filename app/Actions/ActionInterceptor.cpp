@@ -356,8 +356,14 @@ const QString &ActionInterceptor::systemPrompt()
 ActionInterceptor::ActionInterceptor(ActionPluginFactory::Make make)
     : m_make(std::move(make))
     , m_plugins(ActionPluginFactory::registry(m_make))
-    , m_rules(rulesFor(m_plugins))
 {
+}
+
+const QList<ReplyTagBlocks::Rule> &ActionInterceptor::rules()
+{
+    if (!m_rules)
+        m_rules = rulesFor(m_plugins);
+    return *m_rules;
 }
 
 QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::intercept(
@@ -383,14 +389,14 @@ QCoro::Task<ActionInterception::InterceptResult> ActionInterceptor::interceptWit
         result.rewrittenBody = std::move(input);
         co_return result;
     }
-    ReplyTagBlocks reply(TagProposalParser::rewriteEmailDelegationsToGmail(input), m_rules);
+    ReplyTagBlocks reply(TagProposalParser::rewriteEmailDelegationsToGmail(input), rules());
     const QHash<QString, ToolCallRecord> toolByName = ToolTurnCapture::latestByName(toolCalls);
     if (chat) {
         Delegations delegations;
         handleDelegationTags(reply, *chat, originatingThreadId, delegations);
         // The mimicry cut reflows the whole text (and trims it): what follows reads the result.
         if (!delegations.drafts.isEmpty())
-            reply = ReplyTagBlocks(TagProposalParser::stripDraftedMimicry(reply.text()), m_rules);
+            reply = ReplyTagBlocks(TagProposalParser::stripDraftedMimicry(reply.text()), rules());
         result.actions += delegations.actions;
         result.draftedThreadIds = delegations.threadIds;
         result.draftedLinks = delegations.links;

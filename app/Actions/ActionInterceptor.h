@@ -14,6 +14,7 @@
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 
 #include <functional>
+#include <optional>
 
 namespace quillstead {
 
@@ -49,10 +50,13 @@ private:
     QCoro::Task<void> walkProposalTags(QString tag, qsizetype rule, ReplyTagBlocks &reply, InterceptionChat *chat,
                                        QString threadId, std::function<bool()> chatAlive, InterceptResult &result);
     QCoro::Task<void> dispatch(ActionPlugin &plugin, qsizetype rule, ReplyTagBlocks &reply, QList<ActionLog> &actions);
+    const QList<ReplyTagBlocks::Rule> &rules();
 
     ActionPluginFactory::Make m_make;
     ActionPluginFactory::Registry m_plugins;
-    QList<ReplyTagBlocks::Rule> m_rules; // see rulesFor
+    // See rulesFor. Built for the first reply with a tag: a start that never sees one (signed out)
+    // compiles none of their expressions.
+    std::optional<QList<ReplyTagBlocks::Rule>> m_rules;
 };
 
 } // namespace quillstead

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <xkbcommon/xkbcommon.h>
@@ -32,18 +31,28 @@ QString iniValue(const QString &text, const QString &section, const QString &key
     return QString();
 }
 
-// `NAME="value"` of a shell-style variables file.
+// `NAME="value"` of a shell-style variables file: the first line that sets it, read without a regular
+// expression (a start compiles none, and leaves the expression compiler's code unread).
 QString shellValue(const QString &text, const QString &name)
 {
-    const QRegularExpression pattern(
-        QStringLiteral("^\\s*%1\\s*=\\s*(\"([^\"]*)\"|'([^']*)'|(\\S*))").arg(QRegularExpression::escape(name)),
-        QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return QString();
-    for (int group : {2, 3, 4})
-        if (match.capturedStart(group) >= 0)
-            return match.captured(group).trimmed();
+    for (const QString &raw : text.split(u'\n')) {
+        QStringView line = QStringView(raw).trimmed();
+        if (!line.startsWith(name))
+            continue;
+        line = line.sliced(name.size()).trimmed();
+        if (!line.startsWith(u'='))
+            continue;
+        const QStringView value = line.sliced(1).trimmed();
+        for (const QChar quote : {u'"', u'\''}) {
+            const qsizetype end = value.startsWith(quote) ? value.indexOf(quote, 1) : -1;
+            if (end > 0)
+                return value.sliced(1, end - 1).trimmed().toString();
+        }
+        qsizetype end = 0;
+        while (end < value.size() && !value[end].isSpace())
+            ++end;
+        return value.first(end).toString();
+    }
     return QString();
 }
 

@@ -32,7 +32,7 @@ Tables tablesOf(quintptr base, const void *programHeaders, int headerCount)
             tables.unwindIndexBegin = base + header.p_vaddr;
             tables.unwindIndexEnd = tables.unwindIndexBegin + header.p_memsz;
         } else if (header.p_type == PT_DYNAMIC) {
-            quintptr rela = 0, relaSize = 0, pltRela = 0;
+            quintptr rela = 0, relaSize = 0, pltRela = 0, initArray = 0, initArraySize = 0;
             for (const auto *entry = reinterpret_cast<const ElfW(Dyn) *>(base + header.p_vaddr);
                  entry->d_tag != DT_NULL; ++entry) {
                 if (entry->d_tag == DT_RELA)
@@ -41,11 +41,27 @@ Tables tablesOf(quintptr base, const void *programHeaders, int headerCount)
                     relaSize = entry->d_un.d_val;
                 else if (entry->d_tag == DT_JMPREL)
                     pltRela = entry->d_un.d_ptr;
+                else if (entry->d_tag == DT_INIT_ARRAY)
+                    initArray = entry->d_un.d_ptr;
+                else if (entry->d_tag == DT_INIT_ARRAYSZ)
+                    initArraySize = entry->d_un.d_val;
+            }
+            // The dynamic linker may have made the addresses absolute in place.
+            const auto absolute = [base](quintptr address) { return address < base ? address + base : address; };
+            if (initArray && initArraySize) {
+                // The entries were relocated before main: they hold the functions' addresses.
+                const auto *initialisers = reinterpret_cast<const ElfW(Addr) *>(absolute(initArray));
+                for (quintptr i = 0; i < initArraySize / sizeof(ElfW(Addr)); ++i) {
+                    const quintptr function = initialisers[i];
+                    if (function == 0 || function == quintptr(-1))
+                        continue;
+                    if (!tables.initialisersBegin || function < tables.initialisersBegin)
+                        tables.initialisersBegin = function;
+                    tables.initialisersEnd = qMax(tables.initialisersEnd, function);
+                }
             }
             if (!rela || !relaSize)
                 continue;
-            // The dynamic linker may have made the addresses absolute in place.
-            const auto absolute = [base](quintptr address) { return address < base ? address + base : address; };
             tables.relocationsBegin = absolute(rela);
             tables.relocationsEnd = tables.relocationsBegin + relaSize;
             // The lazily bound calls' relocations stay: some linkers count them in the table's size.
@@ -70,6 +86,8 @@ Tables tablesOf(quintptr base, const void *programHeaders, int headerCount)
         tables.relocationsBegin = tables.relocationsEnd = 0;
     if (!readOnly(tables.unwindIndexBegin, tables.unwindIndexEnd))
         tables.unwindIndexBegin = tables.unwindIndexEnd = 0;
+    if (!readOnly(tables.initialisersBegin, tables.initialisersEnd))
+        tables.initialisersBegin = tables.initialisersEnd = 0;
     return tables;
 }
 
@@ -91,7 +109,8 @@ qsizetype releaseStartupTables()
     static const qsizetype released = [] {
         const Tables tables = programTables();
         return release(tables.relocationsBegin, tables.relocationsEnd)
-            + release(tables.unwindIndexBegin, tables.unwindIndexEnd);
+            + release(tables.unwindIndexBegin, tables.unwindIndexEnd)
+            + release(tables.initialisersBegin, tables.initialisersEnd);
     }();
     return released;
 }

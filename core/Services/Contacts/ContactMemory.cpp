@@ -217,11 +217,11 @@ void writeAlias(sqlite3 *db, const char *sql, const AliasUse &use)
 class ContactMemory::Worker
 {
 public:
+    // The thread starts with the first job: a start that asks nothing of the memory (signed out)
+    // runs no thread for it.
     explicit Worker(QString path)
         : m_path(std::move(path))
     {
-        m_thread = std::thread([this] { loop(); });
-        m_threadId = m_thread.get_id();
     }
 
     ~Worker()
@@ -231,7 +231,8 @@ public:
             m_stopping = true;
         }
         m_wake.notify_one();
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
         if (m_db)
             sqlite3_close_v2(m_db);
     }
@@ -241,6 +242,8 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_jobs.push_back(std::move(job));
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { loop(); });
         }
         m_wake.notify_one();
     }
@@ -253,7 +256,7 @@ public:
     template <typename T>
     T read(std::function<T()> job)
     {
-        if (std::this_thread::get_id() == m_threadId) {
+        if (s_current == this) {
             openIfNeeded();
             return job();
         }
@@ -269,7 +272,7 @@ public:
 
     void write(std::function<void()> job)
     {
-        if (std::this_thread::get_id() == m_threadId) {
+        if (s_current == this) {
             openIfNeeded();
             job();
             return;
@@ -468,6 +471,7 @@ private:
     void loop()
     {
         nameCurrentThread("qs-contacts", Log::contacts);
+        s_current = this;
         for (;;) {
             std::function<void()> job;
             {
@@ -695,8 +699,9 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
-    std::thread m_thread;
-    std::thread::id m_threadId;
+    std::thread m_thread; // guarded by m_mutex until the destructor joins it
+    // The worker whose thread this is: a job that asks the worker again runs in place.
+    static inline thread_local const Worker *s_current = nullptr;
 };
 
 ContactMemory::ContactMemory(QString databasePath)

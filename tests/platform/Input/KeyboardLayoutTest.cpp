@@ -26,6 +26,10 @@ TEST(KeyboardLayoutRules, TheDesktopsLayoutComesFromTheFirstPlaceThatNamesOne)
         {"a list in another section is not the layout's", "", "", "[Other]\nLayoutList=ru\n", debian, {"fr", "azerty"}},
         {"the system's file, unquoted", "", "", "", "XKBLAYOUT=gb\n", {"gb", ""}},
         {"nothing anywhere", "", "", "", "XKBMODEL=pc105\n", {"us", ""}},
+        {"single quotes and spaces", "", "", "", "  XKBLAYOUT = 'it' \nXKBVARIANT= 'us' # no\n", {"it", "us"}},
+        {"a commented line is not read", "", "", "", "# XKBLAYOUT=\"de\"\nXKBLAYOUT=se\n", {"se", ""}},
+        {"a longer name is another variable", "", "", "", "XKBLAYOUTS=pl\nXKBLAYOUT=cz\n", {"cz", ""}},
+        {"an empty value does not take the next line", "", "", "", "XKBLAYOUT=\nXKBVARIANT=\"x\"\n", {"us", ""}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);

@@ -35,10 +35,17 @@ int thrownAndCaught()
 } // namespace
 
 // A made-up image: where its table lies in a read-only segment it is found, the lazily bound calls'
-// relocations are cut off its end, and nothing in a writable segment is offered for release.
+// relocations are cut off its end, the static initialisers span their lowest to their highest
+// address (the list's empty markers aside), and nothing in a writable segment is offered for release.
 TEST(ProgramImage, FindsTheTablesOfReadOnlySegmentsOnly)
 {
-    const ElfW(Dyn) dynamic[] = {{DT_RELA, {0x1000}}, {DT_RELASZ, {0x5000}}, {DT_JMPREL, {0x4000}}, {DT_NULL, {0}}};
+    const ElfW(Addr) initialisers[] = {0xC800, ElfW(Addr)(-1), 0xC100, 0, 0xE000};
+    const ElfW(Dyn) dynamic[] = {{DT_RELA, {0x1000}},
+                                 {DT_RELASZ, {0x5000}},
+                                 {DT_JMPREL, {0x4000}},
+                                 {DT_INIT_ARRAY, {ElfW(Addr)(reinterpret_cast<quintptr>(initialisers))}},
+                                 {DT_INIT_ARRAYSZ, {sizeof initialisers}},
+                                 {DT_NULL, {0}}};
     const auto cases = {
         std::pair{PF_R, true},
         std::pair{PF_R | PF_W, false},
@@ -56,6 +63,8 @@ TEST(ProgramImage, FindsTheTablesOfReadOnlySegmentsOnly)
         EXPECT_EQ(tables.relocationsEnd, found ? 0x4000u : 0u);
         EXPECT_EQ(tables.unwindIndexBegin, found ? 0x8000u : 0u);
         EXPECT_EQ(tables.unwindIndexEnd, found ? 0xA000u : 0u);
+        EXPECT_EQ(tables.initialisersBegin, found ? 0xC100u : 0u);
+        EXPECT_EQ(tables.initialisersEnd, found ? 0xE000u : 0u);
     }
 }
 
@@ -70,6 +79,7 @@ TEST(ProgramImage, ReleasedTablesReadBackFromTheFile)
     const quintptr firstWhole = (tables.relocationsBegin + page - 1) & ~(page - 1);
     ASSERT_LE(firstWhole + page, tables.relocationsEnd) << "a whole page of relocations to release";
     const QByteArray before(reinterpret_cast<const char *>(firstWhole), qsizetype(page));
+    ASSERT_LT(tables.initialisersBegin, tables.initialisersEnd) << "the test program has static initialisers";
 
     EXPECT_GT(ProgramImage::releaseStartupTables(), 0);
     EXPECT_FALSE(resident(firstWhole));
