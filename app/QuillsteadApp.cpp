@@ -122,6 +122,13 @@ void startWatchdogs()
     ClientLogger::shared().start();
 }
 
+// Whether the bus names what has the keyboard: a field or a password field the insertion can judge.
+QCoro::Task<bool> focusedElementKnown(Accessibility &accessibility)
+{
+    const FocusedElement focused = co_await accessibility.focusedElement();
+    co_return focused.probe == FocusProbe::typeable || focused.isPassword;
+}
+
 } // namespace
 
 int runQuillstead(int argc, char **argv)
@@ -268,6 +275,7 @@ int runQuillstead(int argc, char **argv)
     HudController::Dependencies hud;
     hud.escape = &escape;
     hud.screen = [&front] { return frontWindowScreen(*front); };
+    hud.focusedElementKnown = [target = accessibility.get()] { return focusedElementKnown(*target); };
     dependencies.services.hud = std::make_shared<HudController>(std::move(hud));
     const std::shared_ptr<AddressBook> addressBook = AddressBook::create();
     AddressBookContactsAccess contactsAccess(ContactMemory::shared(), addressBook);

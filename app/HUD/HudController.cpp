@@ -270,8 +270,14 @@ QCoro::Task<void> HudController::handBackFocus()
     Clock &clock = *m_deps.clock;
     for (int step = 0; step < 25 && holdsFocus(); ++step)
         co_await clock.sleep(focusHandBackStep);
-    // The window the focus goes back to says so on the accessibility bus a moment later.
-    co_await clock.sleep(focusHandBackSettle);
+    // The window the focus goes back to says so on the accessibility bus a moment later: asked at each
+    // step, so that the words need not wait out the whole settle.
+    const std::function<QCoro::Task<bool>()> known = m_deps.focusedElementKnown;
+    for (auto waited = std::chrono::milliseconds(0); waited < focusHandBackSettle; waited += focusHandBackStep) {
+        if (known && co_await known())
+            co_return;
+        co_await clock.sleep(focusHandBackStep);
+    }
 }
 
 void HudController::showListening()

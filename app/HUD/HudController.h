@@ -57,6 +57,10 @@ public:
         std::function<QWindow *()> focusWindow;
         // Whether the desktop blends translucent windows now: WindowCompositing's answer.
         std::function<bool()> blendsTranslucentWindows;
+        // Whether the accessibility bus names the element that has the keyboard focus (a field, a
+        // password field): asked while the focus goes back to the window dictation types into. None:
+        // the whole settle is waited out.
+        std::function<QCoro::Task<bool>()> focusedElementKnown;
     };
 
     explicit HudController(Dependencies dependencies, QObject *parent = nullptr);

@@ -20,7 +20,7 @@ import steps
 import targets
 import wayland
 from desktop import wait_until
-from journey_voice import chats_sent, shows, words_pattern
+from journey_voice import ShownEvents, chats_sent, first_seen, shows, words_pattern
 
 ASSISTANT_KEY = "Alt_R"
 # The product's dictation key under KDE, which never fires Super alone.
@@ -104,14 +104,18 @@ def walk(j, server):
         return lambda: wait_until(f"{text} on the panel", probe, timeout=20, interval=0.02)
 
     ask = sound.speak(ASK, folder, "ask")
+    # When the words showed is when the event that showed them arrived, as the X11 journey measures
+    # it: a walk of the thread that finds them comes up to a walk later.
+    events = ShownEvents()
     with j.step("holding Right Alt in the compositor, the panel listens while the microphone speaks"):
         ask_held = sound.say_holding(server, ASSISTANT_KEY, ask, f"{folder}/ask-heard.wav",
-                                     when_held=panel_showing(r"^LISTENING$"), keyboard=keyboard)
+                                     when_held=panel_showing(r"^LISTENING$"), before_release=events.clear,
+                                     keyboard=keyboard)
 
     with j.step("released: the words show in the thread"):
         held = ask_held
+        shown_at = first_seen(events, words_pattern(ASK), content, "the spoken words in the thread")
         j.tree.wait_text(words_pattern(ASK), within=content, timeout=60)
-        shown_at = time.monotonic()
         bare = sound.decode(held.heard, j.build_dir)
         print(f"wayland: from the assistant key's release to the words in the thread: "
               f"{(shown_at - held.released_at) * 1000:.0f} ms; the bare recogniser decodes the "

@@ -53,14 +53,17 @@ TEST(HudController, APanelTheDesktopFocusedHandsTheFocusBackBeforeDictationTypes
     {
         const char *name;
         bool panelFocused;
-        int focusLeavesAfterSteps; // -1: never
+        int focusLeavesAfterSteps;   // -1: never
+        int busNamesFocusAfterSteps; // after the focus left; -1: never
         bool panelShownAfter;
     };
     const Row rows[] = {
-        {"the panel holds no focus: it stays", false, 0, true},
-        {"the focus leaves as the panel goes", true, 0, false},
-        {"the focus leaves a few steps later", true, 3, false},
-        {"the focus never leaves: a moment at most", true, -1, false},
+        {"the panel holds no focus: it stays", false, 0, -1, true},
+        {"the focus leaves as the panel goes", true, 0, -1, false},
+        {"the focus leaves a few steps later", true, 3, -1, false},
+        {"the focus never leaves: a moment at most", true, -1, -1, false},
+        {"the bus names the field at once: no settle", true, 0, 0, false},
+        {"the bus names it a few steps on", true, 2, 3, false},
     };
     for (const Row &row : rows) {
         test::HudFixture f;
@@ -77,8 +80,12 @@ TEST(HudController, APanelTheDesktopFocusedHandsTheFocusBackBeforeDictationTypes
         auto task = handBack(*f.hud, done);
         int steps = 0;
         while (!done && steps < 100) {
-            if (row.focusLeavesAfterSteps >= 0 && steps >= row.focusLeavesAfterSteps)
+            if (row.focusLeavesAfterSteps >= 0 && steps >= row.focusLeavesAfterSteps) {
                 f.focusWindow = nullptr;
+                if (row.busNamesFocusAfterSteps >= 0
+                    && steps >= row.focusLeavesAfterSteps + row.busNamesFocusAfterSteps)
+                    f.focusKnown = true;
+            }
             f.advance(HudController::focusHandBackStep);
             ++steps;
         }
@@ -86,6 +93,12 @@ TEST(HudController, APanelTheDesktopFocusedHandsTheFocusBackBeforeDictationTypes
         EXPECT_EQ(panel->isVisible(), row.panelShownAfter) << row.name;
         const auto waited = steps * HudController::focusHandBackStep;
         EXPECT_LE(waited, 26 * HudController::focusHandBackStep + HudController::focusHandBackSettle) << row.name;
+        if (row.busNamesFocusAfterSteps >= 0) {
+            EXPECT_LE(steps, row.focusLeavesAfterSteps + row.busNamesFocusAfterSteps + 2)
+                << row.name << ": the words waited out the settle";
+        } else if (row.panelFocused && row.focusLeavesAfterSteps >= 0) {
+            EXPECT_GE(waited, HudController::focusHandBackSettle) << row.name << ": the settle was cut short";
+        }
     }
 }
 

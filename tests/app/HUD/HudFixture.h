@@ -39,8 +39,14 @@ struct HudFixture
         // The offscreen platform never gives a window that refuses the focus the focus; a compositor may.
         deps.focusWindow = [this] { return focusWindow; };
         deps.blendsTranslucentWindows = [this] { return blends; };
+        deps.focusedElementKnown = [this] {
+            ++focusAsks;
+            return answer(focusKnown);
+        };
         hud = std::make_unique<HudController>(std::move(deps));
     }
+
+    static QCoro::Task<bool> answer(bool value) { co_return value; }
 
     void advance(std::chrono::milliseconds by)
     {
@@ -62,7 +68,9 @@ struct HudFixture
     QList<std::pair<QString, ClientLogContext>> logged;
     int mainOpened = 0;
     QWindow *focusWindow = nullptr;
-    bool blends = true; // a compositor runs
+    bool blends = true;      // a compositor runs
+    bool focusKnown = false; // what the accessibility bus says of the keyboard's element
+    int focusAsks = 0;
     std::unique_ptr<HudController> hud;
 };
 
