@@ -99,7 +99,8 @@ QString badgeText(PolicyProviderBadge badge);
 } // namespace OrgPolicyCopy
 
 // A refusal by the organisation policy. Thrown by the organisation send; its description is always
-// OrgPolicyCopy::blockedCard, whatever reason the backend gave.
+// OrgPolicyCopy::blockedCard, whatever reason the backend gave. Not a ClientFailure: a refusal is the
+// policy's answer, not a failed call, and no caller may retry or word it as one.
 class PolicyBlock : public std::exception
 {
 public:

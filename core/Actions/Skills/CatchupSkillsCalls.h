@@ -7,6 +7,7 @@
 
 #include "core/Chat/Catchup/IMessageCatchup.h"
 #include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Http/ClientFailure.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -43,22 +44,27 @@ struct CatchupSuppression
     bool operator==(const CatchupSuppression &) const = default;
 };
 
-// A failed catch-up call: the HTTP status when the backend answered outside 2xx, and the text for
-// the log.
-class CatchupCallFailure : public std::exception
+// A failed catch-up call: status() is the HTTP status when the backend answered outside 2xx (else
+// 0), description() the text for the log.
+class CatchupCallFailure : public ClientFailure
 {
 public:
-    CatchupCallFailure(std::optional<int> status, QString description)
-        : m_status(status)
+    // What a backend client's failure says, under the catch-up's name.
+    CatchupCallFailure(const ClientFailure &failure, int status, QString description)
+        : ClientFailure(failure.failureKind(), "CatchupCallFailure", status, failure.networkError())
         , m_description(std::move(description))
     {
     }
-    const std::optional<int> &status() const { return m_status; }
+    // A failure of a caller without a client of its own (a stand-in): an answer with `status`, or none.
+    CatchupCallFailure(int status, QString description)
+        : ClientFailure(status != 0 ? FailureKind::http : FailureKind::transport, "CatchupCallFailure", status,
+                        QNetworkReply::NoError)
+        , m_description(std::move(description))
+    {
+    }
     const QString &description() const { return m_description; }
-    const char *what() const noexcept override { return "CatchupCallFailure"; }
 
 private:
-    std::optional<int> m_status;
     QString m_description;
 };
 

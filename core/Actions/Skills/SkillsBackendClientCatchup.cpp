@@ -26,13 +26,9 @@ T decodedOr(const QByteArray &answer, Decode decode)
 
 CatchupCallFailure translated(const std::exception &error)
 {
-    if (const auto *client = dynamic_cast<const Error *>(&error)) {
-        std::optional<int> status;
-        if (client->kind() == Error::Kind::badResponse)
-            status = client->status();
-        return {status, client->caseText()};
-    }
-    return {std::nullopt, QString::fromUtf8(error.what())};
+    if (const auto *client = dynamic_cast<const Error *>(&error))
+        return {*client, client->kind() == Error::Kind::badResponse ? client->status() : 0, client->caseText()};
+    return {0, QString::fromUtf8(error.what())};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/Actions/Appliers/TokenMintExchange.h"
 #include "core/Actions/Integrations/IntegrationsClient.h"
 #include "core/Actions/Plugins/TeamsGraph.h"
+#include "core/Actions/Skills/CatchupSkillsCalls.h"
 #include "core/Services/Account/SlackTokenSource.h"
 #include "core/Services/Contacts/DirectorySync.h"
 
@@ -98,6 +99,10 @@ TEST(ClientFailureFamily, EachClientsErrorIsAClientFailureWithItsOwnText)
          FailureKind::cancelled, 0, "The slack directory sync was cancelled."},
         {"directory noAccount", [] { throw DirectorySyncError(DirectoryProvider::google, DirectoryKind::noAccount); },
          FailureKind::notConfigured, 0, "No connected google account."},
+        {"catch-up refused", [] { throw CatchupCallFailure(422, QStringLiteral("too many")); }, FailureKind::http, 422,
+         "CatchupCallFailure"},
+        {"catch-up unanswered", [] { throw CatchupCallFailure(0, QStringLiteral("refused")); }, FailureKind::transport,
+         0, "CatchupCallFailure"},
     };
     for (const Row &row : rows) {
         try {

@@ -62,13 +62,13 @@ TEST_F(SkillsBackendClientCatchupTest, RefusalsKeepTheirStatusAndABadAnswerFails
     {
         const char *name;
         devbackend::ScriptedAnswer answer;
-        std::optional<int> status;
+        int status; // 0: no answer outside 2xx
     };
     const std::vector<Row> rows{
         {"422", {422, R"({"error":"too many"})"}, 422},
         {"500", {500, R"({"error":"down"})"}, 500},
-        {"no results", {200, R"({"drafts":[]})"}, std::nullopt},
-        {"bad index", {200, R"({"results":[{"index":"0"}]})"}, std::nullopt},
+        {"no results", {200, R"({"drafts":[]})"}, 0},
+        {"bad index", {200, R"({"results":[{"index":"0"}]})"}, 0},
     };
     for (const Row &row : rows) {
         devbackend::scriptCatchupAnswers(backend, "/chat/catchup/imessage", {row.answer});
