@@ -141,6 +141,21 @@ QString statusWord(ProposalStatus status, const CardStatusWords &words)
     return words.discarded;
 }
 
+QString statusWord(MessageStatus status, const CardStatusWords &words)
+{
+    switch (status) {
+    case MessageStatus::pending:
+        break;
+    case MessageStatus::sending:
+        return words.working;
+    case MessageStatus::sent:
+        return words.done;
+    case MessageStatus::failed:
+        return words.failed;
+    }
+    return words.review;
+}
+
 } // namespace CardKindTable
 
 } // namespace quillstead

@@ -45,6 +45,11 @@ struct CardKind<DraftPayload>
     static constexpr CardTagPass pass = CardTagPass::own;
     static QString tag() { return QStringLiteral("delegation"); }
     static QString name() { return QStringLiteral("Draft"); }
+    // Read through the draft message's own status, which has no discarded state.
+    static CardStatusWords words()
+    {
+        return {QStringLiteral("review before send"), QStringLiteral("sending\u2026"), QStringLiteral("sent")};
+    }
     static QString voiceFailure() { return QStringLiteral("Couldn't send — open the chat to retry"); }
 };
 
@@ -318,6 +323,8 @@ bool isCard(MessageKind kind);
 
 // The one reading of a status through a kind's words.
 QString statusWord(ProposalStatus status, const CardStatusWords &words);
+// A draft's, whose status is its message's.
+QString statusWord(MessageStatus status, const CardStatusWords &words);
 
 template <typename Payload>
 CardStatusWords words(const Payload &payload)

@@ -34,17 +34,7 @@ namespace quillstead::MailCardRules {
 
 QString draftStatusWord(MessageStatus status)
 {
-    switch (status) {
-    case MessageStatus::pending:
-        break;
-    case MessageStatus::sending:
-        return QStringLiteral("sending…");
-    case MessageStatus::sent:
-        return QStringLiteral("sent");
-    case MessageStatus::failed:
-        return QStringLiteral("failed");
-    }
-    return QStringLiteral("review before send");
+    return CardKindTable::statusWord(status, CardKind<DraftPayload>::words());
 }
 
 QString sendProposalStatusWord(std::optional<ProposalStatus> status)
