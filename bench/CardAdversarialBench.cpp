@@ -5,6 +5,7 @@
 #include "app/Main/Thread/IntegrationWriteCard.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRow.h"
+#include "bench/AgainstFloor.h"
 #include "tools/gallery/fixtures/ApprovalCardFixtures.h"
 #include "tools/gallery/fixtures/IntegrationCardFixtures.h"
 #include "tools/gallery/fixtures/MailCardFixtures.h"
@@ -24,8 +25,10 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace quillstead;
+using quillstead::bench::againstFloor;
 
 namespace {
 
@@ -270,41 +273,56 @@ void BM_HostileApprovalItems(benchmark::State &state)
 {
     drawRowScrolled(state, approvalItemsOf(int(state.range(0))));
 }
-// range(0): approval items of 50 fields each, drawn in the thread's scroll view against the floor of
-// the same card with 50 items in the same run, in alternating pairs (floor first) so that a busy
-// machine weighs on both alike. The card builds only the rows that can be seen, so more than twice
-// the floor's time fails the run. The counters are each side's fastest run.
+// range(0): approval items of range(1) fields each, drawn in the thread's scroll view against the
+// same card with 50 items. The card builds only the rows that can be seen, so more than twice the
+// floor's time fails the run.
 void BM_ApprovalItemsAgainstFifty(benchmark::State &state)
 {
     const int fields = int(state.range(1));
     const MessageRowState floor = rowStateOf(approvalItemsOf(50, fields));
     const MessageRowState many = rowStateOf(approvalItemsOf(int(state.range(0)), fields));
     QImage canvas(1280, 800, QImage::Format_ARGB32_Premultiplied);
-    double floorMs = std::numeric_limits<double>::infinity();
-    double manyMs = std::numeric_limits<double>::infinity();
-    for (auto _ : state) {
+    const auto drawn = [&canvas](const MessageRowState &rowState) {
         QElapsedTimer timer;
         timer.start();
-        std::unique_ptr<QScrollArea> drawn = drawScrolledOnce(floor, canvas);
-        floorMs = std::min(floorMs, timer.nsecsElapsed() / 1e6);
-        drawn.reset();
-        timer.restart();
-        drawn = drawScrolledOnce(many, canvas);
-        const double ms = timer.nsecsElapsed() / 1e6;
-        manyMs = std::min(manyMs, ms);
-        state.SetIterationTime(ms / 1000);
-    }
-    state.counters["ms"] = manyMs;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["ratio"] = manyMs / floorMs;
-    if (manyMs > 2 * floorMs) {
-        static std::string error;
-        error = QStringLiteral("the card of many items took %1 ms, more than twice the card of 50's %2 ms")
-                    .arg(manyMs, 0, 'f', 1)
-                    .arg(floorMs, 0, 'f', 1)
-                    .toStdString();
-        state.SkipWithError(error.c_str());
-    }
+        const std::unique_ptr<QScrollArea> area = drawScrolledOnce(rowState, canvas);
+        return timer.nsecsElapsed() / 1e6; // the area is dropped after the clock is read
+    };
+    againstFloor(
+        state, [&] { return drawn(floor); }, [&] { return drawn(many); }, 2,
+        QStringLiteral("the card of %1 items").arg(state.range(0)), QStringLiteral("the card of 50"));
+}
+
+// The row built, measured at the thread's width and shown, as the thread does when a message
+// arrives; its teardown is not timed.
+double builtRowMs(const MessageRowState &rowState)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto row = std::make_unique<MessageRow>(rowState, MessageRowServices{}, 700);
+    const int height = row->heightForWidth(700);
+    row->resize(700, std::max(height, 1));
+    row->show();
+    QCoreApplication::processEvents();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// range(0): the card whose one long field holds a megabyte of text (mail, Slack, draft, calendar,
+// purchase) against the same card with its ordinary 200 characters. A card lays out only what it
+// can show, so the megabyte may cost at most 2.5 times the ordinary card.
+void BM_MegabyteFieldAgainstOrdinary(benchmark::State &state)
+{
+    using Make = ChatMessage (*)(int);
+    static const std::pair<const char *, Make> cards[] = {
+        {"mail", mailOf}, {"Slack", slackOf}, {"draft", draftOf}, {"calendar", calendarOf}, {"purchase", purchaseOf}};
+    const auto &[name, make] = cards[state.range(0)];
+    state.SetLabel(name);
+    const MessageRowState ordinary = rowStateOf(make(200));
+    const MessageRowState megabyte = rowStateOf(make(1 << 20));
+    againstFloor(
+        state, [&] { return builtRowMs(ordinary); }, [&] { return builtRowMs(megabyte); }, 2.5,
+        QStringLiteral("the %1 card with a megabyte field").arg(QLatin1String(name)),
+        QStringLiteral("the ordinary card"));
 }
 // range(0): bytes of the request body's one string; range(1): objects around it (10,000 is past
 // what the JSON reader takes, so the body is shown as written). The full request is opened.
@@ -335,6 +353,11 @@ BENCHMARK(BM_HostileApprovalItems)
 BENCHMARK(BM_ApprovalItemsAgainstFifty)
     ->Args({5000, 3})
     ->Args({5000, 50})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_MegabyteFieldAgainstOrdinary)
+    ->DenseRange(0, 4)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

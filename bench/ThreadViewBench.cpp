@@ -1,5 +1,6 @@
 #include "app/Main/Thread/HandoffLiveView.h"
 #include "app/Main/Thread/ThreadPane.h"
+#include "bench/AgainstFloor.h"
 #include "core/Services/Images/ThumbnailDecoder.h"
 #include "platform/Images/ThumbnailStore.h"
 #include "tools/gallery/fixtures/ApprovalCardFixtures.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -134,6 +136,29 @@ BENCHMARK(BM_ThreadPaneGrow)
     ->Args({2000, 1})
     ->Args({10000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// Growing a thread of 10,000 messages through "Load earlier" against one of 2,000, scrolled to the
+// button before each click: each click groups only the step it loads, so the five times as many
+// messages may cost at most six times as much.
+void BM_ThreadPaneGrowAgainstFifth(benchmark::State &state)
+{
+    ensureAppearance();
+    const QList<ChatMessage> few = fixture(2000);
+    const QList<ChatMessage> many = fixture(10000);
+    const auto grown = [](const QList<ChatMessage> &messages) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<ThreadPane> pane(openPane(messages));
+        growFully(*pane, true);
+        paint(*pane);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        return ms; // the pane is closed after the clock is read
+    };
+    bench::againstFloor(
+        state, [&] { return grown(few); }, [&] { return grown(many); }, 6, QStringLiteral("growing to 10,000 messages"),
+        QStringLiteral("growing to 2,000"));
+}
+BENCHMARK(BM_ThreadPaneGrowAgainstFifth)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Closing a grown pane.
 void BM_ThreadPaneCloseGrown(benchmark::State &state)
