@@ -14,7 +14,7 @@ import sound
 import steps
 import targets
 from desktop import wait_until
-from journey_voice import shows
+from shown import shows
 
 DICTATION_KEY = "Super_R"
 SAID = sound.SENTENCES["dictation"]

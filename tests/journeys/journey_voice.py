@@ -7,7 +7,6 @@ the thread beside the bare recogniser's decode time of the same audio.
     /usr/bin/python3 tests/journeys/journey_voice.py --build-dir build
 """
 
-import json
 import re
 import subprocess
 import sys
@@ -16,9 +15,9 @@ import time
 import journey
 import sound
 import steps
-import tree
 from desktop import wait_until
-from gi.repository import Atspi
+from shown import ShownEvents, first_seen, shows, words_pattern
+from steps import chats_sent, last_asked
 
 ASSISTANT_KEY = "Alt_R"
 # What the user says; the stand-in echoes it ("You said: ...") in its reply.
@@ -30,93 +29,6 @@ CARD_ASK = sound.SENTENCES["dictation"]
 # What the stand-in's calendar card answers: a message starting so.
 CARD_PHRASE = "schedule a meeting"
 CARD_TITLE = "Design review"
-
-
-class ShownEvents:
-    """The accessibility events that show a text, with the time each arrived. The listener only notes
-    them: reading a node costs a round trip to the application, and events that wait behind those
-    arrive late. They are read afterwards, when a walk of the tree has already found the text."""
-
-    KINDS = ("object:state-changed:showing", "object:property-change:accessible-name", "object:text-changed:insert")
-
-    def __init__(self):
-        self.events = []
-        self.listener = Atspi.EventListener.new(self._note)
-        for kind in self.KINDS:
-            self.listener.register(kind)
-
-    def _note(self, event):
-        name = event.any_data if isinstance(event.any_data, str) else None
-        self.events.append((time.monotonic(), event.source, name))
-
-    def clear(self):
-        tree.pump_events()
-        self.events.clear()
-
-    def first(self, pattern, within):
-        """When the first noted node showing a text matching `pattern` inside `within` showed."""
-        regex = re.compile(pattern)
-        for at, node, name in self.events:
-            if regex.search(name if name is not None else tree.text_of(node)) and inside(node, within):
-                return at
-        return None
-
-
-def inside(node, root):
-    for _ in range(60):
-        if node is None:
-            return False
-        if node == root:
-            return True
-        node = node.parent
-    return False
-
-
-def first_seen(events, pattern, within, what, timeout=60.0, walk_every=1.5):
-    """When a text matching `pattern` first showed inside `within`: the time the event that showed it
-    arrived, else (no such event noted) the time the walk of the tree that found it began. Between
-    walks the events are pumped and noted at once; during a walk they wait, so one that arrives then
-    is noted up to a walk late."""
-    next_walk = time.monotonic()
-
-    def seen():
-        nonlocal next_walk
-        tree.pump_events()
-        if time.monotonic() < next_walk:
-            return None
-        began = time.monotonic()
-        if shows(within, pattern):
-            tree.pump_events()
-            noted = events.first(pattern, within)
-            return noted if noted is not None and noted <= began else began
-        next_walk = time.monotonic() + walk_every
-        return None
-
-    return wait_until(what, seen, timeout=timeout, interval=0.002, error=AssertionError)
-
-
-def shows(root, pattern):
-    regex = re.compile(pattern)
-    return any(regex.search(tree.text_of(node)) for node in tree.walk(root))
-
-
-def words_pattern(sentence):
-    return "(?i)" + "".join(rf"(?=.*\b{re.escape(word)}\b)" for word in sentence.key_words)
-
-
-def chats_sent(j):
-    """The chat turns the stand-in was asked to answer (each with the thread so far)."""
-    return [r["body"] for r in j.standin.requests() if r["method"] == "POST" and r["path"] == "/v1/chat/completions"]
-
-
-def last_asked(j):
-    """The user's words of the last chat turn the stand-in answered."""
-    for body in reversed(chats_sent(j)):
-        messages = json.loads(body).get("messages", [])
-        for message in reversed(messages):
-            if message.get("role") == "user":
-                return message.get("content")
-    return None
 
 
 def walk(j, server):
@@ -196,18 +108,19 @@ def walk(j, server):
     def escape():
         press_key("Escape")
 
-    with j.step("Escape over the held key cancels the turn: the panel goes, nothing is sent"):
+    with j.step("Escape over the held key cancels the turn: the panel goes"):
         panel.clear()
         sound.say_holding(server, ASSISTANT_KEY, cancelled, f"{folder}/cancelled-heard.wav", when_held=listening,
                           before_release=escape)
         j.check("window" in panel, "the panel never showed LISTENING")
         j.tree.gone(name="LISTENING", timeout=10)
-        time.sleep(3)  # what a sent turn would take to reach the stand-in
-        j.check(len(chats_sent(j)) == before, "the cancelled turn reached the stand-in")
+        j.app.wait_log("cancelActiveTurn: Esc pressed", timeout=10)
         j.check(not j.tree.find_all(name=re.compile(words_pattern(CANCELLED))),
                 "the cancelled words show in the thread")
 
-    with j.step("said again after the cancel, the sentence is heard and sent", go_on=True):
+    # A cancelled turn that went out anyway would reach the stand-in at its release, before the sentence
+    # said again: one turn since the cancel shows that it never did.
+    with j.step("said again after the cancel, the sentence is heard and sent, and only it", go_on=True):
         panel.clear()
         sound.say_holding(server, ASSISTANT_KEY, cancelled, f"{folder}/after-cancel-heard.wav", when_held=listening)
         try:
@@ -215,6 +128,10 @@ def walk(j, server):
         except AssertionError as error:
             raise AssertionError(f"{error}; the stand-in was asked {last_asked(j)!r} (the bare recogniser hears "
                                  f"{sound.decode(f'{folder}/after-cancel-heard.wav', build).text!r})") from None
+        wait_until("the sentence said again at the stand-in", lambda: len(chats_sent(j)) > before, timeout=60,
+                   interval=0.2, error=AssertionError)
+        j.check(len(chats_sent(j)) == before + 1,
+                f"{len(chats_sent(j)) - before} turns reached the stand-in since the cancel, not 1")
 
 
 def press_key(key):

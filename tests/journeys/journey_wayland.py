@@ -20,7 +20,8 @@ import steps
 import targets
 import wayland
 from desktop import wait_until
-from journey_voice import ShownEvents, chats_sent, first_seen, shows, words_pattern
+from shown import ShownEvents, first_seen, shows, words_pattern
+from steps import chats_sent
 
 ASSISTANT_KEY = "Alt_R"
 # The product's dictation key under KDE, which never fires Super alone.
@@ -74,10 +75,11 @@ class WaylandTypingTarget(targets.TypingTarget):
     def focus(self):
         self.process.stdin.write(b"focus\n")
         self.process.stdin.flush()
-        time.sleep(0.5)
+        wait_until("the typing target's window to have the keyboard", lambda: self.reported_active, timeout=10,
+                   interval=0.02)
 
     def active(self):
-        return True
+        return self.reported_active
 
 
 def walk(j, server):
@@ -124,14 +126,13 @@ def walk(j, server):
                 "the stand-in was not asked about the spoken words")
 
     cancelled = sound.speak(CANCELLED, folder, "cancelled")
-    with j.step("Escape over the held key cancels the turn: nothing is sent", go_on=True):
-        before = len(chats_sent(j))
+    turns_before_cancel = len(chats_sent(j))
+    with j.step("Escape over the held key cancels the turn: the panel goes", go_on=True):
         sound.say_holding(server, ASSISTANT_KEY, cancelled, f"{folder}/cancelled-heard.wav",
                           when_held=panel_showing(r"^LISTENING$"), before_release=lambda: keyboard.tap("Escape"),
                           keyboard=keyboard)
         j.tree.gone(name="LISTENING", timeout=10)
-        time.sleep(3)  # what a sent turn would take to reach the stand-in
-        j.check(len(chats_sent(j)) == before, "the cancelled turn reached the stand-in")
+        j.app.wait_log("cancelActiveTurn: Esc pressed", timeout=10)
 
     said = sound.speak(SAID, folder, "said")
     # Open past the step, so that its screenshot shows what arrived.
@@ -153,6 +154,9 @@ def walk(j, server):
             print(f"wayland: from the dictation key's release to the words in the field: "
                   f"{(arrived_at - held.released_at) * 1000:.0f} ms; the bare recogniser decodes the "
                   f"{bare.audio_seconds:.2f} s heard in {bare.decode_ms:.0f} ms", flush=True)
+            # A cancelled turn that went out anyway would have reached the stand-in at its release,
+            # before this dictation's clean-up.
+            j.check(len(chats_sent(j)) == turns_before_cancel, "the cancelled turn reached the stand-in")
             transcripts = dictated_transcripts(j)
             j.check(len(transcripts) == 1, f"the stand-in cleaned up {len(transcripts)} dictations")
             expected = target.initial + transcripts[-1] + ENDING

@@ -142,3 +142,18 @@ def sends_with(journey, text):
     what a card sent."""
     return [r for r in journey.standin.requests() if r["method"] in ("POST", "PUT", "PATCH")
             and not r["path"].startswith(CONVERSATION_PATHS) and any(text in body for body in decoded_bodies(r))]
+
+
+def chats_sent(j):
+    """The chat turns the stand-in was asked to answer (each with the thread so far)."""
+    return [r["body"] for r in j.standin.requests() if r["method"] == "POST" and r["path"] == "/v1/chat/completions"]
+
+
+def last_asked(j):
+    """The user's words of the last chat turn the stand-in answered."""
+    for body in reversed(chats_sent(j)):
+        messages = json.loads(body).get("messages", [])
+        for message in reversed(messages):
+            if message.get("role") == "user":
+                return message.get("content")
+    return None

@@ -119,6 +119,7 @@ class TypingTarget(Target):
         self._field = self.initial
         self.changed_at = None  # time.monotonic() of the field's last change
         self._reported_window = None
+        self.reported_active = False  # what the window last said of having the keyboard
         self._lock = threading.Lock()
 
     def command(self):
@@ -141,6 +142,8 @@ class TypingTarget(Target):
             with self._lock:
                 if what == "window":
                     self._reported_window = int(value)
+                elif what == "active":
+                    self.reported_active = bool(value)
                 elif what == "field":
                     self._field = value
                     self.changed_at = time.monotonic()

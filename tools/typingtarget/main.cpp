@@ -3,10 +3,12 @@
 // on standard output, one JSON array a line:
 //   ["window", <X11 window id>]   once shown
 //   ["field", <text>]             the message field's text, whenever it changes
+//   ["active", <true|false>]      whether one of its windows has the keyboard, whenever that changes
 // and takes commands on standard input, one a line: "focus" (activate the window and give the
 // message field the focus anew, so an accessibility listener that came late hears of it) and "quit".
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -14,6 +16,7 @@
 #include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdio>
 #include <unistd.h>
@@ -55,6 +58,11 @@ int main(int argc, char **argv)
     layout->addWidget(field);
     QObject::connect(field, &QLineEdit::textChanged, [](const QString &text) {
         tell({QStringLiteral("field"), text});
+    });
+
+    // Under Wayland no other program can ask who has the keyboard: the window says so itself.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [](QWindow *focused) {
+        tell({QStringLiteral("active"), focused != nullptr});
     });
 
     const auto focusField = [&window, field, password] {
