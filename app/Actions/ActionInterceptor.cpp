@@ -77,15 +77,15 @@ QList<Rule> rulesFor(const ActionPluginFactory::Registry &plugins)
         return Rule{tag, {}, element, false, Qt::CaseSensitive, reach};
     };
     QList<Rule> rules(fixedRules);
-    rules[delegationRule] = TagProposalParser::bareRule(QStringLiteral("delegation"));
+    rules[delegationRule] = TagProposalParser::bareRule(CardKind<DraftPayload>::tag());
     // A marker's "/>" form ends at its first ">", the other at its closing.
     rules[eventsMarkerRule] = lone(QStringLiteral("events_card"), EventsCardPass::markerPattern(),
                                    ReplyTagBlocks::Reach::firstCloseOrWhole);
-    rules[calendarEventsRule] = TagProposalParser::bareRule(QStringLiteral("calendar_events"));
+    rules[calendarEventsRule] = TagProposalParser::bareRule(CardKind<CalendarEventsViewPayload>::tag());
     rules[usedSkillRule] = TagProposalParser::usedSkillRule();
-    rules[saveSkillOfferRule] = TagProposalParser::looseRule(QStringLiteral("save_skill_offer"));
+    rules[saveSkillOfferRule] = TagProposalParser::looseRule(CardKind<SaveSkillProposalPayload>::tag());
     rules[editSkillRule] = TagProposalParser::looseRule(QStringLiteral("edit_skill"));
-    rules[taskRule] = TagProposalParser::looseRule(QStringLiteral("task"));
+    rules[taskRule] = TagProposalParser::looseRule(CardKind<PersonalTaskPayload>::tag());
     rules[handoffRule] = TagProposalParser::projectHandoffRule();
     rules[driveFileRule]
         = lone(QStringLiteral("drive_file"), DriveFileChips::pattern(), ReplyTagBlocks::Reach::firstClose);
@@ -116,7 +116,7 @@ void handleDelegationTags(ReplyTagBlocks &reply, InterceptionChat &chat,
         if (!draft) {
             const QString &line = TagProposalParser::malformedDelegationLine;
             reply.replace(*block, line);
-            out.actions.prepend(failed(QStringLiteral("delegation"), QStringLiteral("malformed"), line));
+            out.actions.prepend(failed(CardKind<DraftPayload>::tag(), QStringLiteral("malformed"), line));
             continue;
         }
         const QString threadId = chat.createOrFindThreadId(draft->recipient, draft->recipientHandle, draft->channel);
@@ -128,7 +128,7 @@ void handleDelegationTags(ReplyTagBlocks &reply, InterceptionChat &chat,
         out.threadIds.append(threadId);
         out.drafts.prepend({threadId, message.id, *draft});
         out.links.prepend({threadId, draft->channel, draft->recipient, Graphemes::left(draft->body, 140)});
-        out.actions.prepend({QStringLiteral("delegation"),
+        out.actions.prepend({CardKind<DraftPayload>::tag(),
                              true,
                              {{QStringLiteral("recipient"), draft->recipient},
                               {QStringLiteral("channel"), rawValue(draft->channel)},
@@ -169,7 +169,7 @@ void handleEventsCardMarkerTags(ReplyTagBlocks &reply, InterceptionChat &chat, c
 void handleCalendarEventsViewTags(ReplyTagBlocks &reply, InterceptionChat &chat, const QString &threadId,
                                   QList<Log> &actions)
 {
-    const QString kind = QStringLiteral("calendar_events");
+    const QString kind = CardKind<CalendarEventsViewPayload>::tag();
     const QList<Block> found = reply.blocks(calendarEventsRule);
     QList<Log> entries;
     for (auto block = found.crbegin(); block != found.crend(); ++block) {
@@ -257,7 +257,7 @@ std::optional<QString> takeFirstInner(ReplyTagBlocks &reply, qsizetype rule)
 void handleSaveSkillOfferTags(ReplyTagBlocks &reply, InterceptionChat &chat, const QString &threadId,
                               QList<Log> &actions)
 {
-    const QString kind = QStringLiteral("save_skill_offer");
+    const QString kind = CardKind<SaveSkillProposalPayload>::tag();
     const std::optional<QString> inner = takeFirstInner(reply, saveSkillOfferRule);
     if (!inner)
         return;
@@ -313,14 +313,14 @@ void handlePersonalTaskTags(ReplyTagBlocks &reply, InterceptionChat &chat, const
         reply.replace(*block, QString());
         const QString ask = fields.value(QStringLiteral("ask")).trimmed();
         if (ask.isEmpty()) {
-            actions.append(failed(QStringLiteral("task"), QStringLiteral("missing_ask")));
+            actions.append(failed(CardKind<PersonalTaskPayload>::tag(), QStringLiteral("missing_ask")));
             continue;
         }
         PersonalTaskPayload task;
         task.ask = ask;
         task.dueAt = TagDates::parseIso8601WithOffset(fields.value(QStringLiteral("due_iso")).trimmed());
         const QString messageId = chat.insertCard(threadId, task).second;
-        actions.append({QStringLiteral("task"),
+        actions.append({CardKind<PersonalTaskPayload>::tag(),
                         true,
                         {{QStringLiteral("ask"), ask}, {QStringLiteral("message_id"), messageId}},
                         {}});

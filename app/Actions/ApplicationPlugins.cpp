@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace quillstead::ApplicationPlugins {
 
@@ -45,25 +46,32 @@ Maker plugin()
     };
 }
 
-// The tags with a real plugin, one line each: {tag, plugin<ThePlugin>()}.
+// A card kind's plugin, under its kind's tag.
+template <typename Plugin>
+std::pair<QString, Maker> cardPlugin()
+{
+    return {CardKind<typename Plugin::Payload>::tag(), plugin<Plugin>()};
+}
+
+// The tags with a real plugin, one line each.
 const QHash<QString, Maker> &realPlugins()
 {
     static const QHash<QString, Maker> makers = {
-        {QStringLiteral("browser_approval"), plugin<BrowserApprovalPlugin>()},
-        {QStringLiteral("browser_handoff"), plugin<BrowserHandoffPlugin>()},
-        {QStringLiteral("calendar"), plugin<CalendarPlugin>()},
-        {QStringLiteral("cron"), plugin<CronPlugin>()},
-        {QStringLiteral("drive"), plugin<DrivePlugin>()},
-        {QStringLiteral("gmail"), plugin<GmailPlugin>()},
-        {QStringLiteral("gmail_modify"), plugin<GmailModifyPlugin>()},
+        cardPlugin<BrowserApprovalPlugin>(),
+        cardPlugin<BrowserHandoffPlugin>(),
+        cardPlugin<CalendarPlugin>(),
+        cardPlugin<CronPlugin>(),
+        cardPlugin<DrivePlugin>(),
+        cardPlugin<GmailPlugin>(),
+        cardPlugin<GmailModifyPlugin>(),
         {QStringLiteral("imessage"), plugin<IMessagePlugin>()},
-        {QStringLiteral("linear_issue"), plugin<LinearPlugin>()},
+        cardPlugin<LinearPlugin>(),
         {QStringLiteral("message"), plugin<MessagePlugin>()},
         {QStringLiteral("outlook"), plugin<OutlookPlugin>()},
         {QStringLiteral("teams"), plugin<TeamsPlugin>()},
-        {QStringLiteral("reminder"), plugin<ReminderPlugin>()},
+        cardPlugin<ReminderPlugin>(),
         {QStringLiteral("remember"), plugin<RememberPlugin>()},
-        {QStringLiteral("slack"), plugin<SlackPlugin>()},
+        cardPlugin<SlackPlugin>(),
     };
     return makers;
 }

@@ -21,7 +21,7 @@ PurchaseRedeem::Result adminResult(const std::optional<QString> &approvalStatus)
 } // namespace
 
 BrowserApprovalPlugin::BrowserApprovalPlugin()
-    : PlanCardPlugin(QStringLiteral("browser_approval"), &PurchasePlan::parse)
+    : PlanCardPlugin(&PurchasePlan::parse)
 {
 }
 

@@ -14,7 +14,7 @@ const QString couldNotEnd = QStringLiteral("Couldn't end the hand-off. ");
 } // namespace
 
 BrowserHandoffPlugin::BrowserHandoffPlugin(BrowserHandoffClient::HostProvider instanceHost)
-    : PlanCardPlugin(QStringLiteral("browser_handoff"), &BrowserHandoffPlan::parse)
+    : PlanCardPlugin(&BrowserHandoffPlan::parse)
     , m_instanceHost(std::move(instanceHost))
 {
 }

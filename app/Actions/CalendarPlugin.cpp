@@ -11,7 +11,6 @@ namespace quillstead {
 
 namespace {
 
-const QString tag = QStringLiteral("calendar");
 // Calendar invitations resolve names among mail contacts.
 const QString resolverChannel = QStringLiteral("gmail");
 
@@ -55,14 +54,9 @@ CalendarPlugin::CalendarPlugin(PluginServices services)
 {
 }
 
-QString CalendarPlugin::tagName() const
-{
-    return tag;
-}
-
 QString CalendarPlugin::systemPromptFragment() const
 {
-    return ActionTagPrompt::fragment(tag);
+    return ActionTagPrompt::fragment(tagName());
 }
 
 QCoro::Task<ActionExecution> CalendarPlugin::execute(TagFields, PolicyContext)

@@ -15,7 +15,6 @@ class CalendarPlugin final : public ProposalPlugin<CalendarProposalPayload>
 public:
     explicit CalendarPlugin(PluginServices services);
 
-    QString tagName() const override;
     QString systemPromptFragment() const override;
     QCoro::Task<ActionExecution> execute(TagFields fields, PolicyContext context) override;
     QCoro::Task<PlanParseResult<CalendarProposalPayload>> propose(TagFields fields) override;

@@ -11,7 +11,6 @@ namespace quillstead {
 
 namespace {
 
-const QString tag = QStringLiteral("cron");
 using Proposed = PlanParseResult<CronProposalPayload>;
 
 } // namespace
@@ -21,14 +20,9 @@ CronPlugin::CronPlugin(PluginServices services)
 {
 }
 
-QString CronPlugin::tagName() const
-{
-    return tag;
-}
-
 QString CronPlugin::systemPromptFragment() const
 {
-    return ActionTagPrompt::fragment(tag);
+    return ActionTagPrompt::fragment(tagName());
 }
 
 QCoro::Task<ActionExecution> CronPlugin::execute(TagFields, PolicyContext)

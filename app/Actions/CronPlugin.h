@@ -14,7 +14,6 @@ class CronPlugin final : public ProposalPlugin<CronProposalPayload>
 public:
     explicit CronPlugin(PluginServices services);
 
-    QString tagName() const override;
     QString systemPromptFragment() const override;
     QCoro::Task<ActionExecution> execute(TagFields fields, PolicyContext context) override;
     QCoro::Task<PlanParseResult<CronProposalPayload>> propose(TagFields fields) override;

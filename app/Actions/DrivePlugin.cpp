@@ -76,11 +76,6 @@ DrivePlugin::DrivePlugin(ProposalAppliers &appliers, AccessToken accessToken)
 {
 }
 
-QString DrivePlugin::tagName() const
-{
-    return QStringLiteral("drive");
-}
-
 QString DrivePlugin::systemPromptFragment() const
 {
     return ActionTagPrompt::fragment(tagName());

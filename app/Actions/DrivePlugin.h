@@ -27,7 +27,6 @@ public:
     // Both outlive the plugin.
     DrivePlugin(ProposalAppliers &appliers, AccessToken accessToken);
 
-    QString tagName() const override;
     QString systemPromptFragment() const override;
     QCoro::Task<ActionExecution> execute(TagFields fields, PolicyContext context) override;
     QCoro::Task<PlanParseResult<DriveProposalPayload>> propose(TagFields fields) override;

@@ -7,7 +7,7 @@
 namespace quillstead {
 
 GmailModifyPlugin::GmailModifyPlugin()
-    : PlanCardPlugin(QStringLiteral("gmail_modify"), &GmailModifyPlan::parse)
+    : PlanCardPlugin(&GmailModifyPlan::parse)
 {
 }
 

@@ -48,7 +48,6 @@ public:
     GmailPlugin(ProviderTokenSource &tokens, ContactResolving &resolver,
                 Environment environment = Environment::fromApplication());
 
-    QString tagName() const override { return QStringLiteral("gmail"); }
     QString systemPromptFragment() const override;
     // Always refuses: a mail goes out only through an approved card.
     QCoro::Task<ActionExecution> execute(TagFields fields, PolicyContext context) override;

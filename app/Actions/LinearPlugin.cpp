@@ -7,7 +7,7 @@
 namespace quillstead {
 
 LinearPlugin::LinearPlugin()
-    : PlanCardPlugin(QStringLiteral("linear_issue"), &LinearIssuePlan::parse)
+    : PlanCardPlugin(&LinearIssuePlan::parse)
 {
 }
 

@@ -15,23 +15,21 @@ class PlanCardPlugin : public ProposalPlugin<P>
 public:
     using Parse = PlanParseResult<P> (*)(const TagFields &);
 
-    PlanCardPlugin(QString tag, Parse parse)
-        : m_tag(std::move(tag))
-        , m_parse(parse)
+    explicit PlanCardPlugin(Parse parse)
+        : m_parse(parse)
     {
     }
 
-    QString tagName() const override { return m_tag; }
-    QString systemPromptFragment() const override { return ActionTagPrompt::fragment(m_tag); }
+    QString systemPromptFragment() const override { return ActionTagPrompt::fragment(this->tagName()); }
     // The tag's cards come from the proposal pass: an immediate execution always fails.
     QCoro::Task<ActionExecution> execute(TagFields, PolicyContext) override
     {
-        co_return ActionExecution::failed(QString(), m_tag + QStringLiteral(" plugin uses propose/apply path"));
+        co_return ActionExecution::failed(QString(),
+                                          this->tagName() + QStringLiteral(" plugin uses propose/apply path"));
     }
     QCoro::Task<PlanParseResult<P>> propose(TagFields fields) override { co_return m_parse(fields); }
 
 private:
-    QString m_tag;
     Parse m_parse;
 };
 

@@ -15,7 +15,6 @@ namespace quillstead {
 
 namespace {
 
-const QString tag = QStringLiteral("reminder");
 using Proposed = PlanParseResult<ReminderProposalPayload>;
 
 ProposalApplication finished(const ReminderProposalPayload &payload)
@@ -38,14 +37,9 @@ ReminderPlugin::ReminderPlugin(PluginServices services)
 {
 }
 
-QString ReminderPlugin::tagName() const
-{
-    return tag;
-}
-
 QString ReminderPlugin::systemPromptFragment() const
 {
-    return ActionTagPrompt::fragment(tag);
+    return ActionTagPrompt::fragment(tagName());
 }
 
 QCoro::Task<ActionExecution> ReminderPlugin::execute(TagFields, PolicyContext)

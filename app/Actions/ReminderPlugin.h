@@ -15,7 +15,6 @@ class ReminderPlugin final : public ProposalPlugin<ReminderProposalPayload>
 public:
     explicit ReminderPlugin(PluginServices services);
 
-    QString tagName() const override;
     QString systemPromptFragment() const override;
     QCoro::Task<ActionExecution> execute(TagFields fields, PolicyContext context) override;
     QCoro::Task<PlanParseResult<ReminderProposalPayload>> propose(TagFields fields) override;

@@ -35,7 +35,6 @@ public:
                          SlackWorkspaceDirectory &directory = SlackWorkspaceDirectory::shared(),
                          std::optional<QString> slackHost = std::nullopt);
 
-    QString tagName() const override { return QStringLiteral("slack"); }
     QString systemPromptFragment() const override;
     // A reply's tag is refused: Slack goes out through an approved card. An approved draft that
     // PluginDispatch hands over (it carries the dispatch's key) is posted, and its conversation and

@@ -121,12 +121,12 @@ QCoro::Task<bool> ChatCatchup::sendRun(QPointer<ChatCatchup> self, QString messa
     const std::optional<QString> account = payload.replyTarget ? payload.replyTarget->account : std::nullopt;
     RouteOutcome outcome;
     if (const auto *mail = std::get_if<CatchupSendPlans::Email>(&plan)) {
-        auto step = self->m_proposals.pluginStep<EmailProposalPayload>(QStringLiteral("gmail"));
+        auto step = self->m_proposals.pluginStep<EmailProposalPayload>();
         outcome = co_await sendMail(std::move(step), *mail, payload, account);
     } else if (const auto *outlook = std::get_if<CatchupSendPlans::OutlookEmail>(&plan)) {
         outcome = co_await sendOutlook(*outlook, payload.draft(), account);
     } else if (const auto *slack = std::get_if<CatchupSendPlans::Slack>(&plan)) {
-        auto step = self->m_proposals.pluginStep<SlackProposalPayload>(QStringLiteral("slack"));
+        auto step = self->m_proposals.pluginStep<SlackProposalPayload>();
         outcome = co_await sendSlack(std::move(step), *slack, payload, account);
     } else if (const auto *linear = std::get_if<CatchupSendPlans::Linear>(&plan)) {
         outcome = co_await sendLinear(*linear, payload, account);

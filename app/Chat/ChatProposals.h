@@ -114,10 +114,10 @@ public:
     using ProposalDecode = std::function<std::optional<P>(const QByteArray &)>;
     template <typename P>
     using ProposalStep = std::function<QCoro::Task<P>(P, PolicyContext)>;
-    // The step that runs the plugin of `tag` once on the payload (the catch-up's mail and Slack
+    // The step that runs the plugin of the payload's kind once on it (the catch-up's mail and Slack
     // replies use it too, with the one send gate of the chat).
     template <typename P>
-    ProposalStep<P> pluginStep(const QString &tag) const;
+    ProposalStep<P> pluginStep() const;
     SendInFlightGate &sendGate() { return m_sendGate; }
     template <typename P>
     QCoro::Task<ProposalStatus> applyProposal(const QString &messageId, ProposalApproval approval,
@@ -212,8 +212,7 @@ private:
                                                 ProposalApproval approval, ErasedApply erased);
     // The generic apply with the plain decoder and that step.
     template <typename P>
-    QCoro::Task<ProposalStatus> applyThroughPlugin(const QString &messageId, ProposalApproval approval,
-                                                   const QString &tag);
+    QCoro::Task<ProposalStatus> applyThroughPlugin(const QString &messageId, ProposalApproval approval);
     static QCoro::Task<ProposalStatus> applyReminderThenRefresh(QPointer<ChatProposals> self, QString messageId,
                                                                 ProposalApproval approval);
     static QCoro::Task<ProposalStatus> finishHandoff(QPointer<ChatProposals> self, QString messageId,

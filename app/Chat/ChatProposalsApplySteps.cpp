@@ -4,6 +4,7 @@
 #include "app/Chat/ChatProposals.h"
 
 #include "app/Chat/ProposalNeighbours.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -62,33 +63,30 @@ QCoro::Task<void> refreshReminders()
 } // namespace
 
 template <typename P>
-ChatProposals::ProposalStep<P> ChatProposals::pluginStep(const QString &tag) const
+ChatProposals::ProposalStep<P> ChatProposals::pluginStep() const
 {
-    return [make = m_plugins, tag](P payload, PolicyContext context) {
-        return runPlugin<P>(make, tag, std::move(payload), std::move(context));
+    return [make = m_plugins](P payload, PolicyContext context) {
+        return runPlugin<P>(make, CardKind<P>::tag(), std::move(payload), std::move(context));
     };
 }
 
-template ChatProposals::ProposalStep<EmailProposalPayload> ChatProposals::pluginStep<EmailProposalPayload>(
-    const QString &) const;
-template ChatProposals::ProposalStep<SlackProposalPayload> ChatProposals::pluginStep<SlackProposalPayload>(
-    const QString &) const;
+template ChatProposals::ProposalStep<EmailProposalPayload> ChatProposals::pluginStep<EmailProposalPayload>() const;
+template ChatProposals::ProposalStep<SlackProposalPayload> ChatProposals::pluginStep<SlackProposalPayload>() const;
 
 template <typename P>
-QCoro::Task<ProposalStatus> ChatProposals::applyThroughPlugin(const QString &messageId, ProposalApproval approval,
-                                                              const QString &tag)
+QCoro::Task<ProposalStatus> ChatProposals::applyThroughPlugin(const QString &messageId, ProposalApproval approval)
 {
-    return applyProposal<P>(messageId, approval, decodeProposal<P>, pluginStep<P>(tag));
+    return applyProposal<P>(messageId, approval, decodeProposal<P>, pluginStep<P>());
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::applyCalendarProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyThroughPlugin<CalendarProposalPayload>(messageId, approval, QStringLiteral("calendar"));
+    return applyThroughPlugin<CalendarProposalPayload>(messageId, approval);
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::applyCronProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyThroughPlugin<CronProposalPayload>(messageId, approval, QStringLiteral("cron"));
+    return applyThroughPlugin<CronProposalPayload>(messageId, approval);
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::applyReminderProposal(const QString &messageId, ProposalApproval approval)
@@ -101,8 +99,7 @@ QCoro::Task<ProposalStatus> ChatProposals::applyReminderThenRefresh(QPointer<Cha
 {
     if (!self)
         co_return ProposalStatus::failed;
-    const ProposalStatus status
-        = co_await self->applyThroughPlugin<ReminderProposalPayload>(messageId, approval, QStringLiteral("reminder"));
+    const ProposalStatus status = co_await self->applyThroughPlugin<ReminderProposalPayload>(messageId, approval);
     if (status == ProposalStatus::applied)
         detach(refreshReminders(), "ChatViewModel.refreshReminders");
     co_return status;
@@ -111,39 +108,38 @@ QCoro::Task<ProposalStatus> ChatProposals::applyReminderThenRefresh(QPointer<Cha
 QCoro::Task<ProposalStatus> ChatProposals::applyEmailProposal(const QString &messageId, ProposalApproval approval,
                                                               bool overrideUnverified)
 {
-    ProposalStep<EmailProposalPayload> step
-        = [send = pluginStep<EmailProposalPayload>(QStringLiteral("gmail")),
-           overrideUnverified](EmailProposalPayload payload, PolicyContext context) {
-              return runEmail(send, overrideUnverified, std::move(payload), std::move(context));
-          };
+    ProposalStep<EmailProposalPayload> step = [send = pluginStep<EmailProposalPayload>(), overrideUnverified](
+                                                  EmailProposalPayload payload, PolicyContext context) {
+        return runEmail(send, overrideUnverified, std::move(payload), std::move(context));
+    };
     return applyProposal<EmailProposalPayload>(messageId, approval, decodeProposal<EmailProposalPayload>,
                                                std::move(step));
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::applySlackProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyThroughPlugin<SlackProposalPayload>(messageId, approval, QStringLiteral("slack"));
+    return applyThroughPlugin<SlackProposalPayload>(messageId, approval);
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::applyDriveProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyThroughPlugin<DriveProposalPayload>(messageId, approval, QStringLiteral("drive"));
+    return applyThroughPlugin<DriveProposalPayload>(messageId, approval);
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::applyGmailModifyProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyThroughPlugin<GmailModifyProposalPayload>(messageId, approval, QStringLiteral("gmail_modify"));
+    return applyThroughPlugin<GmailModifyProposalPayload>(messageId, approval);
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::applyLinearIssueProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyThroughPlugin<LinearIssueProposalPayload>(messageId, approval, QStringLiteral("linear_issue"));
+    return applyThroughPlugin<LinearIssueProposalPayload>(messageId, approval);
 }
 
 // The hand-off and purchase entry operations live in files of their own.
 template ChatProposals::ProposalStep<BrowserHandoffProposalPayload> ChatProposals::pluginStep<
-    BrowserHandoffProposalPayload>(const QString &) const;
+    BrowserHandoffProposalPayload>() const;
 template ChatProposals::ProposalStep<BrowserApprovalProposalPayload> ChatProposals::pluginStep<
-    BrowserApprovalProposalPayload>(const QString &) const;
+    BrowserApprovalProposalPayload>() const;
 
 } // namespace quillstead

@@ -25,7 +25,7 @@ QCoro::Task<ProposalStatus> ChatProposals::finishHandoff(QPointer<ChatProposals>
         site = payload->site;
     const ProposalStatus status = co_await self->applyProposal<BrowserHandoffProposalPayload>(
         messageId, ProposalApproval::user, decodeProposal<BrowserHandoffProposalPayload>,
-        self->pluginStep<BrowserHandoffProposalPayload>(QStringLiteral("browser_handoff")));
+        self->pluginStep<BrowserHandoffProposalPayload>());
     if (self && status == ProposalStatus::applied && site)
         self->m_chat.resumeInThread(threadId, resumeText.value_or(BrowserHandoffPlan::resumeMessage(*site)));
     co_return status;

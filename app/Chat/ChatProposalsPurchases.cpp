@@ -23,7 +23,7 @@ QCoro::Task<ProposalStatus> ChatProposals::finishPurchaseApproval(QPointer<ChatP
     const std::optional<QString> threadId = self->threadOf(messageId);
     const ProposalStatus status = co_await self->applyProposal<BrowserApprovalProposalPayload>(
         messageId, approval, decodeProposal<BrowserApprovalProposalPayload>,
-        self->pluginStep<BrowserApprovalProposalPayload>(QStringLiteral("browser_approval")));
+        self->pluginStep<BrowserApprovalProposalPayload>());
     if (!self || status != ProposalStatus::applied)
         co_return status;
     // The stored result: a token resumes the assistant; a purchase waiting for its admin is redeemed later.

@@ -2,6 +2,7 @@
 
 #include "core/Actions/ActionTags/TagPatterns.h"
 #include "core/Chat/Markdown/MarkdownBlockParser.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Utf16.h"
 
 namespace quillstead {
@@ -9,23 +10,23 @@ namespace ActionTagGrammar {
 
 const QStringList pairedTags = {
     QStringLiteral("attachment"),
-    QStringLiteral("gmail"),
-    QStringLiteral("gmail_modify"),
-    QStringLiteral("slack"),
-    QStringLiteral("calendar"),
-    QStringLiteral("cron"),
-    QStringLiteral("reminder"),
-    QStringLiteral("delegation"),
-    QStringLiteral("drive"),
-    QStringLiteral("task"),
-    QStringLiteral("calendar_events"),
-    QStringLiteral("save_skill_offer"),
+    CardKind<EmailProposalPayload>::tag(),
+    CardKind<GmailModifyProposalPayload>::tag(),
+    CardKind<SlackProposalPayload>::tag(),
+    CardKind<CalendarProposalPayload>::tag(),
+    CardKind<CronProposalPayload>::tag(),
+    CardKind<ReminderProposalPayload>::tag(),
+    CardKind<DraftPayload>::tag(),
+    CardKind<DriveProposalPayload>::tag(),
+    CardKind<PersonalTaskPayload>::tag(),
+    CardKind<CalendarEventsViewPayload>::tag(),
+    CardKind<SaveSkillProposalPayload>::tag(),
     QStringLiteral("reply_target_picker"),
     QStringLiteral("email"),
-    QStringLiteral("connect_integration"),
-    QStringLiteral("integration_write"),
-    QStringLiteral("linear_issue"),
-    QStringLiteral("browser_handoff"),
+    CardKind<ConnectIntegrationPayload>::tag(),
+    CardKind<IntegrationWritePayload>::tag(),
+    CardKind<LinearIssueProposalPayload>::tag(),
+    CardKind<BrowserHandoffProposalPayload>::tag(),
     QStringLiteral("edit_skill"),
 };
 

@@ -1,5 +1,6 @@
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Transport/ChatSystemPrompts.h"
 
 #include <QHash>
@@ -100,7 +101,8 @@ Text attachments:
 const QHash<QString, QString> &fragments()
 {
     static const QHash<QString, QString> table = {
-        {QStringLiteral("slack"), QStringLiteral(R"(<slack> — a Slack message, shown as a card the user approves:
+        {CardKind<SlackProposalPayload>::tag(),
+         QStringLiteral(R"(<slack> — a Slack message, shown as a card the user approves:
 <slack>
 <to>first name, Slack user id or #channel</to>
 <body>the message</body>
@@ -112,7 +114,7 @@ const QHash<QString, QString> &fragments()
 - Mention people in the body as <@USER_ID> when the id is known, else by bare first name, which this computer resolves and rewrites.
 - Same task rules as for delegations.
 Write one short sentence after the tag; never claim the message was sent before the user approved it.)")},
-        {QStringLiteral("gmail"),
+        {CardKind<EmailProposalPayload>::tag(),
          QStringLiteral(R"(<gmail> — an e-mail through Gmail, shown as an approval card first; nothing is sent before:
 <gmail>
 <to>recipient address</to>
@@ -132,7 +134,7 @@ Write one short sentence after the tag; never claim the message was sent before 
 - Never write mailto links.
 - With <booking_token>, this computer shows live free slots as chips and the body becomes the intro above them.
 Write one short sentence after the tag; never claim the mail was sent before the user approved it.)")},
-        {QStringLiteral("gmail_modify"), QStringLiteral(R"(<gmail_modify> — archive or mark Gmail messages:
+        {CardKind<GmailModifyProposalPayload>::tag(), QStringLiteral(R"(<gmail_modify> — archive or mark Gmail messages:
 <gmail_modify>
 <action>archive | mark_read | mark_unread</action>
 <message_ids>comma-separated, at most 50</message_ids>
@@ -141,7 +143,7 @@ Write one short sentence after the tag; never claim the mail was sent before the
 </gmail_modify>
 - Give exactly one of <message_ids> or <thread_id>.
 - Take ids only from this conversation's Gmail tool results.)")},
-        {QStringLiteral("linear_issue"), QStringLiteral(R"(<linear_issue> — a Linear issue:
+        {CardKind<LinearIssueProposalPayload>::tag(), QStringLiteral(R"(<linear_issue> — a Linear issue:
 <linear_issue>
 <account_key>…</account_key>
 <account>…</account>
@@ -156,7 +158,7 @@ Write one short sentence after the tag; never claim the mail was sent before the
 </linear_issue>
 - The tag is only ever the draft_tag returned by the issue tool, emitted verbatim.
 - If the team or assignee is ambiguous or unknown, ask the user.)")},
-        {QStringLiteral("browser_handoff"),
+        {CardKind<BrowserHandoffProposalPayload>::tag(),
          QStringLiteral(R"(<browser_handoff> — hand the browser to the user for a human check:
 <browser_handoff>
 <handoff_id>the id minted by the hand-off tool</handoff_id>
@@ -165,7 +167,7 @@ Write one short sentence after the tag; never claim the mail was sent before the
 </browser_handoff>
 - Only with an id minted by the hand-off tool; live chat only, never in scheduled runs.
 - End the turn after one short line.)")},
-        {QStringLiteral("browser_approval"),
+        {CardKind<BrowserApprovalProposalPayload>::tag(),
          QStringLiteral(R"(<browser_approval> — ask before a purchase or another irreversible button:
 <browser_approval>
 <site>the site</site>
@@ -175,7 +177,7 @@ Write one short sentence after the tag; never claim the mail was sent before the
 </browser_approval>
 - Take the screenshot first, then emit the tag, then end the turn.
 - The approval token arrives in the resume message; it is single-use and lapses after about 5 minutes.)")},
-        {QStringLiteral("vault_request"), QStringLiteral(R"(<vault_request> — ask the user for a login:
+        {CardKind<VaultRequestProposalPayload>::tag(), QStringLiteral(R"(<vault_request> — ask the user for a login:
 <vault_request>
 <site>lower-case host name</site>
 <reason>why the login is needed</reason>
@@ -183,7 +185,7 @@ Write one short sentence after the tag; never claim the mail was sent before the
 </vault_request>
 - A last resort, after the vault list and every password-free way.
 - Passwords never pass through the chat.)")},
-        {QStringLiteral("calendar"), QStringLiteral(R"(<calendar> — a calendar event:
+        {CardKind<CalendarProposalPayload>::tag(), QStringLiteral(R"(<calendar> — a calendar event:
 <calendar>
 <title>…</title>
 <attendees>optional, comma-separated addresses</attendees>
@@ -202,7 +204,7 @@ Write one short sentence after the tag; never claim the event exists before the 
 Read-only events card: after a calendar listing tool call, write one self-closing marker
 <events_card range="this week"/>
 whose range attribute is a short human label of the asked window, then one short sentence. Never list the events in text.)")},
-        {QStringLiteral("drive"), QStringLiteral(R"(<drive> — a change in Google Drive:
+        {CardKind<DriveProposalPayload>::tag(), QStringLiteral(R"(<drive> — a change in Google Drive:
 <drive>
 <action>save | update | rename | move | delete | create_folder</action>
 …the children of that action…
@@ -226,7 +228,7 @@ is_google_doc is true or false.)")},
 <value>the value</value>
 </remember>
 - Only when the user stated the preference as lasting ("always", "from now on", "remember that").)")},
-        {QStringLiteral("reminder"), QStringLiteral(R"(<reminder> — remind the user:
+        {CardKind<ReminderProposalPayload>::tag(), QStringLiteral(R"(<reminder> — remind the user:
 <reminder>
 <when>ISO 8601 with offset</when>
 <message>what to remind</message>
@@ -236,7 +238,8 @@ is_google_doc is true or false.)")},
 - <when> is required and in the future for push, calendar and imessage; optional for apple_reminders.
 - Recurring tasks go to <cron>.
 - To set it the user must click Approve in chat OR hold {{ASK_HOTKEY}} at the HUD.)")},
-        {QStringLiteral("cron"), QStringLiteral(R"(<cron> — a scheduled helper that runs a prompt on a schedule:
+        {CardKind<CronProposalPayload>::tag(),
+         QStringLiteral(R"(<cron> — a scheduled helper that runs a prompt on a schedule:
 <cron>
 <name>…</name>
 <schedule>5-field cron: minute hour day-of-month month day-of-week</schedule>
@@ -248,7 +251,7 @@ is_google_doc is true or false.)")},
 - Editing an existing job re-emits the whole job with its <job_id>; the managed default jobs (such as default-catchup) may be edited.
 - Examples: "every weekday at 8am" is 0 8 * * 1-5; "every Monday at 9:30" is 30 9 * * 1; "on the first of each month at noon" is 0 12 1 * *.
 - To schedule it the user must click Approve in chat OR hold {{ASK_HOTKEY}} at the HUD.)")},
-        {QStringLiteral("connect_integration"),
+        {CardKind<ConnectIntegrationPayload>::tag(),
          QStringLiteral(R"(<connect_integration> — connect a service the user has a key for:
 <connect_integration>
 <id>short lower-case id</id>
@@ -266,7 +269,7 @@ is_google_doc is true or false.)")},
 For the built-in providers give only <provider>google | microsoft | slack | linear | attio</provider>: they connect by sign-in, never by key.
 - The user pastes the key into a card; you never see it.
 - The chat resumes by itself once connected.)")},
-        {QStringLiteral("integration_write"),
+        {CardKind<IntegrationWritePayload>::tag(),
          QStringLiteral(R"(<integration_write> — a write to a connected integration:
 <integration_write>
 <connection>…</connection>
@@ -276,7 +279,7 @@ For the built-in providers give only <provider>google | microsoft | slack | line
 <body>optional JSON</body>
 </integration_write>
 - Only for writes that change state; reads go through the request tool without approval.)")},
-        {QStringLiteral("approval"),
+        {CardKind<ApprovalRequestPayload>::tag(),
          QStringLiteral(R"(<approval> — a sign-off without a dedicated tag, especially for batches:
 <approval>
 <title>…</title>
@@ -300,21 +303,14 @@ const QString &head()
 const QStringList &fragmentTags()
 {
     static const QStringList tags = {
-        QStringLiteral("slack"),
-        QStringLiteral("gmail"),
-        QStringLiteral("gmail_modify"),
-        QStringLiteral("linear_issue"),
-        QStringLiteral("browser_handoff"),
-        QStringLiteral("browser_approval"),
-        QStringLiteral("vault_request"),
-        QStringLiteral("calendar"),
-        QStringLiteral("drive"),
-        QStringLiteral("remember"),
-        QStringLiteral("reminder"),
-        QStringLiteral("cron"),
-        QStringLiteral("connect_integration"),
-        QStringLiteral("integration_write"),
-        QStringLiteral("approval"),
+        CardKind<SlackProposalPayload>::tag(),          CardKind<EmailProposalPayload>::tag(),
+        CardKind<GmailModifyProposalPayload>::tag(),    CardKind<LinearIssueProposalPayload>::tag(),
+        CardKind<BrowserHandoffProposalPayload>::tag(), CardKind<BrowserApprovalProposalPayload>::tag(),
+        CardKind<VaultRequestProposalPayload>::tag(),   CardKind<CalendarProposalPayload>::tag(),
+        CardKind<DriveProposalPayload>::tag(),          QStringLiteral("remember"),
+        CardKind<ReminderProposalPayload>::tag(),       CardKind<CronProposalPayload>::tag(),
+        CardKind<ConnectIntegrationPayload>::tag(),     CardKind<IntegrationWritePayload>::tag(),
+        CardKind<ApprovalRequestPayload>::tag(),
     };
     return tags;
 }

@@ -2,6 +2,7 @@
 
 #include "core/Actions/ActionTags/ActionTagGrammar.h"
 #include "core/Actions/ActionTags/TagPatterns.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Utf16.h"
 
 namespace quillstead::StreamingTags {
@@ -12,7 +13,7 @@ const QStringList &scrubbedTags()
 {
     static const QStringList tags = [] {
         QStringList out = ActionTagGrammar::pairedTags;
-        out.removeAll(QStringLiteral("calendar_events"));
+        out.removeAll(CardKind<CalendarEventsViewPayload>::tag());
         return out;
     }();
     return tags;

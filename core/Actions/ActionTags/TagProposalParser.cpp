@@ -1,14 +1,9 @@
 #include "core/Actions/ActionTags/TagProposalParser.h"
 
-#include "core/Actions/ActionTags/ApprovalRequestParsing.h"
-#include "core/Actions/ActionTags/ConnectIntegrationProposal.h"
 #include "core/Actions/ActionTags/ProjectHandoffTag.h"
 #include "core/Actions/ActionTags/TagPatterns.h"
-#include "core/Actions/Plugins/BrowserHandoffPlan.h"
-#include "core/Actions/Plugins/GmailModifyPlan.h"
-#include "core/Actions/Plugins/LinearIssuePlan.h"
-#include "core/Actions/Plugins/PurchasePlan.h"
-#include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Plugins/CardPlans.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/SaveSkillProposalPayload.h"
 #include "core/Chat/Payloads/TaskPayloads.h"
@@ -28,38 +23,35 @@ struct ProposalTag
     Builder build;
 };
 
-// A plan's payload encoded as `kind`, or its line unchanged.
+// The kind's tag and its plan, read into the encoded proposal (a plan result's line unchanged).
 template <typename Payload>
-Builder fromPlan(MessageKind kind, PlanParseResult<Payload> (*parse)(const TagFields &))
+ProposalTag walked()
 {
-    return [kind, parse](const TagFields &fields) {
-        const PlanParseResult<Payload> parsed = parse(fields);
-        if (const Payload *payload = parsed.payload())
-            return encoded(kind, *payload);
-        return Outcome::failure(*parsed.errorLine());
-    };
+    const auto read = CardPlans::plan(std::type_identity<Payload>());
+    if constexpr (CardPlans::readsIntoOutcome<Payload>) {
+        return {CardKind<Payload>::tag(), read};
+    } else {
+        return {CardKind<Payload>::tag(), [read](const TagFields &fields) {
+                    const PlanParseResult<Payload> parsed = read(fields);
+                    if (const Payload *payload = parsed.payload())
+                        return encoded(CardKind<Payload>::kind, *payload);
+                    return Outcome::failure(*parsed.errorLine());
+                }};
+    }
 }
 
 // The walks in the order they run; it differs from the interceptor's for drive, reply_picker and approval.
 const QList<ProposalTag> &builders()
 {
     static const QList<ProposalTag> table = {
-        {QStringLiteral("calendar"), proposeCalendar},
-        {QStringLiteral("cron"), proposeCron},
-        {QStringLiteral("reminder"), proposeReminder},
-        {QStringLiteral("gmail"), proposeGmail},
-        {QStringLiteral("gmail_modify"), fromPlan(MessageKind::gmailModifyProposal, GmailModifyPlan::parse)},
-        {QStringLiteral("linear_issue"), fromPlan(MessageKind::linearIssueProposal, LinearIssuePlan::parse)},
-        {QStringLiteral("browser_handoff"), fromPlan(MessageKind::browserHandoffProposal, BrowserHandoffPlan::parse)},
-        {QStringLiteral("browser_approval"), fromPlan(MessageKind::browserApprovalProposal, PurchasePlan::parse)},
-        {QStringLiteral("vault_request"), fromPlan(MessageKind::vaultRequestProposal, VaultRequestPlan::parse)},
-        {QStringLiteral("slack"), proposeSlack},
-        {QStringLiteral("connect_integration"),
-         fromPlan(MessageKind::connectIntegration, ConnectIntegrationProposal::propose)},
-        {QStringLiteral("integration_write"), proposeIntegrationWrite},
-        {QStringLiteral("reply_picker"), proposeReplyPicker},
-        {QStringLiteral("drive"), proposeDrive},
-        {QStringLiteral("approval"), fromPlan(MessageKind::approvalRequest, ApprovalRequestParsing::parse)},
+        walked<CalendarProposalPayload>(),       walked<CronProposalPayload>(),
+        walked<ReminderProposalPayload>(),       walked<EmailProposalPayload>(),
+        walked<GmailModifyProposalPayload>(),    walked<LinearIssueProposalPayload>(),
+        walked<BrowserHandoffProposalPayload>(), walked<BrowserApprovalProposalPayload>(),
+        walked<VaultRequestProposalPayload>(),   walked<SlackProposalPayload>(),
+        walked<ConnectIntegrationPayload>(),     walked<IntegrationWritePayload>(),
+        walked<ReplyTargetPickerPayload>(),      walked<DriveProposalPayload>(),
+        walked<ApprovalRequestPayload>(),
     };
     return table;
 }
@@ -88,10 +80,10 @@ qsizetype laterRule(LaterRule rule)
 const QList<ReplyTagBlocks::Rule> &rules()
 {
     static const QList<ReplyTagBlocks::Rule> table = [] {
-        QList<ReplyTagBlocks::Rule> out{bareRule(QStringLiteral("delegation"))};
+        QList<ReplyTagBlocks::Rule> out{bareRule(CardKind<DraftPayload>::tag())};
         for (const ProposalTag &entry : builders())
             out.append(proposalRule(entry.tag));
-        out += {looseRule(QStringLiteral("task")), looseRule(QStringLiteral("save_skill_offer")),
+        out += {looseRule(CardKind<PersonalTaskPayload>::tag()), looseRule(CardKind<SaveSkillProposalPayload>::tag()),
                 looseRule(QStringLiteral("edit_skill")), usedSkillRule(), projectHandoffRule()};
         return out;
     }();
@@ -298,7 +290,7 @@ QString rewriteEmailDelegationsToGmail(const QString &body)
     if (!body.contains(QLatin1String("<delegation>"), Qt::CaseInsensitive))
         return body;
     const QList<TagBlock> found
-        = tagBlocks(body, QStringLiteral("delegation"), QStringLiteral(">"), Qt::CaseInsensitive);
+        = tagBlocks(body, CardKind<DraftPayload>::tag(), QStringLiteral(">"), Qt::CaseInsensitive);
     QString text = body;
     for (auto match = found.crbegin(); match != found.crend(); ++match) {
         const QString block = body.sliced(match->start, match->length());
@@ -403,27 +395,15 @@ Result intercept(const QString &body, Phase phase, const std::optional<Context> 
 
 bool containsClosingTrigger(const QString &text)
 {
-    static const QStringList closings = {
-        QStringLiteral("</delegation>"),
-        QStringLiteral("</gmail>"),
-        QStringLiteral("</slack>"),
-        QStringLiteral("</calendar>"),
-        QStringLiteral("</cron>"),
-        QStringLiteral("</reminder>"),
-        QStringLiteral("</gmail_modify>"),
-        QStringLiteral("</linear_issue>"),
-        QStringLiteral("</browser_handoff>"),
-        QStringLiteral("</browser_approval>"),
-        QStringLiteral("</vault_request>"),
-        QStringLiteral("</connect_integration>"),
-        QStringLiteral("</integration_write>"),
-        QStringLiteral("</reply_picker>"),
-        QStringLiteral("</task>"),
-        QStringLiteral("</drive>"),
-        QStringLiteral("</save_skill_offer>"),
-        QStringLiteral("</edit_skill>"),
-        QStringLiteral("</approval>"),
-    };
+    // Every tag that makes a card or a draft, and the skill edit.
+    static const QStringList closings = [] {
+        QStringList tags = CardKindTable::proposalTags();
+        tags << CardKind<DraftPayload>::tag() << CardKind<PersonalTaskPayload>::tag()
+             << CardKind<SaveSkillProposalPayload>::tag() << QStringLiteral("edit_skill");
+        for (QString &tag : tags)
+            tag = QStringLiteral("</") + tag + u'>';
+        return tags;
+    }();
     for (const QString &closing : closings) {
         if (text.contains(closing))
             return true;

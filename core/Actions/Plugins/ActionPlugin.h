@@ -6,6 +6,7 @@
 
 #include "core/Actions/Plugins/TagFields.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <QCoro/QCoroTask>
@@ -66,6 +67,9 @@ class ProposalPlugin : public ProposingPlugin
 {
 public:
     using Payload = P;
+
+    // The kind's own tag: a stand-in plugin of a test may answer another.
+    QString tagName() const override { return CardKind<P>::tag(); }
 
     virtual QCoro::Task<PlanParseResult<P>> propose(TagFields fields) = 0;
     virtual QCoro::Task<ProposalApplication> apply(P payload, PolicyContext context) = 0;

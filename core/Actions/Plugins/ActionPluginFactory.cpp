@@ -1,14 +1,7 @@
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
-#include "core/Actions/ActionTags/ApprovalRequestParsing.h"
-#include "core/Actions/ActionTags/ConnectIntegrationProposal.h"
-#include "core/Actions/ActionTags/ProposalBuilders.h"
-#include "core/Actions/Plugins/BrowserHandoffPlan.h"
-#include "core/Actions/Plugins/GmailModifyPlan.h"
-#include "core/Actions/Plugins/LinearIssuePlan.h"
-#include "core/Actions/Plugins/PurchasePlan.h"
-#include "core/Actions/Plugins/VaultRequestPlan.h"
+#include "core/Actions/Plugins/CardPlans.h"
 #include "core/Chat/Payloads/CardKinds.h"
 
 #include <type_traits>
@@ -22,12 +15,12 @@ const QString notAvailable = QStringLiteral("not available on this computer yet"
 // Why a proposal tag's immediate execution refuses: its cards come from the proposal passes.
 QString proposalRefusal(const QString &tag)
 {
-    if (tag == QLatin1String("connect_integration"))
-        return QStringLiteral("connect_integration uses propose path");
-    if (tag == QLatin1String("integration_write"))
-        return QStringLiteral("integration_write uses propose/apply path");
-    if (tag == QLatin1String("approval"))
-        return QStringLiteral("approval uses the propose/apply path");
+    if (tag == CardKind<ConnectIntegrationPayload>::tag())
+        return tag + QStringLiteral(" uses propose path");
+    if (tag == CardKind<IntegrationWritePayload>::tag())
+        return tag + QStringLiteral(" uses propose/apply path");
+    if (tag == CardKind<ApprovalRequestPayload>::tag())
+        return tag + QStringLiteral(" uses the propose/apply path");
     return tag + QStringLiteral(" plugin uses propose/apply path");
 }
 
@@ -108,66 +101,19 @@ std::unique_ptr<ActionPlugin> proposing(const QString &tag, Builder<P> build)
     return std::make_unique<StandInProposalPlugin<P>>(tag, std::move(build));
 }
 
-// The plan that reads each proposal card's tag fields, one per kind of the proposal pass: a kind
-// without one does not compile. The reply picker has none; the interceptor builds it in core.
-using namespace TagProposalParser;
-Builder<CalendarProposalPayload> plan(std::type_identity<CalendarProposalPayload>)
+// The kind's plan as the plan result of its payload type.
+template <typename P>
+Builder<P> plan()
 {
-    return fromCore<CalendarProposalPayload>(proposeCalendar);
-}
-Builder<CronProposalPayload> plan(std::type_identity<CronProposalPayload>)
-{
-    return fromCore<CronProposalPayload>(proposeCron);
-}
-Builder<ReminderProposalPayload> plan(std::type_identity<ReminderProposalPayload>)
-{
-    return fromCore<ReminderProposalPayload>(proposeReminder);
-}
-Builder<EmailProposalPayload> plan(std::type_identity<EmailProposalPayload>)
-{
-    return fromCore<EmailProposalPayload>(proposeGmail);
-}
-Builder<SlackProposalPayload> plan(std::type_identity<SlackProposalPayload>)
-{
-    return fromCore<SlackProposalPayload>(proposeSlack);
-}
-Builder<DriveProposalPayload> plan(std::type_identity<DriveProposalPayload>)
-{
-    return fromCore<DriveProposalPayload>(proposeDrive);
-}
-Builder<IntegrationWritePayload> plan(std::type_identity<IntegrationWritePayload>)
-{
-    return fromCore<IntegrationWritePayload>(proposeIntegrationWrite);
-}
-Builder<GmailModifyProposalPayload> plan(std::type_identity<GmailModifyProposalPayload>)
-{
-    return GmailModifyPlan::parse;
-}
-Builder<LinearIssueProposalPayload> plan(std::type_identity<LinearIssueProposalPayload>)
-{
-    return LinearIssuePlan::parse;
-}
-Builder<BrowserHandoffProposalPayload> plan(std::type_identity<BrowserHandoffProposalPayload>)
-{
-    return BrowserHandoffPlan::parse;
-}
-Builder<BrowserApprovalProposalPayload> plan(std::type_identity<BrowserApprovalProposalPayload>)
-{
-    return PurchasePlan::parse;
-}
-Builder<VaultRequestProposalPayload> plan(std::type_identity<VaultRequestProposalPayload>)
-{
-    return VaultRequestPlan::parse;
-}
-Builder<ApprovalRequestPayload> plan(std::type_identity<ApprovalRequestPayload>)
-{
-    return ApprovalRequestParsing::parse;
-}
-Builder<ConnectIntegrationPayload> plan(std::type_identity<ConnectIntegrationPayload>)
-{
-    return ConnectIntegrationProposal::propose;
+    const auto read = CardPlans::plan(std::type_identity<P>());
+    if constexpr (CardPlans::readsIntoOutcome<P>)
+        return fromCore<P>(read);
+    else
+        return read;
 }
 
+// The stand-in plugin of a tag of the proposal pass; none for the reply picker, which the interceptor
+// builds in core.
 template <std::size_t I = 0>
 std::unique_ptr<ActionPlugin> proposingPluginOf(const QString &tag)
 {
@@ -177,7 +123,7 @@ std::unique_ptr<ActionPlugin> proposingPluginOf(const QString &tag)
         using P = std::variant_alternative_t<I, CardKinds>;
         if constexpr (CardKind<P>::pass == CardTagPass::proposal && !std::is_same_v<P, ReplyTargetPickerPayload>) {
             if (tag == CardKind<P>::tag())
-                return proposing<P>(tag, plan(std::type_identity<P>()));
+                return proposing<P>(tag, plan<P>());
         }
         return proposingPluginOf<I + 1>(tag);
     }
@@ -190,23 +136,23 @@ const QStringList &registryTags()
     static const QStringList tags = {
         QStringLiteral("message"),
         QStringLiteral("imessage"),
-        QStringLiteral("slack"),
-        QStringLiteral("gmail"),
-        QStringLiteral("gmail_modify"),
-        QStringLiteral("linear_issue"),
-        QStringLiteral("browser_handoff"),
-        QStringLiteral("browser_approval"),
-        QStringLiteral("vault_request"),
+        CardKind<SlackProposalPayload>::tag(),
+        CardKind<EmailProposalPayload>::tag(),
+        CardKind<GmailModifyProposalPayload>::tag(),
+        CardKind<LinearIssueProposalPayload>::tag(),
+        CardKind<BrowserHandoffProposalPayload>::tag(),
+        CardKind<BrowserApprovalProposalPayload>::tag(),
+        CardKind<VaultRequestProposalPayload>::tag(),
         QStringLiteral("outlook"),
         QStringLiteral("teams"),
-        QStringLiteral("calendar"),
-        QStringLiteral("drive"),
+        CardKind<CalendarProposalPayload>::tag(),
+        CardKind<DriveProposalPayload>::tag(),
         QStringLiteral("remember"),
-        QStringLiteral("reminder"),
-        QStringLiteral("cron"),
-        QStringLiteral("connect_integration"),
-        QStringLiteral("integration_write"),
-        QStringLiteral("approval"),
+        CardKind<ReminderProposalPayload>::tag(),
+        CardKind<CronProposalPayload>::tag(),
+        CardKind<ConnectIntegrationPayload>::tag(),
+        CardKind<IntegrationWritePayload>::tag(),
+        CardKind<ApprovalRequestPayload>::tag(),
     };
     return tags;
 }

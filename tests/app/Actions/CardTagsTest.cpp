@@ -4,6 +4,8 @@
 
 #include "app/Actions/ApplicationPlugins.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
+#include "core/Actions/ActionTags/TagProposalParser.h"
+#include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/WaitForTask.h"
@@ -40,17 +42,21 @@ TEST(CardTags, TheMakerServesEachAndItsExecutionRefuses)
     }
 }
 
-// The kind table names the tags; the maker must answer each with a plugin that proposes, or the
-// proposal pass silently leaves the tag in the reply. Only the reply picker has the core builder.
+// The kind table names the tags; the maker must answer each with a plugin that proposes and
+// teaches the tag, or the proposal pass silently leaves the tag in the reply and the model never
+// learns it. Only the reply picker has the core builder.
 TEST(CardTags, EveryProposalTagOfTheKindTableHasAProposingPlugin)
 {
     for (const QString &tag : CardKindTable::proposalTags()) {
+        EXPECT_TRUE(TagProposalParser::containsClosingTrigger(QStringLiteral("</") + tag + u'>')) << qPrintable(tag);
         if (tag == CardKind<ReplyTargetPickerPayload>::tag())
             continue;
         const std::unique_ptr<ActionPlugin> plugin = ApplicationPlugins::make(tag);
         ASSERT_TRUE(plugin) << qPrintable(tag);
         EXPECT_EQ(plugin->tagName(), tag);
         EXPECT_TRUE(dynamic_cast<ProposingPlugin *>(plugin.get())) << qPrintable(tag);
+        EXPECT_FALSE(plugin->systemPromptFragment().isEmpty()) << qPrintable(tag);
+        EXPECT_TRUE(ActionPluginFactory::registryTags().contains(tag)) << qPrintable(tag);
     }
 }
 
