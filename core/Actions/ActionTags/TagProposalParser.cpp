@@ -10,6 +10,9 @@
 #include "core/Services/Coding/Utf16.h"
 
 #include <functional>
+#include <tuple>
+#include <type_traits>
+#include <variant>
 
 namespace quillstead::TagProposalParser {
 
@@ -41,18 +44,36 @@ ProposalTag walked()
 }
 
 // The walks in the order they run; it differs from the interceptor's for drive, reply_picker and approval.
+using WalkOrder = std::tuple<CalendarProposalPayload, CronProposalPayload, ReminderProposalPayload,
+                             EmailProposalPayload, GmailModifyProposalPayload, LinearIssueProposalPayload,
+                             BrowserHandoffProposalPayload, BrowserApprovalProposalPayload, VaultRequestProposalPayload,
+                             SlackProposalPayload, ConnectIntegrationPayload, IntegrationWritePayload,
+                             ReplyTargetPickerPayload, DriveProposalPayload, ApprovalRequestPayload>;
+
+template <typename Kind, typename... Walked>
+constexpr bool walkedIn(std::tuple<Walked...> *)
+{
+    return (std::is_same_v<Kind, Walked> || ...);
+}
+
+template <typename... Kind>
+constexpr bool walksEveryProposalKind(std::variant<Kind...> *)
+{
+    return ((CardKind<Kind>::pass != CardTagPass::proposal || walkedIn<Kind>(static_cast<WalkOrder *>(nullptr)))
+            && ...);
+}
+static_assert(walksEveryProposalKind(static_cast<CardKinds *>(nullptr)),
+              "a kind of the proposal pass is missing from the parser's walks");
+
+template <typename... Walked>
+QList<ProposalTag> walksOf(std::tuple<Walked...> *)
+{
+    return {walked<Walked>()...};
+}
+
 const QList<ProposalTag> &builders()
 {
-    static const QList<ProposalTag> table = {
-        walked<CalendarProposalPayload>(),       walked<CronProposalPayload>(),
-        walked<ReminderProposalPayload>(),       walked<EmailProposalPayload>(),
-        walked<GmailModifyProposalPayload>(),    walked<LinearIssueProposalPayload>(),
-        walked<BrowserHandoffProposalPayload>(), walked<BrowserApprovalProposalPayload>(),
-        walked<VaultRequestProposalPayload>(),   walked<SlackProposalPayload>(),
-        walked<ConnectIntegrationPayload>(),     walked<IntegrationWritePayload>(),
-        walked<ReplyTargetPickerPayload>(),      walked<DriveProposalPayload>(),
-        walked<ApprovalRequestPayload>(),
-    };
+    static const QList<ProposalTag> table = walksOf(static_cast<WalkOrder *>(nullptr));
     return table;
 }
 
