@@ -212,7 +212,9 @@ void DraftCard::fill(QVBoxLayout *body)
             MailCardParts::warning(MailCardCopy::placeholderWarning, QStringLiteral("placeholderWarning"), host));
 
     std::optional<QString> token;
-    if (const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(storedBody()))
+    // A link in what the card shows: the read form's head.
+    if (const std::optional<QString> link
+        = BookingPreviewRules::firstBookingUrl(CardDisplayLimits::bodyHead(storedBody()).shown))
         token = BookingPreviewRules::extractToken(*link);
     if (QWidget *booking
         = bookingPreview(token, draft ? MailCardRules::firstWordOrWhole(draft->recipient) : std::nullopt))

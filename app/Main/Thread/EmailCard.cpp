@@ -110,7 +110,9 @@ std::optional<QString> EmailCard::effectiveSignatureText() const
         html = *mail->signatureHtml;
     else if (m_lazySignatureHtml)
         html = *m_lazySignatureHtml;
-    const QString text = MailCardRules::stripHtmlToPlainText(html);
+    if (!m_signatureRead || m_signatureRead->first != html)
+        m_signatureRead.emplace(html, MailCardRules::stripHtmlToPlainText(html));
+    const QString &text = m_signatureRead->second;
     if (text.isEmpty())
         return std::nullopt;
     return text;
@@ -470,7 +472,9 @@ void EmailCard::fill(QVBoxLayout *body)
     std::optional<QString> token;
     if (mail && mail->bookingToken && !mail->bookingToken->isEmpty())
         token = mail->bookingToken;
-    else if (const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(mail ? mail->body : QString()))
+    // A link in what the card shows: the read form's head.
+    else if (const std::optional<QString> link
+             = BookingPreviewRules::firstBookingUrl(CardDisplayLimits::bodyHead(mail ? mail->body : QString()).shown))
         token = BookingPreviewRules::extractToken(*link);
     if (QWidget *booking = bookingPreview(
             token, mail ? MailCardRules::mailRecipientFirstName(mail->to.displayName, mail->to.address) : std::nullopt,

@@ -14,6 +14,9 @@
 
 #include <QToolButton>
 
+#include <optional>
+#include <utility>
+
 namespace quillstead {
 
 class LineLimitedText;
@@ -76,6 +79,9 @@ private:
     bool m_previewExpanded = false;
     std::optional<QString> m_lazySignatureHtml;
     bool m_didLazyFetchSignature = false;
+    // The signature's text and the HTML it was read from: each redraw asks again, and a hostile
+    // signature may be a megabyte of markup.
+    mutable std::optional<std::pair<QString, QString>> m_signatureRead;
     // A newer sender choice drops what an older fetch brings.
     quint64 m_signatureGeneration = 0;
     QPointer<LineLimitedText> m_bodyText;

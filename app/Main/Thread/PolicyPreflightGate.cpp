@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/DecodedPayloads.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "ui/DesignTokens.h"
 
@@ -10,6 +11,29 @@
 #include <QVBoxLayout>
 
 namespace quillstead {
+
+namespace {
+
+// Whether the card still waits, read from the payload the card itself decoded (a hostile one may be
+// megabytes); the bytes are read as JSON only where that decode has no status to give.
+bool waiting(MessageKind kind, const std::optional<QByteArray> &payload)
+{
+    if (!payload)
+        return false;
+    const std::optional<ChatPayload> &decoded = DecodedPayloads::of(kind, *payload);
+    const std::optional<bool> pending = decoded ? std::visit(
+                                            [](const auto &value) -> std::optional<bool> {
+                                                if constexpr (requires { value.status == ProposalStatus::pending; })
+                                                    return value.status == ProposalStatus::pending;
+                                                else
+                                                    return std::nullopt;
+                                            },
+                                            *decoded)
+                                                : std::nullopt;
+    return pending ? *pending : PreflightGateRules::isPending(payload);
+}
+
+} // namespace
 
 PolicyPreflightGate::PolicyPreflightGate(QPointer<CardActions> cards, QWidget *parent)
     : QWidget(parent)
@@ -46,7 +70,8 @@ void PolicyPreflightGate::evaluate()
     // The common row (a kind no preflight table names) reads nothing more.
     PreflightGateDecision decided;
     if (m_store && PreflightGateRules::isGatedKind(m_kind))
-        decided = PreflightGateRules::decide(m_store->policy(), m_store->fetchState(), m_kind, m_payload);
+        decided = PreflightGateRules::decide(m_store->policy(), m_store->fetchState(), m_kind,
+                                             [this] { return waiting(m_kind, m_payload); });
     if (decided == m_decision)
         return;
     m_decision = decided;

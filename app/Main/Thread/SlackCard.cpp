@@ -4,6 +4,7 @@
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/DecodedPayloads.h"
 #include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
@@ -83,7 +84,7 @@ std::optional<SlackProposalPayload> SlackCard::payload() const
     if (const auto hit = cache.constFind(m_message.id); hit != cache.cend() && hit->bytes == *m_message.payload)
         return hit->decoded;
     std::optional<SlackProposalPayload> decoded
-        = ProposalPayloadKinds::decodeAs<SlackProposalPayload>(*m_message.payload);
+        = DecodedPayloads::as<SlackProposalPayload>(MessageKind::slackProposal, *m_message.payload);
     if (cache.size() > payloadCacheLimit)
         cache.clear();
     cache.insert(m_message.id, {*m_message.payload, decoded});
@@ -107,7 +108,8 @@ void SlackCard::messageChanged()
 void SlackCard::refreshMentionHighlights()
 {
     const std::optional<SlackProposalPayload> slack = payload();
-    const QString body = slack ? slack->body : QString();
+    // The read form's head only: mentions past it are never drawn.
+    const QString body = CardDisplayLimits::bodyHead(slack ? slack->body : QString()).shown;
     if (m_mentionKey == body)
         return;
     m_mentionKey = body;
@@ -264,7 +266,9 @@ void SlackCard::fill(QVBoxLayout *body)
     body->addWidget(target);
 
     std::optional<QString> token;
-    if (const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(slack ? slack->body : QString()))
+    // A link in what the card shows: the read form's head.
+    if (const std::optional<QString> link
+        = BookingPreviewRules::firstBookingUrl(CardDisplayLimits::bodyHead(slack ? slack->body : QString()).shown))
         token = BookingPreviewRules::extractToken(*link);
     if (QWidget *booking = bookingPreview(token, slack ? MailCardRules::firstWord(slack->target) : std::nullopt))
         body->addWidget(booking);

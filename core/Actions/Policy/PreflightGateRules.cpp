@@ -30,13 +30,18 @@ bool PreflightGateRules::isPending(const std::optional<QByteArray> &payload)
 PreflightGateDecision PreflightGateRules::decide(const EffectivePolicy &policy, EffectivePolicyStore::FetchState fetch,
                                                  MessageKind kind, const std::optional<QByteArray> &payload)
 {
+    return decide(policy, fetch, kind, [&payload] { return isPending(payload); });
+}
+
+PreflightGateDecision PreflightGateRules::decide(const EffectivePolicy &policy, EffectivePolicyStore::FetchState fetch,
+                                                 MessageKind kind, const std::function<bool()> &pending)
+{
     if (!isGatedKind(kind))
         return {};
     if (fetch == EffectivePolicyStore::FetchState::awaitingFirst)
-        return isPending(payload) ? PreflightGateDecision{PreflightGateDecision::State::pending, {}}
-                                  : PreflightGateDecision{};
+        return pending() ? PreflightGateDecision{PreflightGateDecision::State::pending, {}} : PreflightGateDecision{};
     const std::optional<QString> reason = PolicyPreflight::blockReason(policy, kind);
-    if (!reason || !isPending(payload))
+    if (!reason || !pending())
         return {};
     return {PreflightGateDecision::State::blocked, *reason};
 }

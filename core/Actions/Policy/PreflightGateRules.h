@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 namespace quillstead {
@@ -36,6 +38,10 @@ bool isGatedKind(MessageKind kind);
 bool isPending(const std::optional<QByteArray> &payload);
 PreflightGateDecision decide(const EffectivePolicy &policy, EffectivePolicyStore::FetchState fetch, MessageKind kind,
                              const std::optional<QByteArray> &payload);
+// The same with the card's waiting asked of `pending`, only when the answer needs it: a row that has
+// its payload decoded reads the status there instead of parsing the bytes again.
+PreflightGateDecision decide(const EffectivePolicy &policy, EffectivePolicyStore::FetchState fetch, MessageKind kind,
+                             const std::function<bool()> &pending);
 
 } // namespace PreflightGateRules
 

@@ -157,4 +157,31 @@ TEST_F(PolicyPreflightGateTest, TextRowsAreNeverGated)
     EXPECT_TRUE(plain.bodyContent()->isEnabled());
 }
 
+// Whether a card still waits is read from the payload the row decoded; bytes that do not decode as
+// their kind are still read for their "status", as before.
+TEST_F(PolicyPreflightGateTest, AWaitingCardIsReadFromItsDecodedPayloadOrElseItsStatusField)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<QByteArray> payload;
+        PreflightGateDecision::State expected;
+    };
+    const ChatMessage base
+        = cardMessage(QStringLiteral("g1"), MessageKind::emailProposal, mail(ProposalStatus::pending));
+    const std::optional<QByteArray> sent = ProposalPayloadKinds::encode(ChatPayload(mail(ProposalStatus::applied)));
+    const Row rows[] = {
+        {"decoded, pending", base.payload, PreflightGateDecision::State::pending},
+        {"decoded, sent", sent, PreflightGateDecision::State::ungated},
+        {"not a mail, pending", QByteArray(R"({"status":"pending"})"), PreflightGateDecision::State::pending},
+        {"not a mail, sent", QByteArray(R"({"status":"applied"})"), PreflightGateDecision::State::ungated},
+        {"no payload", std::nullopt, PreflightGateDecision::State::ungated},
+    };
+    for (const Row &row : rows) {
+        PolicyPreflightGate alone(&cards);
+        alone.setMessage(withRawPayload(base, row.payload));
+        EXPECT_EQ(alone.decision().state, row.expected) << row.name;
+    }
+}
+
 } // namespace
