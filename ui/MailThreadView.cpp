@@ -4,6 +4,7 @@
 #include "core/Services/Coding/DateTexts.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
 #include "ui/MailRichBodyView.h"
 #include "ui/RoleAccessible.h"
@@ -408,12 +409,9 @@ QWidget *MailThreadView::fullEmailRow(const MailThreadMessage &message)
     auto *divider = new QFrame;
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFixedHeight(1);
-    divider->setAutoFillBackground(true);
-    QPalette dividerPalette = divider->palette();
     QColor line = AppColor::hairlineStrong();
     line.setAlphaF(line.alphaF() * 0.5f);
-    dividerPalette.setColor(QPalette::Window, line);
-    divider->setPalette(dividerPalette);
+    setGround(divider, line);
     layout->addWidget(divider);
 
     if (message.bodyRich && !message.bodyRich->isEmpty()) {

@@ -35,6 +35,7 @@
 #include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
 #include "ui/FirstFocus.h"
+#include "ui/Ground.h"
 #include "ui/TextLabel.h"
 
 #include <QApplication>
@@ -502,9 +503,7 @@ QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent)
     sheet->setWindowTitle(QStringLiteral("Dictate anywhere"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setFixedWidth(420);
-    QPalette palette = sheet->palette();
-    palette.setColor(QPalette::Window, AppColor::bgElev());
-    sheet->setPalette(palette);
+    setGround(sheet, AppColor::bgElev());
     auto *column = new QVBoxLayout(sheet);
     column->setContentsMargins(32, 32, 32, 32);
     column->setSpacing(18);

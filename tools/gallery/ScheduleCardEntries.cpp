@@ -14,8 +14,7 @@
 #include "tools/gallery/fixtures/NeverEnding.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/DesignTokens.h"
-
-#include <QPalette>
+#include "ui/Ground.h"
 
 namespace quillstead::gallery {
 
@@ -53,10 +52,7 @@ std::unique_ptr<QWidget> onPanel(QWidget *view)
 {
     // The compact preview is drawn in white tones for the voice panel's dark ground.
     auto frame = framed(view);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, QColor(28, 28, 32));
-    frame->setPalette(palette);
-    frame->setAutoFillBackground(true);
+    setGround(frame.get(), QColor(28, 28, 32));
     return frame;
 }
 

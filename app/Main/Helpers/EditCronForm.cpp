@@ -7,8 +7,8 @@
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
-#include "ui/Ground.h"
 #include "ui/RoundedPanel.h"
+#include "ui/SheetForm.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -122,11 +122,7 @@ EditCronForm::EditCronForm(CronJob job, ScheduledStore &store, QWidget *parent)
 {
     setObjectName(QStringLiteral("editCronForm"));
     setAccessibleName(QStringLiteral("Edit helper"));
-    setMaximumWidth(560);
-    setGround(this, AppColor::bgElev());
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    QVBoxLayout *column = frameSheetForm(this);
 
     auto *header = new QHBoxLayout;
     header->addWidget(textLabel(QStringLiteral("Edit helper"), AppFont::geist(15, QFont::DemiBold), AppColor::fg(),

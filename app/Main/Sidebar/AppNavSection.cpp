@@ -8,6 +8,7 @@
 #include "core/Services/Coding/DateTexts.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/DesignTokens.h"
+#include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TabAccessible.h"
 
@@ -243,12 +244,9 @@ AppNavSection::AppNavSection(AppCoordinator &coordinator, NavCounts &counts, QWi
         auto *line = new QWidget(this);
         line->setObjectName(QStringLiteral("navRule"));
         line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
         QColor colour = AppColor::sideLine();
         colour.setAlphaF(float(alpha));
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, colour);
-        line->setPalette(palette);
+        setGround(line, colour);
         auto *holder = new QWidget(this);
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(margins);

@@ -2,7 +2,7 @@
 
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
-#include "ui/Ground.h"
+#include "ui/SheetForm.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -53,12 +53,7 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
 {
     const bool editMode = m_model->editing().has_value();
     setObjectName(QStringLiteral("newSkillForm"));
-    setMaximumWidth(560);
-    setGround(this, AppColor::bgElev());
-
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    QVBoxLayout *column = frameSheetForm(this);
 
     auto *header = new QHBoxLayout;
     auto *title = new QLabel(editMode ? QStringLiteral("Edit helper") : QStringLiteral("New helper"), this);

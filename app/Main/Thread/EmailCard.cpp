@@ -172,11 +172,8 @@ void EmailCard::selectFromAccount(const IntegrationsStatusParsing::AccountStatus
 
 void EmailCard::messageChanged()
 {
-    const std::optional<EmailProposalPayload> mail = payload();
-    const bool waiting = mail && (mail->status == ProposalStatus::pending || mail->status == ProposalStatus::failed);
-    // Executing, applied or discarded by any path: the editor closes and writes nothing.
-    if (m_editing && mail && !waiting)
-        setEditing(false);
+    if (const std::optional<EmailProposalPayload> mail = payload())
+        closeEditorOnceDecided(mail->status);
     fetchDefaultSignature();
 }
 

@@ -60,6 +60,13 @@ void RedrawnCard::setEditing(bool editing)
     redraw();
 }
 
+void RedrawnCard::closeEditorOnceDecided(ProposalStatus status)
+{
+    // Executing, applied or discarded by any path: what the user typed is for a send that has gone.
+    if (m_editing && status != ProposalStatus::pending && status != ProposalStatus::failed)
+        setEditing(false);
+}
+
 void RedrawnCard::beginEditing(const QString &stored)
 {
     m_editor->setPlainText(stored);

@@ -60,6 +60,9 @@ protected:
     void makeEditor(const QString &accessibleName, int minHeight, int maxHeight);
     // Edit mode on or off: the id joins or leaves the edited set, and the card redraws.
     void setEditing(bool editing);
+    // From messageChanged() of a card whose payload read: a proposal no longer pending or failed
+    // closes an open editor, writing nothing.
+    void closeEditorOnceDecided(ProposalStatus status);
     // The working text changed (the send button follows it).
     virtual void editedTextChanged() { }
 

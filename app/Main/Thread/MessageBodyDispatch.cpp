@@ -61,18 +61,26 @@ KindLook lookOf(MessageKind kind)
     case MessageKind::browserApprovalProposal:
     case MessageKind::vaultRequestProposal:
         return {"globe", CardHue::browser};
-    default:
-        break;
+    case MessageKind::text:
+    case MessageKind::sent:
+    case MessageKind::catchupDraft:
+    case MessageKind::taskResult:
+    case MessageKind::delegationLink:
+    case MessageKind::personalTask:
+    case MessageKind::approvalRequest:
+    case MessageKind::contextGather:
+        return {"checklist", CardHue::task};
     }
+    // A number no kind has (a cast from outside the enum).
     return {"checklist", CardHue::task};
 }
-
-namespace {
 
 QWidget *placeholder(const MessageBodyInputs &in, QWidget *parent)
 {
     return placeholderCard(in.message, parent);
 }
+
+namespace {
 
 QWidget *text(const MessageBodyInputs &in, QWidget *parent)
 {
@@ -125,8 +133,11 @@ QWidget *catchupDraft(const MessageBodyInputs &in, QWidget *parent)
 
 std::array<Factory, kindCount> makeTable()
 {
-    std::array<Factory, kindCount> table;
-    table.fill(&placeholder);
+    // Left null, a kind with neither a view nor a place in placeholderKinds fails the dispatch test.
+    std::array<Factory, kindCount> table{};
+    // Before the views: a kind listed here that has a view too shows its view, and the test names it.
+    for (MessageKind kind : placeholderKinds)
+        table[std::size_t(kind)] = &placeholder;
     table[std::size_t(MessageKind::text)] = &text;
     table[std::size_t(MessageKind::draft)] = &draft;
     table[std::size_t(MessageKind::emailProposal)] = &email;

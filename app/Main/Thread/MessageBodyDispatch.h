@@ -1,7 +1,7 @@
 #pragma once
 
-// What a message row shows as its body, by kind: one factory per kind. Kinds whose cards have not
-// been built yet get a placeholder card in the card frame; building a card replaces its entry.
+// What a message row shows as its body, by kind: one factory per kind. A kind whose card has not been
+// built yet is listed in placeholderKinds and gets a placeholder card in the card frame.
 
 #include "app/Main/Thread/AttachmentPreview.h"
 #include "core/Chat/Model/ChatMessage.h"
@@ -42,6 +42,10 @@ inline constexpr std::size_t kindCount = 26;
 // Returns null when the message has no body content.
 using Factory = QWidget *(*)(const MessageBodyInputs &inputs, QWidget *parent);
 
+// The kinds drawn as the placeholder card, having no view of their own: none at present. A new kind
+// goes here until its card is built; every other kind must have its view in the table.
+inline constexpr std::array<MessageKind, 0> placeholderKinds{};
+
 const std::array<Factory, kindCount> &factories();
 // The calendar, reminder, scheduled-job, task and delegation cards (ScheduleCardDispatch.cpp).
 void addScheduleCards(std::array<Factory, kindCount> &table);
@@ -60,6 +64,8 @@ KindLook lookOf(MessageKind kind);
 
 // The placeholder: an eyebrow naming the kind, its payload's status.
 QWidget *placeholderCard(const ChatMessage &message, QWidget *parent);
+// The placeholder as the table's entry for the kinds in placeholderKinds.
+QWidget *placeholder(const MessageBodyInputs &inputs, QWidget *parent);
 // "pending", "applied"…, "no payload" or "unreadable payload".
 QString payloadStatusText(const ChatMessage &message);
 

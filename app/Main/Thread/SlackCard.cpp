@@ -98,10 +98,8 @@ bool SlackCard::canApprove() const
 
 void SlackCard::messageChanged()
 {
-    const std::optional<SlackProposalPayload> slack = payload();
-    const bool waiting = slack && (slack->status == ProposalStatus::pending || slack->status == ProposalStatus::failed);
-    if (m_editing && slack && !waiting)
-        setEditing(false);
+    if (const std::optional<SlackProposalPayload> slack = payload())
+        closeEditorOnceDecided(slack->status);
     refreshMentionHighlights();
 }
 

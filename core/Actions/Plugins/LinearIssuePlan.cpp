@@ -1,6 +1,7 @@
 #include "core/Actions/Plugins/LinearIssuePlan.h"
 
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Tasks/TaskPriority.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -140,20 +141,9 @@ ParseResult parse(const TagFields &fields)
 
 QString priorityLabel(qint64 priority)
 {
-    switch (priority) {
-    case 0:
+    if (priority == 0)
         return QStringLiteral("No priority");
-    case 1:
-        return QStringLiteral("Urgent");
-    case 2:
-        return QStringLiteral("High");
-    case 3:
-        return QStringLiteral("Medium");
-    case 4:
-        return QStringLiteral("Low");
-    default:
-        return QStringLiteral("Priority ") + QString::number(priority);
-    }
+    return TaskPriority::name(priority).value_or(QStringLiteral("Priority ") + QString::number(priority));
 }
 
 RequestBody requestBody(const LinearIssueProposalPayload &payload)

@@ -1,6 +1,7 @@
 #include "core/Services/Tasks/ExternalTask.h"
 
 #include "core/Services/Coding/DecimalNumber.h"
+#include "core/Services/Tasks/TaskPriority.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -48,16 +49,8 @@ std::optional<QString> ExternalTask::priorityDisplay() const
         return std::nullopt;
     if (!priorityLabel.isEmpty())
         return priorityLabel;
-    switch (priority) {
-    case 1:
-        return QStringLiteral("Urgent");
-    case 2:
-        return QStringLiteral("High");
-    case 3:
-        return QStringLiteral("Medium");
-    default:
-        return QStringLiteral("Low");
-    }
+    // Decoding keeps the priority on the scale; a task built with one above it reads as the lowest.
+    return TaskPriority::name(priority).value_or(QStringLiteral("Low"));
 }
 
 std::optional<PriorityMark> ExternalTask::priorityMark() const

@@ -517,6 +517,23 @@ TEST_F(SlackCardTest, EditThenApproveStoresTheTrimmedTextFirst)
     EXPECT_EQ(stored->body, QStringLiteral("@ana please look"));
 }
 
+TEST_F(SlackCardTest, AnOpenEditorClosesOnceTheMessageIsDecidedAndStaysThroughAFailure)
+{
+    for (ProposalStatus next :
+         {ProposalStatus::executing, ProposalStatus::applied, ProposalStatus::rejected, ProposalStatus::failed}) {
+        const std::string name = rawValue(next).toStdString();
+        make(slackPayload());
+        click(card->editButton());
+        card->editor()->setPlainText(QStringLiteral("Too late"));
+        publish(slackPayload(next));
+        const bool open = next == ProposalStatus::failed;
+        EXPECT_EQ(card->isEditing(), open) << name;
+        EXPECT_EQ(actions.isEditing(QStringLiteral("s1")), open) << name;
+        EXPECT_TRUE(actions.callsNamed(QStringLiteral("update")).isEmpty()) << name;
+        actions.calls.clear();
+    }
+}
+
 TEST_F(SlackCardTest, TheQuotedPreviewOpensAndCloses)
 {
     SlackProposalPayload payload = slackPayload();

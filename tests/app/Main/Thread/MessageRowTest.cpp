@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace quillstead;
@@ -375,6 +376,27 @@ TEST(MessageBodyDispatch, EveryKindHasAnEntryAndCardsGetAPlaceholder)
     EXPECT_EQ(MessageBodyDispatch::payloadStatusText(
                   withKind(base, MessageKind::cronProposal, QByteArray(R"({"status":"rejected"})"))),
               QStringLiteral("rejected"));
+}
+
+// A kind's view is set by hand in the table: one left out, or given a view while still listed as
+// drawn by the placeholder, is named here.
+TEST(MessageBodyDispatch, EveryKindHasItsViewOrIsListedAsAPlaceholder)
+{
+    const QList<MessageKind> kinds = allCases<MessageKind>();
+    ASSERT_EQ(std::size_t(kinds.size()), MessageBodyDispatch::kindCount);
+    const auto &listed = MessageBodyDispatch::placeholderKinds;
+    for (MessageKind kind : kinds) {
+        const MessageBodyDispatch::Factory factory = MessageBodyDispatch::factories()[std::size_t(kind)];
+        const bool placeholder = std::find(listed.cbegin(), listed.cend(), kind) != listed.cend();
+        if (!factory) {
+            ADD_FAILURE() << qPrintable(rawValue(kind)) << " has no view and is not in placeholderKinds";
+            continue;
+        }
+        EXPECT_EQ(factory == &MessageBodyDispatch::placeholder, placeholder)
+            << qPrintable(rawValue(kind))
+            << (placeholder ? " has a view of its own but is in placeholderKinds"
+                            : " draws as the placeholder without being listed");
+    }
 }
 
 TEST(MessageBodyDispatch, TextChipAndBubbleBranches)
