@@ -7,6 +7,7 @@
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/Overloaded.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QPointer>
@@ -16,32 +17,6 @@
 namespace quillstead {
 
 namespace {
-
-QCoro::Task<ProposalStatus> applyStatusOf(ChatProposals *proposals, QString id, HudApprovalRequest request)
-{
-    constexpr ProposalApproval user = ProposalApproval::user;
-    if (std::holds_alternative<HudCalendarApproval>(request))
-        co_return co_await proposals->applyCalendarProposal(id, user);
-    if (std::holds_alternative<HudCronApproval>(request))
-        co_return co_await proposals->applyCronProposal(id, user);
-    if (std::holds_alternative<HudReminderApproval>(request))
-        co_return co_await proposals->applyReminderProposal(id, user);
-    if (std::holds_alternative<HudEmailApproval>(request))
-        co_return co_await proposals->applyEmailProposal(id, user, false);
-    if (std::holds_alternative<HudSlackApproval>(request))
-        co_return co_await proposals->applySlackProposal(id, user);
-    if (std::holds_alternative<HudDriveApproval>(request))
-        co_return co_await proposals->applyDriveProposal(id);
-    if (std::holds_alternative<HudGmailModifyApproval>(request))
-        co_return co_await proposals->applyGmailModifyProposal(id);
-    if (std::holds_alternative<HudLinearIssueApproval>(request))
-        co_return co_await proposals->applyLinearIssueProposal(id);
-    if (std::holds_alternative<HudIntegrationWriteApproval>(request))
-        co_return co_await proposals->applyIntegrationWriteProposal(id);
-    if (std::holds_alternative<HudBrowserApprovalApproval>(request))
-        co_return co_await proposals->applyBrowserApprovalProposal(id, user);
-    co_return ProposalStatus::failed;
-}
 
 QCoro::Task<void> holdLoop(QPointer<AppCoordinator> self, QDateTime pressedAt, CancellationToken token)
 {
@@ -101,41 +76,79 @@ void AppCoordinator::revealEditingCard(const QString &messageId)
 
 namespace {
 
+QCoro::Task<bool> applied(QCoro::Task<ProposalStatus> apply)
+{
+    try {
+        co_return co_await std::move(apply) == ProposalStatus::applied;
+    } catch (const std::exception &error) {
+        qCWarning(Log::app, "approvalApprove: apply failed — %s", error.what());
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> sent(QCoro::Task<std::optional<PluginDispatch::Result>> send)
+{
+    try {
+        const std::optional<PluginDispatch::Result> result = co_await std::move(send);
+        co_return result && result->success;
+    } catch (const std::exception &error) {
+        qCWarning(Log::app, "approvalApprove: send failed — %s", error.what());
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> already(bool success)
+{
+    co_return success;
+}
+
+// Starts the card's operation as the user's approval; the task tells whether it went through. The
+// id must outlive the task.
+QCoro::Task<bool> runOperation(AppCoordinator &self, const QString &id, const HudApprovalRequest &request)
+{
+    constexpr ProposalApproval user = ProposalApproval::user;
+    ChatViewModel &chat = self.chat();
+    ChatProposals &proposals = chat.proposals();
+    return std::visit(
+        Overloaded{
+            [&](const HudDelegationApproval &) { return sent(proposals.sendDraft(id, user, false)); },
+            [&](const HudCalendarApproval &) { return applied(proposals.applyCalendarProposal(id, user)); },
+            [&](const HudCronApproval &) {
+                return proposals.isSupersededCronCard(id) ? already(false)
+                                                          : applied(proposals.applyCronProposal(id, user));
+            },
+            [&](const HudReminderApproval &) { return applied(proposals.applyReminderProposal(id, user)); },
+            [&](const HudEmailApproval &) { return applied(proposals.applyEmailProposal(id, user, false)); },
+            [&](const HudSlackApproval &) { return applied(proposals.applySlackProposal(id, user)); },
+            [&](const HudDriveApproval &) { return applied(proposals.applyDriveProposal(id)); },
+            [&](const HudGmailModifyApproval &) { return applied(proposals.applyGmailModifyProposal(id)); },
+            [&](const HudLinearIssueApproval &) { return applied(proposals.applyLinearIssueProposal(id)); },
+            [&](const HudIntegrationWriteApproval &) { return applied(proposals.applyIntegrationWriteProposal(id)); },
+            [&](const HudApprovalRequestApproval &) {
+                proposals.approveAllApprovalItems(id, {});
+                proposals.submitApprovalRequest(id, {});
+                return already(true);
+            },
+            [&](const HudBrowserHandoffApproval &r) {
+                self.hideHud();
+                chat.selectThread(r.threadId);
+                chat.setRevealMessageId(id);
+                MainWindowOpener::openMain();
+                return already(true);
+            },
+            [&](const HudBrowserApprovalApproval &) {
+                return applied(proposals.applyBrowserApprovalProposal(id, user));
+            },
+        },
+        request);
+}
+
 // Runs on the main thread after approvalApprove set the flag; clears the card and the flag in
 // every outcome, so the next press starts a new turn.
 QCoro::Task<void> runApproval(QPointer<AppCoordinator> self, QString messageId, HudApprovalRequest request)
 {
-    VoiceApprovalOutcome outcome;
-    ChatViewModel &chat = self->chat();
-    ChatProposals &proposals = chat.proposals();
-    if (std::holds_alternative<HudDelegationApproval>(request)) {
-        std::optional<PluginDispatch::Result> sent;
-        try {
-            sent = co_await proposals.sendDraft(messageId, ProposalApproval::user, false);
-        } catch (const std::exception &error) {
-            qCWarning(Log::app, "approvalApprove: send failed — %s", error.what());
-        }
-        outcome = VoiceApprovalRules::outcome(request, sent && sent->success);
-    } else if (std::holds_alternative<HudApprovalRequestApproval>(request)) {
-        proposals.approveAllApprovalItems(messageId, {});
-        proposals.submitApprovalRequest(messageId, {});
-        outcome = VoiceApprovalRules::outcome(request, true);
-    } else if (const auto *r = std::get_if<HudBrowserHandoffApproval>(&request)) {
-        self->hideHud();
-        chat.selectThread(r->threadId);
-        chat.setRevealMessageId(messageId);
-        MainWindowOpener::openMain();
-    } else if (std::holds_alternative<HudCronApproval>(request) && proposals.isSupersededCronCard(messageId)) {
-        outcome = VoiceApprovalRules::outcome(request, false);
-    } else {
-        ProposalStatus status = ProposalStatus::failed;
-        try {
-            status = co_await applyStatusOf(&proposals, messageId, request);
-        } catch (const std::exception &error) {
-            qCWarning(Log::app, "approvalApprove: apply failed — %s", error.what());
-        }
-        outcome = VoiceApprovalRules::outcome(request, status == ProposalStatus::applied);
-    }
+    const bool success = co_await runOperation(*self, messageId, request);
+    const VoiceApprovalOutcome outcome = VoiceApprovalRules::outcome(request, success);
     if (!self)
         co_return;
     if (outcome.routed)

@@ -8,7 +8,6 @@
 #include "app/Coordinator/VoiceApprovalRules.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/VoiceLog/VoiceLogStore.h"
-#include "core/Actions/Plugins/GmailModifyPlan.h"
 #include "core/Actions/Plugins/LinearIssuePlan.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "core/Actions/Policy/ClientActionGate.h"
@@ -38,32 +37,26 @@ QString scheduleLabel(const CronProposalPayload &payload)
     return CronCardRules::friendlyCron(payload.schedule).value_or(payload.schedule);
 }
 
-QString driveActionLabel(DriveProposalPayload::Action action)
-{
-    using Action = DriveProposalPayload::Action;
-    switch (action) {
-    case Action::save:
-        return QStringLiteral("Save");
-    case Action::update:
-        return QStringLiteral("Replace");
-    case Action::rename:
-        return QStringLiteral("Rename");
-    case Action::move:
-        return QStringLiteral("Move");
-    case Action::delete_:
-        return QStringLiteral("Trash");
-    case Action::createFolder:
-        return QStringLiteral("New folder");
-    }
-    return QString();
-}
-
 QString emailRecipientLabel(const EmailProposalPayload &payload)
 {
     QString label = (payload.threadId ? QStringLiteral("Reply to ") : QStringLiteral("To ")) + payload.to.displayName;
     if (!payload.cc.isEmpty())
         label += QStringLiteral(" (+") + QString::number(payload.cc.size()) + QStringLiteral(" cc)");
     return label;
+}
+
+// No routed result: a superseded job, or a card runsWithoutReview leaves to the user.
+QCoro::Task<std::optional<HudRoutedResult>> nothing()
+{
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<HudRoutedResult>> routedIfApplied(QCoro::Task<ProposalStatus> apply,
+                                                            std::optional<HudRoutedResult> routed)
+{
+    if (co_await std::move(apply) != ProposalStatus::applied)
+        co_return std::nullopt;
+    co_return routed;
 }
 
 // Closes the HUD and brings the main window forward, where the cards wait.
@@ -85,25 +78,52 @@ void handToMainWindow(QPointer<AppCoordinator> self)
 
 bool AppCoordinator::needsCardReview(const InsertedProposal &proposal)
 {
-    if (const auto *draft = std::get_if<InsertedDraft>(&proposal.value()))
-        return draft->payload.recipientUnverified.value_or(false) || draft->payload.placeholderUnfilled.value_or(false);
-    if (const auto *email = std::get_if<InsertedCard<EmailProposalPayload>>(&proposal.value()))
-        return email->payload.recipientUnverified.value_or(false) || email->payload.placeholderUnfilled.value_or(false);
-    return false;
+    const auto unsure = [](const auto &payload) {
+        return payload.recipientUnverified.value_or(false) || payload.placeholderUnfilled.value_or(false);
+    };
+    return std::visit(Overloaded{
+                          [&](const InsertedDraft &d) { return unsure(d.payload); },
+                          [](const InsertedCard<CalendarProposalPayload> &) { return false; },
+                          [](const InsertedCard<CronProposalPayload> &) { return false; },
+                          [](const InsertedCard<ReminderProposalPayload> &) { return false; },
+                          [&](const InsertedCard<EmailProposalPayload> &c) { return unsure(c.payload); },
+                          [](const InsertedCard<SlackProposalPayload> &) { return false; },
+                          [](const InsertedCard<ReplyTargetPickerPayload> &) { return false; },
+                          [](const InsertedCard<DriveProposalPayload> &) { return false; },
+                          [](const InsertedCard<GmailModifyProposalPayload> &) { return false; },
+                          [](const InsertedCard<LinearIssueProposalPayload> &) { return false; },
+                          [](const InsertedCard<BrowserHandoffProposalPayload> &) { return false; },
+                          [](const InsertedCard<BrowserApprovalProposalPayload> &) { return false; },
+                          [](const InsertedCard<VaultRequestProposalPayload> &) { return false; },
+                          [](const InsertedCard<ConnectIntegrationPayload> &) { return false; },
+                          [](const InsertedCard<IntegrationWritePayload> &) { return false; },
+                          [](const InsertedCard<ApprovalRequestPayload> &) { return false; },
+                      },
+                      proposal.value());
 }
 
 bool AppCoordinator::runsWithoutReview(const InsertedProposal &proposal)
 {
     using Drive = DriveProposalPayload::Action;
     return std::visit(Overloaded{
+                          [](const InsertedDraft &) { return false; },
                           [](const InsertedCard<CalendarProposalPayload> &c) { return c.payload.attendees.isEmpty(); },
                           [](const InsertedCard<CronProposalPayload> &) { return true; },
                           [](const InsertedCard<ReminderProposalPayload> &) { return true; },
-                          [](const InsertedCard<GmailModifyProposalPayload> &) { return true; },
+                          [](const InsertedCard<EmailProposalPayload> &) { return false; },
+                          [](const InsertedCard<SlackProposalPayload> &) { return false; },
+                          [](const InsertedCard<ReplyTargetPickerPayload> &) { return false; },
                           [](const InsertedCard<DriveProposalPayload> &c) {
                               return c.payload.action != Drive::update && c.payload.action != Drive::delete_;
                           },
-                          [](const auto &) { return false; },
+                          [](const InsertedCard<GmailModifyProposalPayload> &) { return true; },
+                          [](const InsertedCard<LinearIssueProposalPayload> &) { return false; },
+                          [](const InsertedCard<BrowserHandoffProposalPayload> &) { return false; },
+                          [](const InsertedCard<BrowserApprovalProposalPayload> &) { return false; },
+                          [](const InsertedCard<VaultRequestProposalPayload> &) { return false; },
+                          [](const InsertedCard<ConnectIntegrationPayload> &) { return false; },
+                          [](const InsertedCard<IntegrationWritePayload> &) { return false; },
+                          [](const InsertedCard<ApprovalRequestPayload> &) { return false; },
                       },
                       proposal.value());
 }
@@ -150,7 +170,7 @@ std::optional<HudApprovalRequest> AppCoordinator::approvalRequest(const Inserted
             },
             [](const InsertedCard<DriveProposalPayload> &c) -> Result {
                 return HudDriveApproval{c.messageId,
-                                        driveActionLabel(c.payload.action),
+                                        c.payload.action,
                                         c.payload.filename,
                                         driveApprovalDetail(c.payload),
                                         c.payload.action == DriveProposalPayload::Action::delete_,
@@ -181,7 +201,9 @@ std::optional<HudApprovalRequest> AppCoordinator::approvalRequest(const Inserted
                     c.payload.items.isEmpty() ? std::nullopt : std::optional<QString>(c.payload.items.first().title)};
             },
             // A reply picker, a login request and a connect card have no HUD form.
-            [](const auto &) -> Result { return std::nullopt; },
+            [](const InsertedCard<ReplyTargetPickerPayload> &) -> Result { return std::nullopt; },
+            [](const InsertedCard<VaultRequestProposalPayload> &) -> Result { return std::nullopt; },
+            [](const InsertedCard<ConnectIntegrationPayload> &) -> Result { return std::nullopt; },
         },
         proposal.value());
 }
@@ -285,43 +307,45 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
     constexpr ProposalApproval automatic = ProposalApproval::automatic;
     ChatProposals &cards = self->m_chat->proposals();
     const QString id = proposal.messageId();
-    ProposalStatus status = ProposalStatus::failed;
-    std::optional<HudRoutedResult> routed;
+    // The routed card reads as the HUD's card of the same proposal would.
+    const auto routed = [&] { return VoiceApprovalRules::routedCard(*approvalRequest(proposal)); };
     try {
-        if (const auto *c = std::get_if<InsertedCard<CalendarProposalPayload>>(&proposal.value())) {
-            status = co_await cards.applyCalendarProposal(id, automatic);
-            routed = HudRoutedResult{c->payload.title, QStringLiteral("Calendar"),
-                                     timeRangeLabel(c->payload.startIso, c->payload.endIso)};
-        } else if (const auto *c = std::get_if<InsertedCard<CronProposalPayload>>(&proposal.value())) {
-            if (cards.isSupersededCronCard(id))
-                co_return std::nullopt;
-            status = co_await cards.applyCronProposal(id, automatic);
-            routed = HudRoutedResult{c->payload.name, QStringLiteral("Scheduled"), scheduleLabel(c->payload)};
-        } else if (const auto *c = std::get_if<InsertedCard<ReminderProposalPayload>>(&proposal.value())) {
-            status = co_await cards.applyReminderProposal(id, automatic);
-            routed = HudRoutedResult{c->payload.message, QStringLiteral("Reminder · ") + c->payload.channel,
-                                     dateLabel(c->payload.whenIso)};
-        } else if (const auto *c = std::get_if<InsertedCard<DriveProposalPayload>>(&proposal.value())) {
-            status = co_await cards.applyDriveProposal(id, automatic);
-            routed
-                = HudRoutedResult{c->payload.filename, QStringLiteral("Drive · ") + driveActionLabel(c->payload.action),
-                                  c->payload.summary};
-        } else if (const auto *c = std::get_if<InsertedCard<GmailModifyProposalPayload>>(&proposal.value())) {
-            status = co_await cards.applyGmailModifyProposal(id, automatic);
-            routed = HudRoutedResult{
-                c->payload.summary, QStringLiteral("Gmail · ") + label(c->payload.action),
-                GmailModifyPlan::scopeLabel(c->payload.messageIds.size(), c->payload.threadId.has_value())};
-        } else {
-            // Everything else needs the user: runsWithoutReview keeps it from here.
-            co_return std::nullopt;
-        }
+        co_return co_await std::visit(
+            Overloaded{
+                [&](const InsertedDraft &) { return nothing(); },
+                [&](const InsertedCard<CalendarProposalPayload> &) {
+                    return routedIfApplied(cards.applyCalendarProposal(id, automatic), routed());
+                },
+                [&](const InsertedCard<CronProposalPayload> &) {
+                    return cards.isSupersededCronCard(id)
+                        ? nothing()
+                        : routedIfApplied(cards.applyCronProposal(id, automatic), routed());
+                },
+                [&](const InsertedCard<ReminderProposalPayload> &) {
+                    return routedIfApplied(cards.applyReminderProposal(id, automatic), routed());
+                },
+                [&](const InsertedCard<EmailProposalPayload> &) { return nothing(); },
+                [&](const InsertedCard<SlackProposalPayload> &) { return nothing(); },
+                [&](const InsertedCard<ReplyTargetPickerPayload> &) { return nothing(); },
+                [&](const InsertedCard<DriveProposalPayload> &) {
+                    return routedIfApplied(cards.applyDriveProposal(id, automatic), routed());
+                },
+                [&](const InsertedCard<GmailModifyProposalPayload> &) {
+                    return routedIfApplied(cards.applyGmailModifyProposal(id, automatic), routed());
+                },
+                [&](const InsertedCard<LinearIssueProposalPayload> &) { return nothing(); },
+                [&](const InsertedCard<BrowserHandoffProposalPayload> &) { return nothing(); },
+                [&](const InsertedCard<BrowserApprovalProposalPayload> &) { return nothing(); },
+                [&](const InsertedCard<VaultRequestProposalPayload> &) { return nothing(); },
+                [&](const InsertedCard<ConnectIntegrationPayload> &) { return nothing(); },
+                [&](const InsertedCard<IntegrationWritePayload> &) { return nothing(); },
+                [&](const InsertedCard<ApprovalRequestPayload> &) { return nothing(); },
+            },
+            proposal.value());
     } catch (const std::exception &error) {
         qCWarning(Log::app, "autoExecuteOne: %s failed — %s", qPrintable(id), error.what());
-        co_return std::nullopt;
     }
-    if (status != ProposalStatus::applied)
-        co_return std::nullopt;
-    co_return routed;
+    co_return std::nullopt;
 }
 
 } // namespace quillstead

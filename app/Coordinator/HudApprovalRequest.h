@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Chat/Model/ChatWireEnums.h"
+#include "core/Chat/Payloads/DriveProposalPayload.h"
 
 #include <QString>
 
@@ -78,7 +79,8 @@ struct HudSlackApproval
 struct HudDriveApproval
 {
     QString messageId;
-    QString actionLabel; // "Save", "Replace", "Rename", "Move", "Trash", "New folder"
+    // Its label and symbol are the kind's own (CardKind<DriveProposalPayload>::vocabulary).
+    DriveProposalPayload::Action action = DriveProposalPayload::Action::save;
     QString filename;
     std::optional<QString> detail;
     bool destructive = false;

@@ -1,5 +1,6 @@
 #include "app/Coordinator/VoiceApprovalRules.h"
 
+#include "core/Actions/Plugins/GmailModifyPlan.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Overloaded.h"
 #include "ui/DesignTokens.h"
@@ -9,18 +10,33 @@ namespace quillstead::VoiceApprovalRules {
 namespace {
 
 template <typename Payload>
-VoiceApprovalOutcome routedIf(bool success, HudRoutedResult routed)
+std::optional<QString> failureOf()
 {
-    if (success)
-        return {std::move(routed), std::nullopt};
-    return {std::nullopt, CardKind<Payload>::voiceFailure()};
+    return CardKind<Payload>::voiceFailure();
 }
 
-QString messageCountText(std::optional<int> count)
+// The kind's "… — open the chat to retry"; none for a kind whose approval cannot fail on the spot.
+std::optional<QString> failureText(const HudApprovalRequest &request)
 {
-    if (!count)
-        return QStringLiteral("Entire conversation");
-    return QString::number(*count) + QStringLiteral(" message") + (*count == 1 ? QString() : QStringLiteral("s"));
+    using Result = std::optional<QString>;
+    return std::visit(
+        Overloaded{
+            [](const HudDelegationApproval &) { return failureOf<DraftPayload>(); },
+            [](const HudCalendarApproval &) { return failureOf<CalendarProposalPayload>(); },
+            [](const HudCronApproval &) { return failureOf<CronProposalPayload>(); },
+            [](const HudReminderApproval &) { return failureOf<ReminderProposalPayload>(); },
+            [](const HudEmailApproval &) { return failureOf<EmailProposalPayload>(); },
+            [](const HudSlackApproval &) { return failureOf<SlackProposalPayload>(); },
+            [](const HudDriveApproval &) { return failureOf<DriveProposalPayload>(); },
+            [](const HudGmailModifyApproval &) { return failureOf<GmailModifyProposalPayload>(); },
+            [](const HudLinearIssueApproval &) { return failureOf<LinearIssueProposalPayload>(); },
+            [](const HudIntegrationWriteApproval &) { return failureOf<IntegrationWritePayload>(); },
+            // Handing the decisions off cannot fail here.
+            [](const HudApprovalRequestApproval &) -> Result { return std::nullopt; },
+            [](const HudBrowserHandoffApproval &) -> Result { return std::nullopt; },
+            [](const HudBrowserApprovalApproval &) { return failureOf<BrowserApprovalProposalPayload>(); },
+        },
+        request);
 }
 
 } // namespace
@@ -30,66 +46,68 @@ QString routedChannelLabel(ThreadChannel channel)
     return channel == ThreadChannel::sms ? QStringLiteral("iMessage") : ChannelColor::name(channel);
 }
 
-VoiceApprovalOutcome outcome(const HudApprovalRequest &request, bool success)
+std::optional<HudRoutedResult> routedCard(const HudApprovalRequest &request)
 {
+    using Result = std::optional<HudRoutedResult>;
     return std::visit(
         Overloaded{
-            [&](const HudDelegationApproval &r) {
-                return routedIf<DraftPayload>(success, {r.recipient, routedChannelLabel(r.channel), r.body});
+            [](const HudDelegationApproval &r) -> Result {
+                return HudRoutedResult{r.recipient, routedChannelLabel(r.channel), r.body};
             },
-            [&](const HudCalendarApproval &r) {
-                return routedIf<CalendarProposalPayload>(success, {r.title, QStringLiteral("Calendar"), r.timeLabel});
+            [](const HudCalendarApproval &r) -> Result {
+                return HudRoutedResult{r.title, QStringLiteral("Calendar"), r.timeLabel};
             },
-            [&](const HudCronApproval &r) {
-                return routedIf<CronProposalPayload>(success, {r.name, QStringLiteral("Scheduled"), r.scheduleLabel});
+            [](const HudCronApproval &r) -> Result {
+                return HudRoutedResult{r.name, QStringLiteral("Scheduled"), r.scheduleLabel};
             },
-            [&](const HudReminderApproval &r) {
-                return routedIf<ReminderProposalPayload>(
-                    success, {r.message, QStringLiteral("Reminder · ") + r.channel, r.whenLabel});
+            [](const HudReminderApproval &r) -> Result {
+                return HudRoutedResult{r.message, QStringLiteral("Reminder · ") + r.channel, r.whenLabel};
             },
-            [&](const HudEmailApproval &r) {
-                return routedIf<EmailProposalPayload>(
-                    success,
-                    {r.recipientLabel, r.isReply ? QStringLiteral("Email reply") : QStringLiteral("Email"), r.subject});
+            [](const HudEmailApproval &r) -> Result {
+                return HudRoutedResult{r.recipientLabel,
+                                       r.isReply ? QStringLiteral("Email reply") : QStringLiteral("Email"), r.subject};
             },
-            [&](const HudSlackApproval &r) {
-                return routedIf<SlackProposalPayload>(
-                    success, {r.target, r.isReply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"), r.body});
+            [](const HudSlackApproval &r) -> Result {
+                return HudRoutedResult{r.target, r.isReply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"),
+                                       r.body};
             },
-            [&](const HudDriveApproval &r) {
-                return routedIf<DriveProposalPayload>(
-                    success, {r.filename, QStringLiteral("Drive · ") + r.actionLabel, r.detail.value_or(QString())});
+            [](const HudDriveApproval &r) -> Result {
+                return HudRoutedResult{
+                    r.filename, QStringLiteral("Drive · ") + CardKind<DriveProposalPayload>::vocabulary(r.action).label,
+                    r.detail.value_or(QString())};
             },
-            [&](const HudGmailModifyApproval &r) {
-                return routedIf<GmailModifyProposalPayload>(
-                    success, {r.detail, QStringLiteral("Gmail · ") + r.actionLabel, messageCountText(r.count)});
+            [](const HudGmailModifyApproval &r) -> Result {
+                return HudRoutedResult{r.detail, QStringLiteral("Gmail · ") + r.actionLabel,
+                                       GmailModifyPlan::scopeLabel(r.count.value_or(0), !r.count)};
             },
-            [&](const HudLinearIssueApproval &r) {
-                return routedIf<LinearIssueProposalPayload>(
-                    success, {r.title, QStringLiteral("Linear · New issue"), r.scopeLabel});
+            [](const HudLinearIssueApproval &r) -> Result {
+                return HudRoutedResult{r.title, QStringLiteral("Linear · New issue"), r.scopeLabel};
             },
-            [&](const HudIntegrationWriteApproval &r) {
-                return routedIf<IntegrationWritePayload>(
-                    success, {r.integrationName, QStringLiteral("Integration · ") + r.method, r.summary});
+            [](const HudIntegrationWriteApproval &r) -> Result {
+                return HudRoutedResult{r.integrationName, QStringLiteral("Integration · ") + r.method, r.summary};
             },
-            [&](const HudBrowserApprovalApproval &r) {
-                return routedIf<BrowserApprovalProposalPayload>(
-                    success,
-                    {r.total ? *r.total + QStringLiteral(" on ") + r.site : r.site, QStringLiteral("Purchase approved"),
-                     r.label});
-            },
-            [&](const HudApprovalRequestApproval &r) {
-                // Handing the decisions off cannot fail here: always the routed card.
+            [](const HudApprovalRequestApproval &r) -> Result {
                 const QString channel = r.itemCount == 1
                     ? QStringLiteral("Approved")
                     : QStringLiteral("Approved · ") + QString::number(r.itemCount) + QStringLiteral(" items");
-                return VoiceApprovalOutcome{HudRoutedResult{r.firstItemTitle.value_or(r.title), channel, r.title},
-                                            std::nullopt};
+                return HudRoutedResult{r.firstItemTitle.value_or(r.title), channel, r.title};
             },
             // The hand-off opens the live view in the main window instead.
-            [&](const HudBrowserHandoffApproval &) { return VoiceApprovalOutcome{}; },
+            [](const HudBrowserHandoffApproval &) -> Result { return std::nullopt; },
+            [](const HudBrowserApprovalApproval &r) -> Result {
+                return HudRoutedResult{r.total ? *r.total + QStringLiteral(" on ") + r.site : r.site,
+                                       QStringLiteral("Purchase approved"), r.label};
+            },
         },
         request);
+}
+
+VoiceApprovalOutcome outcome(const HudApprovalRequest &request, bool success)
+{
+    std::optional<QString> failure = failureText(request);
+    if (success || !failure)
+        return {routedCard(request), std::nullopt};
+    return {std::nullopt, std::move(failure)};
 }
 
 } // namespace quillstead::VoiceApprovalRules

@@ -19,6 +19,8 @@ namespace VoiceApprovalRules {
 
 // The routed card of a card whose operation succeeded, else its kind's "… — open the chat to retry".
 VoiceApprovalOutcome outcome(const HudApprovalRequest &request, bool success);
+// The routed card a success shows; none for a browser hand-off.
+std::optional<HudRoutedResult> routedCard(const HudApprovalRequest &request);
 // "iMessage" also for SMS; every other channel its display name.
 QString routedChannelLabel(ThreadChannel channel);
 

@@ -2,6 +2,8 @@
 
 #include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "core/Actions/Plugins/GmailModifyPlan.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Overloaded.h"
 #include "ui/DesignTokens.h"
 
@@ -92,44 +94,29 @@ QString delegationSymbol(ThreadChannel channel)
     return QStringLiteral("paperplane.fill");
 }
 
-QString driveSymbol(const QString &actionLabel)
-{
-    static const QList<std::pair<QString, QString>> symbols{
-        {QStringLiteral("Save"), QStringLiteral("square.and.arrow.down")},
-        {QStringLiteral("Replace"), QStringLiteral("arrow.triangle.2.circlepath")},
-        {QStringLiteral("Rename"), QStringLiteral("pencil")},
-        {QStringLiteral("Move"), QStringLiteral("folder.fill.badge.gearshape")},
-        {QStringLiteral("Trash"), QStringLiteral("trash")},
-        {QStringLiteral("New folder"), QStringLiteral("folder.badge.plus")},
-    };
-    for (const auto &[label, symbol] : symbols)
-        if (label == actionLabel)
-            return symbol;
-    return QStringLiteral("doc");
-}
-
 QString iconSymbol(const HudApprovalRequest &request)
 {
-    return std::visit(Overloaded{
-                          [](const HudDelegationApproval &r) { return delegationSymbol(r.channel); },
-                          [](const HudCalendarApproval &) { return QStringLiteral("calendar"); },
-                          [](const HudCronApproval &) { return QStringLiteral("clock.arrow.circlepath"); },
-                          [](const HudReminderApproval &) { return QStringLiteral("bell.badge"); },
-                          [](const HudEmailApproval &r) {
-                              return r.isReply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope");
-                          },
-                          [](const HudSlackApproval &r) {
-                              return r.isReply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("message");
-                          },
-                          [](const HudDriveApproval &r) { return driveSymbol(r.actionLabel); },
-                          [](const HudGmailModifyApproval &) { return QStringLiteral("archivebox"); },
-                          [](const HudLinearIssueApproval &) { return QString(); },
-                          [](const HudIntegrationWriteApproval &) { return QStringLiteral("bolt.horizontal"); },
-                          [](const HudApprovalRequestApproval &) { return QStringLiteral("checkmark.seal"); },
-                          [](const HudBrowserHandoffApproval &) { return QStringLiteral("hand.raised"); },
-                          [](const HudBrowserApprovalApproval &) { return QStringLiteral("creditcard"); },
-                      },
-                      request);
+    return std::visit(
+        Overloaded{
+            [](const HudDelegationApproval &r) { return delegationSymbol(r.channel); },
+            [](const HudCalendarApproval &) { return QStringLiteral("calendar"); },
+            [](const HudCronApproval &) { return QStringLiteral("clock.arrow.circlepath"); },
+            [](const HudReminderApproval &) { return QStringLiteral("bell.badge"); },
+            [](const HudEmailApproval &r) {
+                return r.isReply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope");
+            },
+            [](const HudSlackApproval &r) {
+                return r.isReply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("message");
+            },
+            [](const HudDriveApproval &r) { return CardKind<DriveProposalPayload>::vocabulary(r.action).icon; },
+            [](const HudGmailModifyApproval &) { return QStringLiteral("archivebox"); },
+            [](const HudLinearIssueApproval &) { return QString(); },
+            [](const HudIntegrationWriteApproval &) { return QStringLiteral("bolt.horizontal"); },
+            [](const HudApprovalRequestApproval &) { return QStringLiteral("checkmark.seal"); },
+            [](const HudBrowserHandoffApproval &) { return QStringLiteral("hand.raised"); },
+            [](const HudBrowserApprovalApproval &) { return QStringLiteral("creditcard"); },
+        },
+        request);
 }
 
 bool usesLinearGlyph(const HudApprovalRequest &request)
@@ -217,7 +204,8 @@ Headline headline(const HudApprovalRequest &request)
                      piece(r.target, title, Fit::leading)};
             },
             [&](const HudDriveApproval &r) {
-                p = {piece(QStringLiteral("Drive · ") + r.actionLabel, label, Fit::fixed),
+                p = {piece(QStringLiteral("Drive · ") + CardKind<DriveProposalPayload>::vocabulary(r.action).label,
+                           label, Fit::fixed),
                      piece(r.filename, title, Fit::wrapping)};
                 if (present(r.accountLabel))
                     p.append(piece(QStringLiteral("in ") + *r.accountLabel + QStringLiteral("'s Drive"), trailer,
@@ -290,9 +278,7 @@ QString hintText(const HudApprovalRequest &request)
 
 QString messageCount(std::optional<int> count)
 {
-    if (!count)
-        return QStringLiteral("Entire conversation");
-    return QString::number(*count) + QStringLiteral(" message") + (*count == 1 ? QString() : QStringLiteral("s"));
+    return GmailModifyPlan::scopeLabel(count.value_or(0), !count);
 }
 
 Body body(const HudApprovalRequest &request)

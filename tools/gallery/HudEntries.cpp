@@ -156,8 +156,9 @@ void registerHudViews(GalleryRegistry &registry)
              HudSlackApproval{QStringLiteral("m"), QStringLiteral("#launch"),
                               QStringLiteral("@kim the deck is ready for review"), false, std::nullopt});
     approval(registry, "approval-drive", 190,
-             HudDriveApproval{QStringLiteral("m"), QStringLiteral("Trash"), QStringLiteral("old-plan.pdf"),
-                              QStringLiteral("2.4 MB · PDF"), true, QStringLiteral("Sam")});
+             HudDriveApproval{QStringLiteral("m"), DriveProposalPayload::Action::delete_,
+                              QStringLiteral("old-plan.pdf"), QStringLiteral("2.4 MB · PDF"), true,
+                              QStringLiteral("Sam")});
     approval(registry, "approval-gmail", 180,
              HudGmailModifyApproval{QStringLiteral("m"), QStringLiteral("Archive"),
                                     QStringLiteral("Newsletters from last week"), 4});

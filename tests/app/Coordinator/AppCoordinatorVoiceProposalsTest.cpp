@@ -1,4 +1,5 @@
 #include "app/Chat/ChatProposals.h"
+#include "app/Coordinator/VoiceApprovalRules.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/app/Coordinator/VoiceTurnFixture.h"
@@ -7,10 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quillstead;
 using namespace quillstead::test;
 using namespace std::chrono_literals;
 using Case = CoordinatorPhase::Case;
+
+namespace quillstead {
+
+// Internal: another test may print the same type its own way.
+static void PrintTo(const HudRoutedResult &result, std::ostream *out)
+{
+    *out << '{' << qPrintable(result.recipient) << " | " << qPrintable(result.channel) << " | "
+         << qPrintable(result.summary) << '}';
+}
+
+} // namespace quillstead
 
 namespace {
 
@@ -76,7 +90,7 @@ TEST(VoiceProposalCards, CardTextsPerKind)
     trash.filename = QStringLiteral("old.pdf");
     const auto drive
         = std::get<HudDriveApproval>(*card(InsertedCard<DriveProposalPayload>{{}, QStringLiteral("m"), trash}));
-    EXPECT_EQ(drive.actionLabel, QStringLiteral("Trash"));
+    EXPECT_EQ(drive.action, DriveProposalPayload::Action::delete_);
     EXPECT_TRUE(drive.destructive);
 
     EXPECT_FALSE(card(InsertedCard<ReplyTargetPickerPayload>{{}, QStringLiteral("m"), {}})) << "no HUD form";
@@ -125,7 +139,16 @@ class VoiceProposals : public ::testing::Test, public VoiceTurnFixture
 protected:
     VoiceProposals()
     {
-        f.plugins = withScriptedProposal(QStringLiteral("calendar"), calendar);
+        f.plugins = withScriptedProposal(
+            QStringLiteral("calendar"), calendar,
+            withScriptedProposal(
+                QStringLiteral("cron"), std::make_shared<ProposalScript<CronProposalPayload>>(),
+                withScriptedProposal(
+                    QStringLiteral("reminder"), std::make_shared<ProposalScript<ReminderProposalPayload>>(),
+                    withScriptedProposal(
+                        QStringLiteral("drive"), std::make_shared<ProposalScript<DriveProposalPayload>>(),
+                        withScriptedProposal(QStringLiteral("gmail_modify"),
+                                             std::make_shared<ProposalScript<GmailModifyProposalPayload>>())))));
         coordinator = f.startIdle();
         EXPECT_TRUE(coordinator);
         coordinator->setPhase(CoordinatorPhase::sending());
@@ -216,6 +239,72 @@ TEST_F(VoiceProposals, AWearableTurnWhoseProposalsAllRanShowsTheLastResult)
     ASSERT_EQ(f.hud->routed.size(), 1);
     EXPECT_EQ(f.hud->routed.first().recipient, QStringLiteral("Lunch with Sam"));
     EXPECT_EQ(f.hud->routed.first().channel, QStringLiteral("Calendar"));
+}
+
+// A job run on its own reads as the HUD's card of the same proposal once held.
+TEST_F(VoiceProposals, AWearableTurnsResultReadsAsTheHudCardOfItsKind)
+{
+    CronProposalPayload cron;
+    cron.name = QStringLiteral("Digest");
+    cron.schedule = QStringLiteral("not a schedule");
+    ReminderProposalPayload reminder;
+    reminder.message = QStringLiteral("Call mum");
+    reminder.whenIso = QStringLiteral("soon");
+    reminder.channel = QStringLiteral("push");
+    DriveProposalPayload rename;
+    rename.action = DriveProposalPayload::Action::rename;
+    rename.filename = QStringLiteral("deck.pdf");
+    rename.newName = QStringLiteral("deck-final.pdf");
+    rename.fileId = QStringLiteral("f-1");
+    rename.summary = QStringLiteral("Rename the deck");
+    DriveProposalPayload folder;
+    folder.action = DriveProposalPayload::Action::createFolder;
+    folder.filename = QStringLiteral("Q3");
+    folder.destinationFolderName = QStringLiteral("Projects");
+    folder.summary = QStringLiteral("A folder for Q3");
+    GmailModifyProposalPayload archive;
+    archive.summary = QStringLiteral("Invoices");
+    archive.messageIds = {QStringLiteral("a"), QStringLiteral("b")};
+    GmailModifyProposalPayload thread = archive;
+    thread.threadId = QStringLiteral("t-1");
+    struct Row
+    {
+        const char *name;
+        std::function<InsertedProposal()> insert;
+        HudRoutedResult routed;
+    };
+    const Row rows[] = {
+        {"ScheduledJob",
+         [&] { return inserted(cron); },
+         {QStringLiteral("Digest"), QStringLiteral("Scheduled"), QStringLiteral("not a schedule")}},
+        {"Reminder",
+         [&] { return inserted(reminder); },
+         {QStringLiteral("Call mum"), QStringLiteral("Reminder · push"), QStringLiteral("soon")}},
+        {"DriveRename",
+         [&] { return inserted(rename); },
+         {QStringLiteral("deck.pdf"), QStringLiteral("Drive · Rename"), QStringLiteral("→ deck-final.pdf")}},
+        {"DriveNewFolder",
+         [&] { return inserted(folder); },
+         {QStringLiteral("Q3"), QStringLiteral("Drive · New folder"), QStringLiteral("in Projects")}},
+        {"GmailMessages",
+         [&] { return inserted(archive); },
+         {QStringLiteral("Invoices"), QStringLiteral("Gmail · Archive"), QStringLiteral("2 messages")}},
+        {"GmailThread",
+         [&] { return inserted(thread); },
+         {QStringLiteral("Invoices"), QStringLiteral("Gmail · Archive"), QStringLiteral("Entire conversation")}},
+    };
+    for (const Row &row : rows) {
+        const InsertedProposal proposal = row.insert();
+        const std::optional<HudApprovalRequest> card = AppCoordinator::approvalRequest(proposal);
+        ASSERT_TRUE(card) << row.name;
+        EXPECT_EQ(VoiceApprovalRules::outcome(*card, true).routed, row.routed) << row.name << ": held on the HUD";
+        const qsizetype shown = f.hud->routed.size();
+        coordinator->turn.currentVoiceSource = TurnSource::omi;
+        coordinator->handleVoiceProposals({proposal});
+        ASSERT_TRUE(f.settleUntil([&] { return f.hud->routed.size() > shown; })) << row.name;
+        EXPECT_EQ(f.hud->routed.last(), row.routed) << row.name << ": run on its own";
+        ASSERT_TRUE(f.settleUntil([&] { return coordinator->phase().is(Case::idle); })) << row.name;
+    }
 }
 
 TEST_F(VoiceProposals, TheWatchdogFreesTheHudOnlyForItsOwnTurnWhileSending)

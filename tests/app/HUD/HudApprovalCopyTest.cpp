@@ -9,6 +9,8 @@ using namespace quillstead::HudApprovalCopy;
 
 namespace {
 
+using Drive = DriveProposalPayload::Action;
+
 QStringList texts(const Headline &headline)
 {
     QStringList out;
@@ -48,11 +50,15 @@ HudApprovalRequest batch(int items, std::optional<QString> first)
                                       items, std::move(first)};
 }
 
-HudApprovalRequest drive(const QString &label, bool destructive, std::optional<QString> detail = std::nullopt,
+HudApprovalRequest drive(DriveProposalPayload::Action action, std::optional<QString> detail = std::nullopt,
                          std::optional<QString> account = std::nullopt)
 {
-    return HudDriveApproval{QStringLiteral("m"), label,       QStringLiteral("deck.pdf"),
-                            std::move(detail),   destructive, std::move(account)};
+    return HudDriveApproval{QStringLiteral("m"),
+                            action,
+                            QStringLiteral("deck.pdf"),
+                            std::move(detail),
+                            action == DriveProposalPayload::Action::delete_,
+                            std::move(account)};
 }
 
 HudApprovalRequest email(std::optional<QString> token, const QString &body, std::optional<QString> signature = {})
@@ -119,12 +125,12 @@ TEST(HudApprovalCopy, HeadlinesAndHints)
          {QStringLiteral("Reply in Slack to"), QStringLiteral("Sam")},
          QStringLiteral("to send · Esc to discard")},
         {"DriveSaveInAccount",
-         drive(QStringLiteral("Save"), false, {}, QStringLiteral("Sam")),
+         drive(Drive::save, {}, QStringLiteral("Sam")),
          {QStringLiteral("Drive · Save"), QStringLiteral("deck.pdf"), QStringLiteral("in Sam's Drive")},
          QStringLiteral("to apply · Esc to discard")},
         {"DriveDestructive",
-         drive(QStringLiteral("trash"), true),
-         {QStringLiteral("Drive · trash"), QStringLiteral("deck.pdf")},
+         drive(Drive::delete_),
+         {QStringLiteral("Drive · Trash"), QStringLiteral("deck.pdf")},
          QStringLiteral("to trash · Esc to keep")},
         {"Gmail",
          HudGmailModifyApproval{QStringLiteral("m"), QStringLiteral("Archive"), QStringLiteral("Invoices"), 3},
@@ -205,10 +211,9 @@ TEST(HudApprovalCopy, IconsOfTheKinds)
          QStringLiteral("paperplane.fill"),
          {}},
         {"EmailReply", email(std::nullopt, {}), QStringLiteral("arrowshape.turn.up.left"), rgb(0.45, 0.2, 0.75)},
-        {"DriveLowerCaseTrash", drive(QStringLiteral("trash"), false), QStringLiteral("doc"), rgb(0.1, 0.55, 0.75)},
-        {"DriveDestructive", drive(QStringLiteral("trash"), true), QStringLiteral("doc"), rgb(0.85, 0.45, 0.1)},
-        {"DriveNewFolder", drive(QStringLiteral("New folder"), false), QStringLiteral("folder.badge.plus"),
-         rgb(0.1, 0.55, 0.75)},
+        {"DriveSave", drive(Drive::save), QStringLiteral("square.and.arrow.down"), rgb(0.1, 0.55, 0.75)},
+        {"DriveDestructive", drive(Drive::delete_), QStringLiteral("trash"), rgb(0.85, 0.45, 0.1)},
+        {"DriveNewFolder", drive(Drive::createFolder), QStringLiteral("folder.badge.plus"), rgb(0.1, 0.55, 0.75)},
         {"Gmail", HudGmailModifyApproval{QStringLiteral("m"), {}, {}, {}}, QStringLiteral("archivebox"),
          rgb(0.8, 0.3, 0.25)},
         {"Linear", HudLinearIssueApproval{QStringLiteral("m"), {}, {}, {}, {}}, QString(), {}},
@@ -263,9 +268,9 @@ TEST(HudApprovalCopy, Bodies)
         {"DelegationWithoutRecipient",
          HudDelegationApproval{QStringLiteral("m"), QString(), ThreadChannel::email, link},
          {QStringLiteral("[preview abc_1-2 -]"), link}},
-        {"DriveNeither", drive(QStringLiteral("Save"), false), {}},
+        {"DriveNeither", drive(Drive::save), {}},
         {"DriveTrash",
-         drive(QStringLiteral("Trash"), true, QStringLiteral("in Team")),
+         drive(Drive::delete_, QStringLiteral("in Team")),
          {QStringLiteral("in Team"), QStringLiteral("Recoverable from Drive trash for 30 days")}},
         {"GmailOne", HudGmailModifyApproval{QStringLiteral("m"), {}, {}, 1}, {QStringLiteral("1 message")}},
         {"GmailZero", HudGmailModifyApproval{QStringLiteral("m"), {}, {}, 0}, {QStringLiteral("0 messages")}},

@@ -339,7 +339,7 @@ TEST(HudApprovalHeadline, PiecesShareTheBaselineFollowEachOtherAndTheBodyComesUn
          HudCalendarApproval{QStringLiteral("m"), QStringLiteral("Lunch with Sam"), QStringLiteral("Jan 15"),
                              std::nullopt, std::nullopt, QStringLiteral("Work")}},
         {"drive with its owner",
-         HudDriveApproval{QStringLiteral("m"), QStringLiteral("Trash"), QStringLiteral("old-plan.pdf"),
+         HudDriveApproval{QStringLiteral("m"), DriveProposalPayload::Action::delete_, QStringLiteral("old-plan.pdf"),
                           QStringLiteral("2.4 MB · PDF"), true, QStringLiteral("Sam")}},
         {"browser hand-off",
          HudBrowserHandoffApproval{QStringLiteral("m"), QStringLiteral("t"), QStringLiteral("tickets.example"),
@@ -382,8 +382,8 @@ TEST(HudApprovalHeadline, PiecesShareTheBaselineFollowEachOtherAndTheBodyComesUn
 
 TEST_F(HudViewTest, TheApprovalHintRow)
 {
-    f.hud->showApproval(
-        HudDriveApproval{QStringLiteral("m"), QStringLiteral("Trash"), QStringLiteral("old.pdf"), {}, true, {}});
+    f.hud->showApproval(HudDriveApproval{
+        QStringLiteral("m"), DriveProposalPayload::Action::delete_, QStringLiteral("old.pdf"), {}, true, {}});
     EXPECT_EQ(find<QLabel>(card(), "hudApprovalHold")->text(), QStringLiteral("Hold"));
     EXPECT_EQ(find<QLabel>(card(), "hudApprovalHint")->text(), QStringLiteral("to trash · Esc to keep"));
     EXPECT_EQ(find<HudKeyCap>(card(), "hudKeyCap")->capSize(), HudKeyCap::Size::small);
