@@ -307,7 +307,7 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
     constexpr ProposalApproval automatic = ProposalApproval::automatic;
     ChatProposals &cards = self->m_chat->proposals();
     const QString id = proposal.messageId();
-    // The routed card reads as the HUD's card of the same proposal would.
+    // The routed card reads as the HUD's card of the same proposal would (Drive's summary aside).
     const auto routed = [&] { return VoiceApprovalRules::routedCard(*approvalRequest(proposal)); };
     try {
         co_return co_await std::visit(
@@ -327,8 +327,11 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
                 [&](const InsertedCard<EmailProposalPayload> &) { return nothing(); },
                 [&](const InsertedCard<SlackProposalPayload> &) { return nothing(); },
                 [&](const InsertedCard<ReplyTargetPickerPayload> &) { return nothing(); },
-                [&](const InsertedCard<DriveProposalPayload> &) {
-                    return routedIfApplied(cards.applyDriveProposal(id, automatic), routed());
+                [&](const InsertedCard<DriveProposalPayload> &c) {
+                    // Run on its own, the change is told by its summary, where the held card shows its detail.
+                    std::optional<HudRoutedResult> result = routed();
+                    result->summary = c.payload.summary;
+                    return routedIfApplied(cards.applyDriveProposal(id, automatic), std::move(result));
                 },
                 [&](const InsertedCard<GmailModifyProposalPayload> &) {
                     return routedIfApplied(cards.applyGmailModifyProposal(id, automatic), routed());

@@ -241,7 +241,8 @@ TEST_F(VoiceProposals, AWearableTurnWhoseProposalsAllRanShowsTheLastResult)
     EXPECT_EQ(f.hud->routed.first().channel, QStringLiteral("Calendar"));
 }
 
-// A job run on its own reads as the HUD's card of the same proposal once held.
+// A job run on its own reads as the HUD's card of the same proposal once held; a Drive change run on
+// its own is told by its summary instead of the card's detail line.
 TEST_F(VoiceProposals, AWearableTurnsResultReadsAsTheHudCardOfItsKind)
 {
     CronProposalPayload cron;
@@ -272,6 +273,7 @@ TEST_F(VoiceProposals, AWearableTurnsResultReadsAsTheHudCardOfItsKind)
         const char *name;
         std::function<InsertedProposal()> insert;
         HudRoutedResult routed;
+        std::optional<QString> runSummary = std::nullopt; // the summary once run on its own, where it differs
     };
     const Row rows[] = {
         {"ScheduledJob",
@@ -282,10 +284,12 @@ TEST_F(VoiceProposals, AWearableTurnsResultReadsAsTheHudCardOfItsKind)
          {QStringLiteral("Call mum"), QStringLiteral("Reminder · push"), QStringLiteral("soon")}},
         {"DriveRename",
          [&] { return inserted(rename); },
-         {QStringLiteral("deck.pdf"), QStringLiteral("Drive · Rename"), QStringLiteral("→ deck-final.pdf")}},
+         {QStringLiteral("deck.pdf"), QStringLiteral("Drive · Rename"), QStringLiteral("→ deck-final.pdf")},
+         QStringLiteral("Rename the deck")},
         {"DriveNewFolder",
          [&] { return inserted(folder); },
-         {QStringLiteral("Q3"), QStringLiteral("Drive · New folder"), QStringLiteral("in Projects")}},
+         {QStringLiteral("Q3"), QStringLiteral("Drive · New folder"), QStringLiteral("in Projects")},
+         QStringLiteral("A folder for Q3")},
         {"GmailMessages",
          [&] { return inserted(archive); },
          {QStringLiteral("Invoices"), QStringLiteral("Gmail · Archive"), QStringLiteral("2 messages")}},
@@ -302,7 +306,9 @@ TEST_F(VoiceProposals, AWearableTurnsResultReadsAsTheHudCardOfItsKind)
         coordinator->turn.currentVoiceSource = TurnSource::omi;
         coordinator->handleVoiceProposals({proposal});
         ASSERT_TRUE(f.settleUntil([&] { return f.hud->routed.size() > shown; })) << row.name;
-        EXPECT_EQ(f.hud->routed.last(), row.routed) << row.name << ": run on its own";
+        HudRoutedResult run = row.routed;
+        run.summary = row.runSummary.value_or(run.summary);
+        EXPECT_EQ(f.hud->routed.last(), run) << row.name << ": run on its own";
         ASSERT_TRUE(f.settleUntil([&] { return coordinator->phase().is(Case::idle); })) << row.name;
     }
 }
