@@ -48,8 +48,6 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
                                       collaborators.attachmentCache.value_or(AttachmentCache()), this))
     , m_store(collaborators.store ? collaborators.store : &ChatStore::shared())
     , m_sync(collaborators.sync ? std::move(collaborators.sync) : std::make_shared<ChatSyncService>())
-    , m_streaming(collaborators.streaming ? std::move(collaborators.streaming)
-                                          : std::make_shared<StreamingClientTurnSource>())
     , m_actionInterceptor(collaborators.interception ? std::move(collaborators.interception)
                                                      : std::make_shared<PassThroughActionInterception>())
     , m_defaults(collaborators.defaults ? collaborators.defaults : &Defaults::shared())
@@ -59,7 +57,22 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
                                     this))
     , m_catchup(new ChatCatchup({*this, *m_store, m_sync, *m_defaults, *m_proposals}, this))
     , m_interceptionSide(std::make_unique<ChatInterceptionSide>(static_cast<ChatMessageAccess &>(*this), *m_proposals))
+    , m_turns(std::make_unique<TurnRunner>(TurnRunner::Chat{
+          this, static_cast<ChatMessageAccess &>(*this), m_threadStore, *m_staging,
+          collaborators.streaming ? std::move(collaborators.streaming) : std::make_shared<StreamingClientTurnSource>(),
+          m_actionInterceptor,
+          [this](const QList<InsertedProposal> &proposals) { fireVoiceProposalHandler(proposals); },
+          [this](bool waking) {
+              if (onWakeStatusChange)
+                  onWakeStatusChange(waking);
+          },
+          [this](const QString &placeholderId, const std::optional<QString> &userMessageId) {
+              settleCancelledPlaceholder(placeholderId, userMessageId);
+          }}))
 {
+    connect(m_turns.get(), &TurnRunner::liveStatusChanged, this, &ChatViewModel::liveStatusChanged);
+    connect(m_turns.get(), &TurnRunner::workStepsChanged, this, &ChatViewModel::workStepsChanged);
+    connect(m_turns.get(), &TurnRunner::queueChanged, this, &ChatViewModel::turnQueueChanged);
     connect(&m_threadStore, &ThreadStore::changed, this, &ChatViewModel::messagesChanged);
     connect(&m_threadStore, &ThreadStore::threadChanged, this, &ChatViewModel::threadMessagesChanged);
     connect(m_catchup, &ChatCatchup::imessageCatchupStatusChanged, this, &ChatViewModel::imessageCatchupStatusChanged);
@@ -97,8 +110,6 @@ ChatViewModel::~ChatViewModel()
     disconnect(m_accountObserver);
     disconnect(m_appActiveObserver);
     m_pullTimerTask.cancel();
-    for (InFlightTurn &turn : m_inFlightTurns)
-        turn.task.cancel();
 }
 
 // MARK: - construction, account reload and the pull loop
@@ -238,7 +249,7 @@ void ChatViewModel::reloadForAccountChange()
 {
     setThreads({});
     setMessages({});
-    setTurnQueue({});
+    m_turns->setQueue({});
     setCurrentThreadId(ChatSession::assistantId);
     setActiveView(AppView::thread);
     // The record, the staged files and a suggestion all belong to the account that was left.
@@ -272,15 +283,12 @@ void ChatViewModel::editMessages(const std::function<void(QList<ChatMessage> &)>
 
 void ChatViewModel::setLiveStatus(LiveStatusMap liveStatus)
 {
-    m_liveStatus = std::move(liveStatus);
-    ++m_liveStatusLayout;
-    Q_EMIT liveStatusChanged();
+    m_turns->setLiveStatus(std::move(liveStatus));
 }
 
 void ChatViewModel::setWorkSteps(WorkStepsMap workSteps)
 {
-    m_workSteps = std::move(workSteps);
-    Q_EMIT workStepsChanged();
+    m_turns->setWorkSteps(std::move(workSteps));
 }
 
 void ChatViewModel::setCurrentThreadId(const QString &threadId)
@@ -345,154 +353,10 @@ void ChatViewModel::setMessageDeleteError(const std::optional<QString> &error)
     Q_EMIT messageDeleteErrorChanged();
 }
 
-void ChatViewModel::setTurnQueue(TurnQueue queue)
-{
-    m_turnQueue = std::move(queue);
-    Q_EMIT turnQueueChanged();
-}
-
 void ChatViewModel::setRevealMessageId(const std::optional<QString> &messageId)
 {
     m_revealMessageId = messageId;
     Q_EMIT revealMessageIdChanged();
-}
-
-// MARK: - shared local-first writes
-
-qsizetype ChatViewModel::messageIndex(const QString &messageId) const
-{
-    return m_threadStore.indexOf(messageId);
-}
-
-const ChatMessage *ChatViewModel::findMessage(const QString &messageId) const
-{
-    return m_threadStore.find(messageId);
-}
-
-qsizetype ChatViewModel::threadIndex(const QString &threadId) const
-{
-    for (qsizetype i = 0; i < m_threads.size(); ++i) {
-        if (m_threads[i].id == threadId)
-            return i;
-    }
-    return -1;
-}
-
-bool ChatViewModel::writeBackMessage(const ChatMessage &message)
-{
-    const qsizetype i = messageIndex(message.id);
-    if (i < 0)
-        return false;
-    m_threadStore.replaceAt(i, message);
-    return true;
-}
-
-void ChatViewModel::dropMessages(const QString &threadId, const QSet<QString> &ids)
-{
-    for (const QString &id : ids)
-        m_store->deleteMessage(threadId, id);
-    editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &message) { return ids.contains(message.id); });
-    });
-}
-
-void ChatViewModel::saveMessageLocally(const ChatMessage &message) const
-{
-    try {
-        PerfTrace::measure("ChatStore.saveMessage", 5.0, [&] { m_store->saveMessageLater(message); });
-        m_waitingForTheKey.remove(message.id);
-    } catch (const ChatCrypto::CryptoError &) {
-        // No chat key yet (the keyring has not answered, or cannot keep it): the message stays in
-        // memory and is saved once the keyring answers, even if nothing changes it again.
-        m_waitingForTheKey.insert(message.id);
-    } catch (const std::exception &) {
-        // The message stays in memory; the next save of it tries again.
-    }
-}
-
-void ChatViewModel::saveWhatWaitedForTheKey()
-{
-    if (m_waitingForTheKey.isEmpty())
-        return;
-    // Deleted meanwhile: not in the thread, so not saved.
-    const QSet<QString> waiting = std::exchange(m_waitingForTheKey, {});
-    for (const ChatMessage &message : m_threadStore.all()) {
-        if (waiting.contains(message.id))
-            saveMessageLocally(message);
-    }
-    qCInfo(Log::chat, "saveWhatWaitedForTheKey: %lld of %lld messages still wait for the chat key",
-           qlonglong(m_waitingForTheKey.size()), qlonglong(waiting.size()));
-}
-
-QCoro::Task<void> ChatViewModel::uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread)
-{
-    try {
-        co_await sync->uploadSession(std::move(thread));
-    } catch (const std::exception &error) {
-        qCDebug(Log::chatSync, "upload of a thread failed: %s", error.what());
-    }
-}
-
-void ChatViewModel::uploadMessageDetached(const ChatMessage &message)
-{
-    if (m_sync->isConfigured())
-        m_messageUploads.enqueue(message);
-}
-
-bool ChatViewModel::persistMessage(const ChatMessage &message)
-{
-    if (!writeBackMessage(message))
-        return false;
-    saveMessageLocally(message);
-    uploadMessageDetached(message);
-    return true;
-}
-
-void ChatViewModel::prependThread(const ChatSession &thread)
-{
-    QList<ChatSession> threads = m_threads;
-    threads.prepend(thread);
-    setThreads(std::move(threads));
-    saveThreadLocally(thread);
-}
-
-bool ChatViewModel::writeBackThread(const ChatSession &thread)
-{
-    const qsizetype i = threadIndex(thread.id);
-    if (i < 0)
-        return false;
-    m_threads[i] = thread;
-    Q_EMIT threadsChanged();
-    return true;
-}
-
-void ChatViewModel::saveThreadLocally(const ChatSession &thread) const
-{
-    try {
-        m_store->saveSessionLater(thread);
-    } catch (const std::exception &) {
-        // Kept in memory; saved again with its next change.
-    }
-}
-
-void ChatViewModel::uploadThreadDetached(const ChatSession &thread)
-{
-    if (m_sync->isConfigured())
-        detach(uploadThread(m_sync, thread), "ChatViewModel.uploadThread");
-}
-
-bool ChatViewModel::persistThread(const ChatSession &thread)
-{
-    if (!writeBackThread(thread))
-        return false;
-    saveThreadLocally(thread);
-    uploadThreadDetached(thread);
-    return true;
-}
-
-void ChatViewModel::saveCancelledTurns() const
-{
-    m_cancelledTurns.saveToDefaults(*m_defaults);
 }
 
 // MARK: - thread order

@@ -9,6 +9,7 @@
 #include "app/Chat/MessageUploadQueue.h"
 #include "app/Chat/ThreadStore.h"
 #include "app/Chat/TurnQueue.h"
+#include "app/Chat/TurnRunner.h"
 #include "core/Actions/Plugins/ActionPluginFactory.h"
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/CancelledTurn.h"
@@ -46,9 +47,6 @@ class ComposerState;
 class Defaults;
 struct ExternalTask;
 
-using LiveStatusMap = QHash<QString, QString>;
-using WorkStepsMap = QHash<QString, WorkStepList>;
-
 // The one pending suggestion to move a turn into a project.
 struct ProjectSuggestion
 {
@@ -65,12 +63,13 @@ struct ProjectSuggestion
     bool operator==(const ProjectSuggestion &) const = default;
 };
 
-// The chat state of the signed-in account: every thread, the loaded messages of all threads, the
-// running turns with their live status and work steps, the turn queue, the composer, staged
-// attachments and the pane shown. Main thread only; every published property notifies after it
-// changed. Catch-up adds its members to this class; the proposal cards live in ChatProposals and
-// the chat's side of interception in ChatInterceptionSide, both owned here and given only the
-// ChatMessageAccess this class serves (privately: nobody else writes through it).
+// The chat state of the signed-in account: every thread, the loaded messages of all threads (kept by
+// ThreadStore), the running turns with their live status and work steps and the turn queue (run by
+// TurnRunner), the composer, staged attachments and the pane shown. Main thread only; every
+// published property notifies after it changed. Catch-up adds its members to this class; the
+// proposal cards live in ChatProposals and the chat's side of interception in ChatInterceptionSide,
+// both owned here and given only the ChatMessageAccess this class serves (privately: nobody else
+// writes through it).
 //
 // Writes are local first: into the published list (found by id, never by a kept index), into the
 // store, then uploaded by a detached task whose failure is ignored. A member coroutine keeps a
@@ -137,9 +136,9 @@ public:
     void setThreads(QList<ChatSession> threads);
     const QList<ChatMessage> &messages() const { return m_threadStore.all(); }
     void setMessages(QList<ChatMessage> messages);
-    const LiveStatusMap &liveStatus() const { return m_liveStatus; }
+    const LiveStatusMap &liveStatus() const { return m_turns->liveStatus(); }
     void setLiveStatus(LiveStatusMap liveStatus);
-    const WorkStepsMap &workSteps() const { return m_workSteps; }
+    const WorkStepsMap &workSteps() const { return m_turns->workSteps(); }
     void setWorkSteps(WorkStepsMap workSteps);
     const QString &currentThreadId() const { return m_currentThreadId; }
     void setCurrentThreadId(const QString &threadId);
@@ -158,7 +157,7 @@ public:
     void setShowNewProjectSheet(bool show);
     const std::optional<QString> &messageDeleteError() const { return m_messageDeleteError; }
     void setMessageDeleteError(const std::optional<QString> &error);
-    const TurnQueue &turnQueue() const { return m_turnQueue; }
+    const TurnQueue &turnQueue() const { return m_turns->queue(); }
     const std::optional<QString> &revealMessageId() const { return m_revealMessageId; }
     void setRevealMessageId(const std::optional<QString> &messageId);
 
@@ -188,7 +187,7 @@ public:
     void askChiefOfStaff(const QString &request);
     void askOndiAbout(const ExternalTask &task);
     // Running turns, for the coordinator's check before an automatic update.
-    qsizetype inFlightTurnCount() const { return m_inFlightTurns.size(); }
+    qsizetype inFlightTurnCount() const { return m_turns->runningCount(); }
     qint64 catchupSendsInFlight() const;
 
     // --- the voice hand-off of a finished reply
@@ -286,8 +285,6 @@ Q_SIGNALS:
     void revealMessageIdChanged();
 
 private:
-    struct TurnRun;
-
     // --- construction, account reload and the pull loop
     void ensureAssistantThread();
     void ensureCatchupSession();
@@ -325,60 +322,25 @@ private:
     // Index of the message with that id, or -1.
     qsizetype messageIndex(const QString &messageId) const;
     const ChatMessage *findMessage(const QString &messageId) const override;
+    // Where the message with that id stands, trying `hint` first; -1 when it is gone.
+    qsizetype locateMessage(const QString &messageId, qsizetype &hint) const override;
     const QList<ChatMessage> &loadedMessages() const override { return m_threadStore.all(); }
     quint64 messagesRevision() const override { return m_threadStore.revision(); }
     qsizetype threadIndex(const QString &threadId) const;
     // Any edit of the whole list (every thread hears of it); the writes below name what changed.
     void editMessages(const std::function<void(QList<ChatMessage> &)> &edit) override;
-    void setTurnQueue(TurnQueue queue);
     void saveCancelledTurns() const;
     static QCoro::Task<void> uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread);
 
-    // --- sending and the turn queue
+    // --- sending (the turns run in m_turns)
     void appendAndPersist(const ChatMessage &message) override;
     // Makes the thread current when it still exists, then sends `text` as an automatic user turn.
     void resumeInThread(const std::optional<QString> &threadId, const QString &text) override;
     void trimInMemoryIfNeeded(const QString &threadId);
-    void startTurn(const QString &threadId, const QStringList &batchIds, const QStringList &attachmentIds);
-    void drainQueue(const QString &threadId, const QString &finishing);
-
-    // --- streaming a reply
-    static QCoro::Task<void> runTurn(QPointer<ChatViewModel> self, QString threadId, QStringList attachmentIds,
-                                     std::optional<QString> userMessageId, QStringList batchIds,
-                                     CancellationToken token);
-    QCoro::Task<void> streamAssistantReply(QString threadId, QStringList attachmentIds,
-                                           std::optional<QString> userMessageId, QStringList batchIds,
-                                           CancellationToken token);
-    // Where the message with that id stands, trying `hint` first; -1 when it is gone.
-    qsizetype locateMessage(const QString &messageId, qsizetype &hint) const override;
-    // False when the event ended the turn.
-    bool handleStreamEvent(TurnRun &run, const ChatStreamEvent &event);
-    // The turn's entry in m_liveStatus, writable; null when it has none.
-    QString *liveStatusEntry(TurnRun &run);
-    void handleThrownError(TurnRun &run, const std::exception_ptr &thrown, const CancellationToken &token);
-    // The placeholder fails: what streamed stays, with the notice after it.
-    void failReply(TurnRun &run, const QString &notice);
-    // False when the reply ended the turn (a raw error, a silenced turn).
-    bool finishReply(TurnRun &run, const ActionInterception::InterceptResult &result, const QString &rawBody,
-                     const QStringList &extractedIds);
-    // Every end of a turn, reached only from the turn's own end (TurnRun): fails a reply left
-    // unsettled, releases a waiting voice handler, drops the record, drains the queue.
-    void endTurn(TurnRun &run);
-    void applyWorkStep(const QString &placeholderId, const std::optional<QJsonObject> &toolUse,
-                       const std::optional<QJsonObject> &toolResult);
-    std::optional<ChatStreamingClient::AttachmentBytes> attachmentBytesForStreaming(const QString &fileId) const;
-    AttachmentCache attachmentCache() const;
-    std::optional<QString> projectContextLine(const QString &threadId) const;
 
     // --- cancelled and interrupted turns
-    // Takes the id out of the turn queue; false when it was not queued.
-    bool unqueue(const QString &messageId);
-    // The running turn whose batch holds the id, with its key, taken out of the record with its stream
-    // cancelled; none when no turn answers the id.
-    std::optional<std::pair<QString, InFlightTurn>> stopTurnAnswering(const QString &messageId);
     bool markCancelled(const QStringList &ids);
     void settleCancelledPlaceholder(const QString &placeholderId, const std::optional<QString> &userMessageId);
-    void clearLiveStatus(const QString &placeholderId, bool aborted);
     QList<ChatMessage> restampCancelled(QList<ChatMessage> messages) const;
     void settleInterruptedTurns();
 
@@ -399,11 +361,6 @@ private:
     QList<ChatSession> m_threads;
     // Every loaded message; its changes wake messagesChanged and threadMessagesChanged.
     ThreadStore m_threadStore;
-    LiveStatusMap m_liveStatus;
-    // Bumped whenever an entry comes or goes or the table is replaced: pointers into it stay valid
-    // while it holds.
-    quint64 m_liveStatusLayout = 0;
-    WorkStepsMap m_workSteps;
     QString m_currentThreadId = ChatSession::assistantId;
     ComposerState *m_composer = nullptr; // parent: this
     // The staged list, isUploadingAttachment, pendingUploadCount and attachmentError live here.
@@ -413,7 +370,6 @@ private:
     std::shared_ptr<ChatSyncService> m_sync;
     MessageUploadQueue m_messageUploads = MessageUploadQueue::through(m_sync);
     // The attachment service is the staging object's (m_staging->attachments()).
-    std::shared_ptr<ChatTurnSource> m_streaming;
     std::shared_ptr<ActionInterception> m_actionInterceptor;
     QMetaObject::Connection m_accountObserver;
     bool m_storedHistoryUnread = false;
@@ -426,8 +382,6 @@ private:
     ProjectSuggestionPolicy m_projectSuggestionPolicy;
     MessageDeletionTracker m_deletionTracker;
     std::optional<QString> m_messageDeleteError;
-    QHash<QString, InFlightTurn> m_inFlightTurns;
-    TurnQueue m_turnQueue;
     CancelledTurnIds m_cancelledTurns;
     std::optional<QString> m_revealMessageId;
 
@@ -435,6 +389,8 @@ private:
     ChatProposals *m_proposals = nullptr; // parent: this
     ChatCatchup *m_catchup = nullptr;     // parent: this
     std::unique_ptr<ChatInterceptionSide> m_interceptionSide;
+    // Last: its turns stop before anything they use goes.
+    std::unique_ptr<TurnRunner> m_turns;
 };
 
 } // namespace quillstead

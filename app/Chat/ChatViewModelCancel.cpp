@@ -4,8 +4,6 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Logger.h"
 
-#include <algorithm>
-
 namespace quillstead {
 
 namespace {
@@ -28,42 +26,18 @@ bool ChatViewModel::cancelTurn(const std::optional<QString> &userMessageId)
         return false;
     const QString id = *userMessageId;
 
-    if (unqueue(id))
+    if (m_turns->unqueue(id))
         return markCancelled({id});
 
-    const std::optional<std::pair<QString, InFlightTurn>> stopped = stopTurnAnswering(id);
+    const std::optional<std::pair<QString, InFlightTurn>> stopped = m_turns->stopTurnAnswering(id);
     if (!stopped)
         return false;
     const auto &[key, turn] = *stopped;
     QStringList ids = turn.batchIds;
     ids.removeAll(key);
     ids.append(CancelledTurn::ids(key, turn.placeholderId));
-    drainQueue(turn.threadId, key);
+    m_turns->drainQueue(turn.threadId, key);
     return markCancelled(ids);
-}
-
-bool ChatViewModel::unqueue(const QString &messageId)
-{
-    TurnQueue queue = m_turnQueue;
-    if (!queue.remove(messageId))
-        return false;
-    setTurnQueue(std::move(queue));
-    return true;
-}
-
-std::optional<std::pair<QString, InFlightTurn>> ChatViewModel::stopTurnAnswering(const QString &messageId)
-{
-    auto entry = m_inFlightTurns.find(messageId);
-    if (entry == m_inFlightTurns.end()) {
-        entry = std::find_if(m_inFlightTurns.begin(), m_inFlightTurns.end(),
-                             [&](const InFlightTurn &turn) { return turn.batchIds.contains(messageId); });
-    }
-    if (entry == m_inFlightTurns.end())
-        return std::nullopt;
-    std::pair<QString, InFlightTurn> stopped{entry.key(), entry.value()};
-    stopped.second.task.cancel();
-    m_inFlightTurns.erase(entry);
-    return stopped;
 }
 
 bool ChatViewModel::markCancelled(const QStringList &ids)
@@ -92,7 +66,7 @@ bool ChatViewModel::markCancelled(const QStringList &ids)
 void ChatViewModel::settleCancelledPlaceholder(const QString &placeholderId,
                                                const std::optional<QString> &userMessageId)
 {
-    clearLiveStatus(placeholderId, true);
+    m_turns->clearLiveStatus(placeholderId, true);
     const ChatMessage *found = findMessage(placeholderId);
     if (!found || found->cancelledAt)
         return;
@@ -115,32 +89,6 @@ void ChatViewModel::settleCancelledPlaceholder(const QString &placeholderId,
            qUtf8Printable(placeholderId));
 }
 
-void ChatViewModel::clearLiveStatus(const QString &placeholderId, bool aborted)
-{
-    if (m_liveStatus.contains(placeholderId)) {
-        m_liveStatus.remove(placeholderId);
-        ++m_liveStatusLayout;
-        Q_EMIT liveStatusChanged();
-    }
-    const auto entry = m_workSteps.constFind(placeholderId);
-    if (entry == m_workSteps.cend())
-        return;
-    WorkStepList steps = *entry;
-    m_workSteps.remove(placeholderId);
-    Q_EMIT workStepsChanged();
-
-    const QDateTime now = Clock::shared().now();
-    steps.finish(now, aborted);
-    const std::optional<WorkSummary> summary = steps.summary(now);
-    if (!summary)
-        return;
-    if (const ChatMessage *found = findMessage(placeholderId)) {
-        ChatMessage message = *found;
-        message.workSummary = summary;
-        writeBackMessage(message);
-    }
-}
-
 QList<ChatMessage> ChatViewModel::restampCancelled(QList<ChatMessage> messages) const
 {
     if (m_cancelledTurns.records().isEmpty())
@@ -160,11 +108,7 @@ void ChatViewModel::settleInterruptedTurns()
     rows.reserve(m_threadStore.all().size());
     for (const ChatMessage &message : m_threadStore.all())
         rows.append({message.id, message.role == MessageRole::assistant, message.status, message.body});
-    QSet<QString> liveIds;
-    for (const InFlightTurn &turn : std::as_const(m_inFlightTurns)) {
-        if (turn.placeholderId)
-            liveIds.insert(*turn.placeholderId);
-    }
+    const QSet<QString> liveIds = m_turns->livePlaceholderIds();
 
     const QList<InterruptedTurn::Settlement> settlements = InterruptedTurn::settlements(rows, liveIds);
     for (const InterruptedTurn::Settlement &settlement : settlements) {

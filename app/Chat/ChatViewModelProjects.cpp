@@ -152,16 +152,16 @@ void ChatViewModel::takeMessageOutOfThread(const QString &messageId, const QStri
 {
     if (messageId.isEmpty())
         return;
-    unqueue(messageId);
+    m_turns->unqueue(messageId);
 
     std::optional<QString> placeholderId;
-    if (const std::optional<std::pair<QString, InFlightTurn>> stopped = stopTurnAnswering(messageId)) {
+    if (const std::optional<std::pair<QString, InFlightTurn>> stopped = m_turns->stopTurnAnswering(messageId)) {
         const auto &[key, turn] = *stopped;
         QStringList others = turn.batchIds;
         // The moved message is sent again in the project, so it is not marked cancelled here.
         others.removeAll(messageId);
         markCancelled(others);
-        drainQueue(turn.threadId, key);
+        m_turns->drainQueue(turn.threadId, key);
         placeholderId = turn.placeholderId;
     }
 

@@ -161,7 +161,7 @@ QCoro::Task<void> ChatViewModel::deleteMessage(ChatMessage message)
         co_return;
     const QString id = message.id;
     m_deletionTracker.begin(id);
-    unqueue(id);
+    m_turns->unqueue(id);
     editMessages([&](QList<ChatMessage> &messages) {
         messages.removeIf([&](const ChatMessage &candidate) { return candidate.id == id; });
     });
