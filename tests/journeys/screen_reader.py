@@ -6,7 +6,6 @@ import json
 import os
 import re
 import subprocess
-import time
 
 from desktop import wait_until
 
@@ -80,13 +79,11 @@ class ScreenReader:
 
     def wait_said(self, pattern, what, timeout=30):
         """The first utterance after the mark that matches `pattern`; fails with what was said instead."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            for utterance in self.since():
-                if re.search(pattern, utterance, re.S):
-                    return utterance
-            time.sleep(0.2)
-        raise AssertionError(f"the screen reader did not say {what}; it said {self.since()[-12:]!r}")
+        def heard():
+            return next((utterance for utterance in self.since() if re.search(pattern, utterance, re.S)), None)
+
+        return wait_until(f"utterance of the screen reader saying {what}", heard, timeout=timeout, interval=0.2,
+                          error=AssertionError, detail=lambda: f"it said {self.since()[-12:]!r}")
 
     def stop(self):
         if self.process and self.process.poll() is None:
