@@ -139,7 +139,8 @@ QCoro::Task<void> EmailCard::runSignature(QPointer<EmailCard> card, std::shared_
 QCoro::Task<void> EmailCard::runAccountsLoad(QPointer<EmailCard> card, std::shared_ptr<CardServices> services)
 {
     co_await services->loadGoogleAccounts();
-    if (card)
+    // Loaded inside the constructor, the accounts are drawn by its own first drawing.
+    if (card && card->hasDrawn())
         card->redraw();
 }
 

@@ -302,6 +302,7 @@ void RedrawnCard::redraw()
         delete item;
     }
     fill(body);
+    m_drawn = true;
     // What fill() placed somewhere has a new parent; the rest stays hidden at home.
     for (const QPointer<QWidget> &kept : std::as_const(m_kept))
         kept->setVisible(kept->parentWidget() != this);

@@ -42,6 +42,8 @@ public:
 
     const ChatMessage &message() const { return m_message; }
     CardSkin *skin() const { return m_skin; }
+    // Whether fill() has run: an answer that arrives inside the constructor leaves the drawing to it.
+    bool hasDrawn() const { return m_drawn; }
     void setMessage(const ChatMessage &message, const ChatSession &thread) override;
 
 protected:
@@ -139,8 +141,9 @@ protected:
 
     ChatMessage m_message;
     ChatSession m_thread;
-    // The payload text last decoded by payloadAs, and what it decoded to.
-    mutable QString m_decodedFrom;
+    // The payload bytes last decoded by payloadAs, and what it decoded to; kept as bytes, since each
+    // call compares them (as text, a megabyte payload was converted at every call).
+    mutable QByteArray m_decodedFrom;
     mutable std::any m_decoded;
     bool m_editing = false;
     bool m_inFlight = false;
@@ -152,6 +155,7 @@ private:
     QPointer<CardActions> m_actions;
     CardSkin *m_skin;
     QList<QPointer<QWidget>> m_kept;
+    bool m_drawn = false;
     QPointer<BookingLinkPreview> m_booking;
 };
 

@@ -124,8 +124,13 @@ QCoro::Task<void> SlackCard::runMentions(QPointer<SlackCard> card, std::shared_p
     // A newer body asked again meanwhile: its own answer sets the ranges.
     if (!card || card->m_mentionKey != body)
         co_return;
-    card->m_mentionSpans = SlackMentionTagger::renderedMentionRanges(body, directory);
-    card->redraw();
+    QList<SlackMentionTagger::CharacterRange> spans = SlackMentionTagger::renderedMentionRanges(body, directory);
+    if (spans == card->m_mentionSpans)
+        co_return;
+    card->m_mentionSpans = std::move(spans);
+    // Tagged inside the constructor, the spans are drawn by its own first drawing.
+    if (card->hasDrawn())
+        card->redraw();
 }
 
 QString SlackCard::highlightedBody() const
