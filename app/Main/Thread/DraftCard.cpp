@@ -5,7 +5,6 @@
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
-#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
@@ -211,11 +210,7 @@ void DraftCard::fill(QVBoxLayout *body)
         body->addWidget(
             MailCardParts::warning(MailCardCopy::placeholderWarning, QStringLiteral("placeholderWarning"), host));
 
-    std::optional<QString> token;
-    // A link in what the card shows: the read form's head.
-    if (const std::optional<QString> link
-        = BookingPreviewRules::firstBookingUrl(CardDisplayLimits::bodyHead(storedBody()).shown))
-        token = BookingPreviewRules::extractToken(*link);
+    const std::optional<QString> token = shownBookingToken(storedBody());
     if (QWidget *booking
         = bookingPreview(token, draft ? MailCardRules::firstWordOrWhole(draft->recipient) : std::nullopt))
         body->addWidget(booking);

@@ -5,7 +5,6 @@
 #include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/RecipientList.h"
-#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
@@ -470,10 +469,8 @@ void EmailCard::fill(QVBoxLayout *body)
     std::optional<QString> token;
     if (mail && mail->bookingToken && !mail->bookingToken->isEmpty())
         token = mail->bookingToken;
-    // A link in what the card shows: the read form's head.
-    else if (const std::optional<QString> link
-             = BookingPreviewRules::firstBookingUrl(CardDisplayLimits::bodyHead(mail ? mail->body : QString()).shown))
-        token = BookingPreviewRules::extractToken(*link);
+    else
+        token = shownBookingToken(mail ? mail->body : QString());
     if (QWidget *booking = bookingPreview(
             token, mail ? MailCardRules::mailRecipientFirstName(mail->to.displayName, mail->to.address) : std::nullopt,
             mail ? mail->bookingViewSnapshot : std::nullopt))

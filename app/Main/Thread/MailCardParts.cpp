@@ -4,6 +4,7 @@
 #include "app/Main/Thread/BookingLinkPreview.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Chat/Presentation/MailCardRules.h"
@@ -284,6 +285,12 @@ RedrawnCard::SendActions RedrawnCard::addSendActions(QVBoxLayout *body, Proposal
         break;
     }
     return made;
+}
+
+std::optional<QString> RedrawnCard::shownBookingToken(const QString &body)
+{
+    const std::optional<QString> link = BookingPreviewRules::firstBookingUrl(CardDisplayLimits::bodyHead(body).shown);
+    return link ? BookingPreviewRules::extractToken(*link) : std::nullopt;
 }
 
 void RedrawnCard::redraw()

@@ -134,6 +134,8 @@ protected:
     SendActions addSendEnd(QVBoxLayout *body, const std::optional<QString> &error, std::optional<ProposalStatus> status,
                            bool free, bool sendable, const QString &sentText, const std::function<void()> &approve,
                            const std::function<void()> &beginEdit);
+    // The token of the first booking link in what the card shows of `body` (the read form's head).
+    static std::optional<QString> shownBookingToken(const QString &body);
     // The booking preview of a token, made once per token and kept across redraws (so it fetches once
     // in its life); null without a token, and an earlier token's preview goes.
     QWidget *bookingPreview(const std::optional<QString> &token, const std::optional<QString> &recipientFirstName,

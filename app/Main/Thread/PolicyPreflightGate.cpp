@@ -20,17 +20,19 @@ bool waiting(MessageKind kind, const std::optional<QByteArray> &payload)
 {
     if (!payload)
         return false;
-    const std::optional<ChatPayload> &decoded = DecodedPayloads::of(kind, *payload);
-    const std::optional<bool> pending = decoded ? std::visit(
-                                            [](const auto &value) -> std::optional<bool> {
-                                                if constexpr (requires { value.status == ProposalStatus::pending; })
-                                                    return value.status == ProposalStatus::pending;
-                                                else
-                                                    return std::nullopt;
-                                            },
-                                            *decoded)
-                                                : std::nullopt;
-    return pending ? *pending : PreflightGateRules::isPending(payload);
+    if (const std::optional<ChatPayload> &decoded = DecodedPayloads::of(kind, *payload)) {
+        const std::optional<bool> pending = std::visit(
+            [](const auto &value) -> std::optional<bool> {
+                if constexpr (requires { value.status == ProposalStatus::pending; })
+                    return value.status == ProposalStatus::pending;
+                else
+                    return std::nullopt;
+            },
+            *decoded);
+        if (pending)
+            return *pending;
+    }
+    return PreflightGateRules::isPending(payload);
 }
 
 } // namespace

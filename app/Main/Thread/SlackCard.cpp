@@ -5,7 +5,6 @@
 #include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/DecodedPayloads.h"
-#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
@@ -268,11 +267,7 @@ void SlackCard::fill(QVBoxLayout *body)
                           1);
     body->addWidget(target);
 
-    std::optional<QString> token;
-    // A link in what the card shows: the read form's head.
-    if (const std::optional<QString> link
-        = BookingPreviewRules::firstBookingUrl(CardDisplayLimits::bodyHead(slack ? slack->body : QString()).shown))
-        token = BookingPreviewRules::extractToken(*link);
+    const std::optional<QString> token = shownBookingToken(slack ? slack->body : QString());
     if (QWidget *booking = bookingPreview(token, slack ? MailCardRules::firstWord(slack->target) : std::nullopt))
         body->addWidget(booking);
 
