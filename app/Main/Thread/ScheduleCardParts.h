@@ -5,6 +5,7 @@
 // hue bar along its leading edge, and a row of a symbol beside a text.
 
 #include "app/Main/Design/CardButton.h"
+#include "app/Main/Thread/DecodedPayloads.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
@@ -26,13 +27,14 @@ namespace quillstead {
 
 class LineLimitedText;
 
-// The payload of one kind, decoded afresh; none when missing or unreadable.
+// The payload of one kind, through the decode the row's dispatch already made; none when missing or
+// unreadable.
 template <typename P>
 std::optional<P> cardPayload(const ChatMessage &message)
 {
     if (!message.payload)
         return std::nullopt;
-    return ProposalPayloadKinds::decodeAs<P>(*message.payload);
+    return DecodedPayloads::as<P>(message.resolvedKind(), *message.payload);
 }
 
 // The width every row symbol is centred in, so the texts of a card's rows start at one x.

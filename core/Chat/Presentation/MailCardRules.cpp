@@ -4,7 +4,6 @@
 #include "core/Chat/Presentation/EditCommit.h"
 #include "core/Services/Coding/Graphemes.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <array>
@@ -148,6 +147,65 @@ QString withoutTags(const QString &text)
     return out;
 }
 
+// `tag` (lower case) at `at`, its ASCII letters compared without case, as break tags are written either way.
+bool startsWithTag(QStringView text, qsizetype at, QLatin1StringView tag)
+{
+    if (text.size() - at < tag.size())
+        return false;
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        char16_t c = text[at + i].unicode();
+        if (c >= u'A' && c <= u'Z')
+            c += u'a' - u'A';
+        if (c != char16_t(tag[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// The length of the line-breaking tag at `at` ("<br>", "<br/>", "<br />", a closing p, div, li or tr),
+// 0 when none starts there. A break holds no "<", so breaks never overlap and one scan finds them all.
+qsizetype breakTagLength(QStringView text, qsizetype at)
+{
+    const QChar next = at + 1 < text.size() ? text[at + 1] : QChar();
+    if (next == QLatin1Char('/')) {
+        for (const QLatin1StringView closing : {QLatin1StringView("</p>"), QLatin1StringView("</div>"),
+                                                QLatin1StringView("</li>"), QLatin1StringView("</tr>")})
+            if (startsWithTag(text, at, closing))
+                return closing.size();
+        return 0;
+    }
+    if (!startsWithTag(text, at, QLatin1StringView("<br")))
+        return 0;
+    qsizetype end = at + 3;
+    const auto isSpace = [](QChar c) { return c == QLatin1Char(' ') || (c >= QChar(9) && c <= QChar(13)); };
+    while (end < text.size() && isSpace(text[end]))
+        ++end;
+    if (end < text.size() && text[end] == QLatin1Char('/'))
+        ++end;
+    if (end < text.size() && text[end] == QLatin1Char('>'))
+        return end + 1 - at;
+    return 0;
+}
+
+// Each line-breaking tag made a newline, in one pass (a signature may be a megabyte).
+QString withBreaksAsNewlines(const QString &html)
+{
+    QString out;
+    out.reserve(html.size());
+    qsizetype from = 0;
+    for (qsizetype open = html.indexOf(QLatin1Char('<')); open >= 0; open = html.indexOf(QLatin1Char('<'), open + 1)) {
+        const qsizetype length = breakTagLength(html, open);
+        if (length == 0)
+            continue;
+        out.append(QStringView(html).mid(from, open - from));
+        out.append(QLatin1Char('\n'));
+        from = open + length;
+        open = from - 1;
+    }
+    out.append(QStringView(html).mid(from));
+    return out;
+}
+
 bool isLineSpace(QChar c)
 {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
@@ -176,16 +234,7 @@ QString tidiedLine(QStringView line)
 
 QString stripHtmlToPlainText(const QString &html)
 {
-    static const std::array<QRegularExpression, 5> breaks{
-        QRegularExpression(QStringLiteral("<br\\s*/?>"), QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("</p>"), QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("</div>"), QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("</li>"), QRegularExpression::CaseInsensitiveOption),
-        QRegularExpression(QStringLiteral("</tr>"), QRegularExpression::CaseInsensitiveOption),
-    };
-    QString text = html;
-    for (const QRegularExpression &pattern : breaks)
-        text.replace(pattern, QStringLiteral("\n"));
+    QString text = withBreaksAsNewlines(html);
     text = withoutTags(text);
 
     // "&amp;" last, so an escaped entity is decoded once, to the entity's text.
