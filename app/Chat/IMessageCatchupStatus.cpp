@@ -34,8 +34,7 @@ std::optional<QString> detail(IMessageCatchupStatus status)
     case IMessageCatchupStatus::notConfigured:
         return QStringLiteral("This build isn't configured to reach Ondi. Email catchup still works.");
     case IMessageCatchupStatus::noFullDiskAccess:
-        return QStringLiteral("Ondi can no longer read the Messages database on this computer. Check that the file "
-                              "is still there and readable.");
+        return QStringLiteral("Ondi can't open your copy of Messages any more, so new texts are left out.");
     case IMessageCatchupStatus::readFailed:
         return QStringLiteral("Messages couldn't be read this time. Email catchup was unaffected — try again shortly.");
     case IMessageCatchupStatus::setupIncomplete:

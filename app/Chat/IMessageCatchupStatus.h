@@ -19,7 +19,7 @@ enum class IMessageCatchupStatus {
 
 namespace IMessageCatchupStatusCopy {
 
-// Both none for ran; the banner shows whichever is present and has no button.
+// Both none for ran; the banner shows whichever is present.
 std::optional<QString> headline(IMessageCatchupStatus status);
 std::optional<QString> detail(IMessageCatchupStatus status);
 // The case name, for log lines ("consentOff").

@@ -239,6 +239,13 @@ bool CatchupReplyCard::optionsLocked() const
     return m_editing || m_regenInFlight || m_isRewriting;
 }
 
+bool CatchupReplyCard::draftChanging() const
+{
+    // The text on screen is about to be replaced (a spoken change is being heard or applied, or a
+    // new wording is on its way): sending it now would send the old draft.
+    return m_regenInFlight || m_isListening || m_isRewriting;
+}
+
 EditCommit::ActionRow CatchupReplyCard::row() const
 {
     return EditCommit::actionRow(m_editing, isMultiPart() ? m_partTexts.join(QLatin1Char('\n')) : m_draftText);
@@ -754,9 +761,7 @@ void CatchupReplyCard::buildActionRow(QVBoxLayout *column)
 void CatchupReplyCard::refreshActions()
 {
     const EditCommit::ActionRow r = row();
-    // The text on screen is about to be replaced: sending it now would send the old draft.
-    const bool rewriting = m_regenInFlight || m_isRewriting;
-    const bool canSend = m_sendable && r.sendEnabled && !rewriting;
+    const bool canSend = m_sendable && r.sendEnabled && !draftChanging();
     m_send->setEnabled(canSend);
     restyle(m_send, canSend ? AppColor::accent() : AppColor::muted2(), Qt::white);
     m_send->setToolTip(m_sendable ? QStringLiteral("Send this reply in-thread")
@@ -820,7 +825,7 @@ void CatchupReplyCard::cancelEdit()
 
 void CatchupReplyCard::send()
 {
-    if (!m_sendable || !row().sendEnabled || m_regenInFlight || m_isRewriting)
+    if (!m_sendable || !row().sendEnabled || draftChanging())
         return;
     if (m_editing)
         commitEdit();

@@ -106,6 +106,7 @@ public:
 private:
     bool partSent(qsizetype index) const;
     bool optionsLocked() const;
+    bool draftChanging() const;
     void buildTopRow(QVBoxLayout *column);
     void refreshTopRow();
     void rebuildInbound();

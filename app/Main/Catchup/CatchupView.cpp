@@ -527,8 +527,8 @@ CatchupView::CatchupView(ChatViewModel &vm, Options options, QWidget *parent)
     column->addWidget(buildHero(content));
     m_runFailed = banner(QStringLiteral("catchupRunFailedBanner"), content, &m_bannerTitle, &m_bannerDetail, nullptr);
     m_bannerTitle->setText(QStringLiteral("Last catchup run failed"));
-    m_bannerDetail->setText(
-        QStringLiteral("Existing drafts are unaffected. It retries automatically on schedule, or use Run now."));
+    m_bannerDetail->setText(QStringLiteral(
+        "Existing drafts are unaffected. It retries automatically on schedule, or hit “Run catchup now” above."));
     tintBanner(m_runFailed, systemOrange(), QStringLiteral("exclamationmark.triangle.fill"));
     column->addWidget(m_runFailed);
     m_banner
@@ -962,13 +962,15 @@ void CatchupView::renderBanner()
     auto *detail = m_banner->findChild<QLabel *>(QStringLiteral("catchupBannerDetail"));
     title->setText(IMessageCatchupStatusCopy::headline(status).value_or(QString()));
     detail->setText(IMessageCatchupStatusCopy::detail(status).value_or(QString()));
-    // On this computer only connecting has a step the user can take from here.
+    // On this computer the Messages sheet is the one step the user can take from here: to connect,
+    // or to see why a database that was read before can no longer be opened.
     const bool connect = status == IMessageCatchupStatus::notConnected;
+    const bool unreadable = status == IMessageCatchupStatus::noFullDiskAccess;
     const bool accent = connect || status == IMessageCatchupStatus::setupIncomplete;
     tintBanner(m_banner, accent ? AppColor::accent() : systemOrange(),
                accent ? QStringLiteral("message.fill") : QStringLiteral("message.badge.filled.fill"));
-    m_bannerButton->setVisible(connect);
-    m_bannerButton->setText(QStringLiteral("Connect iMessage"));
+    m_bannerButton->setVisible(connect || unreadable);
+    m_bannerButton->setText(connect ? QStringLiteral("Connect iMessage") : QStringLiteral("Open Messages setup"));
     m_bannerButton->setAccessibleName(m_bannerButton->text());
 }
 

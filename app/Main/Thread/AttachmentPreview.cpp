@@ -228,9 +228,11 @@ QWidget *AttachmentPreview::readyBlock()
         row->addWidget(
             textLabel(size, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("attachmentSize"), block));
         row->addStretch(1);
-        // A caption on the block's top row ends before the save button that lies over its trailing corner.
+        // A caption on the block's top row ends before the save button that lies over its trailing corner,
+        // and is as tall as the button, so that the button stands centred on it.
         if (column->isEmpty())
-            row->addSpacing(saveButtonSize().width());
+            row->addItem(new QSpacerItem(saveButtonSize().width(), saveButtonSize().height(), QSizePolicy::Fixed,
+                                         QSizePolicy::Fixed));
         column->addLayout(row);
     };
     switch (AttachmentFiles::kindOf(type)) {
@@ -421,11 +423,42 @@ void AttachmentPreview::placeSaveButton()
 {
     if (!m_content)
         return;
-    if (QToolButton *save = m_content->findChild<QToolButton *>(QStringLiteral("attachmentSave"))) {
+    QToolButton *save = m_content->findChild<QToolButton *>(QStringLiteral("attachmentSave"));
+    if (!save)
+        return;
+    const auto *image = m_content->findChild<ThumbnailImage *>(QStringLiteral("attachmentImage"));
+    const bool onPicture = image && image->state() != ThumbnailImage::State::failed;
+    // On a picture the glyph needs a ground of its own: a dark photo would swallow it.
+    constexpr int backedSide = 26;
+    constexpr int pictureInset = 8;
+    if (onPicture) {
+        save->setStyleSheet(
+            QStringLiteral("QToolButton#attachmentSave { background: %1; border: none;"
+                           " border-radius: %2px; color: %3; }")
+                .arg(AppColor::bgElev().name(), QString::number(backedSide / 2), AppColor::fgSoft().name()));
+        save->setFixedSize(backedSide, backedSide);
+    } else {
+        save->setStyleSheet(QString());
+        save->setMinimumSize(0, 0);
+        save->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         save->adjustSize();
-        save->move(std::max(0, m_content->sizeHint().width() - save->width()), 0);
-        save->raise();
     }
+    const int right = m_content->sizeHint().width();
+    int x = std::max(0, right - save->width());
+    int y = 0;
+    if (onPicture) {
+        x = std::max(0, right - save->width() - pictureInset);
+        y = pictureInset;
+    } else if (const QLayout *column = m_content->layout(); column && column->count() > 0) {
+        // Centred on the block's top row (the chip, the audio player or the caption it belongs to); a page
+        // or a video frame keeps it in its corner.
+        QLayoutItem *top = column->itemAt(0);
+        const bool frame = top->widget() && top->widget()->objectName() == QLatin1String("attachmentMediaFrame");
+        if (!frame)
+            y = std::max(0, (top->sizeHint().height() - save->height()) / 2);
+    }
+    save->move(x, y);
+    save->raise();
 }
 
 void AttachmentPreview::open()

@@ -4,6 +4,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/HandoffLiveView.h"
 #include "core/Actions/Integrations/VaultClient.h"
+#include "core/Actions/Plugins/ApprovalCardTexts.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "core/Services/Async/Async.h"
@@ -292,9 +293,15 @@ void BrowserHandoffCard::refreshStatusLine()
     // In place: a redraw would take the keyboard focus from the live view for every frame.
     if (m_statusText)
         m_statusText->setText(statusLineText());
-    if (m_statusDot)
+    if (m_statusDot) {
+        // A hand-off that ended on a failure is told apart from one the user finished by its dot.
+        const std::optional<BrowserHandoffProposalPayload> handoff = payload();
+        const bool failed = handoff && handoff->status == ProposalStatus::failed;
         static_cast<StatusDot *>(m_statusDot.data())
-            ->setColour(m_live && isPending() ? liveGreen() : AppColor::muted());
+            ->setColour(m_live && isPending() ? liveGreen()
+                            : failed          ? AppColor::dangerFg()
+                                              : AppColor::muted());
+    }
 }
 
 // --- hand back
@@ -634,8 +641,8 @@ QWidget *BrowserHandoffCard::vaultRecovery(QWidget *host)
     buttonRow->addWidget(m_notPassword);
     buttonRow->addStretch();
     column->addWidget(buttons);
-    column->addWidget(MailCardParts::wrappedText(BrowserHandoffCardRules::vaultNote, AppFont::geist(11),
-                                                 AppColor::muted2(), QStringLiteral("vaultNote"), recovery));
+    column->addWidget(MailCardParts::wrappedText(VaultCardRules::footnote, AppFont::geist(11), AppColor::muted2(),
+                                                 QStringLiteral("vaultNote"), recovery));
     return recovery;
 }
 

@@ -18,8 +18,6 @@ inline const QString checkingText = QStringLiteral("Checking the page\u2026");
 inline const QString handingBackText = QStringLiteral("Handing the browser back\u2026");
 inline const QString handedBackText = QStringLiteral("Handed back \u2014 continuing");
 inline const QString cancelledText = QStringLiteral("Cancelled");
-inline const QString vaultNote
-    = QStringLiteral("Stored encrypted on your account. Never shown to the AI \u2014 or anyone.");
 
 // The frame poll gives up after this many failures in a row.
 inline constexpr int maxFailedPolls = 8;

@@ -125,18 +125,25 @@ int shownCount(QWidget *card, const char *name)
     return n;
 }
 
-// While a rewrite is on its way the draft on screen is about to change: it cannot be sent.
-TEST(CatchupReplyCard, SendWaitsForARewrite)
+// While a spoken change is heard or applied the draft on screen is about to change: it cannot be sent.
+TEST(CatchupReplyCard, SendWaitsForASpokenChange)
 {
-    Recorder r;
-    auto card = cardFor(mail(), r);
-    ASSERT_TRUE(button(card.get(), "catchupCardSend")->isEnabled());
-    card->setVoiceState(false, true);
-    EXPECT_FALSE(button(card.get(), "catchupCardSend")->isEnabled());
-    card->send();
-    EXPECT_EQ(r.sends, 0);
-    card->setVoiceState(false, false);
-    EXPECT_TRUE(button(card.get(), "catchupCardSend")->isEnabled());
+    const struct
+    {
+        bool listening, rewriting;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.listening ? "listening" : "rewriting");
+        Recorder r;
+        auto card = cardFor(mail(), r);
+        ASSERT_TRUE(button(card.get(), "catchupCardSend")->isEnabled());
+        card->setVoiceState(c.listening, c.rewriting);
+        EXPECT_FALSE(button(card.get(), "catchupCardSend")->isEnabled());
+        card->send();
+        EXPECT_EQ(r.sends, 0);
+        card->setVoiceState(false, false);
+        EXPECT_TRUE(button(card.get(), "catchupCardSend")->isEnabled());
+    }
 }
 
 TEST(CatchupReplyCard, SendNeedsATargetAndTextAndStoresAnEditFirst)

@@ -650,16 +650,22 @@ TEST_F(CatchupViewTest, BannersFollowTheJobAndTheMessagesState)
     struct Row
     {
         IMessageCatchupStatus status;
-        bool button;
+        // The Messages setup is the way on from a database that can no longer be opened, too.
+        QString button;
     };
-    for (const Row row :
-         {Row{IMessageCatchupStatus::noFullDiskAccess, false}, Row{IMessageCatchupStatus::setupIncomplete, false},
-          Row{IMessageCatchupStatus::notConnected, true}}) {
+    for (const Row &row :
+         {Row{IMessageCatchupStatus::noFullDiskAccess, QStringLiteral("Open Messages setup")},
+          Row{IMessageCatchupStatus::setupIncomplete, QString()}, Row{IMessageCatchupStatus::consentOff, QString()},
+          Row{IMessageCatchupStatus::notConnected, QStringLiteral("Connect iMessage")}}) {
+        SCOPED_TRACE(IMessageCatchupStatusCopy::caseName(row.status).toStdString());
         harness.vm->setIMessageCatchupStatus(row.status);
         EXPECT_TRUE(banner->isVisibleTo(view.get()));
         auto *detail = banner->findChild<QLabel *>(QStringLiteral("catchupBannerDetail"));
         EXPECT_EQ(detail->text(), IMessageCatchupStatusCopy::detail(row.status).value_or(QString()));
-        EXPECT_EQ(banner->findChild<QPushButton *>()->isVisibleTo(view.get()), row.button);
+        auto *button = banner->findChild<QPushButton *>();
+        EXPECT_EQ(button->isVisibleTo(view.get()), !row.button.isEmpty());
+        if (!row.button.isEmpty())
+            EXPECT_EQ(button->text(), row.button);
     }
     // No sheet on this computer: the request is handled as closed at once.
     banner->findChild<QPushButton *>()->click();

@@ -377,6 +377,33 @@ TEST_F(Attachments, AShownImageEndsOnItsPictureNotTheSpinner)
     EXPECT_EQ(image->state(), ThumbnailImage::State::shown);
 }
 
+// Over a picture the save button lies inside its corner on a ground of its own, so a dark (or here, red)
+// picture cannot swallow the glyph.
+TEST_F(Attachments, TheSaveButtonOverAPictureHasItsOwnGround)
+{
+    cacheImage(QStringLiteral("photo"), QSize(960, 640), QStringLiteral("whiteboard"));
+    QWidget window;
+    auto *preview = new AttachmentPreview(QStringLiteral("photo"), source(), &window);
+    window.resize(660, 500);
+    window.show();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        auto *image = preview->findChild<ThumbnailImage *>(QStringLiteral("attachmentImage"));
+        return image && image->state() == ThumbnailImage::State::shown;
+    }));
+    QTest::qWait(5); // the queued placing of the save button
+    const auto *image = preview->findChild<ThumbnailImage *>(QStringLiteral("attachmentImage"));
+    const auto *save = preview->findChild<QWidget *>(QStringLiteral("attachmentSave"));
+    ASSERT_NE(save, nullptr);
+    const QRect picture(image->mapTo(preview, QPoint()), image->pictureSize()->toSize());
+    const QRect saveArea(save->mapTo(preview, QPoint()), save->size());
+    EXPECT_TRUE(picture.adjusted(2, 2, -2, -2).contains(saveArea)) << "inside the picture's corner, clear of its edge";
+    const QImage shot = preview->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    // Beside the glyph, inside the button: the button's ground, not the picture.
+    const QColor beside = shot.pixelColor(QPointF(saveArea.center().x(), saveArea.top() + 3).toPoint() * ratio);
+    EXPECT_NE(beside, QColor(Qt::red)) << "the glyph has no ground of its own";
+}
+
 TEST_F(Attachments, AFailedFetchShowsADimmedChipWithoutSave)
 {
     fail = true;
@@ -449,8 +476,9 @@ TEST_F(Attachments, AFileChipShowsATypeIconAndKeepsTheSaveButtonOffItsText)
             EXPECT_FALSE(saveArea.intersects(textArea)) << row.name << ", " << text << ": the save button lies over it";
         }
         const auto *chip = preview.findChild<QWidget *>(QStringLiteral("attachmentFileChip"));
-        EXPECT_TRUE(QRect(chip->mapTo(&preview, QPoint()), chip->size()).contains(saveArea))
-            << row.name << ": the save button lies over the chip's corner";
+        const QRect chipArea(chip->mapTo(&preview, QPoint()), chip->size());
+        EXPECT_TRUE(chipArea.contains(saveArea)) << row.name << ": the save button lies over the chip's corner";
+        EXPECT_NEAR(saveArea.center().y(), chipArea.center().y(), 1) << row.name << ": centred on the chip's row";
     }
 }
 
