@@ -253,22 +253,39 @@ void LineLimitedText::paintEvent(QPaintEvent *event)
     painter.setFont(m_font);
     painter.setPen(m_colour);
     const QFontMetricsF metrics(m_font);
-    const LineRanges &ranges = lines(width());
     const int shown = shownLineCount(width());
     // Only the lines in the exposed part: a long list in a scroll area shows a few of thousands.
     const qreal spacing = std::max<qreal>(metrics.lineSpacing(), 1);
     const int first = std::max(0, int(event->rect().top() / spacing) - 1);
     const int last = std::min(shown, int(event->rect().bottom() / spacing) + 2);
-    for (int i = first; i < last; ++i) {
-        const auto [start, length] = ranges[i];
-        QString line = m_text.mid(start, length);
-        if (i == shown - 1 && shown < ranges.size()) {
-            // Enough of the rest to overflow the width, not all of a long text.
-            const int overflow = 2 * length + 4 * int(width() / std::max<qreal>(metrics.averageCharWidth(), 1)) + 16;
-            line = metrics.elidedText(m_text.mid(start, overflow).replace(u'\n', u' '), Qt::ElideRight, width());
-        }
-        painter.drawText(QPointF(0, i * metrics.lineSpacing() + metrics.ascent()), line.trimmed());
-    }
+    for (int i = first; i < last; ++i)
+        painter.drawText(QPointF(0, i * metrics.lineSpacing() + metrics.ascent()), shownLine(i, width()));
+}
+
+QString LineLimitedText::shownLine(int index, int width) const
+{
+    const LineRanges &ranges = lines(width);
+    const int shown = shownLineCount(width);
+    if (index < 0 || index >= shown)
+        return QString();
+    const auto [start, length] = ranges[index];
+    if (index < shown - 1 || shown >= ranges.size())
+        return m_text.mid(start, length).trimmed();
+    const QFontMetricsF metrics(m_font);
+    // Enough of the rest to overflow the width, not all of a long text. Over more lines the next
+    // paragraph stays below, cut off, rather than being run into this line.
+    const int overflow = 2 * length + 4 * int(width / std::max<qreal>(metrics.averageCharWidth(), 1)) + 16;
+    // One line reads the text as one run, its breaks as single blanks.
+    if (m_maximumLines == 1)
+        return metrics.elidedText(m_text.mid(start, overflow).simplified(), Qt::ElideRight, width);
+    qsizetype paragraphEnd = m_text.indexOf(u'\n', start);
+    if (paragraphEnd < 0)
+        paragraphEnd = m_text.size();
+    QString rest = m_text.mid(start, std::min<qsizetype>(paragraphEnd - start, overflow)).trimmed();
+    // A line that ends its paragraph fits: the ellipsis alone says more follows.
+    if (paragraphEnd <= start + length)
+        rest += u'\u2026';
+    return metrics.elidedText(rest, Qt::ElideRight, width).trimmed();
 }
 
 } // namespace quillstead

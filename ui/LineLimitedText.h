@@ -39,6 +39,8 @@ public:
     int lineCount(int width) const;
     int shownLineCount(int width) const;
     bool isCut() const { return shownLineCount(width()) < lineCount(width()); }
+    // What a shown line draws at a width: the last one of a cut text ends in an ellipsis.
+    QString shownLine(int index, int width) const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

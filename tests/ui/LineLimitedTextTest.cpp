@@ -177,5 +177,45 @@ TEST(LineLimitedTextTest, ItemsWrapBetweenThemselvesAsTheJoinedTextWould)
     EXPECT_EQ(listed.lineCount(1000), 1);
 }
 
+// The last shown line of a cut text: the paragraph it belongs to, never the next ones run into it,
+// and an ellipsis however it was cut; one line reads the text as one run.
+TEST(LineLimitedTextTest, TheLastShownLineEndsInAnEllipsisWithoutRunningParagraphsTogether)
+{
+    const QString ellipsis(u'\u2026');
+    const struct
+    {
+        const char *name;
+        QString text;
+        int most;
+        QString last;
+    } rows[] = {
+        {"lines", QStringLiteral("One\nTwo\nThree\nFour\nFive\nSix lines, each short."), 4,
+         QStringLiteral("Four") + ellipsis},
+        {"paragraphs", QStringLiteral("Could we go on Friday?\n\nBest,\nMia"), 1,
+         QStringLiteral("Could we go on Friday? Best, Mia")},
+        {"blank line", QStringLiteral("Could we go on Friday?\n\nBest,\nMia"), 2, ellipsis},
+        {"whole", QStringLiteral("One\nTwo"), 2, QStringLiteral("Two")},
+    };
+    for (const auto &row : rows) {
+        LineLimitedText text;
+        text.setTextFont(AppFont::geist(13));
+        text.setText(row.text);
+        text.setMaximumLines(row.most);
+        const int shown = text.shownLineCount(400);
+        EXPECT_EQ(text.shownLine(shown - 1, 400), row.last) << row.name;
+        if (shown > 1)
+            EXPECT_EQ(text.shownLine(0, 400), row.text.section(u'\n', 0, 0)) << row.name;
+    }
+    // A wrapped paragraph cut mid-way is elided within the width.
+    LineLimitedText wrapped;
+    wrapped.setTextFont(AppFont::geist(13));
+    wrapped.setText(QStringLiteral("a few words that wrap ").repeated(20) + QStringLiteral("\nNext"));
+    wrapped.setMaximumLines(2);
+    const QString last = wrapped.shownLine(1, 300);
+    EXPECT_TRUE(last.endsWith(ellipsis)) << last.toStdString();
+    EXPECT_FALSE(last.contains(QStringLiteral("Next")));
+    EXPECT_LE(QFontMetricsF(AppFont::geist(13)).horizontalAdvance(last), 300);
+}
+
 } // namespace
 } // namespace quillstead

@@ -120,7 +120,7 @@ TEST_F(MailThreadFromStandIn, FallbacksAndFailuresShowThePreviewAndTheReason)
     const std::vector<Row> rows{
         {"reauth even with messages",
          {MailThreadScript::reauthRequired},
-         QStringLiteral("Mail sign-in expired — reconnect the account in Settings to view the thread.")},
+         QStringLiteral("Mail sign-in expired — reconnect the account in Integrations to view the thread.")},
         {"scope",
          {MailThreadScript::scopeNotGranted},
          QStringLiteral(

@@ -4,6 +4,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/ScheduleCardParts.h"
+#include "app/Main/Thread/UnreadableCardNotice.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
@@ -67,12 +68,15 @@ void DelegationLinkCard::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
 
+    // Unreadable details name no thread: any status would be a guess.
+    const std::optional<QString> status
+        = payload ? std::optional<QString>(DelegationLinkRules::statusText(linked)) : std::nullopt;
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    header->addWidget(new CardEyebrow({QStringLiteral("sparkles"), QStringLiteral("Delegation"),
-                                       DelegationLinkRules::statusText(linked), CardHue::draft(), false},
-                                      m_content),
-                      1);
+    header->addWidget(
+        new CardEyebrow({QStringLiteral("sparkles"), QStringLiteral("Delegation"), status, CardHue::draft(), false},
+                        m_content),
+        1);
     QFont arrowFont = SymbolGlyphs::font(10);
     arrowFont.setWeight(QFont::DemiBold);
     if (linked)
@@ -109,10 +113,15 @@ void DelegationLinkCard::rebuild()
                                     AppColor::accentInk(), QStringLiteral("delegationViewThread"), m_content));
         footer->addWidget(textLabel(SymbolGlyphs::text(u"arrow.right"), arrowFont, AppColor::accentInk(),
                                     QStringLiteral("delegationViewArrow"), m_content));
-    } else {
+    } else if (payload) {
         footer->addWidget(textLabel(QStringLiteral("This thread isn't on this computer any more."),
                                     AppFont::geist(11.5), AppColor::muted(), QStringLiteral("delegationMissing"),
                                     m_content));
+    } else {
+        QLabel *notice = textLabel(UnreadableCardCopy::sentence, AppFont::geist(11.5), AppColor::muted(),
+                                   QStringLiteral("delegationUnreadable"), m_content);
+        notice->setWordWrap(true);
+        footer->addWidget(notice, 1);
     }
     footer->addStretch();
     if (const std::optional<QString> badge = DelegationLinkRules::badgeText(linked))
@@ -121,9 +130,9 @@ void DelegationLinkCard::rebuild()
     column->addLayout(footer);
     m_skin->body()->addWidget(m_content);
 
-    const QString recipient = payload ? payload->recipient : QString();
-    setAccessibleName(QStringLiteral("Delegation to ") + recipient + QStringLiteral(", ")
-                      + DelegationLinkRules::statusText(linked) + QStringLiteral(", view thread"));
+    setAccessibleName(payload ? QStringLiteral("Delegation to ") + payload->recipient + QStringLiteral(", ") + *status
+                              + (linked ? QStringLiteral(", view thread") : QString())
+                              : QStringLiteral("Delegation, ") + UnreadableCardCopy::sentence);
     updateGeometry();
 }
 

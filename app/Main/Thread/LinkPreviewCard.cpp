@@ -56,7 +56,8 @@ public:
     explicit Picture(QWidget *parent)
         : QWidget(parent)
     {
-        QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        // Its height follows its width: a fixed one would hold a narrowed card at the full picture's height.
+        QSizePolicy policy(QSizePolicy::Maximum, QSizePolicy::Maximum);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         hide();
@@ -123,7 +124,8 @@ LinkPreviewCard::LinkPreviewCard(const QUrl &url, LinkImageLoader images, QWidge
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(2);
     m_image->setObjectName(QStringLiteral("linkPreviewImage"));
-    layout->addWidget(m_image);
+    // A picture held short by its height bound sits in the middle, not against one side.
+    layout->addWidget(m_image, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
     m_title->setWordWrap(true);
     layout->addWidget(m_title);

@@ -487,6 +487,10 @@ void MessageRow::buildNotes()
         QFont font = AppFont::geist(11, QFont::Medium);
         font.setUnderline(true);
         remove->setFont(font);
+        // The note's own quiet colour, not the platform's button text.
+        QPalette quiet = remove->palette();
+        quiet.setColor(QPalette::ButtonText, AppColor::muted2());
+        remove->setPalette(quiet);
         remove->setAccessibleName(QStringLiteral("Remove queued message"));
         remove->setCursor(Qt::PointingHandCursor);
         connect(remove, &QToolButton::clicked, this, [this] { Q_EMIT removeQueuedRequested(m_state.message); });

@@ -184,8 +184,8 @@ void ReplyTargetPickerCard::fill(QVBoxLayout *body)
         body->addWidget(row);
     }
     if (shown < picker->candidates.size()) {
-        PlainTextButton *more = CardOverflow::moreRowsButton(picker->candidates.size() - shown, CardHue::task(), host,
-                                                             CardDisplayLimits::browseRowsPerPage);
+        PlainTextButton *more = CardOverflow::moreRowsButton(picker->candidates.size() - shown, AppColor::accent(),
+                                                             host, CardDisplayLimits::browseRowsPerPage);
         // Queued: the redraw deletes the button that was pressed.
         connect(
             more, &QAbstractButton::clicked, this,

@@ -159,7 +159,7 @@ std::optional<QString> MailThreadFetchResult::unavailableReason() const
     if (source == u"live")
         return std::nullopt;
     if (source == u"reauth_required")
-        return QStringLiteral("Mail sign-in expired — reconnect the account in Settings to view the thread.");
+        return QStringLiteral("Mail sign-in expired — reconnect the account in Integrations to view the thread.");
     if (source == u"scope_not_granted")
         return QStringLiteral(
             "Mail access wasn't granted — reconnect the account with mail permissions to view the thread.");

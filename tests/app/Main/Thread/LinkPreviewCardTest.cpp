@@ -134,6 +134,13 @@ TEST_F(LinkCards, ANarrowCardNarrowsItsPictureAndKeepsItsShape)
     EXPECT_LE(picture->width(), 200 - 24);
     EXPECT_NEAR(picture->height(), qreal(wide.height()) * picture->width() / wide.width(), 1.0);
     EXPECT_GE(card.height(), picture->y() + picture->height()) << "the card grows around its picture";
+    // Nothing holds a narrow card at the wide picture's height.
+    EXPECT_LE(card.minimumSizeHint().height(), card.heightForWidth(200));
+    // A picture its height bound keeps narrower than the card is centred in it.
+    card.resize(LinkPreviewCard::maxWidth, card.heightForWidth(LinkPreviewCard::maxWidth));
+    QApplication::processEvents();
+    EXPECT_EQ(picture->width(), wide.width());
+    EXPECT_NEAR(picture->x() + picture->width() / 2.0, card.width() / 2.0, 1.0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tests/app/Main/Thread/ReadableCardMessages.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/CutTexts.h"
+#include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -311,6 +312,7 @@ TEST(MessageRow, AvatarsAndNotes)
     auto *remove = row->findChild<QToolButton *>(QStringLiteral("removeQueued"));
     ASSERT_TRUE(remove);
     EXPECT_EQ(remove->accessibleName(), QStringLiteral("Remove queued message"));
+    EXPECT_EQ(remove->palette().color(QPalette::ButtonText), AppColor::muted2());
     QSignalSpy removed(row.get(), &MessageRow::removeQueuedRequested);
     remove->click();
     EXPECT_EQ(removed.count(), 1);

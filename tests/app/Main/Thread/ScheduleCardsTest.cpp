@@ -8,6 +8,7 @@
 #include "app/Main/Thread/PersonalTaskCard.h"
 #include "app/Main/Thread/ReminderCard.h"
 #include "app/Main/Thread/TaskResultCard.h"
+#include "app/Main/Thread/UnreadableCardNotice.h"
 #include "core/Actions/Plugins/CalendarFormat.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "core/Services/Async/Async.h"
@@ -571,6 +572,11 @@ TEST(DelegationLinkCard, FollowsTheLinkedThreadAndSelectsIt)
     EXPECT_FALSE(unreadable.isEnabled());
     EXPECT_FALSE(unreadable.findChild<QLabel *>(QStringLiteral("delegationRecipient")));
     EXPECT_EQ(unreadable.findChild<BarredText *>()->textView()->text(), QStringLiteral("Drafted a note to Ana."));
+    // Unreadable details say so as every other card does, without guessing at the thread.
+    EXPECT_EQ(labelTexts(unreadable, QStringLiteral("delegationUnreadable")),
+              QStringList{UnreadableCardCopy::sentence});
+    EXPECT_TRUE(labelTexts(unreadable, QStringLiteral("delegationMissing")).isEmpty());
+    EXPECT_FALSE(unreadable.findChild<CardEyebrow *>()->statusView());
 }
 
 TEST(CalendarEventsSkeletonCard, AReplyStreamingItsCalendarBlockShowsIt)

@@ -117,7 +117,7 @@ TEST(MailThreadFetchResultTest, UnavailableReasonBySource)
     const std::vector<std::pair<QString, std::optional<QString>>> rows{
         {QStringLiteral("live"), std::nullopt},
         {QStringLiteral("reauth_required"),
-         QStringLiteral("Mail sign-in expired — reconnect the account in Settings to view the thread.")},
+         QStringLiteral("Mail sign-in expired — reconnect the account in Integrations to view the thread.")},
         {QStringLiteral("scope_not_granted"),
          QStringLiteral(
              "Mail access wasn't granted — reconnect the account with mail permissions to view the thread.")},
