@@ -8,20 +8,20 @@ namespace quillstead {
 
 namespace GlobalKeysCopy {
 
-const QString noneTitle = QStringLiteral("The hot keys can't reach Ondi on this desktop");
+const QString noneTitle = QStringLiteral("Hotkeys can't reach Ondi on this desktop");
 const QString noneBody = QStringLiteral(
-    "This desktop doesn't let applications use global keys, so holding the key in another window won't reach Ondi.");
-const QString gnomeLater = QStringLiteral("GNOME 48 and later offer them.");
-const QString declinedTitle = QStringLiteral("Global keys were refused");
+    "This desktop doesn't let applications use hotkeys, so holding one in another window won't reach Ondi. In "
+    "Ondi's window, the composer's microphone button still takes your voice.");
+const QString gnomeLater = QStringLiteral("GNOME 48 and later let applications use hotkeys.");
+const QString declinedTitle = QStringLiteral("Your desktop refused Ondi's hotkeys");
 const QString declinedBody = QStringLiteral(
-    "Global keys were refused for Ondi, so holding the key in another window won't reach it. Allow them for Ondi "
-    "in your desktop's settings.");
-const QString unassignedTitle = QStringLiteral("The hot keys have no key yet");
+    "Holding a hotkey in another window won't reach Ondi. Allow Ondi's hotkeys in your desktop's Shortcuts settings.");
+const QString unassignedTitle = QStringLiteral("Ondi's hotkeys have no key yet");
 const QString unassignedBody = QStringLiteral(
-    "Your desktop took Ondi's hot keys without giving them a key. Assign one in your desktop's Shortcuts settings.");
+    "Your desktop took Ondi's hotkeys without giving them a key. Assign one in your desktop's Shortcuts settings.");
 
 const QString unreachableTitle = QStringLiteral("%1 can't reach Ondi here");
-const QString unreachableKeysTitle = QStringLiteral("Your hot keys can't reach Ondi here");
+const QString unreachableKeysTitle = QStringLiteral("Your hotkeys can't reach Ondi here");
 const QString superAloneOnKdeBody
     = QStringLiteral("KDE never passes the Super key alone to applications, so holding %1 does nothing.");
 const QString rightAltIsAltGrBody

@@ -1,9 +1,11 @@
 #include "app/Settings/Panels/CalendarGrantRow.h"
 
+#include "core/Services/Config/AppPaths.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
@@ -30,6 +32,24 @@ QString statusLine(Standing events, Standing reminders)
     return QStringLiteral("Not connected");
 }
 
+std::optional<QString> hint(Standing events, Standing reminders, const QString &dataFolder)
+{
+    const bool calendar = events == Standing::granted;
+    const bool reminderList = reminders == Standing::granted;
+    if (calendar && reminderList)
+        return std::nullopt;
+    QString shown = QDir::toNativeSeparators(dataFolder);
+    const QString home = QDir::toNativeSeparators(QDir::homePath());
+    if (shown.startsWith(home + QDir::separator()))
+        shown = QStringLiteral("~") + shown.mid(home.size());
+    const QString folders = !calendar && !reminderList ? QStringLiteral("Calendars and Reminders folders")
+        : calendar                                     ? QStringLiteral("Reminders folder")
+                                                       : QStringLiteral("Calendars folder");
+    return QStringLiteral("Quillstead couldn't use the ") + folders + QStringLiteral(" in ") + shown
+        + (!calendar && !reminderList ? QStringLiteral(": each must be a folder you can read and write.")
+                                      : QStringLiteral(": it must be a folder you can read and write."));
+}
+
 } // namespace CalendarGrantRules
 
 namespace {
@@ -48,6 +68,7 @@ CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent)
     , m_service(service)
     , m_symbol(new QLabel(SymbolGlyphs::text(u"calendar.badge.clock"), this))
     , m_status(textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("calendarGrantStatus"), this))
+    , m_hint(textLabel(QString(), AppFont::geist(11.5), AppColor::muted2(), QStringLiteral("calendarGrantHint"), this))
     , m_connected(new QWidget(this))
 {
     setObjectName(QStringLiteral("calendarGrantRow"));
@@ -64,8 +85,9 @@ CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent)
     lines->addWidget(textLabel(CalendarGrantRules::title, AppFont::geist(13, QFont::Medium), AppColor::fg(),
                                QStringLiteral("calendarGrantTitle"), this));
     lines->addWidget(m_status);
-    layout->addLayout(lines);
-    layout->addStretch(1);
+    m_hint->setWordWrap(true);
+    lines->addWidget(m_hint);
+    layout->addLayout(lines, 1);
 
     m_connected->setObjectName(QStringLiteral("calendarGrantConnected"));
     auto *label = new QHBoxLayout(m_connected);
@@ -103,6 +125,9 @@ void CalendarGrantRow::present()
     tint(m_symbol, connected ? AppColor::positiveFg() : AppColor::muted());
     m_status->setText(CalendarGrantRules::statusLine(m_events, m_reminders));
     m_connected->setVisible(connected);
+    const std::optional<QString> hint = CalendarGrantRules::hint(m_events, m_reminders, AppPaths::applicationSupport());
+    m_hint->setText(hint.value_or(QString()));
+    m_hint->setVisible(hint.has_value());
 }
 
 } // namespace quillstead

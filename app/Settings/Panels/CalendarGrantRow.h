@@ -3,7 +3,9 @@
 #include "app/Services/LocalSources/EventKitService.h"
 
 #include <QString>
+
 #include <QWidget>
+#include <optional>
 
 class QLabel;
 
@@ -20,12 +22,15 @@ bool connected(Standing events, Standing reminders);
 // "Calendar and Reminders connected", "Calendar connected — Reminders not connected",
 // "Reminders connected — Calendar not connected" or "Not connected".
 QString statusLine(Standing events, Standing reminders);
+// Under a status that is not connected: which of the data folder's two folders could not be used
+// and what they must be; nothing when both are granted.
+std::optional<QString> hint(Standing events, Standing reminders, const QString &dataFolder);
 } // namespace CalendarGrantRules
 
 // Whether this computer's calendars and reminders can be read, as the calendar service answers. Read
 // each time the row is shown; reading never asks the user anything. Linux has nothing to ask and no
 // pane that grants access, so the row offers no button: the green "Connected" label when both are
-// granted, nothing otherwise.
+// granted, otherwise a line naming the folder that could not be used.
 class CalendarGrantRow final : public QWidget
 {
     Q_OBJECT
@@ -48,6 +53,7 @@ private:
     CalendarGrantRules::Standing m_reminders = CalendarGrantRules::Standing::ask;
     QLabel *m_symbol;
     QLabel *m_status;
+    QLabel *m_hint;
     QWidget *m_connected;
 };
 

@@ -18,6 +18,17 @@ QString ScheduledHelpersCopy::failureText(const std::exception_ptr &failure)
     return FailureSentence::of(failure).value_or(failed);
 }
 
+QString ScheduledHelpersCopy::deleteFailed(const QString &name, const std::exception_ptr &failure)
+{
+    return QStringLiteral("Couldn't delete \u201C") + name + QStringLiteral("\u201D. ") + failureText(failure);
+}
+
+QString ScheduledHelpersCopy::switchFailed(const QString &name, bool enabled, const std::exception_ptr &failure)
+{
+    return QStringLiteral("Couldn't switch \u201C") + name
+        + (enabled ? QStringLiteral("\u201D on. ") : QStringLiteral("\u201D off. ")) + failureText(failure);
+}
+
 ScheduledHelpersModel::ScheduledHelpersModel(ScheduledHelpersService &service, QObject *parent)
     : QObject(parent)
     , m_service(service)
@@ -69,18 +80,33 @@ QCoro::Task<void> ScheduledHelpersModel::reload(bool keepActionError)
 QCoro::Task<void> ScheduledHelpersModel::toggleEnabled(QString jobId, bool enabled)
 {
     const QString id = jobId;
-    return change(id, m_service.setEnabled(std::move(jobId), enabled));
+    return change(id, m_service.setEnabled(std::move(jobId), enabled),
+                  [enabled](const QString &name, const std::exception_ptr &failure) {
+                      return ScheduledHelpersCopy::switchFailed(name, enabled, failure);
+                  });
 }
 
 QCoro::Task<void> ScheduledHelpersModel::remove(QString jobId)
 {
     const QString id = jobId;
-    return change(id, m_service.remove(std::move(jobId)));
+    return change(id, m_service.remove(std::move(jobId)), &ScheduledHelpersCopy::deleteFailed);
 }
 
-QCoro::Task<void> ScheduledHelpersModel::change(QString jobId, QCoro::Task<void> call)
+QString ScheduledHelpersModel::nameOf(const QString &jobId) const
+{
+    for (const CronJob &job : m_jobs) {
+        if (job.id == jobId)
+            return job.name;
+    }
+    return QString();
+}
+
+QCoro::Task<void> ScheduledHelpersModel::change(
+    QString jobId, QCoro::Task<void> call, std::function<QString(const QString &, const std::exception_ptr &)> failed)
 {
     const QPointer<ScheduledHelpersModel> self(this);
+    // Named as the row read when the change started: the reload may drop or rename it.
+    const QString name = nameOf(jobId);
     m_pendingJobId = jobId;
     Q_EMIT changed();
     std::exception_ptr failure;
@@ -93,7 +119,7 @@ QCoro::Task<void> ScheduledHelpersModel::change(QString jobId, QCoro::Task<void>
         co_return;
     // The reload starts by clearing the load error: the change's own line outlives it.
     if (failure)
-        m_actionError = ScheduledHelpersCopy::failureText(failure);
+        m_actionError = failed(name, failure);
     else
         m_actionError.reset();
     co_await reload(true);

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quillstead {
@@ -47,6 +48,9 @@ inline const QString failed = QStringLiteral("Something went wrong. Try again.")
 
 // A client failure's sentence, else `failed`.
 QString failureText(const std::exception_ptr &failure);
+// A failed switch or deletion of the helper `name`: what failed, then why.
+QString deleteFailed(const QString &name, const std::exception_ptr &failure);
+QString switchFailed(const QString &name, bool enabled, const std::exception_ptr &failure);
 
 } // namespace ScheduledHelpersCopy
 
@@ -75,7 +79,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> reload(bool keepActionError);
-    QCoro::Task<void> change(QString jobId, QCoro::Task<void> call);
+    // `failed` words the change's failure for the helper's name.
+    QCoro::Task<void> change(QString jobId, QCoro::Task<void> call,
+                             std::function<QString(const QString &, const std::exception_ptr &)> failed);
+    QString nameOf(const QString &jobId) const;
 
     ScheduledHelpersService &m_service;
     QList<CronJob> m_jobs;

@@ -21,6 +21,32 @@ QString VaultPanelCopy::failureText(const std::exception_ptr &failure, const QSt
     }
 }
 
+namespace {
+
+QString failedFor(const QString &lead, const std::exception_ptr &failure, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const VaultClient::ClientError &error) {
+        if (const std::optional<QString> why = error.errorDescription())
+            return lead + u' ' + *why;
+    } catch (...) {
+    }
+    return fallback;
+}
+
+} // namespace
+
+QString VaultPanelCopy::saveFailedFor(const QString &site, const std::exception_ptr &failure)
+{
+    return failedFor(QStringLiteral("Couldn't save the login for ") + site + u'.', failure, saveFailed);
+}
+
+QString VaultPanelCopy::removeFailedFor(const QString &site, const std::exception_ptr &failure)
+{
+    return failedFor(QStringLiteral("Couldn't remove the login for ") + site + u'.', failure, removeFailed);
+}
+
 VaultPanelModel::VaultPanelModel(VaultPanelService &service, QObject *parent)
     : QObject(parent)
     , m_service(service)
@@ -75,6 +101,7 @@ QCoro::Task<std::optional<QString>> VaultPanelModel::add(QString site, QString u
                                                          std::optional<QString> totpSecret)
 {
     const QPointer<VaultPanelModel> self(this);
+    const QString named = site;
     std::exception_ptr failure;
     try {
         co_await m_service.save(std::move(site), std::move(username), std::move(password), std::move(totpSecret));
@@ -82,7 +109,7 @@ QCoro::Task<std::optional<QString>> VaultPanelModel::add(QString site, QString u
         failure = std::current_exception();
     }
     if (failure)
-        co_return VaultPanelCopy::failureText(failure, VaultPanelCopy::saveFailed);
+        co_return VaultPanelCopy::saveFailedFor(named, failure);
     if (self)
         co_await refresh();
     co_return std::nullopt;
@@ -106,7 +133,7 @@ QCoro::Task<void> VaultPanelModel::remove(QString site)
         m_removalError.reset();
     } else {
         // The reload clears the load error first: the removal's own line outlives it.
-        m_removalError = VaultPanelCopy::failureText(failure, VaultPanelCopy::removeFailed);
+        m_removalError = VaultPanelCopy::removeFailedFor(site, failure);
         co_await reload(true);
         if (!self)
             co_return;

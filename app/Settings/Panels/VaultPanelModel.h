@@ -55,6 +55,10 @@ inline const QString removeFailed = QStringLiteral("Couldn't remove the login. T
 
 // The client's own words for its failures, else `fallback`.
 QString failureText(const std::exception_ptr &failure, const QString &fallback);
+// A failed save or removal of the login for `site`: what failed, then the client's words for why;
+// `saveFailed` or `removeFailed` for any other failure.
+QString saveFailedFor(const QString &site, const std::exception_ptr &failure);
+QString removeFailedFor(const QString &site, const std::exception_ptr &failure);
 
 } // namespace VaultPanelCopy
 

@@ -23,9 +23,24 @@ QString VoiceProfileCopy::summaryLine(const VoiceBuildSummary &summary)
         + QString::number(summary.built.size()) + QStringLiteral(" buckets.");
 }
 
+namespace {
+
+QString whyOf(const std::exception_ptr &failure)
+{
+    return FailureSentence::of(failure).value_or(QStringLiteral("Try again."));
+}
+
+} // namespace
+
 QString VoiceProfileCopy::failureText(const std::exception_ptr &failure)
 {
-    return FailureSentence::of(failure).value_or(rebuildFailed);
+    return rebuildFailed + u' ' + whyOf(failure);
+}
+
+QString VoiceProfileCopy::nudgeFailed(const QString &key, const std::exception_ptr &failure)
+{
+    const QString label = key == terseKey ? terseLabel : greetingLabel;
+    return QStringLiteral("Couldn't save \u201C") + label + QStringLiteral("\u201D. ") + whyOf(failure);
 }
 
 VoiceProfileModel::VoiceProfileModel(VoiceProfileService &service, QObject *parent)
@@ -82,17 +97,17 @@ QCoro::Task<void> VoiceProfileModel::persist(QString key)
         const bool value = m_wanted.value(key);
         for (const QString &channel : VoiceProfileCopy::channels) {
             for (const QString &category : VoiceProfileCopy::categories) {
-                bool failed = false;
+                std::exception_ptr failed;
                 try {
                     co_await service.setOverride(channel, category, key, value);
                 } catch (...) {
-                    failed = true;
+                    failed = std::current_exception();
                 }
                 // A closed panel lets its last sequence finish with the value it had.
                 if (!self)
                     continue;
                 if (failed && !m_nudgeError) {
-                    m_nudgeError = VoiceProfileCopy::nudgeFailed;
+                    m_nudgeError = VoiceProfileCopy::nudgeFailed(key, failed);
                     Q_EMIT changed();
                 }
                 if (m_changes.value(key) != change) {

@@ -53,13 +53,15 @@ inline const QString greetingKey = QStringLiteral("skip_greeting");
 inline const QStringList channels{QStringLiteral("gmail"), QStringLiteral("slack")};
 inline const QStringList categories{QStringLiteral("work"), QStringLiteral("personal"), QStringLiteral("family"),
                                     QStringLiteral("unknown")};
-inline const QString nudgeFailed = QStringLiteral("Couldn't save that tone nudge. Try again.");
-inline const QString rebuildFailed = QStringLiteral("Something went wrong. Try again.");
+inline const QString terseLabel = QStringLiteral("Always be more terse");
+inline const QString greetingLabel = QStringLiteral("Skip the greeting on email replies");
+inline const QString rebuildFailed = QStringLiteral("Couldn't rebuild your voice profile.");
 
 // "No samples — connect Gmail/Slack first." or "Built from <total> sent messages across <n> buckets."
 QString summaryLine(const VoiceBuildSummary &summary);
-// A client failure's sentence, else `rebuildFailed`.
+// What failed, then a client failure's sentence (else "Try again.").
 QString failureText(const std::exception_ptr &failure);
+QString nudgeFailed(const QString &key, const std::exception_ptr &failure);
 
 } // namespace VoiceProfileCopy
 

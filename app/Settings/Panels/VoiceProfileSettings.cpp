@@ -85,10 +85,10 @@ VoiceProfileSettings::VoiceProfileSettings(VoiceProfileService &service, QWidget
         QStringLiteral("Force-set tone hints on top of the inferred profile. These apply to ALL drafts \u2014 use "
                        "per-recipient adjustments (via the chat) for one-off changes."),
         12, AppColor::muted(), QStringLiteral("voiceNudgesText")));
-    m_terse = new QCheckBox(QStringLiteral("Always be more terse"), page);
+    m_terse = new QCheckBox(VoiceProfileCopy::terseLabel, page);
     m_terse->setObjectName(QStringLiteral("voiceNudgeTerse"));
     nudges->addWidget(m_terse);
-    m_greeting = new QCheckBox(QStringLiteral("Skip the greeting on email replies"), page);
+    m_greeting = new QCheckBox(VoiceProfileCopy::greetingLabel, page);
     m_greeting->setObjectName(QStringLiteral("voiceNudgeGreeting"));
     nudges->addWidget(m_greeting);
     m_nudgeError = PanelWidgets::wrapped(QString(), 12, AppColor::dangerFg(), QStringLiteral("voiceNudgeError"), page);

@@ -46,9 +46,10 @@ TEST(GlobalKeysRules, EachAvailabilityOnEachDesktopReadsAsItself)
 
 TEST(GlobalKeysRules, TheTextsSayWhereToGoInTheAppsVoice)
 {
-    EXPECT_TRUE(Copy::noneBody.contains(QLatin1String("doesn't let applications use global keys")));
-    EXPECT_TRUE(Copy::noneBody.contains(QLatin1String("Ondi")));
-    EXPECT_TRUE(Copy::declinedBody.contains(QLatin1String("desktop's settings")));
+    EXPECT_TRUE(Copy::noneBody.contains(QLatin1String("doesn't let applications use hotkeys")));
+    EXPECT_TRUE(Copy::noneBody.contains(QLatin1String("microphone button"))) << "a way on without hotkeys";
+    EXPECT_TRUE(Copy::declinedBody.contains(QLatin1String("Shortcuts settings")));
+    EXPECT_FALSE(Copy::declinedBody.startsWith(Copy::declinedTitle.left(12))) << "the body does not repeat the title";
     EXPECT_TRUE(Copy::unassignedBody.contains(QLatin1String("Shortcuts settings")));
     // No raw enumeration names and no other system's places in what a person reads.
     const QString raw[] = {QStringLiteral("unassigned"), QStringLiteral("declined"), QStringLiteral("unknown"),

@@ -3,6 +3,7 @@
 #include "platform/Calendar/InMemoryCalendarStore.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,12 @@ TEST(CalendarGrantRow, StatusAndTheConnectedLabelFollowBothStandings)
         EXPECT_EQ(grantRow.findChild<QLabel *>(QStringLiteral("calendarGrantStatus"))->text(), row.status) << row.name;
         EXPECT_EQ(!grantRow.findChild<QWidget *>(QStringLiteral("calendarGrantConnected"))->isHidden(), row.connected)
             << row.name;
+        // Not connected says which folder could not be used; connected says nothing more.
+        QLabel *hint = grantRow.findChild<QLabel *>(QStringLiteral("calendarGrantHint"));
+        ASSERT_TRUE(hint) << row.name;
+        EXPECT_EQ(hint->isVisibleTo(&grantRow), !row.connected) << row.name;
+        if (!row.connected)
+            EXPECT_TRUE(hint->text().contains(QStringLiteral("read and write"))) << row.name;
         // Nothing here asks the user or opens a settings pane.
         EXPECT_TRUE(grantRow.findChildren<QAbstractButton *>().isEmpty()) << row.name;
     }
@@ -59,4 +66,33 @@ TEST(CalendarGrantRow, ReadsTheStandingsAgainEachTimeItIsShown)
     EXPECT_EQ(row.events(), EventKitAccessPolicy::Standing::granted);
     EXPECT_EQ(row.findChild<QLabel *>(QStringLiteral("calendarGrantStatus"))->text(),
               QStringLiteral("Calendar and Reminders connected"));
+}
+
+TEST(CalendarGrantRules, TheHintNamesTheFoldersThatCouldNotBeUsedUnderTheDataFolder)
+{
+    using S = CalendarGrantRules::Standing;
+    const QString data = QDir::homePath() + QStringLiteral("/.local/share/Quillstead");
+    const struct
+    {
+        S events;
+        S reminders;
+        std::optional<QString> hint;
+    } rows[] = {
+        {S::granted, S::granted, std::nullopt},
+        {S::blocked, S::blocked,
+         "Quillstead couldn't use the Calendars and Reminders folders in ~/.local/share/Quillstead: each must be a "
+         "folder you can read and write."},
+        {S::granted, S::blocked,
+         "Quillstead couldn't use the Reminders folder in ~/.local/share/Quillstead: it must be a folder you can "
+         "read and write."},
+        {S::ask, S::granted,
+         "Quillstead couldn't use the Calendars folder in ~/.local/share/Quillstead: it must be a folder you can "
+         "read and write."},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(CalendarGrantRules::hint(row.events, row.reminders, data), row.hint);
+    EXPECT_EQ(CalendarGrantRules::hint(S::blocked, S::granted, QStringLiteral("/srv/q")),
+              QStringLiteral("Quillstead couldn't use the Calendars folder in /srv/q: it must be a folder you can "
+                             "read and write."))
+        << "a folder outside the home folder is shown whole";
 }

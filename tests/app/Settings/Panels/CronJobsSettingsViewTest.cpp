@@ -137,7 +137,9 @@ TEST_F(CronJobsSettingsViewTest, ASwitchWaitsForTheServerAndAFailureOutlivesTheR
     EXPECT_EQ(view->content(), CronJobsSettingsView::Content::list);
     auto *line = view->findChild<QLabel *>(QStringLiteral("cronActionError"));
     EXPECT_TRUE(line->isVisibleTo(view.get()));
-    EXPECT_EQ(line->text(), QStringLiteral("The server had a problem — try again in a moment."));
+    EXPECT_EQ(line->text(),
+              QStringLiteral("Couldn't delete “Job b”. The server had a problem — try again in a moment."))
+        << "what failed, then why";
     EXPECT_TRUE(view->row(QStringLiteral("b")));
 
     // Deleting the only other job: the line goes with the success, and the last one leaves an empty state.

@@ -188,8 +188,10 @@ TEST_F(VaultSettingsViewTest, AFailedRemovalReloadsAndKeepsItsTextAboveTheList)
     ASSERT_TRUE(settled());
     EXPECT_EQ(service.calls, (QStringList{"remove bank.example.com", "list", "audit"}));
     EXPECT_EQ(view->content(), VaultSettingsView::Content::list);
-    EXPECT_EQ(shownTexts(*view, QStringLiteral("vaultRemovalError")),
-              QStringList{"The vault had a problem — try again in a moment."});
+    EXPECT_EQ(
+        shownTexts(*view, QStringLiteral("vaultRemovalError")),
+        QStringList{"Couldn't remove the login for bank.example.com. The vault had a problem — try again in a moment."})
+        << "what failed, then why";
     EXPECT_TRUE(view->row(QStringLiteral("bank.example.com")));
     EXPECT_TRUE(view->removeButton(QStringLiteral("bank.example.com"))->isEnabled());
 
@@ -216,8 +218,10 @@ TEST_F(VaultSettingsViewTest, TheAddSheetSavesThroughThePanelWhichReloadsOnlyOnS
     sheet->saveButton()->click();
     ASSERT_TRUE(settled());
     EXPECT_EQ(service.calls, QStringList{"save shop.example.com"}) << "a failed save reloads nothing";
-    EXPECT_EQ(sheet->errorLine()->text(),
-              QStringLiteral("The vault didn't accept the request — check the details and try again."));
+    EXPECT_EQ(
+        sheet->errorLine()->text(),
+        QStringLiteral("Couldn't save the login for shop.example.com. The vault didn't accept the request — check "
+                       "the details and try again."));
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->passwordField()->text(), QStringLiteral("marker-pw"));
 

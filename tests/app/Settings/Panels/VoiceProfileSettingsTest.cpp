@@ -77,7 +77,9 @@ TEST_F(VoiceProfileSettingsTest, OpensWithoutRequestsAndARebuildShowsItsSummaryT
     ASSERT_TRUE(settled());
     EXPECT_TRUE(panel.summaryLabel()->isVisibleTo(&panel)) << "the earlier summary stays";
     EXPECT_TRUE(panel.errorLabel()->isVisibleTo(&panel));
-    EXPECT_EQ(panel.errorLabel()->text(), QStringLiteral("The server had a problem — try again in a moment."));
+    EXPECT_EQ(panel.errorLabel()->text(),
+              QStringLiteral("Couldn't rebuild your voice profile. The server had a problem — try again in a moment."))
+        << "what failed, then why";
 }
 
 TEST_F(VoiceProfileSettingsTest, ANudgeWritesEveryPairInOrderAndQuickChangesEndWithTheLastChoice)
@@ -124,7 +126,10 @@ TEST_F(VoiceProfileSettingsTest, FailedNudgeWritesGoOnAndShowOneLine)
     EXPECT_EQ(service.calls.size(), 8);
     EXPECT_TRUE(panel.greetingToggle()->isChecked());
     EXPECT_TRUE(panel.nudgeErrorLabel()->isVisibleTo(&panel));
-    EXPECT_EQ(panel.nudgeErrorLabel()->text(), VoiceProfileCopy::nudgeFailed);
+    EXPECT_EQ(panel.nudgeErrorLabel()->text(),
+              QStringLiteral("Couldn't save “Skip the greeting on email replies”. The server had a problem — try again "
+                             "in a moment."))
+        << "the nudge named, with the first failure's reason";
     panel.greetingToggle()->click();
     ASSERT_TRUE(settled());
     EXPECT_FALSE(panel.nudgeErrorLabel()->isVisibleTo(&panel)) << "a new change starts clean";
