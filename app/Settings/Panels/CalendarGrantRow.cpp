@@ -45,7 +45,7 @@ std::optional<QString> hint(Standing events, Standing reminders, const QString &
     const QString folders = !calendar && !reminderList ? QStringLiteral("Calendars and Reminders folders")
         : calendar                                     ? QStringLiteral("Reminders folder")
                                                        : QStringLiteral("Calendars folder");
-    return QStringLiteral("Quillstead couldn't use the ") + folders + QStringLiteral(" in ") + shown
+    return QStringLiteral("Ondi couldn't use the ") + folders + QStringLiteral(" in ") + shown
         + (!calendar && !reminderList ? QStringLiteral(": each must be a folder you can read and write.")
                                       : QStringLiteral(": it must be a folder you can read and write."));
 }

@@ -80,19 +80,19 @@ TEST(CalendarGrantRules, TheHintNamesTheFoldersThatCouldNotBeUsedUnderTheDataFol
     } rows[] = {
         {S::granted, S::granted, std::nullopt},
         {S::blocked, S::blocked,
-         "Quillstead couldn't use the Calendars and Reminders folders in ~/.local/share/Quillstead: each must be a "
+         "Ondi couldn't use the Calendars and Reminders folders in ~/.local/share/Quillstead: each must be a "
          "folder you can read and write."},
         {S::granted, S::blocked,
-         "Quillstead couldn't use the Reminders folder in ~/.local/share/Quillstead: it must be a folder you can "
+         "Ondi couldn't use the Reminders folder in ~/.local/share/Quillstead: it must be a folder you can "
          "read and write."},
         {S::ask, S::granted,
-         "Quillstead couldn't use the Calendars folder in ~/.local/share/Quillstead: it must be a folder you can "
+         "Ondi couldn't use the Calendars folder in ~/.local/share/Quillstead: it must be a folder you can "
          "read and write."},
     };
     for (const auto &row : rows)
         EXPECT_EQ(CalendarGrantRules::hint(row.events, row.reminders, data), row.hint);
     EXPECT_EQ(CalendarGrantRules::hint(S::blocked, S::granted, QStringLiteral("/srv/q")),
-              QStringLiteral("Quillstead couldn't use the Calendars folder in /srv/q: it must be a folder you can "
+              QStringLiteral("Ondi couldn't use the Calendars folder in /srv/q: it must be a folder you can "
                              "read and write."))
         << "a folder outside the home folder is shown whole";
 }
