@@ -6,6 +6,7 @@
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -132,6 +133,39 @@ QWidget *symbolLabel(const QString &symbol, const QString &value, const QColor &
     return row;
 }
 
+// Draws its widget cut to a rounded rectangle with smooth corners (a widget mask cuts whole pixels,
+// so its corners step); it follows the widget's own repaints.
+class RoundedCut : public QGraphicsEffect
+{
+public:
+    RoundedCut(qreal radius, QObject *parent)
+        : QGraphicsEffect(parent)
+        , m_radius(radius)
+    {
+    }
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        QPoint offset;
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (picture.isNull())
+            return;
+        const QRectF shape(offset, picture.deviceIndependentSize());
+        QPainterPath path;
+        path.addRoundedRect(shape, m_radius, m_radius);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setClipPath(path);
+        painter->drawPixmap(offset, picture);
+        painter->restore();
+    }
+
+private:
+    qreal m_radius;
+};
+
 // A picture frame: the child fills it and is cut to a rounded rectangle.
 class ClippedFrame : public QWidget
 {
@@ -144,9 +178,7 @@ public:
         setFixedSize(size);
         content->setParent(this);
         content->setGeometry(rect());
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), radius, radius);
-        content->setMask(QRegion(path.toFillPolygon().toPolygon()));
+        content->setGraphicsEffect(new RoundedCut(radius, content)); // the content owns it once set
     }
 
 protected:

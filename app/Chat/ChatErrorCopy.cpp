@@ -114,7 +114,7 @@ QString snag()
 QString tooLong()
 {
     // In italics, as a note apart from the reply's own text.
-    return QStringLiteral("_… reply cut: too long_");
+    return QStringLiteral("_… This reply ran too long and was cut off here — ask Ondi to continue._");
 }
 
 QString userFacing(const QString &streamError, const std::optional<QString> &support)

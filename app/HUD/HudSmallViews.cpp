@@ -517,14 +517,16 @@ void MicNameTag::setName(const std::optional<QString> &name)
 
 QString MicNameTag::shownText() const
 {
-    const QFontMetrics metrics(AppFont::system(10.5));
+    const QFontMetricsF metrics(AppFont::system(10.5));
     return metrics.elidedText(m_name, Qt::ElideMiddle, std::max(0, width() - 16));
 }
 
 QSize MicNameTag::sizeHint() const
 {
-    const QFontMetrics metrics(AppFont::system(10.5));
-    return {16 + metrics.horizontalAdvance(m_name), metrics.height()};
+    // The whole advance, rounded up: the rounded whole-pixel one can fall short of the text, which
+    // is then shortened at the very width it asked for.
+    const QFontMetricsF metrics(AppFont::system(10.5));
+    return {16 + int(std::ceil(metrics.horizontalAdvance(m_name))), int(std::ceil(metrics.height()))};
 }
 
 QSize MicNameTag::minimumSizeHint() const

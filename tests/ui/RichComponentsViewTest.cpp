@@ -3,6 +3,7 @@
 #include "tools/gallery/fixtures/DesignFixtures.h"
 #include "ui/FlowLayout.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -197,6 +198,45 @@ TEST_F(RichComponentsViewTest, WhatAPlaceAndItsPicturesShowIsForAPersonNotAnId)
     };
     for (const auto &row : rows)
         EXPECT_EQ(RichComponentsView::coordinatesText(row.lat, row.lng), QString::fromUtf8(row.shown)) << row.shown;
+}
+
+TEST(RichComponentsViewCorners, APictureIsCutWithSmoothCorners)
+{
+    // A black picture on a white ground: a stepped cut leaves only black and white at its corner, a
+    // smooth one the greys between.
+    const auto black = [](const QString &) -> QWidget * {
+        auto *picture = new QWidget;
+        picture->setAutoFillBackground(true);
+        QPalette palette = picture->palette();
+        palette.setColor(QPalette::Window, Qt::black);
+        picture->setPalette(palette);
+        return picture;
+    };
+    RichOptions options;
+    options.items = {RichOptionItem{QStringLiteral("Cabin"), std::nullopt, QStringLiteral("file-1"), {}, std::nullopt}};
+    QWidget ground;
+    ground.setAutoFillBackground(true);
+    QPalette palette = ground.palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    ground.setPalette(palette);
+    auto *view = new RichComponentsView({options}, black, false, &ground);
+    ground.resize(400, view->sizeHint().height());
+    view->resize(ground.size());
+    ground.show();
+    QCoreApplication::processEvents();
+    QWidget *frame = view->findChild<QWidget *>(QStringLiteral("image"));
+    ASSERT_TRUE(frame);
+    const QImage shot = ground.grab().toImage();
+    const QPoint corner = frame->mapTo(&ground, QPoint());
+    int between = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int grey = qGray(shot.pixel(corner + QPoint(x, y)));
+            between += grey > 20 && grey < 235 ? 1 : 0;
+        }
+    EXPECT_GT(between, 2);
+    // The middle is the picture's own.
+    EXPECT_LT(qGray(shot.pixel(corner + QPoint(frame->width() / 2, frame->height() / 2))), 20);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/MessageBodyDispatch.h"
 #include "app/Main/Thread/RecipientList.h"
 #include "core/Actions/Plugins/CalendarFormat.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
@@ -32,10 +33,11 @@ void CalendarCard::fill()
     QVBoxLayout *body = skin()->body();
     QWidget *host = skin();
 
-    body->addWidget(new CardEyebrow({QStringLiteral("calendar"), QStringLiteral("Calendar event"),
-                                     CalendarCardRules::statusWord(status), CardHue::calendar(),
-                                     status == ProposalStatus::applied || rejected},
-                                    host));
+    body->addWidget(
+        new CardEyebrow({QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::calendarProposal).icon),
+                         QStringLiteral("Calendar event"), CalendarCardRules::statusWord(status), CardHue::calendar(),
+                         status == ProposalStatus::applied || rejected},
+                        host));
 
     QFont titleFont = AppFont::geist(14, QFont::DemiBold);
     titleFont.setStrikeOut(rejected);

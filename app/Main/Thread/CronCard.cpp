@@ -3,6 +3,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/ExpandableText.h"
+#include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "ui/AgentTileBadge.h"
 #include "ui/AgentVisual.h"
@@ -85,8 +86,9 @@ void CronCard::fill()
     QVBoxLayout *body = skin()->body();
     QWidget *host = skin();
 
-    body->addWidget(new CardEyebrow({QStringLiteral("arrow.triangle.2.circlepath"), CronCardRules::headline(payload),
-                                     std::nullopt, CardHue::cron(), status == ProposalStatus::applied || rejected},
+    body->addWidget(new CardEyebrow({QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::cronProposal).icon),
+                                     CronCardRules::headline(payload), std::nullopt, CardHue::cron(),
+                                     status == ProposalStatus::applied || rejected},
                                     host));
 
     auto *box = new JobBox(host);

@@ -58,8 +58,8 @@ void GmailModifyCard::fill(QVBoxLayout *body)
     skin()->setRejected(rejected);
     const ActionLook look = lookOf(change);
 
-    body->addWidget(new CardEyebrow({look.icon, QStringLiteral("Gmail"), MailCardRules::gmailModifyStatusWord(status),
-                                     CardHue::email(), status == ProposalStatus::applied || rejected, std::nullopt},
+    body->addWidget(new CardEyebrow({look.icon, header, MailCardRules::gmailModifyStatusWord(status), CardHue::email(),
+                                     status == ProposalStatus::applied || rejected, std::nullopt},
                                     host));
 
     QFont summaryFont = AppFont::geist(14, QFont::Medium);

@@ -15,6 +15,8 @@ class GmailModifyCard final : public OneStepProposalCard
 
 public:
     GmailModifyCard(const ChatMessage &message, CardActions *actions, QWidget *parent = nullptr);
+    // Whatever the change, and without a payload too.
+    static inline const QString header = QStringLiteral("Gmail");
 
 protected:
     void fill(QVBoxLayout *body) override;

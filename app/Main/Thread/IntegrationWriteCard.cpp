@@ -3,6 +3,7 @@
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Actions/ActionTags/IntegrationWriteFacts.h"
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
 #include "core/Actions/Policy/OrgPolicy.h"
@@ -200,11 +201,11 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
     const std::optional<ProposalStatus> status = write ? std::optional(write->status) : std::nullopt;
     const bool rejected = status == ProposalStatus::rejected;
     skin()->setRejected(rejected);
-    body->addWidget(new CardBandHeader({QStringLiteral("bolt.horizontal"),
-                                        IntegrationWriteCardRules::label(write) + QStringLiteral(" \u00b7 write"),
-                                        IntegrationWriteCardRules::statusText(write), CardHue::integration(),
-                                        status == ProposalStatus::applied || rejected, std::nullopt},
-                                       host));
+    body->addWidget(
+        new CardBandHeader({QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::integrationWrite).icon),
+                            IntegrationWriteCardRules::headerLabel(write), IntegrationWriteCardRules::statusText(write),
+                            CardHue::integration(), status == ProposalStatus::applied || rejected, std::nullopt},
+                           host));
     if (!write)
         return;
 

@@ -31,44 +31,55 @@ namespace MessageBodyDispatch {
 
 KindLook lookOf(MessageKind kind)
 {
+    // The symbol each kind's own card heads with, so its placeholder and its unreadable notice read as
+    // the same card; a card whose symbol follows its payload (Drive, a reply) heads with it otherwise.
     switch (kind) {
     case MessageKind::draft:
-        return {"pencil", CardHue::draft};
+        return {"sparkles", CardHue::draft};
     case MessageKind::emailProposal:
     case MessageKind::gmailModifyProposal:
         return {"envelope", CardHue::email};
     case MessageKind::slackProposal:
+        return {"number", CardHue::slack};
     case MessageKind::externalReply:
-    case MessageKind::replyTargetPicker:
         return {"message", CardHue::slack};
+    case MessageKind::replyTargetPicker:
+        return {"questionmark.circle", CardHue::task};
     case MessageKind::calendarProposal:
     case MessageKind::calendarEventsView:
         return {"calendar", CardHue::calendar};
     case MessageKind::cronProposal:
-        return {"clock", CardHue::cron};
+        return {"arrow.triangle.2.circlepath", CardHue::cron};
     case MessageKind::reminderProposal:
-        return {"bell", CardHue::reminder};
+        return {"bell.badge", CardHue::reminder};
     case MessageKind::driveProposal:
-        return {"folder.fill", CardHue::drive};
+        return {"doc", CardHue::drive};
     case MessageKind::saveSkillProposal:
-        return {"sparkles", CardHue::skill};
+        return {"wand.and.stars", CardHue::skill, true};
     case MessageKind::connectIntegration:
+        return {"link.badge.plus", CardHue::integration, true};
     case MessageKind::integrationWrite:
-        return {"powerplug.fill", CardHue::integration};
+        return {"bolt.horizontal", CardHue::integration, true};
     case MessageKind::linearIssueProposal:
         return {"flag", CardHue::linear};
     case MessageKind::browserHandoffProposal:
+        return {"hand.raised", CardHue::browser};
     case MessageKind::browserApprovalProposal:
+        return {"creditcard", CardHue::browser};
     case MessageKind::vaultRequestProposal:
-        return {"globe", CardHue::browser};
+        return {"lock.shield", CardHue::browser, true};
+    case MessageKind::approvalRequest:
+        return {"checkmark.seal", CardHue::task, true};
+    case MessageKind::delegationLink:
+        return {"sparkles", CardHue::draft};
+    case MessageKind::taskResult:
+        return {"sparkles", CardHue::task};
+    case MessageKind::contextGather:
+        return {"sparkles", AppColor::accent};
     case MessageKind::text:
     case MessageKind::sent:
     case MessageKind::catchupDraft:
-    case MessageKind::taskResult:
-    case MessageKind::delegationLink:
     case MessageKind::personalTask:
-    case MessageKind::approvalRequest:
-    case MessageKind::contextGather:
         return {"checklist", CardHue::task};
     }
     // A number no kind has (a cast from outside the enum).

@@ -54,11 +54,12 @@ void addScheduleCards(std::array<Factory, kindCount> &table);
 void addApprovalCards(std::array<Factory, kindCount> &table);
 QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent);
 
-// The icon and hue a kind's cards are drawn in.
+// The icon and hue a kind's cards are drawn in, and whether they head with a tinted band.
 struct KindLook
 {
     const char *icon;
     const QColor &(*hue)();
+    bool banded = false;
 };
 KindLook lookOf(MessageKind kind);
 

@@ -45,8 +45,8 @@ protected:
     }
 };
 
-// Outlined with a faint check while open (a filled check reads as already done); outlined with the
-// undo arrow once done.
+// Outlined, its symbol followed by what it does: a tick alone in a box reads as a task already
+// ticked (and a filled one the more so); the undo arrow and "Reopen" once done.
 class ToggleButton : public QAbstractButton
 {
 public:
@@ -56,11 +56,14 @@ public:
     {
         setObjectName(QStringLiteral("taskToggle"));
         const QString tip = done ? QStringLiteral("Reopen") : QStringLiteral("Mark complete");
+        setText(tip);
         setToolTip(tip);
         setAccessibleName(tip);
         setCursor(Qt::PointingHandCursor);
-        setFixedSize(QFontMetrics(SymbolGlyphs::font(11)).horizontalAdvance(SymbolGlyphs::text(symbol())) + 20,
-                     QFontMetrics(SymbolGlyphs::font(11)).height() + 12);
+        const QFontMetrics symbolMetrics(SymbolGlyphs::font(11));
+        const QFontMetrics textMetrics(textFont());
+        setFixedSize(symbolWidth() + symbolGap + textMetrics.horizontalAdvance(tip) + 2 * sidePadding,
+                     std::max(symbolMetrics.height(), textMetrics.height()) + 12);
     }
     bool isDone() const { return m_done; }
 
@@ -73,10 +76,23 @@ protected:
         painter.setPen(QPen(AppColor::hairlineStrong(), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(shape, 7, 7);
-        SymbolGlyphs::draw(painter, QRectF(rect()), symbol(), 11, m_done ? AppColor::fgSoft() : AppColor::muted2());
+        const QColor ink = m_done ? AppColor::fgSoft() : AppColor::fg();
+        const QRectF symbolRect(sidePadding, 0, symbolWidth(), height());
+        SymbolGlyphs::draw(painter, symbolRect, symbol(), 11, m_done ? AppColor::fgSoft() : AppColor::muted2());
+        painter.setFont(textFont());
+        painter.setPen(ink);
+        painter.drawText(QRectF(symbolRect.right() + symbolGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
     }
 
 private:
+    static constexpr int sidePadding = 10;
+    static constexpr int symbolGap = 5;
+    static QFont textFont() { return AppFont::geist(12, QFont::Medium); }
+    int symbolWidth() const
+    {
+        return QFontMetrics(SymbolGlyphs::font(11)).horizontalAdvance(SymbolGlyphs::text(symbol()));
+    }
     QString symbol() const { return m_done ? QStringLiteral("arrow.uturn.backward") : QStringLiteral("checkmark"); }
     bool m_done;
 };

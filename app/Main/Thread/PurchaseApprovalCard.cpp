@@ -3,6 +3,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Actions/Plugins/ApprovalCardTexts.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Policy/OrgPolicy.h"
@@ -124,10 +125,11 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
     const bool rejected = status == ProposalStatus::rejected;
     skin()->setRejected(rejected);
 
-    body->addWidget(new CardEyebrow({QStringLiteral("creditcard"), QStringLiteral("Purchase approval"),
-                                     PurchaseCardRules::statusText(purchase), CardHue::browser(),
-                                     status == ProposalStatus::applied || rejected, std::nullopt},
-                                    host));
+    body->addWidget(
+        new CardEyebrow({QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::browserApprovalProposal).icon),
+                         QStringLiteral("Purchase approval"), PurchaseCardRules::statusText(purchase),
+                         CardHue::browser(), status == ProposalStatus::applied || rejected, std::nullopt},
+                        host));
 
     body->addWidget(MailCardParts::barredTitle(purchase ? purchase->label : QStringLiteral("Purchase"),
                                                CardHue::browser(), rejected, QStringLiteral("purchaseLabel"), host));
@@ -149,6 +151,8 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
     QWidget *siteLine = MailCardParts::detailLine(QStringLiteral("globe"), QStringLiteral("on ") + purchase->site,
                                                   AppFont::geist(12), 5, QStringLiteral("siteLine"), totalRow);
     siteLine->findChild<QLabel *>(QStringLiteral("detailText"))->setObjectName(QStringLiteral("purchaseSite"));
+    // The line stands as tall as the total; its symbol centres with the text rather than riding above it.
+    siteLine->layout()->setAlignment(siteLine->findChild<QLabel *>(QStringLiteral("detailSymbol")), Qt::AlignVCenter);
     totals->addWidget(siteLine, 1);
     body->addWidget(totalRow);
 
@@ -209,7 +213,14 @@ void PurchaseApprovalCard::fill(QVBoxLayout *body)
         break;
     case Actions::waitingForAdmin: {
         buttons->setSpacing(6);
-        buttons->addWidget(CardStatusRow::policyNotice(OrgPolicyCopy::pendingAdminApproval, row));
+        QWidget *notice = CardStatusRow::policyNotice(OrgPolicyCopy::pendingAdminApproval, row);
+        // A wrapping chip asks for a narrow width of its own; it takes the room its one line needs and
+        // wraps only in a card too narrow for it.
+        auto *noticeText = notice->findChild<QLabel *>(QStringLiteral("statusText"));
+        noticeText->setWordWrap(false);
+        notice->setMaximumWidth(notice->sizeHint().width());
+        noticeText->setWordWrap(true);
+        buttons->addWidget(notice, 1);
         auto *again = new PlainTextButton(QStringLiteral("Check again"),
                                           {AppFont::geist(11.5, QFont::Medium), AppColor::fg(), {}, {}, {}, {}}, row);
         again->setObjectName(QStringLiteral("checkAgainButton"));

@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "ui/DesignTokens.h"
 
@@ -28,7 +29,8 @@ void ReminderCard::fill()
     QWidget *host = skin();
 
     body->addWidget(new CardEyebrow(
-        {QStringLiteral("bell.badge"), QStringLiteral("Reminder \u00B7 ") + ReminderCardRules::channelLabel(payload),
+        {QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::reminderProposal).icon),
+         QStringLiteral("Reminder \u00B7 ") + ReminderCardRules::channelLabel(payload),
          ReminderCardRules::statusWord(status), CardHue::reminder(), status == ProposalStatus::applied || rejected},
         host));
     auto *text = new BarredText(payload ? payload->message : QString(), AppFont::geist(14.5, QFont::Medium),

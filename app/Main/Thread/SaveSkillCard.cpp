@@ -1,10 +1,12 @@
 #include "app/Main/Thread/SaveSkillCard.h"
 
 #include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
+#include "ui/TextLabel.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -83,6 +85,12 @@ void SaveSkillCard::inputChanged()
     // A disabled button draws faded.
     if (m_save)
         m_save->setEnabled(canSave());
+    if (m_missing) {
+        const std::optional<QString> missing
+            = SkillCardRules::missingText(m_name->text(), m_description->toPlainText(), m_instructions->toPlainText());
+        m_missing->setText(missing.value_or(QString()));
+        m_missing->setVisible(missing.has_value());
+    }
 }
 
 void SaveSkillCard::save()
@@ -119,6 +127,7 @@ void SaveSkillCard::fill(QVBoxLayout *body)
 {
     QWidget *host = skin();
     m_save = m_dismiss = m_retry = nullptr;
+    m_missing = nullptr;
     const std::optional<SaveSkillProposalPayload> skill = payload();
     const std::optional<ProposalStatus> status = skill ? std::optional(skill->status) : std::nullopt;
     skin()->setRejected(status == ProposalStatus::rejected);
@@ -129,10 +138,11 @@ void SaveSkillCard::fill(QVBoxLayout *body)
         m_description->setPlainText(skill->description);
         m_instructions->setPlainText(skill->instructions);
     }
-    body->addWidget(new CardBandHeader(
-        {QStringLiteral("wand.and.stars"), SkillCardRules::headerLabel(skill), SkillCardRules::statusText(skill),
-         CardHue::skill(), status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
-        host));
+    body->addWidget(
+        new CardBandHeader({QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::saveSkillProposal).icon),
+                            SkillCardRules::headerLabel(skill), SkillCardRules::statusText(skill), CardHue::skill(),
+                            status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
+                           host));
     if (!skill)
         return;
 
@@ -203,6 +213,11 @@ void SaveSkillCard::fill(QVBoxLayout *body)
     footer->add(m_save);
     m_dismiss = makeRejectButton(QStringLiteral("Dismiss"), row);
     footer->add(m_dismiss);
+    m_missing = textLabel(QString(), AppFont::geist(11.5), AppColor::muted(), QStringLiteral("skillMissing"), row);
+    m_missing->setWordWrap(true);
+    footer->add(m_missing);
+    // The rest of the row, so it wraps only when the card is too narrow for it.
+    static_cast<QBoxLayout *>(row->layout())->setStretchFactor(m_missing, 1);
     body->addWidget(footer);
     inputChanged();
 }

@@ -7,6 +7,8 @@
 #include "app/Main/Thread/MailCardParts.h"
 #include "core/Chat/Payloads/SaveSkillProposalPayload.h"
 
+#include <QLabel>
+
 class QLineEdit;
 
 namespace quillstead {
@@ -26,6 +28,8 @@ public:
     CardButton *saveButton() const { return m_save; }
     CardButton *dismissButton() const { return m_dismiss; }
     CardButton *retryButton() const { return m_retry; }
+    // Says why Save is off while a field is empty; null when not shown.
+    QLabel *missingHint() const { return m_missing; }
 
     // Save, Save changes and Retry: the trimmed fields and the payload's triggers, unchanged.
     void save();
@@ -46,6 +50,7 @@ private:
     QPointer<CardButton> m_save;
     QPointer<CardButton> m_dismiss;
     QPointer<CardButton> m_retry;
+    QPointer<QLabel> m_missing;
 };
 
 } // namespace quillstead

@@ -1,6 +1,7 @@
 #include "app/Main/Thread/TaskResultCard.h"
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/MessageBodyDispatch.h"
 #include "app/Main/Thread/ScheduleCardParts.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
@@ -20,8 +21,10 @@ TaskResultCard::TaskResultCard(const ChatMessage &message, QWidget *parent)
     auto *skin = new CardSkin(CardSkin::Kind::a, CardHue::task(), this);
     layout->addWidget(skin);
     skin->body()->setSpacing(11);
-    skin->body()->addWidget(new CardEyebrow(
-        {QStringLiteral("sparkles"), QStringLiteral("Result"), std::nullopt, CardHue::task(), false}, skin));
+    skin->body()->addWidget(
+        new CardEyebrow({QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::taskResult).icon),
+                         QStringLiteral("Result"), std::nullopt, CardHue::task(), false},
+                        skin));
     fill(message);
 }
 

@@ -3,7 +3,9 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/ApprovalRequestItems.h"
 #include "app/Main/Thread/DecodedPayloads.h"
+#include "app/Main/Thread/GmailModifyCard.h"
 #include "app/Main/Thread/MessageBodyDispatch.h"
+#include "core/Actions/Plugins/IntegrationCardTexts.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "ui/DesignTokens.h"
@@ -31,6 +33,18 @@ QString UnreadableCardCopy::kindName(MessageKind kind)
         return QStringLiteral("Delegation");
     default:
         return QStringLiteral("Message");
+    }
+}
+
+QString UnreadableCardCopy::headerLabel(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::gmailModifyProposal:
+        return GmailModifyCard::header;
+    case MessageKind::integrationWrite:
+        return IntegrationWriteCardRules::headerLabel(std::nullopt);
+    default:
+        return kindName(kind);
     }
 }
 
@@ -79,13 +93,20 @@ UnreadableCardNotice::UnreadableCardNotice(MessageKind kind, QWidget *parent)
     const MessageBodyDispatch::KindLook look = MessageBodyDispatch::lookOf(kind);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *card = new CardSkin(CardSkin::Kind::a, look.hue(), this);
+    auto *card = new CardSkin(look.banded ? CardSkin::Kind::b : CardSkin::Kind::a, look.hue(), this);
     layout->addWidget(card);
-    card->body()->addWidget(new CardEyebrow(
-        {QString::fromLatin1(look.icon), UnreadableCardCopy::kindName(kind), std::nullopt, look.hue(), false}, card));
+    const CardEyebrow::Content head{QString::fromLatin1(look.icon), UnreadableCardCopy::headerLabel(kind), std::nullopt,
+                                    look.hue(), false};
+    if (look.banded)
+        card->body()->addWidget(new CardBandHeader(head, card));
+    else
+        card->body()->addWidget(new CardEyebrow(head, card));
     QLabel *sentence = textLabel(UnreadableCardCopy::sentence, AppFont::geist(12.5), AppColor::fgSoft(),
                                  QStringLiteral("unreadableSentence"), card);
     sentence->setWordWrap(true);
+    // A banded card's body sets its own inset under the band, as the card's content does.
+    if (look.banded)
+        sentence->setContentsMargins(15, 13, 15, 15);
     card->body()->addWidget(sentence);
 }
 

@@ -17,6 +17,8 @@ inline const QString sentence = QStringLiteral("Ondi couldn't read this card's d
 inline const QString replySource = QStringLiteral("Ondi couldn't read where this reply came from.");
 // What a person calls the kind's card: "Calendar event", "Email", "Linear issue"…
 QString kindName(MessageKind kind);
+// The label the kind's card heads with when it knows nothing of its payload: "Gmail", "Integration · write"…
+QString headerLabel(MessageKind kind);
 
 } // namespace UnreadableCardCopy
 

@@ -39,6 +39,24 @@ bool SkillCardRules::canSave(const QString &name, const QString &description, co
     return !name.trimmed().isEmpty() && !description.trimmed().isEmpty() && !instructions.trimmed().isEmpty();
 }
 
+std::optional<QString> SkillCardRules::missingText(const QString &name, const QString &description,
+                                                   const QString &instructions)
+{
+    QStringList missing;
+    if (name.trimmed().isEmpty())
+        missing << QStringLiteral("a name");
+    if (description.trimmed().isEmpty())
+        missing << QStringLiteral("when to use it");
+    if (instructions.trimmed().isEmpty())
+        missing << QStringLiteral("instructions");
+    if (missing.isEmpty())
+        return std::nullopt;
+    const QString last = missing.takeLast();
+    const QString fields
+        = missing.isEmpty() ? last : missing.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("Add ") + fields + QStringLiteral(" to save this helper.");
+}
+
 QString SkillCardRules::appliedText(bool update, const QString &name)
 {
     return (update ? QStringLiteral("Updated ") : QStringLiteral("Saved as ")) + name;
@@ -89,6 +107,11 @@ QString IntegrationWriteCardRules::label(const std::optional<IntegrationWritePay
     if (!payload)
         return QStringLiteral("INTEGRATION");
     return payload->connectionName.value_or(payload->connection);
+}
+
+QString IntegrationWriteCardRules::headerLabel(const std::optional<IntegrationWritePayload> &payload)
+{
+    return label(payload) + QStringLiteral(" \u00b7 write");
 }
 
 QString IntegrationWriteCardRules::statusText(const std::optional<IntegrationWritePayload> &payload)

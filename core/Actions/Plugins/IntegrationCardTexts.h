@@ -43,6 +43,9 @@ QString headerLabel(const std::optional<SaveSkillProposalPayload> &payload);
 QString statusText(const std::optional<SaveSkillProposalPayload> &payload);
 // Each of the three, trimmed of blanks and line breaks, has something left.
 bool canSave(const QString &name, const QString &description, const QString &instructions);
+// Why the save button is off: "Add instructions to save this helper." naming the empty fields; none
+// when all three have something.
+std::optional<QString> missingText(const QString &name, const QString &description, const QString &instructions);
 // "Updated <name>" or "Saved as <name>", the name as typed.
 QString appliedText(bool update, const QString &name);
 
@@ -68,6 +71,8 @@ namespace IntegrationWriteCardRules {
 
 // The connection's name (even empty), else its id; "INTEGRATION" without a payload.
 QString label(const std::optional<IntegrationWritePayload> &payload);
+// The card's header: the label, then " · write".
+QString headerLabel(const std::optional<IntegrationWritePayload> &payload);
 QString statusText(const std::optional<IntegrationWritePayload> &payload);
 // "Done", whatever the answer's status.
 QString appliedText();

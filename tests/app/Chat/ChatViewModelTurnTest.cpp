@@ -778,7 +778,9 @@ TEST_F(ChatTurnTest, AReplyCutForLengthKeepsItsBeginningAndSaysSo)
     ASSERT_EQ(replies().size(), 1);
     const ChatMessage cut = replies().first();
     EXPECT_EQ(cut.status, MessageStatus::sent);
-    EXPECT_EQ(cut.body, QStringLiteral("The beginning of a long answer\n\n_… reply cut: too long_"));
+    EXPECT_EQ(cut.body,
+              QStringLiteral("The beginning of a long answer\n\n_… This reply ran too long and was cut off here — ask "
+                             "Ondi to continue._"));
     EXPECT_EQ(interception->calls.size(), 1) << "what was kept is a reply like any other";
     EXPECT_EQ(storedCopy(ChatSession::assistantId, cut.id).body, cut.body);
 }

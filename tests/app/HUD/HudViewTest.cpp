@@ -463,6 +463,14 @@ TEST(HudMicNameTag, NoNameTakesNoRoomALongOneIsShortenedInTheMiddle)
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Ex")));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("ce")));
+
+    // Given the width it asks for, a name stands whole.
+    for (const QString &name : {QStringLiteral("Built-in Microphone"), QStringLiteral("MacBook Pro Microphone"),
+                                QStringLiteral("USB Audio"), QStringLiteral("Jabra Evolve2 65 (Headset)")}) {
+        tag->setName(name);
+        tag->resize(tag->sizeHint());
+        EXPECT_EQ(tag->shownText(), name);
+    }
 }
 
 } // namespace

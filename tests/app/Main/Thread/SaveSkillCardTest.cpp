@@ -5,6 +5,7 @@
 #include "tests/support/WidgetTexts.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -154,6 +155,29 @@ TEST_F(SaveSkillCardTest, SaveTrimsSendsTheTriggersUnchangedAndBlanksDisable)
     // The applied line shows the name as typed.
     publish(skill(ProposalStatus::applied));
     EXPECT_TRUE(labelTexts(*card, QStringLiteral("statusText")).contains(QStringLiteral("Saved as   weekly  ")));
+}
+
+TEST_F(SaveSkillCardTest, AnOffSaveButtonSaysWhichFieldsAreEmpty)
+{
+    // The fallback a failed suggestion leaves: a name and a description, nothing to do yet.
+    SaveSkillProposalPayload fallback = skill();
+    fallback.name = QStringLiteral("new-skill");
+    fallback.description = QStringLiteral("Use when...");
+    fallback.instructions.clear();
+    make(fallback);
+    card->show();
+    ASSERT_TRUE(card->missingHint());
+    EXPECT_FALSE(card->saveButton()->isEnabled());
+    EXPECT_TRUE(card->missingHint()->isVisible());
+    EXPECT_EQ(card->missingHint()->text(), QStringLiteral("Add instructions to save this helper."));
+
+    card->nameField()->clear();
+    EXPECT_EQ(card->missingHint()->text(), QStringLiteral("Add a name and instructions to save this helper."));
+    card->nameField()->setText(QStringLiteral("weekly"));
+    card->instructionsField()->setPlainText(QStringLiteral("Do it."));
+    EXPECT_TRUE(card->saveButton()->isEnabled());
+    EXPECT_FALSE(card->missingHint()->isVisible());
+    card->hide();
 }
 
 TEST_F(SaveSkillCardTest, OneSaveAtATimeAndRetryWaitsForIt)

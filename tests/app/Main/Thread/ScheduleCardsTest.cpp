@@ -481,13 +481,13 @@ TEST(PersonalTaskCard, DueColourDoneStateAndToggle)
     EXPECT_EQ(labelTexts(*open, QStringLiteral("taskDue")), QStringList{QStringLiteral("· due in 2 days")});
     EXPECT_EQ(dueColour(*open), std::optional(AppColor::muted()));
     EXPECT_EQ(open->toggleButton()->toolTip(), QStringLiteral("Mark complete"));
-    // An open task's button is not drawn filled with a tick, which reads as done.
-    const QImage face = open->toggleButton()->grab().toImage();
-    int dark = 0;
-    for (int y = 0; y < face.height(); ++y)
-        for (int x = 0; x < face.width(); ++x)
-            dark += qGray(face.pixel(x, y)) < 90 ? 1 : 0;
-    EXPECT_LT(dark, face.width() * face.height() / 8);
+    // A tick alone in a box reads as done, filled or not: the button says what it does, in full, on
+    // an unfilled ground.
+    QAbstractButton *toggle = open->toggleButton();
+    EXPECT_EQ(toggle->text(), QStringLiteral("Mark complete"));
+    EXPECT_GE(toggle->width(), QFontMetrics(AppFont::geist(12, QFont::Medium)).horizontalAdvance(toggle->text()) + 20);
+    const QImage face = toggle->grab().toImage();
+    EXPECT_GT(qGray(face.pixel(face.width() - 4, face.height() / 2)), 200);
 
     auto overdue = shown<PersonalTaskCard>(states[1].message);
     EXPECT_EQ(dueColour(*overdue), std::optional(AppColor::dangerFg()));
@@ -501,6 +501,7 @@ TEST(PersonalTaskCard, DueColourDoneStateAndToggle)
     EXPECT_EQ(dueColour(*overdue), std::optional(AppColor::muted()));
     EXPECT_EQ(labelTexts(*overdue, QStringLiteral("taskDone")), QStringList{QStringLiteral("· done")});
     EXPECT_EQ(overdue->toggleButton()->toolTip(), QStringLiteral("Reopen"));
+    EXPECT_EQ(overdue->toggleButton()->text(), QStringLiteral("Reopen"));
     EXPECT_TRUE(overdue->findChild<LineLimitedText *>(QStringLiteral("taskAsk"))->textFont().strikeOut());
 
     auto undated = shown<PersonalTaskCard>(states[3].message);

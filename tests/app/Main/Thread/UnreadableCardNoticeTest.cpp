@@ -1,4 +1,5 @@
 #include "app/Main/Thread/UnreadableCardNotice.h"
+#include "app/Main/Design/BrandGlyphs.h"
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRow.h"
@@ -58,7 +59,7 @@ TEST(UnreadableCardNotice, EveryCardWithoutAReadablePayloadShowsTheOneNotice)
             EXPECT_FALSE(qobject_cast<MessageCard *>(built->bodyContent())) << qPrintable(row);
             auto *eyebrow = notice->findChild<CardEyebrow *>();
             ASSERT_TRUE(eyebrow) << qPrintable(row);
-            EXPECT_EQ(eyebrow->labelView()->text(), UnreadableCardCopy::kindName(kind).toUpper()) << qPrintable(row);
+            EXPECT_EQ(eyebrow->labelView()->text(), UnreadableCardCopy::headerLabel(kind).toUpper()) << qPrintable(row);
             auto *sentence = notice->findChild<QLabel *>(QStringLiteral("unreadableSentence"));
             ASSERT_TRUE(sentence) << qPrintable(row);
             EXPECT_EQ(sentence->text(), UnreadableCardCopy::sentence) << qPrintable(row);
@@ -96,6 +97,49 @@ TEST(UnreadableCardNotice, ARowSwapsBetweenTheCardAndTheNoticeAsThePayloadTurns)
         state.message.payload = readable->payload;
         built->setState(state);
         EXPECT_TRUE(qobject_cast<MessageCard *>(built->bodyContent())) << qPrintable(rawValue(kind));
+    }
+}
+
+TEST(UnreadableCardNotice, TheNoticeLooksLikeTheKindsOwnCard)
+{
+    for (MessageKind kind : cardKinds) {
+        const std::optional<ChatMessage> readable = readableCardMessage(kind);
+        ASSERT_TRUE(readable) << qPrintable(rawValue(kind));
+        auto card = rowFor(*readable);
+        ChatMessage unreadable = *readable;
+        unreadable.payload = QByteArray("{");
+        auto notice = rowFor(unreadable);
+        const auto *cardSkin = card->bodyContent()->findChild<CardSkin *>();
+        const auto *noticeSkin = notice->bodyContent()->findChild<CardSkin *>();
+        ASSERT_TRUE(cardSkin && noticeSkin) << qPrintable(rawValue(kind));
+        EXPECT_EQ(noticeSkin->kind(), cardSkin->kind()) << qPrintable(rawValue(kind));
+        EXPECT_EQ(noticeSkin->findChild<CardBandHeader *>() != nullptr,
+                  cardSkin->findChild<CardBandHeader *>() != nullptr)
+            << qPrintable(rawValue(kind));
+
+        // A Drive or Gmail change heads with the symbol of its action, and some cards with a brand
+        // mark or no eyebrow: no one symbol to match there.
+        if (kind == MessageKind::driveProposal || kind == MessageKind::gmailModifyProposal)
+            continue;
+        const CardEyebrow *cardEyebrow = cardSkin->findChild<CardEyebrow *>();
+        if (!cardEyebrow || cardEyebrow->glyph()->brand() || cardEyebrow->glyph()->symbol().isEmpty())
+            continue;
+        const CardEyebrow *noticeEyebrow = noticeSkin->findChild<CardEyebrow *>();
+        ASSERT_TRUE(noticeEyebrow) << qPrintable(rawValue(kind));
+        EXPECT_EQ(noticeEyebrow->glyph()->symbol(), cardEyebrow->glyph()->symbol()) << qPrintable(rawValue(kind));
+    }
+}
+
+TEST(UnreadableCardNotice, KindsWhoseCardHeadsWithAFixedWordKeepIt)
+{
+    const std::pair<MessageKind, QString> cases[] = {
+        {MessageKind::gmailModifyProposal, QStringLiteral("GMAIL")},
+        {MessageKind::integrationWrite, QStringLiteral("INTEGRATION \u00b7 WRITE")},
+        {MessageKind::reminderProposal, QStringLiteral("REMINDER")},
+    };
+    for (const auto &[kind, label] : cases) {
+        UnreadableCardNotice notice(kind);
+        EXPECT_EQ(notice.findChild<CardEyebrow *>()->labelView()->text(), label) << qPrintable(rawValue(kind));
     }
 }
 

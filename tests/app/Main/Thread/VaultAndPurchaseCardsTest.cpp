@@ -6,6 +6,7 @@
 #include "tests/support/ManualClock.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -281,6 +282,28 @@ TEST_F(PurchaseApprovalCardTest, AWaitingPurchaseIsRedeemedEveryThirtySecondsWhi
     card.reset();
     advance(60s);
     EXPECT_EQ(actions.callsNamed(QStringLiteral("redeem")).size(), 2);
+}
+
+TEST_F(PurchaseApprovalCardTest, TheWaitingNoticeAndTheSiteLineStandOnOneLineInAWideCard)
+{
+    make(waiting(60));
+    card->resize(600, 300);
+    card->show();
+    QCoreApplication::processEvents();
+    const auto *notice = card->findChild<QWidget *>(QStringLiteral("cardPolicyNotice"));
+    ASSERT_TRUE(notice);
+    const auto *text = notice->findChild<QLabel *>(QStringLiteral("statusText"));
+    EXPECT_LT(text->height(), 2 * QFontMetrics(text->font()).lineSpacing()) << "wrapped in a card with room";
+    EXPECT_GE(text->width(), QFontMetrics(text->font()).horizontalAdvance(text->text()));
+    EXPECT_GT(card->checkAgainButton()->mapTo(card.get(), QPoint()).x(), notice->mapTo(card.get(), QPoint()).x())
+        << "Check again follows the notice";
+
+    const auto *site = card->findChild<QWidget *>(QStringLiteral("siteLine"));
+    const auto *symbol = site->findChild<QLabel *>(QStringLiteral("detailSymbol"));
+    const auto *siteText = site->findChild<QLabel *>(QStringLiteral("purchaseSite"));
+    const int textMiddle = siteText->geometry().center().y();
+    EXPECT_LE(std::abs(symbol->geometry().center().y() - textMiddle), 2) << "the globe rides above the text";
+    card->hide();
 }
 
 TEST_F(PurchaseApprovalCardTest, AWaitOlderThanSevenDaysStopsAfterItsFirstSleep)

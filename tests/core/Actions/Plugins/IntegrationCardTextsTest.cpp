@@ -72,6 +72,18 @@ TEST(LinearCardRulesTest, StatusWords)
     }
 }
 
+TEST(SkillCardRulesTest, MissingTextNamesTheEmptyFieldsInOrder)
+{
+    const QString x = QStringLiteral("x");
+    const QString blank = QStringLiteral(" \n");
+    EXPECT_EQ(SkillCardRules::missingText(x, x, x), std::nullopt);
+    EXPECT_EQ(SkillCardRules::missingText(x, x, blank), QStringLiteral("Add instructions to save this helper."));
+    EXPECT_EQ(SkillCardRules::missingText(blank, x, blank),
+              QStringLiteral("Add a name and instructions to save this helper."));
+    EXPECT_EQ(SkillCardRules::missingText(blank, blank, blank),
+              QStringLiteral("Add a name, when to use it and instructions to save this helper."));
+}
+
 TEST(SkillCardRulesTest, HeaderAndStatusWords)
 {
     SaveSkillProposalPayload skill;
