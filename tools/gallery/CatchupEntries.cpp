@@ -46,15 +46,20 @@ CatchupDraftPayload mailDraft()
 
 CatchupDraftPayload textsDraft()
 {
-    CatchupDraftPayload p = mailDraft();
+    CatchupDraftPayload p;
     p.channel = QStringLiteral("imessage");
     p.sender = QStringLiteral("Sam");
     p.handle = QStringLiteral("+1 555 0100");
-    p.summary.reset();
+    p.time = QStringLiteral("9:05 AM");
     p.tagKind = QStringLiteral("calm");
     p.tagLabel = QStringLiteral("Quick reply");
     p.inbound = QStringLiteral("Still on for dinner at 7?");
-    p.replyTarget->gmailThreadId.reset();
+    p.setDraft(QStringLiteral("Yes! See you at 7."));
+    p.alt = QStringLiteral("Can we make it 7:30?");
+    CatchupReplyTarget target;
+    target.sendable = true;
+    target.imessageHandle = QStringLiteral("+1 555 0100");
+    p.replyTarget = target;
     CatchupContext context;
     context.messages
         = {{QStringLiteral("1"), QStringLiteral("Sam"), false, QStringLiteral("Did you see the game?"), false},
@@ -66,6 +71,27 @@ CatchupDraftPayload textsDraft()
     context.before = QStringLiteral("cursor-1");
     context.hasMore = true;
     p.context = context;
+    return p;
+}
+
+// A Slack thread waiting on the user, answered in that thread.
+CatchupDraftPayload slackDraft()
+{
+    CatchupDraftPayload p;
+    p.channel = QStringLiteral("slack");
+    p.sender = QStringLiteral("Dana");
+    p.handle = QStringLiteral("#deploys");
+    p.time = QStringLiteral("8:40 AM");
+    p.tagKind = QStringLiteral("lead");
+    p.tagLabel = QStringLiteral("Needs review");
+    p.inbound = QStringLiteral("Can you review the deploy checklist before the 2pm release?");
+    p.setDraft(QStringLiteral("On it — I'll go through it before lunch."));
+    p.alt = QStringLiteral("I can look at 1pm, is that early enough?");
+    CatchupReplyTarget target;
+    target.sendable = true;
+    target.slackChannelId = QStringLiteral("C0DEPLOYS");
+    target.slackThreadTs = QStringLiteral("1736930400.000100");
+    p.replyTarget = target;
     return p;
 }
 
@@ -224,19 +250,49 @@ QList<ChatMessage> mixedDrafts()
 {
     CatchupDraftPayload flagged = mailDraft();
     flagged.group = QStringLiteral("flagged");
-    CatchupDraftPayload quick = textsDraft();
-    CatchupDraftPayload slack = mailDraft();
-    slack.channel = QStringLiteral("slack");
-    slack.sender = QStringLiteral("Dana");
-    slack.summary.reset();
-    slack.inbound = QStringLiteral("Can you review the deploy checklist?");
+    // No text message: the gallery has no Messages database, so the screen says texts aren't scanned.
+    CatchupDraftPayload quick = mailDraft();
+    quick.sender = QStringLiteral("Kim Park");
+    quick.handle = QStringLiteral("kim@example.com");
+    quick.time = QStringLiteral("8:15 AM");
+    quick.tagKind = QStringLiteral("calm");
+    quick.tagLabel = QStringLiteral("Quick reply");
+    quick.inbound = QStringLiteral("Are we still on for our 1:1 at 3?");
+    quick.summary.reset();
+    quick.setDraft(QStringLiteral("Yes — see you at 3."));
+    quick.alt = QStringLiteral("Could we push it to 3:30?");
+    quick.replyTarget->emailTo = QStringLiteral("kim@example.com");
+    quick.replyTarget->gmailThreadId = QStringLiteral("thread-1on1");
+    CatchupDraftPayload slack = slackDraft();
     CatchupDraftPayload cold = mailDraft();
     cold.sender = QStringLiteral("Growth Partners");
+    cold.handle = QStringLiteral("hello@growthpartners.example");
     cold.cold = true;
     cold.summary.reset();
+    cold.tagKind = QStringLiteral("calm");
+    cold.tagLabel = QStringLiteral("Cold pitch");
+    cold.inbound = QStringLiteral("Fifteen minutes this week to talk about doubling your outbound pipeline?");
+    cold.setDraft(QStringLiteral("Thanks, but we're all set for now."));
+    cold.alt.clear();
+    cold.replyTarget->emailTo = QStringLiteral("hello@growthpartners.example");
+    cold.replyTarget->gmailThreadId = QStringLiteral("thread-pitch");
     CatchupDraftPayload sent = mailDraft();
+    sent.sender = QStringLiteral("Ben Okafor");
+    sent.handle = QStringLiteral("ben@example.com");
+    sent.summary.reset();
+    sent.tagKind = QStringLiteral("calm");
+    sent.tagLabel = QStringLiteral("Quick reply");
+    sent.inbound = QStringLiteral("Thanks for the intro to Marlo!");
+    sent.setDraft(QStringLiteral("Happy to — let me know how it goes."));
+    sent.replyTarget->emailTo = QStringLiteral("ben@example.com");
+    sent.replyTarget->gmailThreadId = QStringLiteral("thread-intro");
     sent.userState = QStringLiteral("sent");
-    CatchupDraftPayload skipped = slack;
+    CatchupDraftPayload skipped = slackDraft();
+    skipped.sender = QStringLiteral("Theo");
+    skipped.handle = QStringLiteral("#random");
+    skipped.inbound = QStringLiteral("Anyone up for lunch at the new ramen place?");
+    skipped.setDraft(QStringLiteral("Count me in!"));
+    skipped.replyTarget->slackChannelId = QStringLiteral("C0RANDOM");
     skipped.userState = QStringLiteral("skipped");
     return {draftMessage(QStringLiteral("f"), flagged), draftMessage(QStringLiteral("q"), quick),
             draftMessage(QStringLiteral("s"), slack),   draftMessage(QStringLiteral("c"), cold),
@@ -291,8 +347,8 @@ void registerCatchupViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("catchup-card"), QStringLiteral("single"), 720,
                  [] { return framed(card(mailDraft())); });
     registry.add(QStringLiteral("catchup-card"), QStringLiteral("options"), 720, [] {
-        CatchupDraftPayload p = mailDraft();
-        p.channel = QStringLiteral("slack");
+        CatchupDraftPayload p = slackDraft();
+        p.inbound = QStringLiteral("When can we walk through the release notes — Tuesday or Wednesday?");
         p.draftOptions = QStringList{QStringLiteral("Tuesday works!"), QStringLiteral("Wednesday is better for me."),
                                      QStringLiteral("Can we do next week instead?")};
         p.setDraft(QStringLiteral("Tuesday works!"));
@@ -389,8 +445,7 @@ void registerCatchupViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("catchup-swatches"), QStringLiteral("channels"), 420, [] {
         auto *row = new QWidget;
         auto *line = new QHBoxLayout(row);
-        for (const char *channel :
-             {"email", "slack", "imessage", "sms", "linear", "outlook", "teams", "notion", "calendar"})
+        for (const char *channel : {"email", "slack", "imessage", "sms", "linear", "outlook", "teams", "notion"})
             line->addWidget(new ChannelSwatch(QString::fromLatin1(channel), 26, row));
         line->addStretch(1);
         return framed(row);

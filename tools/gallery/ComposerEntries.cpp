@@ -1,3 +1,4 @@
+#include "app/Chat/AttachmentStaging.h"
 #include "app/Main/Composer/ComposerTextView.h"
 #include "app/Main/Composer/ComposerView.h"
 #include "app/Main/Composer/FileDrop.h"
@@ -83,9 +84,14 @@ void registerComposerViews(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("composer"), QStringLiteral("chips-error"), 560, [] {
         auto view = composer();
-        view->setStaging({{staged(QStringLiteral("a1"), QStringLiteral("Q3 forecast.pdf"))},
+        // Seven files dropped: the first five staged, the rest refused.
+        view->setStaging({{staged(QStringLiteral("a1"), QStringLiteral("Q3 forecast.pdf")),
+                           staged(QStringLiteral("a2"), QStringLiteral("Board deck.key")),
+                           staged(QStringLiteral("a3"), QStringLiteral("Headcount.xlsx")),
+                           staged(QStringLiteral("a4"), QStringLiteral("Notes.md")),
+                           staged(QStringLiteral("a5"), QStringLiteral("Logo.png"))},
                           false,
-                          QStringLiteral("Up to 5 files per message — 2 not added")});
+                          AttachmentStagingCopy::partialFit(2)});
         return view;
     });
     registry.add(QStringLiteral("composer"), QStringLiteral("maximum-height"), 560, [] {

@@ -27,7 +27,7 @@ const char *const doneRun = R"({"run_id":"run-1","trigger":"signup","status":"do
   "facts":[{"key":"role","group":"work","text":"Runs the design team at Acme","fact_id":"f1","state":"confirmed"},
            {"key":"standup","group":"rhythm","text":"Holds a stand-up every morning at 9","fact_id":"f2","state":"edited"},
            {"key":"launch","group":"projects","text":"Ships the Q3 launch","fact_id":"f3","state":"new"},
-           {"key":"tone","group":"writing","text":"Writes short, friendly emails with a long line that wraps onto a second line to show how the row grows","fact_id":"f4"}],
+           {"key":"tone","group":"writing","text":"Writes short, friendly emails, answers within the hour on weekdays and signs off with just an initial","fact_id":"f4"}],
   "people":[{"name":"Marlo Oskar","org":"Acme","side":"internal"},{"name":"Renko","side":"internal"},
             {"name":"Tamsin Vale","org":"Globex","side":"external"},{"name":"Ida","side":"personal"}],
   "portrait":"A design lead who keeps the team moving and protects mornings for deep work.",

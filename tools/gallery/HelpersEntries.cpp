@@ -31,12 +31,18 @@ CronJob sampleJob(bool featured, bool enabled)
     job.id = featured ? QStringLiteral("default-catchup") : QStringLiteral("job-1");
     job.name = featured ? QStringLiteral("Daily Catchup") : QStringLiteral("Morning brief");
     job.prompt = featured ? QStringLiteral("Catch me up on what I missed.\nGroup the drafts by sender.")
-                          : QStringLiteral("Summarise today's meetings and who I'm meeting.");
+                          : QStringLiteral("Summarize today's meetings and who I'm meeting.");
     job.cronExpr = featured ? QStringLiteral("0 8 * * *") : QStringLiteral("0 7 * * 1-5");
     job.timezone = QStringLiteral("Europe/Berlin");
     job.enabled = enabled;
     job.createdAt = QStringLiteral("2026-01-01T00:00:00Z");
     job.featured = featured;
+    if (enabled) {
+        // As the server reports a switched-on job on the gallery's Thursday: this morning's run and
+        // tomorrow's (08:00 and 07:00 in Berlin).
+        job.lastRunAt = featured ? QStringLiteral("2026-01-15T07:00:00Z") : QStringLiteral("2026-01-15T06:00:00Z");
+        job.nextFireAt = featured ? QStringLiteral("2026-01-16T07:00") : QStringLiteral("2026-01-16T06:00");
+    }
     if (featured) {
         job.runKind = QStringLiteral("catchup");
         job.customized = true;
@@ -156,7 +162,7 @@ void registerHelpersViews(GalleryRegistry &registry)
     });
     registry.add(QStringLiteral("helper-detail"), QStringLiteral("everything"), 620, [] {
         return framed(new HelperDetailPanel({QStringLiteral("When a document lands."),
-                                             QStringLiteral("Summarise it."),
+                                             QStringLiteral("Summarize it."),
                                              QStringLiteral("Weekdays \u00b7 9:00 AM"),
                                              {QStringLiteral("summarize"), QStringLiteral("brief")},
                                              [] {}}));

@@ -144,14 +144,16 @@ void registerHudViews(GalleryRegistry &registry)
     approval(registry, "approval-cron", 190,
              HudCronApproval{QStringLiteral("m"), QStringLiteral("Morning digest"),
                              QStringLiteral("Every weekday at 8:00 AM"),
-                             QStringLiteral("Summarise my unread mail and today's meetings.")});
+                             QStringLiteral("Summarize my unread mail and today's meetings.")});
     approval(registry, "approval-reminder", 180,
              HudReminderApproval{QStringLiteral("m"), QStringLiteral("Call the dentist"),
                                  QStringLiteral("Tomorrow, 9:00 AM"), QStringLiteral("Notification")});
     approval(registry, "approval-email", 260,
-             HudEmailApproval{QStringLiteral("m"), QStringLiteral("Reply to Oskar Brandt · Email"),
-                              QStringLiteral("Re: Q3 numbers"), body, true, std::nullopt,
-                              QStringLiteral("Sam Lee\nHead of Ops"), QStringLiteral("sam@work.example")});
+             HudEmailApproval{
+                 QStringLiteral("m"), QStringLiteral("Reply to Oskar Brandt · Email"), QStringLiteral("Re: Q3 numbers"),
+                 QStringLiteral("Hi Oskar — the Q3 numbers are in the shared sheet, by region and month. "
+                                "Shout if anything looks off."),
+                 true, std::nullopt, QStringLiteral("Sam Lee\nHead of Ops"), QStringLiteral("sam@work.example")});
     approval(registry, "approval-slack", 200,
              HudSlackApproval{QStringLiteral("m"), QStringLiteral("#launch"),
                               QStringLiteral("@kim the deck is ready for review"), false, std::nullopt});

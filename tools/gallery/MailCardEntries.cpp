@@ -5,19 +5,43 @@
 #include "app/Main/Thread/ReplyTargetPickerCard.h"
 #include "app/Main/Thread/SentPill.h"
 #include "app/Main/Thread/SlackCard.h"
+#include "core/Actions/Mail/BookingViewSource.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/InertCardActions.h"
 #include "tools/gallery/fixtures/MailCardFixtures.h"
 
 namespace quillstead::gallery {
 
+namespace {
+
+// The booking page behind a link answers at once with the fixtures' week, as the live page would.
+class AnsweringBookingViewSource final : public BookingViewSource
+{
+public:
+    QCoro::Task<std::optional<BookingView>> fetch(QString, CancellationToken) override
+    {
+        co_return fixtures::bookingView(6);
+    }
+};
+
+// A draft card whose booking preview, if its body links one, reads the page above.
+DraftCard *draftCard(const ChatMessage &message)
+{
+    static AnsweringBookingViewSource source;
+    const SharedInstance<BookingViewSource>::ScopedOverride answering(&source);
+    return new DraftCard(message, inertCardActions());
+}
+
+} // namespace
+
 void registerMailCardViews(GalleryRegistry &registry)
 {
     addCardStates(registry, QStringLiteral("draft-card"), fixtures::draftStates(),
-                  [](const ChatMessage &message) { return new DraftCard(message, inertCardActions()); });
+                  [](const ChatMessage &message) { return draftCard(message); });
     const ChatMessage draft = fixtures::draftStates().first().message;
     registry.add(QStringLiteral("draft-card"), QStringLiteral("editing"), 620, [draft] {
-        auto *card = new DraftCard(draft, inertCardActions());
+        DraftCard *card = draftCard(draft);
         card->editButton()->click();
         return framed(card);
     });
@@ -37,18 +61,7 @@ void registerMailCardViews(GalleryRegistry &registry)
                   [](const ChatMessage &message) { return new ReplyTargetPickerCard(message, inertCardActions()); });
     // More candidates than a page: the first rows, "Show 10 more" and "None of these".
     registry.add(QStringLiteral("reply-target-picker-card"), QStringLiteral("long-list"), 620, [] {
-        ChatMessage message = fixtures::replyTargetPickerStates().first().message;
-        std::optional<ReplyTargetPickerPayload> picker
-            = ProposalPayloadKinds::decodeAs<ReplyTargetPickerPayload>(*message.payload);
-        const QList<ReplyTargetPickerPayload::Candidate> few = picker->candidates;
-        picker->candidates.clear();
-        for (int i = 0; i < 60; ++i) {
-            ReplyTargetPickerPayload::Candidate candidate = few.at(i % few.size());
-            candidate.id = QStringLiteral("c%1").arg(i);
-            picker->candidates.append(candidate);
-        }
-        message.payload = ProposalPayloadKinds::encode(ChatPayload(*picker));
-        return framed(new ReplyTargetPickerCard(message, inertCardActions()));
+        return framed(new ReplyTargetPickerCard(fixtures::replyTargetPickerOf(60), inertCardActions()));
     });
     addCardStates(registry, QStringLiteral("sent-pill"), fixtures::sentStates(),
                   [](const ChatMessage &message) { return new SentPill(message); });

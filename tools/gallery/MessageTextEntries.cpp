@@ -265,7 +265,7 @@ void registerMessageTextViews(GalleryRegistry &registry)
                  [] { return framed(new LinkPreviewCard(richPage, &fixturePicture)); });
 
     const QString prompt = QStringLiteral(
-        "Every weekday at 8:00, read the overnight mail from the three biggest customers, summarise what each "
+        "Every weekday at 8:00, read the overnight mail from the three biggest customers, summarize what each "
         "asked for, flag anything that mentions renewal, pricing or a deadline this week, and draft a short "
         "reply for each one that I can review before nine.");
     registry.add(QStringLiteral("expandable-text"), QStringLiteral("collapsed"), 360,

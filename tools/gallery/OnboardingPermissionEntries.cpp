@@ -1,3 +1,4 @@
+#include "app/Main/MainWindow.h"
 #include "app/Onboarding/ConnectionsScreen.h"
 #include "app/Onboarding/IMessagePermissionsSheet.h"
 #include "app/Onboarding/OnboardingChrome.h"
@@ -13,7 +14,8 @@ using State = IMessagePermissions::State;
 using Provider = IntegrationsClient::Provider;
 using ProviderState = ConnectionsScreenModel::ProviderState;
 
-constexpr int kScreenWidth = 760;
+// The screens fill the main window: drawn at the narrowest it allows.
+constexpr int kScreenWidth = MainWindow::MinimumWidth;
 
 std::unique_ptr<QWidget> permissions(const PermissionFacts &facts)
 {

@@ -65,6 +65,7 @@ void registerSignIn(GalleryRegistry &registry)
     registry.add(view, QStringLiteral("work-email-ready"), screenWidth, [make, ssoReady] {
         WelcomeSignInView *signIn = make();
         signIn->setState(ssoReady);
+        signIn->setMinimumHeight(MainWindow::MinimumHeight);
         signIn->findChild<QLineEdit *>(QStringLiteral("signInWorkEmail"))->setText(QStringLiteral("ada@example.com"));
         return framed(signIn);
     });

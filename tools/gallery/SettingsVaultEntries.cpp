@@ -168,7 +168,7 @@ public:
         weekly.id = QStringLiteral("job-2");
         weekly.name = QStringLiteral("Friday wrap-up");
         weekly.cronExpr = QStringLiteral("0 16 * * 5");
-        weekly.prompt = QStringLiteral("Summarise my week.");
+        weekly.prompt = QStringLiteral("Summarize my week.");
         weekly.enabled = false;
         weekly.createdAt = QStringLiteral("2026-02-01T00:00:00Z");
         weekly.lastRunAt.reset();

@@ -285,7 +285,7 @@ void registerSkillsViews(GalleryRegistry &registry)
         const Skill skill{QStringLiteral("s1"),
                           QStringLiteral("weekly-digest"),
                           QStringLiteral("Use on Mondays"),
-                          QStringLiteral("Summarise the week's threads in five bullets."),
+                          QStringLiteral("Summarize the week's threads in five bullets."),
                           {QStringLiteral("digest"), QStringLiteral("cron_job:j1")},
                           3,
                           std::nullopt,

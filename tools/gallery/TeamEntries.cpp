@@ -21,7 +21,7 @@ TeamView orgTeam()
     TeamView team;
     team.org = TeamView::Org{QStringLiteral("active"), QStringLiteral("u1")};
     team.is_admin = true;
-    team.members = {member(QStringLiteral("u1"), QStringLiteral("maya@northwind.example"), QStringLiteral("Admin")),
+    team.members = {member(QStringLiteral("u1"), QStringLiteral("maya@northwind.example"), QStringLiteral("admin")),
                     member(QStringLiteral("u2"), QStringLiteral("theo@northwind.example"), QStringLiteral("member")),
                     member(QStringLiteral("u3"), QStringLiteral("priya.raghunathan-whitfield@northwind.example"),
                            QStringLiteral("member"))};

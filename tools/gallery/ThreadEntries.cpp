@@ -132,7 +132,7 @@ void registerThreadViews(GalleryRegistry &registry)
                  [] { return pane(slackThread(), {}); });
     registry.add(QStringLiteral("thread-pane"), QStringLiteral("live-working-block"), 900, [] {
         QList<ChatMessage> messages{
-            message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarise my inbox")),
+            message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarize my inbox")),
             message(QStringLiteral("live"), 1, MessageRole::assistant, QString(), MessageStatus::sending)};
         return pane(slackThread(), messages, [](ThreadPane &view) {
             WorkStepList steps(Clock::shared().now().addSecs(-42));
@@ -146,7 +146,7 @@ void registerThreadViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("thread-pane"), QStringLiteral("live-working-no-steps"), 900, [] {
         // A turn that has run a while with no step of its own to show: only the seconds at the right.
         QList<ChatMessage> messages{
-            message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarise my inbox")),
+            message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarize my inbox")),
             message(QStringLiteral("live"), 1, MessageRole::assistant, QString(), MessageStatus::sending)};
         return pane(slackThread(), messages, [](ThreadPane &view) {
             WorkStepList steps(Clock::shared().now().addSecs(-12));

@@ -14,6 +14,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -143,13 +144,18 @@ void registerTourViews(GalleryRegistry &registry)
                                                                {"integrations-done", {true, false, false}},
                                                                {"two-done", {true, true, false}},
                                                                {"tour-and-task-done", {false, true, true}}};
+    // The rail shows only how many tasks are done: one state per count.
+    QSet<int> railCounts;
     for (const auto &[name, state] : states) {
         registry.add(QStringLiteral("setup-strip"), QString::fromLatin1(name), 720,
                      [state] { return framed(new SetupStrip(state, QStringLiteral("Right Alt"))); });
         registry.add(QStringLiteral("setup-tasks-card"), QString::fromLatin1(name), 480,
                      [state] { return framed(new SetupTasksCard(state, QStringLiteral("Right Alt"), true)); });
-        registry.add(QStringLiteral("finish-setup-rail"), QString::fromLatin1(name), 240,
-                     [state] { return railOnSidebar(state, false); });
+        if (!railCounts.contains(state.doneCount())) {
+            railCounts.insert(state.doneCount());
+            registry.add(QStringLiteral("finish-setup-rail"), QString::fromLatin1(name), 240,
+                         [state] { return railOnSidebar(state, false); });
+        }
     }
     registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("without-replay"), 480, [] {
         return framed(new SetupTasksCard({true, false, false}, QStringLiteral("Right Alt"), false));
