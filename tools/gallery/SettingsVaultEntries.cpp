@@ -279,7 +279,8 @@ void registerSettingsVaultViews(GalleryRegistry &registry)
                 typeLogin(sheet);
                 sheet.save();
             },
-            VaultClient::ClientError::badResponse(500).errorDescription());
+            VaultPanelCopy::saveFailedFor(QStringLiteral("shop.example.com"),
+                                          std::make_exception_ptr(VaultClient::ClientError::badResponse(500))));
     });
 
     const QString cronView = QStringLiteral("settings-scheduled-helpers");

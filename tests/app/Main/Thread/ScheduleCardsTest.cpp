@@ -523,7 +523,7 @@ TEST(TaskResultCard, TitleSubtitleOrTheBody)
     } rows[] = {
         {0, {QStringLiteral("Quarterly report")}, {QStringLiteral("· 12 pages")}},
         {1, {QStringLiteral("Slides drafted")}, {}},
-        {2, {QStringLiteral("Result from the body")}, {}},
+        {2, {QStringLiteral("Expense summary for January")}, {}},
     };
     for (const auto &row : rows) {
         TaskResultCard card(states[row.state].message);
