@@ -21,7 +21,7 @@ namespace quillstead {
 namespace {
 
 const QString secureFieldMessage = QStringLiteral("Can't type here — this field blocks dictation");
-const QString noClipboardMessage = QStringLiteral("Couldn't type or copy it — dictation needs wl-clipboard here");
+const QString noClipboardMessage = QStringLiteral("Couldn't type or copy it — install wl-clipboard to dictate here");
 const QString reviseUnavailableMessage = QStringLiteral("Couldn't revise — your text is unchanged");
 const QString reviseNotFoundMessage = QStringLiteral("Can't find the last dictation to revise.");
 

@@ -51,12 +51,15 @@ LegalNoticeBanner::LegalNoticeBanner(bool didCompleteOnboarding, QString seenVer
     setObjectName(QStringLiteral("legalNotice"));
     setFixedWidth(cardWidth);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // Room for the card's shadow inside the widget: an effect draws only within its widget's
+    // parent, so at the edge it was cut square.
+    outer->setContentsMargins(shadowRoom);
     auto *card = new RoundedPanel(Qt::white, 10, AppColor::hairline(), this); // parent: this
+    card->setObjectName(QStringLiteral("legalNoticeCard"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setColor(QColor(0, 0, 0, int(0.18 * 255)));
-    shadow->setBlurRadius(10);
-    shadow->setOffset(0, 4);
+    shadow->setBlurRadius(shadowBlur);
+    shadow->setOffset(0, shadowDrop);
     card->setGraphicsEffect(shadow);
     outer->addWidget(card);
 

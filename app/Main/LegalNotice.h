@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -37,6 +38,10 @@ class LegalNoticeBanner : public QWidget
 public:
     using Opener = std::function<bool(const QUrl &)>;
     static constexpr int cardWidth = 340;
+    // The card's shadow, and the room around the card that holds it (the drop adds to the bottom).
+    static constexpr int shadowBlur = 10;
+    static constexpr int shadowDrop = 4;
+    static constexpr QMargins shadowRoom{shadowBlur, shadowBlur - shadowDrop, shadowBlur, shadowBlur + shadowDrop};
 
     // The opener defaults to the desktop's browser.
     LegalNoticeBanner(bool didCompleteOnboarding, QString seenVersion, std::optional<QUrl> policyURL,

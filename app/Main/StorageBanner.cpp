@@ -16,7 +16,7 @@ namespace quillstead {
 
 namespace {
 
-const QString kept = QStringLiteral("What you see stays while Quillstead is open, and is saved as soon as it can "
+const QString kept = QStringLiteral("What you see stays while Ondi is open, and is saved as soon as it can "
                                     "write again: it tries by itself.");
 
 QString shown(const QString &path)
@@ -53,15 +53,15 @@ StorageNotice saveNotice(const SaveFailure &failure)
     notice.actionAccessibleName = QStringLiteral("Try saving again");
     switch (failure.trouble) {
     case SaveTrouble::diskFull:
-        notice.title = QStringLiteral("Quillstead can't save: the disk is full");
+        notice.title = QStringLiteral("Ondi can't save: the disk is full");
         notice.body = QStringLiteral("Free some space on the disk that holds %1. ").arg(shown(failure.folder)) + kept;
         break;
     case SaveTrouble::readOnly:
-        notice.title = QStringLiteral("Quillstead can't save: the folder %1 is read-only").arg(shown(failure.folder));
+        notice.title = QStringLiteral("Ondi can't save: the folder %1 is read-only").arg(shown(failure.folder));
         notice.body = QStringLiteral("Make it writable again, or mount its disk for writing. ") + kept;
         break;
     case SaveTrouble::other:
-        notice.title = QStringLiteral("Quillstead can't save its files in %1").arg(shown(failure.folder));
+        notice.title = QStringLiteral("Ondi can't save its files in %1").arg(shown(failure.folder));
         notice.body = QStringLiteral("Check that the disk is there and the folder can be written. ") + kept;
         break;
     }
@@ -76,7 +76,7 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
     const DamagedFile &first = damaged.first();
     if (damaged.size() == 1) {
         const QString name = QFileInfo(first.path).fileName();
-        notice.title = QStringLiteral("Quillstead couldn't read %1").arg(name);
+        notice.title = QStringLiteral("Ondi couldn't read %1").arg(name);
         const std::optional<int> count = first.keptEntries;
         const QString readable = !count ? QStringLiteral("What could be read of it is kept. ")
             : *count == 0               ? QStringLiteral("Nothing in it could be read. ")
@@ -89,7 +89,7 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
             + QStringLiteral("Check %1.").arg(first.lookAfter);
         notice.actionAccessibleName = QStringLiteral("Dismiss the notice about %1").arg(name);
     } else {
-        notice.title = QStringLiteral("Quillstead couldn't read %1 of its files").arg(damaged.size());
+        notice.title = QStringLiteral("Ondi couldn't read %1 of its files").arg(damaged.size());
         QStringList names;
         QStringList places;
         for (const DamagedFile &file : damaged) {

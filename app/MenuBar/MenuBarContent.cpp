@@ -247,7 +247,15 @@ void MenuBarContent::addRecent(QVBoxLayout *column)
             layout->addWidget(new ChannelMark(thread.channel.value_or(ThreadChannel::assistant), 12, row));
             QLabel *label
                 = textLabel(name, AppFont::geist(12.5), AppColor::fg(), QStringLiteral("menuRecentName"), row);
-            label->setText(label->fontMetrics().elidedText(name, Qt::ElideRight, columnWidth - 24 - 12 - 8 - 6 - 8));
+            QString shown = label->fontMetrics().elidedText(name, Qt::ElideRight, columnWidth - 24 - 12 - 8 - 6 - 8);
+            // Cut at a word's end, the ellipsis follows the word, not the blank after it.
+            if (shown != name && shown.endsWith(QChar(0x2026))) {
+                shown.chop(1);
+                while (shown.endsWith(u' '))
+                    shown.chop(1);
+                shown += QChar(0x2026);
+            }
+            label->setText(shown);
             layout->addWidget(label, 1);
             if (thread.status == ThreadStatus::newReply) {
                 auto *dot = new QWidget(row);

@@ -112,6 +112,11 @@ IntegrationCardV3::IntegrationCardV3(QWidget *logo, const QString &name, const Q
     column->setSpacing(2);
     column->addWidget(textLabel(name, OnbFont::sans(14, QFont::Medium), OnbColor::fg(), QStringLiteral("name"), this));
     m_subtitle = textLabel(desc, OnbFont::sans(12), OnbColor::muted(), QStringLiteral("subtitle"), this);
+    // A long message (the time-out) wraps in the card's width instead of widening its column.
+    m_subtitle->setWordWrap(true);
+    QSizePolicy wrapping = m_subtitle->sizePolicy();
+    wrapping.setHorizontalPolicy(QSizePolicy::Ignored);
+    m_subtitle->setSizePolicy(wrapping);
     column->addWidget(m_subtitle);
     row->addLayout(column, 1);
 
@@ -238,6 +243,7 @@ ConnectionsScreenView::ConnectionsScreenView(QWidget *parent)
     column->addSpacing(18);
 
     auto *consentRow = new QHBoxLayout;
+    consentRow->setSpacing(10);
     m_consent = new QCheckBox(content);
     m_consent->setObjectName(QStringLiteral("consentToggle"));
     m_consent->setAccessibleName(Copy::consent);

@@ -3,7 +3,6 @@
 #include "app/Onboarding/OnboardingLook.h"
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/DesignTokens.h"
-#include "ui/SymbolGlyphs.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -41,18 +40,8 @@ std::optional<QString> HotkeyKeycap::symbol() const
 
 QString HotkeyKeycap::centreText() const
 {
-    if (const auto name = drawnSymbol())
-        return SymbolGlyphs::text(*name);
+    // Every key shows the word PC keyboards print on it: Fn reads "fn", not the globe of other keyboards.
     return HotkeyHints::keycap(HotkeyKeySpec::label(m_keyCode));
-}
-
-std::optional<QString> HotkeyKeycap::drawnSymbol() const
-{
-    // Only a key the symbol font has a picture of (Fn's globe); the others show their key's word.
-    const auto name = symbol();
-    if (name && SymbolGlyphs::codePoint(*name))
-        return name;
-    return std::nullopt;
 }
 
 QSize HotkeyKeycap::sizeHint() const
@@ -84,19 +73,15 @@ void HotkeyKeycap::paintEvent(QPaintEvent *)
 
     const QColor ink(236, 234, 246);
     painter.setPen(ink);
-    if (const auto name = drawnSymbol()) {
-        SymbolGlyphs::draw(painter, cap, *name, s * 0.42, ink);
-    } else {
-        // A glyph large, a modifier's word smaller, a label as before; each only as wide as fits.
-        const QString text = centreText();
-        const qreal size = text.size() == 1 ? s * 0.42 : symbol() ? s * 0.26 : s * 0.18;
-        QFont font = KeycapLook::face(size);
-        const qreal room = cap.width() * 0.8;
-        if (const qreal wide = QFontMetricsF(font).horizontalAdvance(text); wide > room)
-            font.setPointSizeF(std::max<qreal>(1, font.pointSizeF() * room / wide));
-        painter.setFont(font);
-        painter.drawText(cap, Qt::AlignCenter, text);
-    }
+    // A glyph large, a modifier's word smaller, a label as before; each only as wide as fits.
+    const QString text = centreText();
+    const qreal size = text.size() == 1 ? s * 0.42 : symbol() ? s * 0.26 : s * 0.18;
+    QFont font = KeycapLook::face(size);
+    const qreal room = cap.width() * 0.8;
+    if (const qreal wide = QFontMetricsF(font).horizontalAdvance(text); wide > room)
+        font.setPointSizeF(std::max<qreal>(1, font.pointSizeF() * room / wide));
+    painter.setFont(font);
+    painter.drawText(cap, Qt::AlignCenter, text);
 
     const qreal inset = s * 0.108;
     const qreal outer = s * 0.17;

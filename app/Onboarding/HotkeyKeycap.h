@@ -41,7 +41,7 @@ public:
     KeyChord keyCode() const { return m_keyCode; }
     // The symbol name of a modifier key alone ("command", "globe"…), else none.
     std::optional<QString> symbol() const;
-    // What the cap shows in its centre: the drawn symbol's glyph, or the key cap text of the label.
+    // What the cap shows in its centre: the key cap text of the label.
     QString centreText() const;
 
     QSize sizeHint() const override;
@@ -50,8 +50,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    std::optional<QString> drawnSymbol() const;
-
     KeyChord m_keyCode;
     qreal m_size;
 };

@@ -50,7 +50,7 @@ const QString contactsMissing = QStringLiteral(
     "Put your contacts as vCard files (.vcf) in %1. The state below turns ✓ as soon as the folder can be read.");
 
 const QString title = QStringLiteral("Connect iMessage");
-const QString sub = QStringLiteral("Three quick permissions, one minute total");
+const QString sub = QStringLiteral("What Ondi reads for iMessage on this computer");
 const QString databaseTitle = QStringLiteral("Messages database");
 const QString databaseGranted = QStringLiteral("We're reading your iMessage history now.");
 const QString sendingTitle = QStringLiteral("Sending iMessages");
@@ -60,6 +60,7 @@ const QString granted = QStringLiteral("Granted ✓");
 const QString grantedBadge = QStringLiteral("GRANTED");
 const QString pendingBadge = QStringLiteral("PENDING");
 const QString unavailableBadge = QStringLiteral("NOT AVAILABLE");
+const QString notSetUpBadge = QStringLiteral("NOT SET UP");
 const QString successTitle = QStringLiteral("Ondi can now send + read iMessages on your behalf.");
 const QString successSub = QStringLiteral("All set — closing this in a moment.");
 const QString done = QStringLiteral("Done");
@@ -88,6 +89,7 @@ QWidget *badgeWidget(Badge badge, QWidget *parent)
         ground.setAlphaF(0.12);
     const QString text = badge == Badge::granted ? Copy::grantedBadge
         : badge == Badge::pending                ? Copy::pendingBadge
+        : badge == Badge::notSetUp               ? Copy::notSetUpBadge
                                                  : Copy::unavailableBadge;
     QLabel *label = textLabel(QStringLiteral("● ") + text, OnbFont::mono(10), ink, QStringLiteral("badge"), parent);
     label->setStyleSheet(label->styleSheet()
@@ -200,7 +202,8 @@ QList<Row> rows(const IMessageSheetFacts &facts)
     const auto primary
         = [](State state) { return state == State::granted ? std::optional(Copy::granted) : std::nullopt; };
     return {
-        Row{1, Copy::databaseTitle, Copy::databaseWhy, facts.database, standing(facts.database, Badge::pending),
+        Row{1, Copy::databaseTitle, Copy::databaseWhy, facts.database,
+            standing(facts.database, facts.databasePath ? Badge::pending : Badge::notSetUp),
             facts.database == State::granted ? Copy::databaseGranted
                 : facts.databasePath         ? Copy::databaseMissing.arg(*facts.databasePath)
                                              : Copy::databaseUnnamed,

@@ -40,7 +40,8 @@ struct IMessageSheetFacts
 
 namespace IMessageSheetRules {
 
-enum class Badge { granted, pending, unavailable };
+// notSetUp: nothing to wait for until the configuration names a file (and Ondi restarts).
+enum class Badge { granted, pending, unavailable, notSetUp };
 
 struct Row
 {
@@ -81,6 +82,7 @@ extern const QString granted;
 extern const QString grantedBadge;
 extern const QString pendingBadge;
 extern const QString unavailableBadge;
+extern const QString notSetUpBadge;
 extern const QString successTitle;
 extern const QString successSub;
 extern const QString done;

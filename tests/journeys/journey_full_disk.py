@@ -16,7 +16,7 @@ import journey as journeys  # noqa: E402
 import steps  # noqa: E402
 from tree import NotFound  # noqa: E402
 
-FULL = re.compile(r"^Quillstead can't save: the disk is full$")
+FULL = re.compile(r"^Ondi can't save: the disk is full$")
 FILLER = ".filler"
 
 

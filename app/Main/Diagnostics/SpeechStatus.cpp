@@ -62,7 +62,7 @@ QString pathText(SpeechStatus::PathState state, const std::optional<QString> &re
 QString SpeechStatus::Transcription::headline() const
 {
     if (activePath && recogniser)
-        return QStringLiteral("Running ") + name(*recogniser) + QStringLiteral(" on the ") + name(*activePath);
+        return QStringLiteral("Running ") + name(*recogniser) + QStringLiteral(" on ") + name(*activePath);
     if (activePath)
         return QStringLiteral("Running on ") + name(*activePath);
     return fast == PathState::failed ? QStringLiteral("Speech model unavailable")

@@ -39,7 +39,7 @@ struct Transcription
     std::optional<Recogniser> recogniser; // of the active path; none before a model serves
     QString detail;                       // one explanatory sentence, from the voice work
 
-    // "Running PocketSphinx on the CPU" once the recogniser is known.
+    // "Running PocketSphinx on CPU" once the recogniser is known.
     QString headline() const;
     // The recogniser, and why when no fallback's reason says so: the missing light Whisper model.
     QString recogniserText() const;

@@ -33,6 +33,8 @@ QLabel *noticeLabel(const QString &text, QWidget *parent)
 {
     QLabel *label = textLabel(text, AppFont::geist(14), AppColor::muted(), QStringLiteral("gatherNotice"), parent);
     label->setWordWrap(true);
+    // A notice stands alone under the centred title, so it is centred with it.
+    label->setAlignment(Qt::AlignHCenter);
     return label;
 }
 
@@ -324,14 +326,14 @@ void GettingToKnowYouView::fillContent(QVBoxLayout *column)
     switch (GettingToKnowYouCopy::notice(run, m_vm.failedToLoad())) {
     case GettingToKnowYouCopy::Notice::couldNotStart:
         column->addWidget(noticeLabel(GettingToKnowYouCopy::couldNotStart, content));
-        column->addWidget(retryButton(content), 0, Qt::AlignLeft);
+        column->addWidget(retryButton(content), 0, Qt::AlignHCenter);
         return;
     case GettingToKnowYouCopy::Notice::skipped:
         column->addWidget(noticeLabel(ContextGatherPresentation::skippedCopy(run->skipReason), content));
         return;
     case GettingToKnowYouCopy::Notice::failed:
         column->addWidget(noticeLabel(GettingToKnowYouCopy::somethingWentWrong, content));
-        column->addWidget(retryButton(content), 0, Qt::AlignLeft);
+        column->addWidget(retryButton(content), 0, Qt::AlignHCenter);
         return;
     case GettingToKnowYouCopy::Notice::none:
         break;

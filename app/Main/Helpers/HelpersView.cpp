@@ -38,6 +38,18 @@ namespace quillstead {
 
 namespace {
 
+// A widget narrower than the column, centred under the centred headline; in a row of its own with
+// stretches either side, so it still takes every width up to its maximum.
+QHBoxLayout *centredRow(QWidget *widget)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(widget, 100);
+    row->addStretch(1);
+    return row;
+}
+
 // One segment of the tab control: symbol, label and an optional count, on an accent capsule while
 // selected; the capsule and the inks fade between the two looks.
 class SegmentButton : public QAbstractButton
@@ -358,7 +370,7 @@ QWidget *HelpersView::buildDiscover()
     m_askBar = new HelperAskBar(620, page);
     m_askBar->setAnimated(m_animate);
     connect(m_askBar, &HelperAskBar::submitted, this, &HelpersView::submitAsk);
-    column->addWidget(m_askBar);
+    column->addLayout(centredRow(m_askBar));
     column->addSpacing(14);
 
     auto *hint = new QHBoxLayout;
@@ -404,7 +416,7 @@ QWidget *HelpersView::buildDiscover()
     m_door->setAnimated(m_animate);
     m_door->setMaximumWidth(620);
     connect(m_door, &QAbstractButton::clicked, this, [this] { setLibraryOpen(true); });
-    column->addWidget(m_door);
+    column->addLayout(centredRow(m_door));
     column->addStretch(1);
     return m_discoverScroll;
 }

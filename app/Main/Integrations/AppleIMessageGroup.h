@@ -18,8 +18,8 @@ class AppleIMessageGroup : public QWidget
 public:
     explicit AppleIMessageGroup(IMessagePermissions &permissions, QWidget *parent = nullptr);
 
-    static inline const QString subtitle
-        = QStringLiteral("iMessage and Contacts \u2014 reads and sends texts from this computer; nothing leaves it");
+    static inline const QString subtitle = QStringLiteral(
+        "iMessage and Contacts \u2014 reads your texts and contacts on this computer; nothing leaves it");
 
 Q_SIGNALS:
     // "Connect" or "Manage permissions".

@@ -1,6 +1,5 @@
 #include "app/Main/Reminders/RemindersView.h"
 
-#include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
@@ -17,6 +16,7 @@
 #include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
@@ -75,10 +75,17 @@ protected:
         pen.setDashPattern({4, 3});
         painter.setPen(pen);
         painter.drawPath(path);
+        // The plus from the symbol font (the text font has no such glyph), the words after it, centred as one.
+        const QFont font = AppFont::geist(12, QFont::DemiBold);
+        constexpr qreal plusSize = 11;
+        constexpr qreal gap = 6;
+        const qreal words = QFontMetricsF(font).horizontalAdvance(text());
+        const qreal left = (width() - plusSize - gap - words) / 2;
+        SymbolGlyphs::draw(painter, QRectF(left, 0, plusSize, height()), u"plus", plusSize, AppColor::fg());
         painter.setPen(AppColor::fg());
-        painter.setFont(AppFont::geist(12, QFont::DemiBold));
-        const QString label = SymbolGlyphs::text(u"plus") + QStringLiteral("  ") + text();
-        painter.drawText(rect(), Qt::AlignCenter, label);
+        painter.setFont(font);
+        painter.drawText(QRectF(left + plusSize + gap, 0, words + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
     }
     QSize sizeHint() const override { return {200, fontMetrics().height() + 20}; }
 };
@@ -188,15 +195,7 @@ QWidget *RemindersView::makeHero()
     description->setWordWrap(true);
     description->setMaximumWidth(560);
     column->addLayout(placedRow(description, Qt::AlignLeft));
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    m_heroAdd = new AccentPillButton(QStringLiteral("Add reminder"), AppFont::geist(12, QFont::DemiBold),
-                                     {12, 7, 12, 7}, hero);
-    m_heroAdd->setObjectName(QStringLiteral("remindersHeroAdd"));
-    m_heroAdd->setLeadingSymbol(QStringLiteral("plus"), 11);
-    connect(m_heroAdd, &QAbstractButton::clicked, this, [this] { setComposing(true); });
-    actions->addWidget(m_heroAdd);
-    column->addLayout(actions);
+    // No button of its own: "New reminder" under the list opens the form where it appears.
     return hero;
 }
 
@@ -293,7 +292,8 @@ void RemindersView::render()
            qPrintable(Rules::rawValue(m_filter)));
 
     m_head->setSubtitle(Rules::headSubtitle(today, active));
-    m_eyebrow->setText(QStringLiteral("Reminders \u00B7 %1 active \u00B7 %2 due today").arg(active).arg(today));
+    // In the head's order: the two counts read the same in both places.
+    m_eyebrow->setText(QStringLiteral("Reminders \u00B7 %1 due today \u00B7 %2 active").arg(today).arg(active));
     for (RemindersFilter filter : Rules::filters()) {
         QPushButton *button = chip(filter);
         const bool selected = filter == m_filter;

@@ -24,7 +24,6 @@ class QVBoxLayout;
 
 namespace quillstead {
 
-class AccentPillButton;
 class NewReminderForm;
 class ReminderRow;
 class RemindersStore;
@@ -55,7 +54,6 @@ public:
     void render();
 
     ScreenSectionHead *head() const { return m_head; }
-    AccentPillButton *heroAddButton() const { return m_heroAdd; }
     QLabel *heroEyebrow() const { return m_eyebrow; }
     QPushButton *chip(RemindersFilter filter) const;
     QWidget *needsAttentionStrip() const { return m_strip; }
@@ -90,7 +88,6 @@ private:
 
     ScreenSectionHead *m_head = nullptr;
     QLabel *m_eyebrow = nullptr;
-    AccentPillButton *m_heroAdd = nullptr;
     QList<QPushButton *> m_chips;
     QWidget *m_strip = nullptr;
     QLabel *m_stripCount = nullptr;

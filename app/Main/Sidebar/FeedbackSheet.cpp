@@ -330,8 +330,12 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, std::optional<QString> supportEmai
     noteSection->addWidget(sectionLabel(QStringLiteral("Send us a note"), content));
     RoundedPanel *note = tile(content);
     note->setObjectName(QStringLiteral("feedbackNoteCard"));
-    m_noteStack = new QStackedLayout(note);
-    m_noteStack->setContentsMargins(18, 18, 18, 18);
+    // The padding on the card's own layout: a stacked layout sets its page over its whole rectangle
+    // and leaves its margins unused, so the page sat on the card's border.
+    auto *padding = new QVBoxLayout(note);
+    padding->setContentsMargins(18, 18, 18, 18);
+    m_noteStack = new QStackedLayout;
+    padding->addLayout(m_noteStack);
     if (!m_isSignedIn) {
         auto *notice = new QWidget(note);
         notice->setObjectName(QStringLiteral("feedbackSignedOut"));

@@ -74,6 +74,11 @@ MemoryDigestRow::MemoryDigestRow(AppCoordinator &coordinator, LearnedMemoryDiges
     m_line = textLabel(QString(), AppFont::geist(11.5), AppColor::sideFg(), QStringLiteral("memoryDigestLine"),
                        openButton);
     m_line->setWordWrap(true);
+    // A wrapped label asks for its whole line's width, and the button passes that on: the row then
+    // asked more than the column holds. It takes the width it is given and wraps within it.
+    QSizePolicy wrapping = m_line->sizePolicy();
+    wrapping.setHorizontalPolicy(QSizePolicy::Ignored);
+    m_line->setSizePolicy(wrapping);
     // Inside a button a label takes the button's text role; the line keeps the colour it was given.
     m_line->setForegroundRole(QPalette::WindowText);
     m_line->setAttribute(Qt::WA_TransparentForMouseEvents);

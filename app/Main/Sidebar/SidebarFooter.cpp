@@ -126,6 +126,13 @@ QString SidebarFooterRules::statusText(const CoordinatorPhase &phase, BackendRea
     return MenuBarContent::phaseTitle(phase);
 }
 
+SidebarFooterRules::Dot SidebarFooterRules::dot(const CoordinatorPhase &phase, BackendReachability::State backend)
+{
+    if (backend == BackendReachability::State::unreachable)
+        return Dot::unreachable;
+    return phase.is(CoordinatorPhase::Case::launching) ? Dot::connecting : Dot::live;
+}
+
 bool SidebarFooterRules::invitesTeam(const std::optional<QString> &inviteKind)
 {
     return inviteKind && inviteKind->toLower() == QLatin1String("team");
@@ -224,10 +231,11 @@ void SidebarFooter::refresh()
     m_initials->setText(AccountDisplay::initials(firstName(), email()));
     m_name->setText(AccountDisplay::name(firstName(), email()));
     m_status->setText(SidebarFooterRules::statusText(m_coordinator.phase(), m_backend.state()));
-    // Not live while nothing answers.
-    const bool reached = m_backend.state() != BackendReachability::State::unreachable;
-    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
-                             .arg((reached ? AppColor::liveDot() : AppColor::dangerOnDark()).name()));
+    const SidebarFooterRules::Dot dot = SidebarFooterRules::dot(m_coordinator.phase(), m_backend.state());
+    const QColor &colour = dot == SidebarFooterRules::Dot::live ? AppColor::liveDot()
+        : dot == SidebarFooterRules::Dot::connecting            ? AppColor::sideMuted()
+                                                                : AppColor::dangerOnDark();
+    m_dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(colour.name()));
 }
 
 QMenu *SidebarFooter::buildMenu(QWidget *parent)

@@ -24,6 +24,10 @@ namespace SidebarFooterRules {
 // "Ready", "Setting up…", "Confirm send…" …; "Can't reach Ondi" in place of "Ready" and
 // "Connecting…" while the backend does not answer.
 QString statusText(const CoordinatorPhase &phase, BackendReachability::State backend);
+// The dot beside the status word: live green once started and answered, the muted grey while it
+// still connects, red while nothing answers.
+enum class Dot { live, connecting, unreachable };
+Dot dot(const CoordinatorPhase &phase, BackendReachability::State backend);
 // "team" in any letter case is a team; anything else, or none, a friend.
 bool invitesTeam(const std::optional<QString> &inviteKind);
 // The rail was hidden while an integration or the helpers tour is still missing.

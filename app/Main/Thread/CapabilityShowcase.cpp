@@ -18,8 +18,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace quillstead {
 
 namespace {
@@ -78,20 +76,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        // The strip ends where a card ends plus no more of the next one than the fade covers, so no
-        // card shows cut through its text; the rest of the width stays empty.
-        const int cardWidth = VignetteCard::cardSize.width();
-        const int cardCount = int(Vignette::all().size());
-        // The viewport's resizes arrive here too: the strip's own width decides.
-        const int available = width();
-        const int wholeCards = std::clamp((available - stripLeading + cardGap) / (cardWidth + cardGap), 1, cardCount);
-        const int shown = wholeCards == cardCount
-            ? available
-            : std::min(available, stripLeading + wholeCards * (cardWidth + cardGap) + fadeWidth);
-        if (viewportMargins().right() != available - shown)
-            setViewportMargins(0, 0, available - shown, 0);
+        // The strip runs the showcase's whole width; the next card peeks in under the fade, which
+        // says there is more to scroll to. Ending the strip on whole cards left a blank band.
         QScrollArea::resizeEvent(event);
-        m_fade->setGeometry(shown - m_fade->width(), 0, m_fade->width(), height());
+        m_fade->setGeometry(width() - m_fade->width(), 0, m_fade->width(), height());
         m_fade->raise();
     }
 

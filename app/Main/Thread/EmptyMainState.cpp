@@ -1,5 +1,7 @@
 #include "app/Main/Thread/EmptyMainState.h"
 
+#include "core/Actions/Integrations/IntegrationsCatalog.h"
+#include "core/Actions/Integrations/IntegrationsClient.h"
 #include "core/Chat/Model/ChatSession.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
@@ -61,14 +63,33 @@ EmptyMainState::Greeting EmptyMainState::greetingFor(const QString &threadId)
             QStringLiteral("Type below to start the conversation, or wait for replies to land here.")};
 }
 
-QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel)
+QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel, const QStringList &connected)
 {
-    return {
-        {QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
-        {QStringLiteral("or typing"), QStringLiteral("\"Change the background of /Desktop/headshot.png to white.\"")},
-        {QStringLiteral("from anywhere"),
-         QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" on any app to capture the context.")},
-        {QStringLiteral("connected"), QStringLiteral("Slack · iMessage · Mail · Linear · Notion")}};
+    return {{QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
+            // Word joiners keep the path on one line: a line may otherwise end after a slash.
+            {QStringLiteral("or typing"),
+             QStringLiteral("\"Change the background of ~/\u2060Desktop/\u2060headshot.png to white.\"")},
+            {QStringLiteral("from anywhere"),
+             QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" on any app to capture the context.")},
+            {QStringLiteral("connected"),
+             connected.isEmpty()
+                 ? QStringLiteral("Nothing yet \u2014 add your tools under Integrations in the sidebar's "
+                                  "\u22EF menu")
+                 : connected.join(QStringLiteral(" \u00B7 "))}};
+}
+
+QStringList EmptyMainState::connectedNow()
+{
+    // The statuses last read (the setup checklist and the cards read them); none read yet is none shown.
+    QStringList names;
+    const std::map<IntegrationsClient::Provider, IntegrationsClient::Status> &known
+        = IntegrationsClient::shared().cachedStatus();
+    for (IntegrationsClient::Provider provider : IntegrationsClient::allCases()) {
+        const auto found = known.find(provider);
+        if (found != known.end() && found->second.connected)
+            names << IntegrationsCatalog::defaultDisplayName(IntegrationsClient::rawValue(provider));
+    }
+    return names;
 }
 
 EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *parent)
@@ -113,7 +134,7 @@ EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *p
     cells->setColumnStretch(1, 1);
     QFont eyebrowFont = AppFont::geistMono(9.5);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    const QList<Hint> initial = hints(m_hotkeyLabel);
+    const QList<Hint> initial = hints(m_hotkeyLabel, {});
     for (int i = 0; i < initial.size(); ++i) {
         auto *card = new RoundedPanel(AppColor::bgElev(), 12, AppColor::hairline(), grid);
         card->setObjectName(QStringLiteral("emptyHintCard"));
@@ -154,12 +175,19 @@ void EmptyMainState::setThreadId(const QString &threadId)
     refresh();
 }
 
+void EmptyMainState::showEvent(QShowEvent *event)
+{
+    // What is connected may have changed while another thread was shown.
+    refresh();
+    QWidget::showEvent(event);
+}
+
 void EmptyMainState::refresh()
 {
     const Greeting greeting = greetingFor(m_threadId);
     m_title->setText(greeting.title);
     m_body->setText(greeting.body);
-    const QList<Hint> current = hints(m_hotkeyLabel);
+    const QList<Hint> current = hints(m_hotkeyLabel, connectedNow());
     for (int i = 0; i < m_hintBodies.size(); ++i)
         m_hintBodies[i]->setText(current[i].body);
 }

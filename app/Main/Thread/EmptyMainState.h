@@ -26,12 +26,18 @@ public:
     };
 
     static Greeting greetingFor(const QString &threadId);
-    static QList<Hint> hints(const QString &hotkeyLabel);
+    // The fourth names the connected integrations, or says where to connect one.
+    static QList<Hint> hints(const QString &hotkeyLabel, const QStringList &connected);
+    // The built-in integrations whose last status read was connected, in the client's order.
+    static QStringList connectedNow();
 
     EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *parent = nullptr);
 
     void setHotkeyLabel(const QString &label);
     void setThreadId(const QString &threadId);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();

@@ -201,8 +201,9 @@ TEST_F(Dictation, InsertionOutcomes)
         }
         if (row.outcome == TextInsertOutcome::uncopied) {
             ASSERT_EQ(f.hud->errors.size(), 1);
-            EXPECT_EQ(f.hud->errors.first(),
-                      std::pair(QStringLiteral("Couldn't type or copy it — dictation needs wl-clipboard here"), false));
+            EXPECT_EQ(
+                f.hud->errors.first(),
+                std::pair(QStringLiteral("Couldn't type or copy it — install wl-clipboard to dictate here"), false));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "tests/support/TempFixtures.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -91,6 +92,23 @@ TEST(LegalNoticeBanner, ReviewOpensThePolicyThenCountsItSeen)
     EXPECT_EQ(run.opened, QList<QUrl>{policy});
     EXPECT_EQ(run.acknowledged, QStringList{current});
     EXPECT_FALSE(run.banner.isShowing());
+}
+
+// The card's shadow falls inside the banner: drawn past its edge it was cut off square.
+TEST(LegalNoticeBanner, TheCardsShadowFitsInsideTheBanner)
+{
+    BannerRun run(QUrl(QStringLiteral("https://web.example/privacy")));
+    run.banner.resize(LegalNoticeBanner::cardWidth, run.banner.heightForWidth(LegalNoticeBanner::cardWidth));
+    run.banner.show();
+    QApplication::processEvents();
+    const QWidget *card = run.banner.findChild<QWidget *>(QStringLiteral("legalNoticeCard"));
+    ASSERT_NE(card, nullptr);
+    const int blur = LegalNoticeBanner::shadowBlur;
+    const QRect shadow
+        = card->geometry().translated(0, LegalNoticeBanner::shadowDrop).adjusted(-blur, -blur, blur, blur);
+    EXPECT_TRUE(run.banner.rect().contains(shadow))
+        << shadow.x() << "," << shadow.y() << " " << shadow.width() << "x" << shadow.height() << " in "
+        << run.banner.width() << "x" << run.banner.height();
 }
 
 TEST(LegalNoticeBanner, WithoutAPolicyAddressOnlyClosingIsOffered)

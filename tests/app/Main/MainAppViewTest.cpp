@@ -373,7 +373,7 @@ TEST(MainAppView, TheStorageBannerTellsWhatCannotBeSavedAndGoesWhenItIs)
     });
     ASSERT_TRUE(processEventsUntil([&] { return banner->isShowing(); }));
     const auto *title = banner->findChild<QLabel *>(QStringLiteral("storageBannerTitle"));
-    EXPECT_TRUE(title->text().startsWith(QStringLiteral("Quillstead can't save"))) << title->text().toStdString();
+    EXPECT_TRUE(title->text().startsWith(QStringLiteral("Ondi can't save"))) << title->text().toStdString();
     auto *action = banner->findChild<QAbstractButton *>(QStringLiteral("storageBannerAction"));
     EXPECT_EQ(action->text(), QStringLiteral("Try again"));
     EXPECT_EQ(action->accessibleName(), QStringLiteral("Try saving again"));
@@ -383,8 +383,7 @@ TEST(MainAppView, TheStorageBannerTellsWhatCannotBeSavedAndGoesWhenItIs)
     health.noteDamaged({dir.filePath(QStringLiteral("schedule.json")), dir.filePath(QStringLiteral("schedule.json.d")),
                         QStringLiteral("your reminders"), 1});
     action->click(); // the try runs off the window's thread
-    ASSERT_TRUE(
-        processEventsUntil([&] { return title->text().startsWith(QStringLiteral("Quillstead couldn't read")); }));
+    ASSERT_TRUE(processEventsUntil([&] { return title->text().startsWith(QStringLiteral("Ondi couldn't read")); }));
     EXPECT_EQ(action->text(), QStringLiteral("OK"));
     action->click();
     ASSERT_TRUE(processEventsUntil([&] { return !banner->isShowing() && banner->height() == 0; }));

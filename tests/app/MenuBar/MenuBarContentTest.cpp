@@ -101,6 +101,21 @@ TEST(MenuBarContent, RowsShowNamesDotsAndTheEmptyLine)
     EXPECT_EQ(chosen, QStringList{QStringLiteral("d")});
 }
 
+// A long name cut at a word's end carries the ellipsis right after the word, never after a blank.
+TEST(MenuBarContent, ACutNameEndsInTheEllipsisRightAfterAWord)
+{
+    const QString words = QStringLiteral("A conversation whose name is far too long for one line at all");
+    for (int shift = 0; shift < 12; ++shift) {
+        const QString name = QString(shift, u'x') + words;
+        MenuBarContent content(
+            {CoordinatorPhase::idle(), QString(), {thread(QStringLiteral("a"), ThreadStatus::active, name)}});
+        const QLabel *label = content.findChild<QLabel *>(QStringLiteral("menuRecentName"));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_FALSE(label->text().endsWith(QStringLiteral(" \u2026"))) << label->text().toStdString();
+    }
+}
+
 TEST(MenuBarContent, CommandRowsInOrder)
 {
     struct Row

@@ -174,6 +174,21 @@ TEST(IntegrationCardV3, TheTrailingControlIsCentredAndOfASizeToSee)
     }
 }
 
+// A card with a long message asks no more width than one showing its description: the message wraps.
+TEST(IntegrationCardV3, ALongMessageWrapsInsteadOfWideningTheCard)
+{
+    IntegrationCardV3 plain(new QWidget, QStringLiteral("Slack"), QStringLiteral("Channels and DMs"));
+    IntegrationCardV3 failed(new QWidget, QStringLiteral("Google"), QStringLiteral("Mail, Calendar, Drive"));
+    failed.setState(ProviderState::error(QStringLiteral("Connection timed out \u2014 did you finish in the browser?")));
+    EXPECT_LE(failed.sizeHint().width(), plain.sizeHint().width() + 40);
+    failed.resize(340, failed.heightForWidth(340));
+    failed.show();
+    QApplication::processEvents();
+    const QLabel *subtitle = failed.findChild<QLabel *>(QStringLiteral("subtitle"));
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_GE(subtitle->height(), subtitle->heightForWidth(subtitle->width())) << "every wrapped line shows";
+}
+
 // Each card shows its provider's own many-coloured mark, not a letter in one colour, and a listener
 // hears "Google logo", not the letter "G".
 TEST_F(ConnectionsScreenTest, EachProviderShowsItsOwnMarkNamedForItsBrand)

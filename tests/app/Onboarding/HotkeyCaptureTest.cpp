@@ -397,7 +397,7 @@ TEST(HotkeyKeycapTest, CentreOfEachKind)
         std::optional<QString> symbol;
         QString centre;
     } cases[] = {
-        {{XKB_KEY_XF86Fn}, QStringLiteral("globe"), {}},
+        {{XKB_KEY_XF86Fn}, QStringLiteral("globe"), QStringLiteral("fn")},
         {{XKB_KEY_Alt_R}, QStringLiteral("option"), QStringLiteral("Alt")},
         {{XKB_KEY_Super_R}, QStringLiteral("command"), QStringLiteral("Super")},
         {{XKB_KEY_Caps_Lock}, QStringLiteral("capslock"), QStringLiteral("⇪")},

@@ -55,6 +55,12 @@ TEST(IMessageSheetRules, EachRowSaysWhatThisComputerOffers)
     unknown.database = State::unknown;
     EXPECT_EQ(IMessageSheetRules::rows(unknown)[0].badge, Badge::pending);
 
+    // No file named: nothing is pending until the configuration names one.
+    IMessageSheetFacts unnamed = missing;
+    unnamed.databasePath.reset();
+    EXPECT_EQ(IMessageSheetRules::rows(unnamed)[0].badge, Badge::notSetUp);
+    EXPECT_EQ(IMessageSheetRules::rows(unnamed)[0].hint, Copy::databaseUnnamed);
+
     const IMessageSheetFacts granted{State::granted, State::granted, State::granted};
     for (const auto &row : IMessageSheetRules::rows(granted)) {
         EXPECT_EQ(row.badge, Badge::granted);

@@ -65,13 +65,13 @@ TEST(DiagnosticsRules, TheSpeechModelNamesTheRecogniserThatRunsAndWhy)
     } rows[] = {
         {"warming up", {}, QStringLiteral("Warming up speech model"), QStringLiteral("None yet")},
         {"PocketSphinx as the light model", with(Recogniser::pocketSphinx),
-         QStringLiteral("Running PocketSphinx on the CPU"),
+         QStringLiteral("Running PocketSphinx on CPU"),
          QStringLiteral("PocketSphinx — no light Whisper model in the speech models folder")},
         {"PocketSphinx after the full model was refused",
          with(Recogniser::pocketSphinx,
               QStringLiteral("full model unavailable (model check failed); the light model serves")),
-         QStringLiteral("Running PocketSphinx on the CPU"), QStringLiteral("PocketSphinx")},
-        {"Whisper", with(Recogniser::whisper), QStringLiteral("Running Whisper on the CPU"),
+         QStringLiteral("Running PocketSphinx on CPU"), QStringLiteral("PocketSphinx")},
+        {"Whisper", with(Recogniser::whisper), QStringLiteral("Running Whisper on CPU"),
          QStringLiteral("Whisper (sherpa-onnx)")},
         {"a path without a named recogniser", cpu, QStringLiteral("Running on CPU"), QStringLiteral("None yet")},
     };

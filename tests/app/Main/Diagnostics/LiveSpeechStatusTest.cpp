@@ -63,7 +63,7 @@ TEST(LiveSpeechStatus, ShowsPocketSphinxOnTheCpuAndNoAccelerator)
     EXPECT_GE(changed.count(), 2);
 
     const SpeechStatus::Transcription model = status.transcription();
-    EXPECT_EQ(model.headline(), QStringLiteral("Running PocketSphinx on the CPU"));
+    EXPECT_EQ(model.headline(), QStringLiteral("Running PocketSphinx on CPU"));
     EXPECT_EQ(model.recogniserText(),
               QStringLiteral("PocketSphinx — no light Whisper model in the speech models folder"));
     EXPECT_EQ(model.neuralEngineStatusText(), QStringLiteral("Not available on this computer"));

@@ -17,6 +17,7 @@
 #include "ui/LibraryCatalog.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
@@ -271,6 +272,24 @@ TEST(LibraryDoorTest, CountsTheEntriesTheLibraryShows)
     EXPECT_EQ(view.libraryDoor()->countBadge()->text(), entries + QStringLiteral(" helpers"));
     EXPECT_TRUE(LibraryView::placeholder().contains(QStringLiteral(" ") + entries + QStringLiteral(" ")))
         << LibraryView::placeholder().toStdString();
+}
+
+// The ask bar and the library door sit centred under the centred headline, narrow or wide.
+TEST(HelpersViewTest, TheAskBarAndTheDoorAreCentredUnderTheHeadline)
+{
+    for (const int width : {700, 1000, 1400}) {
+        HelpersView view({});
+        view.resize(width, 800);
+        view.show();
+        QApplication::processEvents();
+        const QWidget *headline = view.findChild<QWidget *>(QStringLiteral("discoverHeadline"));
+        ASSERT_NE(headline, nullptr);
+        const auto centre
+            = [&](const QWidget *widget) { return widget->mapTo(&view, QPoint(widget->width() / 2, 0)).x(); };
+        EXPECT_NEAR(centre(view.askBar()), centre(headline), 1) << width;
+        EXPECT_NEAR(centre(view.libraryDoor()), centre(headline), 1) << width;
+        EXPECT_GT(view.askBar()->width(), 400) << width << ": still as wide as it may be";
+    }
 }
 
 TEST(LibraryDoorTest, CountStaysPluralAndTheWholeCardOpens)

@@ -255,6 +255,24 @@ TEST(FeedbackSheet, CopyConfirmsForAWhileWithoutBeingExtended)
     EXPECT_EQ(copy->text(), QStringLiteral("Copy")) << "the first copy's 1.6 s ends it";
 }
 
+// The note card's content sits inside its padding, never on its border: signed out or in.
+TEST(FeedbackSheet, TheNoteCardsContentKeepsItsPadding)
+{
+    for (const bool signedIn : {false, true}) {
+        SheetRun run(signedIn);
+        QApplication::processEvents();
+        const QWidget *card = run.sheet.findChild<QWidget *>(QStringLiteral("feedbackNoteCard"));
+        ASSERT_NE(card, nullptr);
+        const QWidget *page
+            = run.sheet.findChild<QWidget *>(QLatin1String(signedIn ? "feedbackForm" : "feedbackSignedOut"));
+        ASSERT_NE(page, nullptr);
+        const QRect placed(page->mapTo(card, QPoint()), page->size());
+        EXPECT_EQ(placed.left(), 18) << signedIn;
+        EXPECT_EQ(placed.top(), 18) << signedIn;
+        EXPECT_EQ(card->width() - 1 - placed.right(), 18) << signedIn;
+    }
+}
+
 TEST(FeedbackSheet, SignedOutOffersMailButNoForm)
 {
     SheetRun run(false);

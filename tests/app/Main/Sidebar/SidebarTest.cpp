@@ -87,6 +87,15 @@ TEST(SidebarFooterRules, StatusWordsInvitesSetupAndAccountPage)
     for (const auto &row : words)
         EXPECT_EQ(SidebarFooterRules::statusText(row.phase, row.backend), QString::fromUtf8(row.text)) << row.text;
 
+    // The live dot only once started: "Connecting…" beside the green of "Ready" said it was live.
+    using Dot = SidebarFooterRules::Dot;
+    EXPECT_EQ(SidebarFooterRules::dot(CoordinatorPhase::launching(), Backend::unknown), Dot::connecting);
+    EXPECT_EQ(SidebarFooterRules::dot(CoordinatorPhase::launching(), Backend::reachable), Dot::connecting);
+    EXPECT_EQ(SidebarFooterRules::dot(CoordinatorPhase::idle(), Backend::unknown), Dot::live);
+    EXPECT_EQ(SidebarFooterRules::dot(CoordinatorPhase::dictating(), Backend::reachable), Dot::live);
+    EXPECT_EQ(SidebarFooterRules::dot(CoordinatorPhase::launching(), Backend::unreachable), Dot::unreachable);
+    EXPECT_EQ(SidebarFooterRules::dot(CoordinatorPhase::recording(), Backend::unreachable), Dot::unreachable);
+
     EXPECT_TRUE(SidebarFooterRules::invitesTeam(QStringLiteral("TeAm")));
     EXPECT_FALSE(SidebarFooterRules::invitesTeam(QStringLiteral("teams")));
     EXPECT_FALSE(SidebarFooterRules::invitesTeam(std::nullopt));
@@ -552,6 +561,18 @@ TEST(MemoryDigestRow, AWrappedLineIsNeverCutShortInASqueezedColumn)
     QCoreApplication::processEvents();
     const QLabel &line = *row->line();
     EXPECT_GE(line.height(), line.heightForWidth(line.width())) << "every wrapped line has its room";
+}
+
+// A long digest line wraps in the column: the row never asks to be wider than the sidebar.
+TEST(MemoryDigestRow, AsksNoMoreWidthThanTheColumn)
+{
+    DigestRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.fetch(123456, 9876);
+    ASSERT_TRUE(run.shown());
+    EXPECT_LE(run.row->sizeHint().width(), SidebarView::columnWidth);
+    EXPECT_LE(run.row->minimumSizeHint().width(), SidebarView::columnWidth);
+    EXPECT_GT(run.row->heightForWidth(SidebarView::columnWidth), 0);
 }
 
 TEST(MemoryDigestRow, OpeningAsksForTheMemoryTabFromTheDigest)

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -257,9 +258,10 @@ TEST(CapabilityShowcase, EveryCardShowsItsTextsWhole)
     }
 }
 
-// At rest the strip ends on whole cards: of the next card it shows no more than the fade covers, so
-// no card is cut through its text.
-TEST(CapabilityShowcase, TheStripShowsWholeCardsAndAPeekUnderTheFade)
+// The strip runs the showcase's full width (no blank band after it): the cards that fit show whole,
+// the next one peeks in under the trailing fade, and scrolled to the end the last card stops clear
+// of the fade.
+TEST(CapabilityShowcase, TheStripSpansTheShowcaseAndTheNextCardPeeksUnderTheFade)
 {
     for (const int width : {340, 480, 600, 720}) {
         CapabilityShowcase showcase;
@@ -268,8 +270,9 @@ TEST(CapabilityShowcase, TheStripShowsWholeCardsAndAPeekUnderTheFade)
         auto *strip = showcase.findChild<QScrollArea *>(QStringLiteral("showcaseStrip"));
         ASSERT_NE(strip, nullptr);
         const QRect visible = strip->viewport()->rect();
-        EXPECT_LE(visible.width(), width);
+        EXPECT_EQ(visible.width(), width) << "the strip takes the showcase's width";
         int whole = 0;
+        int peeking = 0;
         for (VignetteCard *card : showcase.cards()) {
             const QRect shown = QRect(card->mapTo(strip->viewport(), QPoint()), card->size()) & visible;
             if (shown.isEmpty())
@@ -278,11 +281,16 @@ TEST(CapabilityShowcase, TheStripShowsWholeCardsAndAPeekUnderTheFade)
                 ++whole;
                 continue;
             }
-            EXPECT_LE(shown.width(), 44) << width << ": " << card->vignette().id.toStdString() << " shows "
-                                         << shown.width() << " px";
-            EXPECT_EQ(shown.right(), visible.right()) << width << ": only the last card peeks";
+            ++peeking;
+            EXPECT_EQ(shown.right(), visible.right()) << width << ": only the last card shown is cut, at the edge";
         }
         EXPECT_EQ(whole, std::max(1, (width - 2 + 12) / 272)) << width;
+        EXPECT_LE(peeking, 1) << width;
+
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        const VignetteCard *last = showcase.cards().last();
+        EXPECT_EQ(visible.right() - last->mapTo(strip->viewport(), QPoint(last->width() - 1, 0)).x(), 44)
+            << width << ": the last card stops 44 px short of the edge";
     }
 }
 

@@ -60,6 +60,21 @@ TEST(EmptyMainState, FourHintsFollowTheHotKey)
     EXPECT_GT(cards[2]->y(), cards[0]->y());
 }
 
+// The "connected" tile names what is connected, not a fixed list; with nothing, where to connect.
+TEST(EmptyMainState, TheConnectedTileNamesWhatIsConnected)
+{
+    const auto tile = [](const QStringList &connected) {
+        return EmptyMainState::hints(QStringLiteral("Right Alt"), connected).value(3).body;
+    };
+    EXPECT_EQ(tile({QStringLiteral("Slack"), QStringLiteral("Linear")}), QStringLiteral("Slack \u00B7 Linear"));
+    EXPECT_EQ(tile({QStringLiteral("Google")}), QStringLiteral("Google"));
+    EXPECT_TRUE(tile({}).startsWith(QStringLiteral("Nothing yet"))) << tile({}).toStdString();
+    EXPECT_TRUE(tile({}).contains(QStringLiteral("Integrations")));
+    EmptyMainState view(QStringLiteral("Right Alt"), QStringLiteral("assistant"));
+    view.show();
+    EXPECT_EQ(texts(view, "emptyHintBody").value(3), tile(EmptyMainState::connectedNow()));
+}
+
 // The greeting and the four tiles wrap in full in the empty pane, narrow or wide.
 TEST(EmptyMainState, EveryTextShowsWhole)
 {
