@@ -122,7 +122,7 @@ void registerHudViews(GalleryRegistry &registry)
           [](HudState &s) { s.setMode(HudMode::error(QStringLiteral("Couldn't send — open the chat to retry"))); });
     // The longest error dictation shows.
     stage(registry, "dictation-no-clipboard", 96, [](HudState &s) {
-        s.setMode(HudMode::error(QStringLiteral("Couldn't type or copy it — dictation needs wl-clipboard here")));
+        s.setMode(HudMode::error(QStringLiteral("Couldn't type or copy it — install wl-clipboard to dictate here")));
     });
     stage(registry, "cancelled", 96, [](HudState &s) { s.setMode(HudMode::cancelled(QStringLiteral("Cancelled"))); });
     // A desktop without a compositor: the panel is cut to its square, solid card.

@@ -136,8 +136,8 @@ void registerMainWindowViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("storage-banner"), QStringLiteral("damaged-left-in-place"), 960, [] {
         return storage(std::nullopt,
                        {{dataFolder + QStringLiteral("/Contacts/everyone.vcf"), QString(),
-                         QStringLiteral("your address book: Quillstead reads the vCard files in that folder"),
-                         std::nullopt, UnreadableFile::Reason::tooLarge}});
+                         QStringLiteral("your address book: Ondi reads the vCard files in that folder"), std::nullopt,
+                         UnreadableFile::Reason::tooLarge}});
     });
     registry.add(QStringLiteral("storage-banner"), QStringLiteral("damaged-several"), 960, [] {
         return storage(std::nullopt,

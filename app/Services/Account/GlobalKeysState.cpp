@@ -28,6 +28,7 @@ const QString rightAltIsAltGrBody
     = QStringLiteral("On your keyboard layout %1 is AltGr: it types characters and never reaches Ondi.");
 const QString pickAnother = QStringLiteral("Pick another key, such as a function key.");
 const QString neverFires = QStringLiteral("%1 never fires here");
+const QString neverFire = QStringLiteral("%1 never fire here");
 
 } // namespace GlobalKeysCopy
 
@@ -118,8 +119,9 @@ QString statusLine(const GlobalKeysState &state)
         && !state.unreachable.empty()) {
         QStringList keys;
         for (const auto &key : state.unreachable)
-            keys << Copy::neverFires.arg(key.name);
-        status = keys.join(QStringLiteral("; "));
+            keys << key.name;
+        status = keys.size() == 1 ? Copy::neverFires.arg(keys.front())
+                                  : Copy::neverFire.arg(keys.join(QStringLiteral(" and ")));
     }
     return sourceName(state.source) + QStringLiteral(" — ") + status;
 }

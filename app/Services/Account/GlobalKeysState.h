@@ -72,6 +72,7 @@ extern const QString superAloneOnKdeBody; // %1: the key
 extern const QString rightAltIsAltGrBody; // %1: the key
 extern const QString pickAnother;
 extern const QString neverFires; // %1: the key
+extern const QString neverFire;  // %1: two keys or more, joined by "and"
 } // namespace GlobalKeysCopy
 
 } // namespace quillstead

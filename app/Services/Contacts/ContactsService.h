@@ -21,7 +21,7 @@ class ContactsService
 public:
     // Where the person looks after an address book file that could not be read whole.
     static inline const QString lookAfterText
-        = QStringLiteral("your address book: Quillstead reads the vCard files in that folder");
+        = QStringLiteral("your address book: Ondi reads the vCard files in that folder");
 
     ContactsService(ContactMemory &memory, std::shared_ptr<AddressBook> book);
 

@@ -36,7 +36,7 @@ class EventKitService
 public:
     // Where the person looks after a calendar file that could not be read whole.
     static inline const QString lookAfterText
-        = QStringLiteral("your calendars and reminders: Quillstead reads the iCalendar files in that folder");
+        = QStringLiteral("your calendars and reminders: Ondi reads the iCalendar files in that folder");
 
     class EventKitError : public std::exception
     {

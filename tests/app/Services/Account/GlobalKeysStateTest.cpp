@@ -110,7 +110,7 @@ TEST(GlobalKeysRules, ABoundKeyTheDesktopNeverDeliversIsSaidPlainlyNotAvailable)
          {super, altGr},
          Copy::unreachableKeysTitle,
          bothBody,
-         "Desktop portal — Right Super never fires here; Right Alt never fires here"},
+         "Desktop portal — Right Super and Right Alt never fire here"},
         {"refused: the refusal is what matters",
          Availability::declined,
          {super},
