@@ -268,9 +268,10 @@ QString LineLimitedText::shownLine(int index, int width) const
     const int shown = shownLineCount(width);
     if (index < 0 || index >= shown)
         return QString();
-    const auto [start, length] = ranges[index];
+    const auto [start, lineLength] = ranges[index];
     if (index < shown - 1 || shown >= ranges.size())
-        return m_text.mid(start, length).trimmed();
+        return m_text.mid(start, lineLength).trimmed();
+    qsizetype length = lineLength;
     const QFontMetricsF metrics(m_font);
     // Enough of the rest to overflow the width, not all of a long text. Over more lines the next
     // paragraph stays below, cut off, rather than being run into this line.
@@ -278,12 +279,21 @@ QString LineLimitedText::shownLine(int index, int width) const
     // One line reads the text as one run, its breaks as single blanks.
     if (m_maximumLines == 1)
         return metrics.elidedText(m_text.mid(start, overflow).simplified(), Qt::ElideRight, width);
-    qsizetype paragraphEnd = m_text.indexOf(u'\n', start);
+    // A blank line between paragraphs shows the head of the next one instead of a lone ellipsis.
+    qsizetype from = start;
+    while (from < m_text.size() && m_text.at(from).isSpace())
+        ++from;
+    if (from > start + length)
+        length = 0;
+    else
+        from = start;
+    qsizetype paragraphEnd = m_text.indexOf(u'\n', from);
     if (paragraphEnd < 0)
         paragraphEnd = m_text.size();
-    QString rest = m_text.mid(start, std::min<qsizetype>(paragraphEnd - start, overflow)).trimmed();
-    // A line that ends its paragraph fits: the ellipsis alone says more follows.
-    if (paragraphEnd <= start + length)
+    QString rest = m_text.mid(from, std::min<qsizetype>(paragraphEnd - from, overflow)).trimmed();
+    // A line that ends its paragraph fits: the ellipsis alone says more follows. The head of the
+    // paragraph after a blank line may be longer than the line: the elision below then says it.
+    if (length == 0 || paragraphEnd <= start + length)
         rest += u'\u2026';
     return metrics.elidedText(rest, Qt::ElideRight, width).trimmed();
 }

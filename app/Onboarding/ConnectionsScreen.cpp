@@ -118,6 +118,9 @@ IntegrationCardV3::IntegrationCardV3(QWidget *logo, const QString &name, const Q
     wrapping.setHorizontalPolicy(QSizePolicy::Ignored);
     m_subtitle->setSizePolicy(wrapping);
     column->addWidget(m_subtitle);
+    // A neighbour's two-line message makes the row taller: the name and its line stay together in the middle.
+    column->insertStretch(0);
+    column->addStretch();
     row->addLayout(column, 1);
 
     m_trailing = new QStackedWidget(this);
@@ -148,7 +151,8 @@ IntegrationCardV3::IntegrationCardV3(QWidget *logo, const QString &name, const Q
     m_trailing->insertWidget(spinnerPage, spinner);
     m_trailing->insertWidget(cancelPage, cancelHolder);
     m_trailing->insertWidget(connectPage, connect);
-    row->addWidget(m_trailing);
+    // At its own height in the middle of the card: a taller row would stretch the Connect button.
+    row->addWidget(m_trailing, 0, Qt::AlignVCenter);
     setState(State::of(Kind::unknown));
 }
 

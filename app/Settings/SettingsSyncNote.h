@@ -2,42 +2,29 @@
 
 #include "app/Services/Account/UserSettingsStore.h"
 
-#include <QWidget>
+#include <QLabel>
 
-#include <functional>
 #include <optional>
-
-class QLabel;
 
 namespace quillstead {
 
-class CardButton;
-
 namespace SettingsCopy {
 // Under a control whose value the account did not store: the control keeps the value, here only.
-inline const QString notSavedToAccount = QStringLiteral("Applies on this computer — not saved to your account yet.");
+inline const QString notSavedToAccount
+    = QStringLiteral("Applies on this computer — not saved to your account yet. Change it again to retry.");
 } // namespace SettingsCopy
 
-// The one line under a server-synced control that says its value was not saved to the account,
-// with a Retry that sends the control's value again. Shown after a refused or unsent write, hidden
-// after a stored one (and before any write ended).
-class SettingsSyncNote final : public QWidget
+// The one line under a server-synced control that says its value was not saved to the account.
+// Shown after a refused or unsent write, hidden after a stored one (and before any write ended).
+class SettingsSyncNote final : public QLabel
 {
     Q_OBJECT
 public:
-    // `retry` sends the value the control shows now; its outcome comes back through showOutcome.
-    explicit SettingsSyncNote(std::function<void()> retry, QWidget *parent = nullptr);
-
-    QString text() const;
-    CardButton *retryButton() const { return m_retry; }
+    explicit SettingsSyncNote(QWidget *parent = nullptr);
 
     void showOutcome(const std::optional<SettingsWriteOutcome> &outcome);
     // A refused or unsent write; a replaced value says nothing about the one that replaced it.
     static bool isNotSaved(const std::optional<SettingsWriteOutcome> &outcome);
-
-private:
-    QLabel *m_text;
-    CardButton *m_retry;
 };
 
 } // namespace quillstead

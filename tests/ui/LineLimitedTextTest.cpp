@@ -193,7 +193,7 @@ TEST(LineLimitedTextTest, TheLastShownLineEndsInAnEllipsisWithoutRunningParagrap
          QStringLiteral("Four") + ellipsis},
         {"paragraphs", QStringLiteral("Could we go on Friday?\n\nBest,\nMia"), 1,
          QStringLiteral("Could we go on Friday? Best, Mia")},
-        {"blank line", QStringLiteral("Could we go on Friday?\n\nBest,\nMia"), 2, ellipsis},
+        {"blank line", QStringLiteral("Could we go on Friday?\n\nBest,\nMia"), 2, QStringLiteral("Best,") + ellipsis},
         {"whole", QStringLiteral("One\nTwo"), 2, QStringLiteral("Two")},
     };
     for (const auto &row : rows) {

@@ -133,7 +133,7 @@ std::unique_ptr<QWidget> grantRow(CalendarAuthorization events, CalendarAuthoriz
     store->eventsAccess = events;
     store->remindersAccess = reminders;
     auto *service = new EventKitService(std::move(store));
-    auto *row = new CalendarGrantRow(*service);
+    auto *row = new CalendarGrantRow(*service, nullptr, QStringLiteral("/home/dana/.local/share/Quillstead"));
     QObject::connect(row, &QObject::destroyed, [service] { delete service; });
     return framed(row);
 }

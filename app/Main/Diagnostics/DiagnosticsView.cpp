@@ -278,7 +278,7 @@ void DiagnosticsView::render()
                       "stays there: this build has no accelerator to upgrade it to."),
                   host));
     m_speech->addWidget(divider(host));
-    m_speech->addWidget(sectionLabel(QStringLiteral("GLOBAL KEYS"), host));
+    m_speech->addWidget(sectionLabel(QStringLiteral("HOTKEYS"), host));
     const std::optional<GlobalKeysRules::Notice> keysNotice = GlobalKeysRules::notice(m_keys);
     m_speech->addWidget(statusRow(DiagnosticsRules::globalKeysMark(m_keys), GlobalKeysRules::statusLine(m_keys),
                                   keysNotice ? keysNotice->body : QString(), QStringLiteral("globalKeysStatusRow"),

@@ -1,5 +1,6 @@
 #include "app/Main/Reminders/RemindersView.h"
 
+#include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
@@ -195,7 +196,15 @@ QWidget *RemindersView::makeHero()
     description->setWordWrap(true);
     description->setMaximumWidth(560);
     column->addLayout(placedRow(description, Qt::AlignLeft));
-    // No button of its own: "New reminder" under the list opens the form where it appears.
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    m_heroAdd = new AccentPillButton(QStringLiteral("Add reminder"), AppFont::geist(12, QFont::DemiBold),
+                                     {12, 7, 12, 7}, hero);
+    m_heroAdd->setObjectName(QStringLiteral("remindersHeroAdd"));
+    m_heroAdd->setLeadingSymbol(QStringLiteral("plus"), 11);
+    connect(m_heroAdd, &QAbstractButton::clicked, this, [this] { setComposing(true); });
+    actions->addWidget(m_heroAdd);
+    column->addLayout(actions);
     return hero;
 }
 
@@ -292,8 +301,7 @@ void RemindersView::render()
            qPrintable(Rules::rawValue(m_filter)));
 
     m_head->setSubtitle(Rules::headSubtitle(today, active));
-    // In the head's order: the two counts read the same in both places.
-    m_eyebrow->setText(QStringLiteral("Reminders \u00B7 %1 due today \u00B7 %2 active").arg(today).arg(active));
+    m_eyebrow->setText(QStringLiteral("Reminders \u00B7 %1 active \u00B7 %2 due today").arg(active).arg(today));
     for (RemindersFilter filter : Rules::filters()) {
         QPushButton *button = chip(filter);
         const bool selected = filter == m_filter;

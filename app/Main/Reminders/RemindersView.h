@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace quillstead {
 
+class AccentPillButton;
 class NewReminderForm;
 class ReminderRow;
 class RemindersStore;
@@ -54,6 +55,7 @@ public:
     void render();
 
     ScreenSectionHead *head() const { return m_head; }
+    AccentPillButton *heroAddButton() const { return m_heroAdd; }
     QLabel *heroEyebrow() const { return m_eyebrow; }
     QPushButton *chip(RemindersFilter filter) const;
     QWidget *needsAttentionStrip() const { return m_strip; }
@@ -88,6 +90,7 @@ private:
 
     ScreenSectionHead *m_head = nullptr;
     QLabel *m_eyebrow = nullptr;
+    AccentPillButton *m_heroAdd = nullptr;
     QList<QPushButton *> m_chips;
     QWidget *m_strip = nullptr;
     QLabel *m_stripCount = nullptr;

@@ -123,8 +123,10 @@ void MemoryDigestRow::render()
     setVisible(show);
     if (!show)
         return;
-    m_line->setText(LearnedMemoryCopy::digest(summary->newSinceSeen, summary->namesSpelled));
-    findChild<QAbstractButton *>(QStringLiteral("memoryDigestOpen"))->setAccessibleName(m_line->text());
+    const QString line = LearnedMemoryCopy::digest(summary->newSinceSeen, summary->namesSpelled);
+    // The separator stays at the end of the line it follows; a wrapped line never starts with it.
+    m_line->setText(QString(line).replace(QStringLiteral(" \u00B7 "), QStringLiteral("\u00A0\u00B7 ")));
+    findChild<QAbstractButton *>(QStringLiteral("memoryDigestOpen"))->setAccessibleName(line);
     emitShownIfNeeded(summary->newSinceSeen);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/TextLabel.h"
 
 #include <QAccessibleWidget>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +46,13 @@ QLabel *glyph(QStringView symbol, qreal size, const QColor &colour, QWidget *par
 {
     return textLabel(SymbolGlyphs::text(symbol), SymbolGlyphs::font(size), colour, QStringLiteral("statusSymbol"),
                      parent);
+}
+
+// A symbol set before a wrapping text stands centred on the text's first line, not above its middle.
+void centreOnFirstLine(QLabel *symbol, const QFont &textFont)
+{
+    symbol->setMinimumHeight(QFontMetrics(textFont).height());
+    symbol->setAlignment((symbol->alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
 }
 
 } // namespace
@@ -95,7 +103,9 @@ QWidget *failed(const QString &message, QWidget *parent)
     QWidget *row = line(parent, QStringLiteral("cardStatusFailed"));
     markOutcome(row, message);
     auto *layout = static_cast<QHBoxLayout *>(row->layout());
-    layout->addWidget(glyph(u"exclamationmark.circle", 12, AppColor::dangerFg(), row), 0, Qt::AlignTop);
+    QLabel *symbol = glyph(u"exclamationmark.circle", 12, AppColor::dangerFg(), row);
+    centreOnFirstLine(symbol, AppFont::geist(11.5));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
     auto *text = textLabel(message, AppFont::geist(11.5), AppColor::dangerFg(), QStringLiteral("statusText"), row);
     text->setWordWrap(true);
     layout->addWidget(text, 1, Qt::AlignTop);
@@ -143,9 +153,10 @@ QWidget *policyNotice(const QString &message, QWidget *parent)
     layout->setSpacing(6);
     QFont symbolFont = SymbolGlyphs::font(11);
     symbolFont.setWeight(QFont::Medium);
-    layout->addWidget(textLabel(SymbolGlyphs::text(u"building.2"), symbolFont, AppColor::muted(),
-                                QStringLiteral("statusSymbol"), notice),
-                      0, Qt::AlignTop);
+    QLabel *symbol = textLabel(SymbolGlyphs::text(u"building.2"), symbolFont, AppColor::muted(),
+                               QStringLiteral("statusSymbol"), notice);
+    centreOnFirstLine(symbol, AppFont::geist(11.5));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
     auto *text = textLabel(message, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("statusText"), notice);
     text->setWordWrap(true);
     layout->addWidget(text, 1, Qt::AlignTop);

@@ -53,6 +53,20 @@ protected:
 
 } // namespace
 
+namespace {
+
+// Before any status is read nothing is known: the tile says where the tools are, not that there are none.
+QString connectedText(const std::optional<QStringList> &connected)
+{
+    if (!connected)
+        return QStringLiteral("Your tools are under Integrations in the sidebar's \u22EF menu");
+    if (connected->isEmpty())
+        return QStringLiteral("Nothing yet \u2014 add your tools under Integrations in the sidebar's \u22EF menu");
+    return connected->join(QStringLiteral(" \u00B7 "));
+}
+
+} // namespace
+
 EmptyMainState::Greeting EmptyMainState::greetingFor(const QString &threadId)
 {
     if (threadId == ChatSession::assistantId)
@@ -63,7 +77,8 @@ EmptyMainState::Greeting EmptyMainState::greetingFor(const QString &threadId)
             QStringLiteral("Type below to start the conversation, or wait for replies to land here.")};
 }
 
-QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel, const QStringList &connected)
+QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel,
+                                                  const std::optional<QStringList> &connected)
 {
     return {{QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
             // Word joiners keep the path on one line: a line may otherwise end after a slash.
@@ -71,19 +86,17 @@ QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel, co
              QStringLiteral("\"Change the background of ~/\u2060Desktop/\u2060headshot.png to white.\"")},
             {QStringLiteral("from anywhere"),
              QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" on any app to capture the context.")},
-            {QStringLiteral("connected"),
-             connected.isEmpty()
-                 ? QStringLiteral("Nothing yet \u2014 add your tools under Integrations in the sidebar's "
-                                  "\u22EF menu")
-                 : connected.join(QStringLiteral(" \u00B7 "))}};
+            {QStringLiteral("connected"), connectedText(connected)}};
 }
 
-QStringList EmptyMainState::connectedNow()
+std::optional<QStringList> EmptyMainState::connectedNow()
 {
-    // The statuses last read (the setup checklist and the cards read them); none read yet is none shown.
-    QStringList names;
+    // The statuses last read (the setup checklist and the cards read them); none read yet is unknown.
     const std::map<IntegrationsClient::Provider, IntegrationsClient::Status> &known
         = IntegrationsClient::shared().cachedStatus();
+    if (known.empty())
+        return std::nullopt;
+    QStringList names;
     for (IntegrationsClient::Provider provider : IntegrationsClient::allCases()) {
         const auto found = known.find(provider);
         if (found != known.end() && found->second.connected)

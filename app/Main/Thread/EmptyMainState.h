@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 
 namespace quillstead {
@@ -27,9 +29,9 @@ public:
 
     static Greeting greetingFor(const QString &threadId);
     // The fourth names the connected integrations, or says where to connect one.
-    static QList<Hint> hints(const QString &hotkeyLabel, const QStringList &connected);
+    static QList<Hint> hints(const QString &hotkeyLabel, const std::optional<QStringList> &connected);
     // The built-in integrations whose last status read was connected, in the client's order.
-    static QStringList connectedNow();
+    static std::optional<QStringList> connectedNow();
 
     EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *parent = nullptr);
 

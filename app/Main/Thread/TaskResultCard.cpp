@@ -48,11 +48,16 @@ void TaskResultCard::fill(const ChatMessage &message)
     auto *title = textLabel(payload ? payload->title : message.body, AppFont::geist(12.5, QFont::DemiBold),
                             AppColor::fg(), QStringLiteral("resultTitle"), m_line);
     title->setWordWrap(true);
-    row->addWidget(title);
-    if (payload && payload->subtitle)
+    if (payload && payload->subtitle) {
+        row->addWidget(title);
         row->addWidget(textLabel(QStringLiteral("\u00B7 ") + *payload->subtitle, AppFont::geist(12), AppColor::muted(),
                                  QStringLiteral("resultSubtitle"), m_line));
-    row->addStretch();
+        row->addStretch();
+    } else {
+        // Alone on its line the title takes the line: beside a stretch a wrapped label is squeezed to
+        // its hint and breaks a short title in two.
+        row->addWidget(title, 1);
+    }
     skin->body()->addWidget(m_line);
 }
 

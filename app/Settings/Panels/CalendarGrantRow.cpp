@@ -63,12 +63,13 @@ void tint(QLabel *label, const QColor &colour)
 
 } // namespace
 
-CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent)
+CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent, std::optional<QString> dataFolder)
     : QWidget(parent)
     , m_service(service)
     , m_symbol(new QLabel(SymbolGlyphs::text(u"calendar.badge.clock"), this))
     , m_status(textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("calendarGrantStatus"), this))
     , m_hint(textLabel(QString(), AppFont::geist(11.5), AppColor::muted2(), QStringLiteral("calendarGrantHint"), this))
+    , m_dataFolder(std::move(dataFolder))
     , m_connected(new QWidget(this))
 {
     setObjectName(QStringLiteral("calendarGrantRow"));
@@ -125,8 +126,11 @@ void CalendarGrantRow::present()
     tint(m_symbol, connected ? AppColor::positiveFg() : AppColor::muted());
     m_status->setText(CalendarGrantRules::statusLine(m_events, m_reminders));
     m_connected->setVisible(connected);
-    const std::optional<QString> hint = CalendarGrantRules::hint(m_events, m_reminders, AppPaths::applicationSupport());
-    m_hint->setText(hint.value_or(QString()));
+    const std::optional<QString> hint
+        = CalendarGrantRules::hint(m_events, m_reminders, m_dataFolder.value_or(AppPaths::applicationSupport()));
+    // Word joiners after the separators keep the path whole: a line may otherwise end after one.
+    m_hint->setText(hint.value_or(QString()).replace(QLatin1Char('/'), QStringLiteral("/\u2060")));
+    m_hint->setAccessibleName(hint.value_or(QString()));
     m_hint->setVisible(hint.has_value());
 }
 

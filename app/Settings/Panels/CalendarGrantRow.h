@@ -35,7 +35,9 @@ class CalendarGrantRow final : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CalendarGrantRow(EventKitService &service, QWidget *parent = nullptr);
+    // `dataFolder`: the folder the hint names; the application's own when none is given.
+    explicit CalendarGrantRow(EventKitService &service, QWidget *parent = nullptr,
+                              std::optional<QString> dataFolder = std::nullopt);
 
     CalendarGrantRules::Standing events() const { return m_events; }
     CalendarGrantRules::Standing reminders() const { return m_reminders; }
@@ -54,6 +56,7 @@ private:
     QLabel *m_symbol;
     QLabel *m_status;
     QLabel *m_hint;
+    std::optional<QString> m_dataFolder;
     QWidget *m_connected;
 };
 

@@ -185,10 +185,7 @@ DictationSettingsPanel::DictationSettingsPanel(DictationPanelServices services, 
                               DictationPanelCopy::vocabularyFootnote());
     vocabulary->addContent(new VocabularyEditor(*m_vocabulary));
     if (UserSettingsStore *store = m_services.settingsStore) {
-        m_vocabularyNote = new SettingsSyncNote([this] {
-            if (m_services.persistVocabulary)
-                m_services.persistVocabulary(m_vocabulary->terms());
-        });
+        m_vocabularyNote = new SettingsSyncNote;
         m_vocabularyNote->setObjectName(QStringLiteral("vocabularySyncNote"));
         m_vocabularyNote->showOutcome(store->lastOutcome(UserSettingsFields::dictationVocab));
         vocabulary->addContent(m_vocabularyNote);

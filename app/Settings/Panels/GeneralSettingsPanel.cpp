@@ -34,7 +34,7 @@ GeneralSettingsPanel::GeneralSettingsPanel(GeneralSettingsModel &model, std::fun
     setAccessibleName(QStringLiteral("General settings"));
     const GeneralSettingsModel::Seed seed = model.seed();
     const auto addNote = [this](SettingsSection *section, const QString &field) {
-        auto *note = new SettingsSyncNote([this, field] { retry(field); });
+        auto *note = new SettingsSyncNote;
         note->showOutcome(m_model.outcome(field));
         section->addContent(note);
         m_notes[field] = note;
@@ -154,19 +154,6 @@ void GeneralSettingsPanel::recipientEdited(const QString &typed)
     m_pendingRecipient = recipientValue(typed);
     m_model.storeSelfRecipient(m_pendingRecipient);
     m_recipientDelay.start();
-}
-
-void GeneralSettingsPanel::retry(const QString &field)
-{
-    if (field == UserSettingsFields::toneConsentEnabled)
-        m_model.setToneConsent(m_tone->isChecked());
-    else if (field == UserSettingsFields::emailFooterEnabled)
-        m_model.setEmailFooter(m_footer->isChecked());
-    else if (field == UserSettingsFields::reminderSelfRecipient) {
-        // What the field shows, also before any edit of this panel.
-        m_pendingRecipient = recipientValue(m_recipient->text());
-        sendRecipient();
-    }
 }
 
 void GeneralSettingsPanel::sendRecipient()

@@ -47,8 +47,6 @@ public:
 private:
     void recipientEdited(const QString &typed);
     void sendRecipient();
-    // Sends the setting's value as its control shows it again.
-    void retry(const QString &field);
 
     GeneralSettingsModel &m_model;
     QCheckBox *m_tone;

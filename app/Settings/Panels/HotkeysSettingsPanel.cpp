@@ -6,10 +6,8 @@
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "app/Services/Voice/HotkeyDebouncer.h"
-#include "app/Services/Voice/HotkeyStoredCodes.h"
 #include "app/Settings/SettingsSection.h"
 #include "app/Settings/SettingsSyncNote.h"
-#include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
@@ -132,7 +130,7 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
                            prefix + QStringLiteral("KeyLabel"), box);
     keys.caption = textLabel(HotkeysPanelCopy::savedCaption, AppFont::geistMono(11.5), AppColor::muted(),
                              prefix + QStringLiteral("SavedCaption"), box);
-    keys.note = new SettingsSyncNote([this, section] { retry(section); }, box);
+    keys.note = new SettingsSyncNote(box);
     keys.note->setObjectName(prefix + QStringLiteral("SyncNote"));
     texts->addWidget(keys.label);
     texts->addWidget(keys.caption);
@@ -167,21 +165,6 @@ void HotkeysSettingsPanel::showKey(Section section)
     // The new key's write has started: it is not saved to the account until its answer says so.
     if (m_services.settings)
         keys.caption->hide();
-}
-
-void HotkeysSettingsPanel::retry(Section section)
-{
-    UserSettingsStore *settings = m_services.settings;
-    const bool delegate = section == Section::delegate;
-    const std::optional<quint16> stored
-        = HotkeyStoredCodes::encode(delegate ? m_services.binding.keyCode() : m_services.binding.dictationKeyCode());
-    if (!settings || !stored)
-        return;
-    row(section).caption->hide();
-    if (delegate)
-        detach(settings->setHotkeyKeycode(*stored), "HotkeysSettingsPanel.retryAssistantKey");
-    else
-        detach(settings->setDictationKeycode(*stored), "HotkeysSettingsPanel.retryDictationKey");
 }
 
 void HotkeysSettingsPanel::showOutcome(Section section)

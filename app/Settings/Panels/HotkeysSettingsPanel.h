@@ -71,8 +71,6 @@ private:
     QWidget *makeSection(Section section, HotkeyCaptureMonitor *monitor, const std::function<void()> &dismiss);
     void showKey(Section section);
     void showOutcome(Section section);
-    // Sends the key the section shows to the account again.
-    void retry(Section section);
     QWidget *makeKeysNotice();
 
     HotkeysPanelServices m_services;

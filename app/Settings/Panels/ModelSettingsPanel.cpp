@@ -101,9 +101,7 @@ QWidget *ModelSettingsPanel::modelPicker(Choice choice, const QString &title, bo
     for (const ModelRosterEntry &entry : m_roster)
         addRow(entry.id, entry.displayName, entry.description);
     const QString field = choice == Choice::chat ? UserSettingsFields::chatModel : UserSettingsFields::catchupModel;
-    auto *note = new SettingsSyncNote(
-        [this, choice] { pick(choice, choice == Choice::chat ? m_model.chatModelId() : m_model.catchupModelId()); },
-        picker);
+    auto *note = new SettingsSyncNote(picker);
     note->showOutcome(m_model.outcome(field));
     connect(&m_model, &ModelSettingsModel::outcomeChanged, note,
             [note, field](const QString &changed, const SettingsWriteOutcome &outcome) {

@@ -17,7 +17,6 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -125,14 +124,6 @@ TEST_F(RemindersViewTest, ANewScreenWithNothingShowsTodaysEmptyState)
     for (RemindersFilter filter : ReminderViewRules::filters())
         EXPECT_EQ(chipCount(*view, filter), 0);
     EXPECT_EQ(view->head()->subtitleLabel()->text(), QStringLiteral("0 due today \u00B7 0 active"));
-    EXPECT_EQ(view->heroEyebrow()->text(), QStringLiteral("Reminders \u00B7 0 due today \u00B7 0 active"))
-        << "the counts in the head's order";
-    // One way to open the form: "New reminder" where the form appears.
-    QStringList opening;
-    for (const QAbstractButton *button : view->findChildren<QAbstractButton *>())
-        if (button->isVisibleTo(view.get()) && button->text().contains(QLatin1String("reminder")))
-            opening << button->text();
-    EXPECT_EQ(opening, QStringList{QStringLiteral("New reminder")});
     const auto *empty = view->listArea()->findChild<QLabel *>(QStringLiteral("remindersEmptyText"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->text(), QStringLiteral("Nothing due today."));
@@ -187,13 +178,13 @@ TEST_F(RemindersViewTest, TheComposerOpensFreshAndCancelCallsNothing)
     EXPECT_TRUE(view->newReminderButton()->isHidden());
     NewReminderForm *first = view->form();
     first->titleField()->setText(QStringLiteral("Typed before"));
-    view->setComposing(true);
-    EXPECT_EQ(view->form(), first) << "asking again leaves an open form alone";
+    view->heroAddButton()->click();
+    EXPECT_EQ(view->form(), first) << "the hero's button leaves an open form alone";
     first->cancelButton()->click();
     settle();
     EXPECT_EQ(view->form(), nullptr);
     EXPECT_FALSE(view->newReminderButton()->isHidden());
-    view->newReminderButton()->click();
+    view->heroAddButton()->click();
     EXPECT_EQ(view->form()->titleField()->text(), QString());
     EXPECT_EQ(oneOffs, 0);
 }

@@ -63,13 +63,16 @@ TEST(EmptyMainState, FourHintsFollowTheHotKey)
 // The "connected" tile names what is connected, not a fixed list; with nothing, where to connect.
 TEST(EmptyMainState, TheConnectedTileNamesWhatIsConnected)
 {
-    const auto tile = [](const QStringList &connected) {
+    const auto tile = [](const std::optional<QStringList> &connected) {
         return EmptyMainState::hints(QStringLiteral("Right Alt"), connected).value(3).body;
     };
-    EXPECT_EQ(tile({QStringLiteral("Slack"), QStringLiteral("Linear")}), QStringLiteral("Slack \u00B7 Linear"));
-    EXPECT_EQ(tile({QStringLiteral("Google")}), QStringLiteral("Google"));
-    EXPECT_TRUE(tile({}).startsWith(QStringLiteral("Nothing yet"))) << tile({}).toStdString();
-    EXPECT_TRUE(tile({}).contains(QStringLiteral("Integrations")));
+    EXPECT_EQ(tile(QStringList{QStringLiteral("Slack"), QStringLiteral("Linear")}),
+              QStringLiteral("Slack \u00B7 Linear"));
+    EXPECT_EQ(tile(QStringList{QStringLiteral("Google")}), QStringLiteral("Google"));
+    EXPECT_TRUE(tile(QStringList()).startsWith(QStringLiteral("Nothing yet"))) << tile(QStringList()).toStdString();
+    // Before any status is read, the tile claims nothing about what is connected.
+    EXPECT_FALSE(tile(std::nullopt).contains(QStringLiteral("Nothing")));
+    EXPECT_TRUE(tile(std::nullopt).contains(QStringLiteral("Integrations")));
     EmptyMainState view(QStringLiteral("Right Alt"), QStringLiteral("assistant"));
     view.show();
     EXPECT_EQ(texts(view, "emptyHintBody").value(3), tile(EmptyMainState::connectedNow()));

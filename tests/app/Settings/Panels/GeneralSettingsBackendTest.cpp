@@ -1,4 +1,3 @@
-#include "app/Main/Design/CardButton.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Contacts/ToneSyncUploader.h"
 #include "app/Settings/Panels/GeneralSettingsModel.h"
@@ -48,20 +47,12 @@ TEST(GeneralSettingsBackend, ARefusedFooterWriteShowsTheNotSavedLine)
     EXPECT_EQ(defaults.store().boolean(UserSettingsKeys::emailFooterEnabled), false) << "stored on this computer";
     EXPECT_FALSE(panel.noteFor(UserSettingsFields::toneConsentEnabled)->isVisible());
 
-    // Retry sends the value the switch shows, without switching it.
     devbackend::refuseUserSettingsField(backend, QStringLiteral("email_footer_enabled"), 0);
-    ASSERT_TRUE(note->retryButton()->isVisibleTo(&panel));
-    note->retryButton()->click();
-    ASSERT_TRUE(test::processEventsUntil([&] { return !note->isVisible(); }));
-    EXPECT_FALSE(footer->isChecked());
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(backend.requests().back().body)).object(),
-              (QJsonObject{{"email_footer_enabled", false}}));
-
-    // A later change is sent as well and leaves no line.
     QTest::mouseClick(footer, Qt::LeftButton, {}, QPoint(8, footer->height() / 2));
-    ASSERT_TRUE(test::settleDetachedTasks());
-    EXPECT_FALSE(note->isVisible());
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(backend.requests().back().body)).object(),
+    ASSERT_TRUE(test::processEventsUntil([&] { return !note->isVisible(); }));
+    const auto requests = backend.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(requests.back().body)).object(),
               (QJsonObject{{"email_footer_enabled", true}}));
     EXPECT_TRUE(test::settleDetachedTasks());
 }

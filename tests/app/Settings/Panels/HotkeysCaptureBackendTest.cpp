@@ -1,4 +1,3 @@
-#include "app/Main/Design/CardButton.h"
 #include "app/Onboarding/HotkeyCapture.h"
 #include "app/Onboarding/HotkeyCaptureMonitor.h"
 #include "app/Services/Account/UserSettingsStore.h"
@@ -153,28 +152,6 @@ TEST(HotkeysCaptureBackend, ARefusedKeyStaysActiveHereWithTheNotSavedLineUntilAL
     ASSERT_TRUE(test::processEventsUntil([&] { return run.saved(Section::dictation); }));
     EXPECT_FALSE(run.notSaved(Section::dictation));
     EXPECT_EQ(lastPosted(run.backend, QStringLiteral("dictation_keycode")), storedF7);
-}
-
-// The not-saved line's Retry sends the key in use again, without a new capture.
-TEST(HotkeysCaptureBackend, RetryOnTheNotSavedLineSendsTheKeyInUseAgain)
-{
-    HotkeysTab run;
-    devbackend::refuseUserSettingsField(run.backend, QStringLiteral("dictation_keycode"), 503);
-    run.open(Section::dictation);
-    press(run.field, f6);
-    ASSERT_TRUE(test::processEventsUntil([&] { return run.notSaved(Section::dictation); }));
-    CardButton *retry = run.panel->syncNote(Section::dictation)->retryButton();
-    ASSERT_TRUE(retry->isVisibleTo(run.panel.get()));
-    EXPECT_TRUE(retry->isEnabled());
-
-    devbackend::refuseUserSettingsField(run.backend, QStringLiteral("dictation_keycode"), 0);
-    const size_t posts = devbackend::userSettingsPostBodies(run.backend).size();
-    retry->click();
-    ASSERT_TRUE(test::processEventsUntil([&] { return run.saved(Section::dictation); }));
-    EXPECT_FALSE(run.notSaved(Section::dictation));
-    EXPECT_EQ(devbackend::userSettingsPostBodies(run.backend).size(), posts + 1);
-    EXPECT_EQ(lastPosted(run.backend, QStringLiteral("dictation_keycode")), storedF6);
-    EXPECT_EQ(run.binding->dictationKeyCode(), KeyChord{f6});
 }
 
 } // namespace

@@ -1,5 +1,4 @@
 #include "app/Settings/Panels/ModelSettingsPanel.h"
-#include "app/Main/Design/CardButton.h"
 #include "app/Settings/SettingsRadioRow.h"
 #include "app/Settings/SettingsSyncNote.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -198,13 +197,6 @@ TEST(ModelSettingsPanel, NotSavedLinePerChoiceAndALateRosterIsDropped)
     EXPECT_FALSE(notes[0]->isVisible());
     EXPECT_TRUE(notes[1]->isVisible());
     EXPECT_EQ(selection(p.panel->backgroundRows()), (QList<bool>{false, false, true})) << "the choice stays";
-    // Its Retry sends the choice the rows show again; the chat choice is left alone.
-    ASSERT_TRUE(notes[1]->retryButton()->isVisibleTo(p.panel.get()));
-    p.model.chatPicks.clear();
-    p.model.catchupPicks.clear();
-    notes[1]->retryButton()->click();
-    EXPECT_EQ(p.model.catchupPicks, (QList<std::optional<QString>>{p.model.catchup}));
-    EXPECT_TRUE(p.model.chatPicks.isEmpty());
     p.model.publish(UserSettingsFields::catchupModel, {SettingsWriteOutcome::Kind::stored, 204});
     EXPECT_FALSE(notes[1]->isVisible());
 
