@@ -59,9 +59,9 @@ namespace {
 QString connectedText(const std::optional<QStringList> &connected)
 {
     if (!connected)
-        return QStringLiteral("Your tools are under Integrations in the sidebar's \u22EF menu");
+        return QStringLiteral("Your tools are under Integrations in the sidebar's \u22EF menu.");
     if (connected->isEmpty())
-        return QStringLiteral("Nothing yet \u2014 add your tools under Integrations in the sidebar's \u22EF menu");
+        return QStringLiteral("Nothing yet \u2014 add your tools under Integrations in the sidebar's \u22EF menu.");
     return connected->join(QStringLiteral(" \u00B7 "));
 }
 
