@@ -2,6 +2,7 @@
 
 #include "core/Chat/Model/AttachmentCap.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "core/Services/Coding/PrivateFiles.h"
 
 #include <QDir>
@@ -57,7 +58,7 @@ QString formattedSize(qint64 sizeBytes)
 {
     if (sizeBytes <= 0)
         return QString();
-    return QLocale::system().formattedDataSize(sizeBytes, 1, QLocale::DataSizeSIFormat);
+    return DateTexts::fileSize(sizeBytes, QLocale::system());
 }
 
 Snippet readSnippet(const QString &path, int maxLines, qint64 maxBytes)

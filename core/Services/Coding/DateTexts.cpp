@@ -121,7 +121,11 @@ QString fileSize(qint64 bytes, const QLocale &locale)
 {
     if (bytes < 0)
         return {};
-    return locale.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+    // Three figures at most: "930 kB", not "930.0 kB"; "1.2 kB" and "3.0 GB" keep their tenth.
+    qreal inUnit = qreal(bytes);
+    while (inUnit >= 1000)
+        inUnit /= 1000;
+    return locale.formattedDataSize(bytes, inUnit >= 100 ? 0 : 1, QLocale::DataSizeSIFormat);
 }
 
 QString count(qint64 n, const QLocale &locale)

@@ -122,8 +122,14 @@ TEST(DateTexts, FileSizesInDecimalUnits)
         qint64 bytes;
         const char *text;
     } rows[] = {
-        {"zero", 0, "0 bytes"},      {"bytes", 512, "512 bytes"},    {"kilo", 1200, "1.2 kB"},
-        {"mega", 1500000, "1.5 MB"}, {"giga", 3000000000, "3.0 GB"}, {"negative", -1, ""},
+        {"zero", 0, "0 bytes"},
+        {"bytes", 512, "512 bytes"},
+        {"kilo", 1200, "1.2 kB"},
+        {"mega", 1500000, "1.5 MB"},
+        {"giga", 3000000000, "3.0 GB"},
+        {"negative", -1, ""},
+        {"hundreds of kilo", 930000, "930 kB"},
+        {"hundreds of mega", 482100000, "482 MB"},
     };
     for (const auto &row : rows)
         EXPECT_EQ(DateTexts::fileSize(row.bytes, us), QString::fromUtf8(row.text)) << row.name;
