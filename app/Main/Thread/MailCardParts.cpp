@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -454,9 +455,12 @@ QWidget *detailLine(const QString &symbol, const QString &text, const QFont &fon
     layout->setSpacing(spacing);
     QLabel *glyph = textLabel(SymbolGlyphs::text(symbol), SymbolGlyphs::font(11), AppColor::muted(),
                               QStringLiteral("detailSymbol"), row);
+    // Centred on the text's first line: a wrapped detail keeps its symbol at its start.
+    glyph->setMinimumHeight(QFontMetrics(font).height());
+    glyph->setAlignment(Qt::AlignVCenter);
     if (symbolWidth > 0) {
         glyph->setFixedWidth(symbolWidth);
-        glyph->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        glyph->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     }
     layout->addWidget(glyph, 0, Qt::AlignTop);
     layout->addWidget(selectableText(text, font, AppColor::fgSoft(), QStringLiteral("detailText"), row), 1);
