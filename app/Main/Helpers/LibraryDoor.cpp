@@ -115,9 +115,11 @@ LibraryDoor::LibraryDoor(QWidget *parent)
     titleRow->addWidget(m_count);
     titleRow->addStretch(1);
     texts->addLayout(titleRow);
+    // A no-break space before each separator keeps it at the end of the line it follows.
     QLabel *summary = textLabel(
         QStringLiteral("Sales & CRM \u00b7 marketing & ads \u00b7 your inbox \u00b7 research \u00b7 files & "
-                       "images \u00b7 and more. If you can say it, it's probably in here."),
+                       "images \u00b7 and more. If you can say it, it's probably in here.")
+            .replace(QStringLiteral(" \u00b7 "), QStringLiteral("\u00a0\u00b7 ")),
         AppFont::geist(12.5), subInk(), QStringLiteral("libraryDoorSummary"), m_body);
     summary->setWordWrap(true);
     texts->addWidget(summary);
