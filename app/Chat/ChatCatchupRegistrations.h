@@ -54,6 +54,8 @@ struct ScheduledJobSummary
     std::optional<QString> nextFireAt;
     // The job's five-field schedule, as the backend keeps it.
     QString schedule;
+    // Why the last run failed, in the server's words; none when it gave none.
+    std::optional<QString> lastRunError;
     bool operator==(const ScheduledJobSummary &) const = default;
 };
 

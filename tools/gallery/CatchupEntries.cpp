@@ -331,6 +331,7 @@ void registerCatchupViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("catchup-screen"), QStringLiteral("run-failed"), 960, [] {
         ScheduledJobSummary failed = ranJob;
         failed.lastRunResult = QStringLiteral("error");
+        failed.lastRunError = QStringLiteral("Gmail didn't answer in time");
         return screen(mixedDrafts().mid(0, 2), {failed});
     });
     registry.add(QStringLiteral("catchup-screen"), QStringLiteral("messages-not-connected"), 960, [] {

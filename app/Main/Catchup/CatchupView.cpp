@@ -142,6 +142,19 @@ protected:
 };
 
 // The shared frame of the two banners.
+// The server's reason first, when it gave one: a failure says why before what to do.
+QString runFailedDetail(const std::optional<QString> &reason)
+{
+    const QString wayOn = QStringLiteral(
+        "Existing drafts are unaffected. It retries automatically on schedule, or hit “Run catchup now” above.");
+    const QString why = reason ? reason->trimmed() : QString();
+    if (why.isEmpty())
+        return wayOn;
+    const QChar last = why.back();
+    const bool ended = last == u'.' || last == u'!' || last == u'?';
+    return why + (ended ? QStringLiteral(" ") : QStringLiteral(". ")) + wayOn;
+}
+
 QWidget *banner(const QString &name, QWidget *parent, QLabel **title, QLabel **detail, QPushButton **button)
 {
     auto *frame = new QFrame(parent); // parent: the content
@@ -525,10 +538,10 @@ CatchupView::CatchupView(ChatViewModel &vm, Options options, QWidget *parent)
     scroll->setWidget(holder);
 
     column->addWidget(buildHero(content));
-    m_runFailed = banner(QStringLiteral("catchupRunFailedBanner"), content, &m_bannerTitle, &m_bannerDetail, nullptr);
-    m_bannerTitle->setText(QStringLiteral("Last catchup run failed"));
-    m_bannerDetail->setText(QStringLiteral(
-        "Existing drafts are unaffected. It retries automatically on schedule, or hit “Run catchup now” above."));
+    QLabel *runFailedTitle = nullptr;
+    m_runFailed
+        = banner(QStringLiteral("catchupRunFailedBanner"), content, &runFailedTitle, &m_runFailedDetail, nullptr);
+    runFailedTitle->setText(QStringLiteral("Last catchup run failed"));
     tintBanner(m_runFailed, systemOrange(), QStringLiteral("exclamationmark.triangle.fill"));
     column->addWidget(m_runFailed);
     m_banner
@@ -1054,7 +1067,10 @@ void CatchupView::render()
     }
 
     // Banners, filters, all-clear.
-    m_runFailed->setVisible(job && job->lastRunResult == QStringLiteral("error"));
+    const bool runFailed = job && job->lastRunResult == QStringLiteral("error");
+    m_runFailed->setVisible(runFailed);
+    if (runFailed)
+        m_runFailedDetail->setText(runFailedDetail(job->lastRunError));
     renderBanner();
     m_filters->setVisible(!pending.isEmpty() || !cleared.isEmpty());
     const qsizetype segmentCounts[3] = {channelPending, lists[0].size(), lists[1].size()};

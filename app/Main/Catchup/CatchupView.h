@@ -177,6 +177,7 @@ private:
     QPushButton *m_sendAll = nullptr;
     QWidget *m_runFailed = nullptr;
     QWidget *m_banner = nullptr;
+    QLabel *m_runFailedDetail = nullptr;
     QLabel *m_bannerTitle = nullptr;
     QLabel *m_bannerDetail = nullptr;
     QPushButton *m_bannerButton = nullptr;

@@ -642,9 +642,16 @@ TEST_F(CatchupViewTest, TheInitialSyncPollsOnlyWhileTheScreenIsEmpty)
 
 TEST_F(CatchupViewTest, BannersFollowTheJobAndTheMessagesState)
 {
-    jobs.current = {catchupJob(QStringLiteral("2026-01-15T08:00:00Z"), QStringLiteral("error"))};
+    ScheduledJobSummary failed = catchupJob(QStringLiteral("2026-01-15T08:00:00Z"), QStringLiteral("error"));
+    failed.lastRunError = QStringLiteral("The mail server didn't answer");
+    jobs.current = {failed};
     showFour();
     EXPECT_TRUE(shown("catchupRunFailedBanner"));
+    // The failed run says why before what to do.
+    const auto *reason = named("catchupRunFailedBanner")->findChild<QLabel *>(QStringLiteral("catchupBannerDetail"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->text().startsWith(QStringLiteral("The mail server didn't answer. Existing drafts")))
+        << reason->text().toStdString();
     auto *banner = named("catchupMessagesBanner");
     EXPECT_FALSE(banner->isVisibleTo(view.get()));
     struct Row
