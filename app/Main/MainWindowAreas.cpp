@@ -78,6 +78,8 @@ QWidget *tasksScreen(AppCoordinator &coordinator, QWidget *pane)
             environment.vm = &coordinator.chat();
             environment.store = ExternalTasksStore::registered();
             environment.headTrailing = inviteButton(pane);
+            environment.openIntegrations
+                = [&coordinator](const QString &provider) { coordinator.openIntegrations(provider, false); };
             return new TasksView(environment, host);
         },
         pane);

@@ -10,6 +10,7 @@
 #include "app/Main/Tasks/TasksView.h"
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Tasks/ExternalTasksLoad.h"
 
 #include <QLineEdit>
 #include <QTimeZone>
@@ -63,6 +64,18 @@ ExternalTask linearTask(qint64 priority)
         = ExternalTask::Context{QStringLiteral("Q3 reliability"), QStringLiteral("https://linear.app/acme/project/q3")};
     task.workspace = QStringLiteral("Acme");
     return task;
+}
+
+// A Linear task back on the list after marking it done ended in `outcome`.
+TaskCard::Inputs failedLinearInputs(ExternalTaskCompleteOutcome outcome)
+{
+    TaskCard::Inputs inputs = taskInputs(QString(), std::nullopt);
+    inputs.item.external = linearTask(0);
+    inputs.item.id = inputs.item.external->id();
+    inputs.item.ask = inputs.item.external->title;
+    inputs.providerName = QStringLiteral("Linear");
+    inputs.errorMessage = ExternalTaskCompletion::failureCopy(outcome, *inputs.providerName);
+    return inputs;
 }
 
 } // namespace
@@ -132,16 +145,18 @@ void registerTasksViews(GalleryRegistry &registry)
                          return framed(new TaskCard(inputs));
                      });
     }
+    // A failure worth another try: the user has armed the check again.
     registry.add(QStringLiteral("task-card"), QStringLiteral("external-armed-error"), 720, [] {
-        TaskCard::Inputs inputs = taskInputs(QString(), std::nullopt);
-        inputs.item.external = linearTask(0);
-        inputs.item.id = inputs.item.external->id();
-        inputs.item.ask = inputs.item.external->title;
-        inputs.providerName = QStringLiteral("Linear");
-        inputs.errorMessage = QStringLiteral("Linear needs you to reconnect it.");
+        TaskCard::Inputs inputs = failedLinearInputs(ExternalTaskCompleteOutcome::failed);
         auto *card = new TaskCard(inputs);
         card->arm();
         return framed(card);
+    });
+    registry.add(QStringLiteral("task-card"), QStringLiteral("external-reconnect"), 720, [] {
+        TaskCard::Inputs inputs = failedLinearInputs(ExternalTaskCompleteOutcome::reauthRequired);
+        inputs.connectionFix = TaskCard::ConnectionFix{
+            *ExternalTaskCompletion::connectionAction(ExternalTaskCompleteOutcome::reauthRequired), [] {}};
+        return framed(new TaskCard(inputs));
     });
     registry.add(QStringLiteral("tasks-screen"), QStringLiteral("empty"), 1000,
                  [] { return std::unique_ptr<QWidget>(new TasksView({})); });

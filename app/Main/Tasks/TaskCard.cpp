@@ -165,7 +165,9 @@ void TaskCard::setInputs(Inputs inputs)
     const bool same = inputs.item == m_inputs.item && inputs.completing == m_inputs.completing
         && inputs.providerName == m_inputs.providerName && inputs.providerBrandHex == m_inputs.providerBrandHex
         && inputs.justDone == m_inputs.justDone && inputs.errorMessage == m_inputs.errorMessage
-        && inputs.time == m_inputs.time && bool(inputs.onAskOndi) == bool(m_inputs.onAskOndi);
+        && inputs.time == m_inputs.time && bool(inputs.onAskOndi) == bool(m_inputs.onAskOndi)
+        && bool(inputs.connectionFix) == bool(m_inputs.connectionFix)
+        && (!inputs.connectionFix || inputs.connectionFix->label == m_inputs.connectionFix->label);
     m_inputs = std::move(inputs);
     if (!same)
         build();
@@ -285,7 +287,15 @@ void TaskCard::build()
 {
     if (m_content)
         discardLater(m_content);
-    m_check = m_open = m_reopen = m_ask = m_more = nullptr;
+    // Arming offers a completion that cannot succeed while the connection needs mending.
+    if (m_inputs.connectionFix) {
+        if (m_disarmTask) {
+            m_disarmTask->cancel();
+            m_disarmTask.reset();
+        }
+        m_armed = false;
+    }
+    m_check = m_open = m_reopen = m_ask = m_more = m_connection = nullptr;
     m_error = m_duePhrase = m_dueDetail = nullptr;
     m_content = new QWidget(this);
     layout()->addWidget(m_content);
@@ -573,6 +583,24 @@ QWidget *TaskCard::makeActions()
         busy->setTextVisible(false);
         busy->setFixedSize(24, 6);
         row->addWidget(busy);
+    } else if (m_inputs.connectionFix) {
+        const QString label = m_inputs.connectionFix->label;
+        auto *fix = new PlainTextButton(
+            label, {AppFont::geist(11, QFont::DemiBold), Qt::white, AppColor::accent(), std::nullopt, {10, 4, 10, 4}},
+            actions);
+        fix->setObjectName(QStringLiteral("taskConnectionFix"));
+        const QString named = name.isEmpty() ? label : label + QLatin1Char(' ') + name;
+        fix->setAccessibleName(named);
+        fix->setToolTip(named + QStringLiteral(" in Integrations"));
+        connect(fix, &QAbstractButton::clicked, this, [this] {
+            // A copy: what it does may hand this card new inputs while it runs.
+            const std::function<void()> open = m_inputs.connectionFix ? m_inputs.connectionFix->onOpen : nullptr;
+            if (open)
+                open();
+        });
+        row->addWidget(fix);
+        fadeIn(fix, armMs, Transitions::easeOut(), entering);
+        m_connection = fix;
     } else if (m_armed) {
         auto *armed = new PlainTextButton(
             QStringLiteral("\u2713 Mark as Done in ") + name,
@@ -606,11 +634,15 @@ TaskCard::Face TaskCard::face() const
         return Face::done;
     if (m_inputs.completing)
         return Face::busy;
+    if (m_inputs.connectionFix)
+        return Face::fix;
     return m_armed ? Face::armed : Face::idle;
 }
 
 void TaskCard::arm()
 {
+    if (m_inputs.connectionFix)
+        return;
     m_armed = true;
     if (m_disarmTask)
         m_disarmTask->cancel();

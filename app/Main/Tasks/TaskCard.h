@@ -4,8 +4,9 @@
 // a due chip and the actions. A chat task has "Open" and a one-click check (or reopen once done); a
 // task from a connected tool has its provider mark, issue link, context link, priority, a more menu,
 // an optional "Ask Ondi" and a two-step check: the first click arms it, the second marks the task
-// done; an armed check disarms after 4 s or when the pointer leaves the card. The card knows no
-// store: every change goes through its callbacks. Main thread.
+// done; an armed check disarms after 4 s or when the pointer leaves the card. When the connection
+// refused the last try, a control to mend it stands in place of the check. The card knows no store:
+// every change goes through its callbacks. Main thread.
 
 #include "core/Actions/Tasks/TaskItems.h"
 #include "core/Services/Async/Cancellation.h"
@@ -31,6 +32,13 @@ class TaskCard final : public QFrame
     Q_OBJECT
 
 public:
+    // The way on from a completion the connection refused: "Reconnect" and what pressing it does.
+    struct ConnectionFix
+    {
+        QString label;
+        std::function<void()> onOpen;
+    };
+
     struct Inputs
     {
         TaskItem item;
@@ -39,6 +47,8 @@ public:
         std::optional<QString> providerBrandHex;
         bool justDone = false;
         std::optional<QString> errorMessage;
+        // Present: marking done cannot succeed until the connection is mended, so this replaces the check.
+        std::optional<ConnectionFix> connectionFix;
         std::function<void()> onMarkComplete;
         std::function<void()> onReopen;
         std::function<void()> onOpenThread;
@@ -67,6 +77,7 @@ public:
     const Inputs &inputs() const { return m_inputs; }
 
     bool confirmArmed() const { return m_armed; }
+    // Does nothing while a connection fix stands in place of the check.
     void arm();
     void disarm();
 
@@ -90,6 +101,7 @@ public:
     QAbstractButton *reopenButton() const { return m_reopen; }
     QAbstractButton *askButton() const { return m_ask; }
     QAbstractButton *moreButton() const { return m_more; }
+    QAbstractButton *connectionButton() const { return m_connection; }
     // The more button's hover, with a task from a connected tool.
     HoverMotion *moreHover() const;
     QWidget *metaRow() const { return m_meta; }
@@ -104,7 +116,7 @@ private:
     QWidget *makeDueChip();
     QWidget *makeActions();
 
-    enum class Face { idle, armed, busy, done };
+    enum class Face { idle, armed, fix, busy, done };
     Face face() const;
 
     Inputs m_inputs;
@@ -124,6 +136,7 @@ private:
     QAbstractButton *m_reopen = nullptr;
     QAbstractButton *m_ask = nullptr;
     QAbstractButton *m_more = nullptr;
+    QAbstractButton *m_connection = nullptr;
 };
 
 } // namespace quillstead

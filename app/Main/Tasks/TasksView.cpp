@@ -628,8 +628,20 @@ TaskCard *TasksView::taskCard(const TaskItem &item, const TaskTimeContext &time,
             }
         if (store) {
             inputs.justDone = store->justCompleted().contains(task.id());
-            if (store->completionError() && store->completionError()->taskId == task.id())
-                inputs.errorMessage = store->completionError()->message;
+            const std::optional<ExternalTasksStore::CompletionError> &error = store->completionError();
+            if (error && error->taskId == task.id()) {
+                inputs.errorMessage = error->message;
+                const std::optional<QString> action = ExternalTaskCompletion::connectionAction(error->outcome);
+                if (action && m_environment.openIntegrations) {
+                    // Once the user has gone to mend it, the task's own check is offered again.
+                    inputs.connectionFix = TaskCard::ConnectionFix{
+                        *action, [store, open = m_environment.openIntegrations, provider = task.provider] {
+                            open(provider);
+                            if (store)
+                                store->clearCompletionError();
+                        }};
+                }
+            }
         }
         inputs.onMarkComplete = [store, task] { detach(completeExternal(store, task), "TasksView.completeExternal"); };
         inputs.onAskOndi = [vm, task] {

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -76,6 +78,8 @@ public:
         ExternalTasksStore *store = nullptr;         // not owned; may be null
         IntegrationsCatalogStore *catalog = nullptr; // not owned; null: the shared catalogue
         QWidget *headTrailing = nullptr;             // taken by the screen; may be null
+        // Opens where connections are managed, on a provider; empty: a refused connection offers no way there.
+        std::function<void(const QString &provider)> openIntegrations;
     };
 
     // The cards a first frame builds; long lists build more as the end comes near.

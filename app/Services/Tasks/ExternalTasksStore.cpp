@@ -164,6 +164,14 @@ void ExternalTasksStore::reset()
     Q_EMIT changed();
 }
 
+void ExternalTasksStore::clearCompletionError()
+{
+    if (!m_completionError)
+        return;
+    m_completionError.reset();
+    Q_EMIT changed();
+}
+
 QCoro::Task<bool> ExternalTasksStore::complete(ExternalTask task)
 {
     const QString id = task.id();
@@ -219,7 +227,7 @@ QCoro::Task<bool> ExternalTasksStore::complete(ExternalTask task)
     if (current && generation == m_generation) {
         const QString message
             = ExternalTaskCompletion::failureCopy(outcome, providerName(task.provider)).value_or(QString());
-        m_completionError = CompletionError{id, message};
+        m_completionError = CompletionError{id, message, outcome};
         m_load = m_load.adding(task);
         qCCritical(Log::externalTasks, "complete-task failed: %s %s", qPrintable(task.provider),
                    outcome == ExternalTaskCompleteOutcome::notConnected         ? "notConnected"

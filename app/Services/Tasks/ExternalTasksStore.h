@@ -29,6 +29,8 @@ public:
     {
         QString taskId;
         QString message;
+        // Which refusal it was: a connection that needs mending is told apart from any other failure.
+        ExternalTaskCompleteOutcome outcome = ExternalTaskCompleteOutcome::failed;
         bool operator==(const CompletionError &) const = default;
     };
 
@@ -78,6 +80,8 @@ public:
     void reset();
     // True when the provider confirmed the task done.
     QCoro::Task<bool> complete(ExternalTask task);
+    // The user went to mend the failure (its connection): the task is offered as usual again.
+    void clearCompletionError();
 
 Q_SIGNALS:
     // Any of the published members changed.

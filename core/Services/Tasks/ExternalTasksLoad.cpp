@@ -195,4 +195,20 @@ std::optional<QString> ExternalTaskCompletion::failureCopy(ExternalTaskCompleteO
     return std::nullopt;
 }
 
+std::optional<QString> ExternalTaskCompletion::connectionAction(ExternalTaskCompleteOutcome outcome)
+{
+    switch (outcome) {
+    case ExternalTaskCompleteOutcome::reauthRequired:
+        return QStringLiteral("Reconnect");
+    case ExternalTaskCompleteOutcome::notConnected:
+        return QStringLiteral("Connect");
+    case ExternalTaskCompleteOutcome::done:
+    case ExternalTaskCompleteOutcome::alreadyDone:
+    case ExternalTaskCompleteOutcome::notAssignedToYou:
+    case ExternalTaskCompleteOutcome::failed:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace quillstead

@@ -88,6 +88,9 @@ ExternalTaskCompleteOutcome from(int status, const QByteArray &data);
 bool succeeded(ExternalTaskCompleteOutcome outcome);
 // None for a success.
 std::optional<QString> failureCopy(ExternalTaskCompleteOutcome outcome, const QString &providerName);
+// When the connection itself refused ("Reconnect", "Connect"): the control that leads to where
+// connections are managed, since marking done again cannot succeed before that. None otherwise.
+std::optional<QString> connectionAction(ExternalTaskCompleteOutcome outcome);
 
 } // namespace ExternalTaskCompletion
 

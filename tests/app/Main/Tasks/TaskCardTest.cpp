@@ -242,6 +242,41 @@ TEST_F(TaskCardTest, JustDoneAndAnErrorLine)
     EXPECT_EQ(card.titleLabel()->cursor().shape(), Qt::ArrowCursor) << "no link once done";
 }
 
+// Marking done cannot succeed while the connection needs mending: the card offers the way there in
+// place of the check, whether it was armed before or is asked to arm now.
+TEST_F(TaskCardTest, ARefusedConnectionReplacesTheCheckWithItsWayOn)
+{
+    int fixes = 0;
+    TaskCard::Inputs inputs = externalTask(task());
+    TaskCard card(inputs);
+    card.arm();
+    ASSERT_TRUE(card.confirmArmed());
+    inputs.errorMessage = QStringLiteral("Linear needs you to reconnect it.");
+    inputs.connectionFix = TaskCard::ConnectionFix{QStringLiteral("Reconnect"), [&fixes] { ++fixes; }};
+    card.setInputs(inputs);
+    card.show();
+    EXPECT_FALSE(card.confirmArmed());
+    EXPECT_EQ(card.checkButton(), nullptr);
+    ASSERT_NE(card.connectionButton(), nullptr);
+    EXPECT_TRUE(card.connectionButton()->isVisible());
+    EXPECT_TRUE(card.connectionButton()->isEnabled());
+    EXPECT_EQ(card.connectionButton()->text(), QStringLiteral("Reconnect"));
+    EXPECT_EQ(card.connectionButton()->toolTip(), QStringLiteral("Reconnect Linear in Integrations"));
+    card.arm();
+    EXPECT_FALSE(card.confirmArmed());
+    EXPECT_EQ(card.checkButton(), nullptr);
+    card.connectionButton()->click();
+    EXPECT_EQ(fixes, 1);
+    EXPECT_EQ(completes, 0);
+    EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&card));
+
+    inputs.connectionFix.reset();
+    card.setInputs(inputs);
+    EXPECT_EQ(card.connectionButton(), nullptr);
+    ASSERT_NE(card.checkButton(), nullptr) << "mended, the check is back";
+    EXPECT_EQ(card.checkButton()->toolTip(), QStringLiteral("Mark as Done in Linear"));
+}
+
 namespace {
 
 // How long the fade-in of the widget runs, none when it came in at once; drives it to its end.

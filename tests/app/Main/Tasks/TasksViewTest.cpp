@@ -109,6 +109,7 @@ protected:
         environment.vm = harness.vm.get();
         environment.store = store.get();
         environment.catalog = &catalog;
+        environment.openIntegrations = [this](const QString &provider) { integrationsOpened.append(provider); };
         auto view = std::make_unique<TasksView>(environment);
         view->resize(1000, 800);
         view->show();
@@ -153,6 +154,7 @@ protected:
     ExternalTasksLoad load;
     ExternalTaskCompleteOutcome outcome = ExternalTaskCompleteOutcome::done;
     std::unique_ptr<ExternalTasksStore> store;
+    QStringList integrationsOpened;
 };
 
 } // namespace
@@ -240,6 +242,55 @@ TEST_F(TasksViewTest, ARefusedExternalCompletionComesBackWithItsMessage)
     ASSERT_NE(back->errorLabel(), nullptr);
     EXPECT_EQ(back->errorLabel()->text(), QStringLiteral("Linear needs you to reconnect it."));
     EXPECT_FALSE(back->confirmArmed());
+}
+
+// A refusal by the connection leads to Integrations on that provider instead of offering the check
+// again; any other failure keeps the check for another try.
+TEST_F(TasksViewTest, ARefusedConnectionLeadsToIntegrations)
+{
+    struct Row
+    {
+        const char *name;
+        ExternalTaskCompleteOutcome outcome;
+        std::optional<QString> action;
+    };
+    const Row rows[] = {
+        {"reauth", ExternalTaskCompleteOutcome::reauthRequired, QStringLiteral("Reconnect")},
+        {"not connected", ExternalTaskCompleteOutcome::notConnected, QStringLiteral("Connect")},
+        {"failed", ExternalTaskCompleteOutcome::failed, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        integrationsOpened.clear();
+        load = {{{QStringLiteral("linear"), ProviderTasksLoad::live({external(QStringLiteral("1"))})}}};
+        outcome = row.outcome;
+        store->reset();
+        auto view = show();
+        TaskCard *card = view->card(QStringLiteral("linear:1"));
+        ASSERT_NE(card, nullptr);
+        card->checkButton()->click();
+        card->checkButton()->click();
+        settle();
+        TaskCard *back = view->card(QStringLiteral("linear:1"));
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->errorLabel(), nullptr);
+        if (!row.action) {
+            EXPECT_EQ(back->connectionButton(), nullptr);
+            EXPECT_NE(back->checkButton(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(back->checkButton(), nullptr) << "marking done cannot succeed yet";
+        ASSERT_NE(back->connectionButton(), nullptr);
+        EXPECT_TRUE(back->connectionButton()->isVisible());
+        EXPECT_EQ(back->connectionButton()->text(), *row.action);
+        back->connectionButton()->click();
+        settle();
+        EXPECT_EQ(integrationsOpened, QStringList{QStringLiteral("linear")});
+        TaskCard *after = view->card(QStringLiteral("linear:1"));
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->errorLabel(), nullptr);
+        EXPECT_NE(after->checkButton(), nullptr) << "back from mending it, the task can be tried again";
+    }
 }
 
 TEST_F(TasksViewTest, ARefusedTaskFadesBackInUnlessTheDesktopAsksForLessMotion)

@@ -220,6 +220,8 @@ TEST_F(ExternalTasksStoreTest, CompletionOutcomes)
         EXPECT_EQ(store->load().tasks().size(), row.comesBack ? 1 : 0);
         EXPECT_EQ(store->completionError() ? std::optional<QString>(store->completionError()->message) : std::nullopt,
                   row.message);
+        if (store->completionError())
+            EXPECT_EQ(store->completionError()->outcome, row.outcome) << "the kind of refusal is kept with its text";
         EXPECT_TRUE(store->completing().isEmpty());
         EXPECT_EQ(int(analytics.sink->named(QStringLiteral("external_task_completed")).size()) - eventsBefore,
                   row.events);
@@ -258,6 +260,26 @@ TEST_F(ExternalTasksStoreTest, ReducedMotionSkipsTheBeatsAndAFailureRevivesAFail
     settle();
     EXPECT_EQ(store->load().tasks(), QList<ExternalTask>{one}) << "back without the return beat";
     EXPECT_EQ(store->completionError()->taskId, one.id());
+}
+
+TEST_F(ExternalTasksStoreTest, AClearedFailureLeavesTheTaskListed)
+{
+    reduceMotion = true;
+    const ExternalTask one = task(QStringLiteral("linear"), QStringLiteral("1"));
+    detach(store->refresh(), "test");
+    answerFetch(liveLoad(QStringLiteral("linear"), {one}));
+    detach(store->complete(one), "test");
+    completions.takeFirst().complete(ExternalTaskCompleteOutcome::reauthRequired);
+    settle();
+    ASSERT_TRUE(store->completionError().has_value());
+    int changes = 0;
+    QObject::connect(store.get(), &ExternalTasksStore::changed, [&changes] { ++changes; });
+    store->clearCompletionError();
+    EXPECT_FALSE(store->completionError().has_value());
+    EXPECT_EQ(store->load().tasks(), QList<ExternalTask>{one});
+    EXPECT_EQ(changes, 1);
+    store->clearCompletionError();
+    EXPECT_EQ(changes, 1) << "nothing left to clear, nothing to tell";
 }
 
 TEST(ExternalTasksStoreNames, ProviderNamesFromTheirWords)
