@@ -99,6 +99,9 @@ QIcon overflowChevron(bool vertical, bool rightToLeft)
 // and its libraries (a dozen, and megabytes) before the first frame.
 class AppStyle final : public QProxyStyle
 {
+    // Beyond the base style's margin, between a field's rounded edge and its words.
+    static constexpr int fieldTextInset = 6;
+
 public:
     explicit AppStyle(QStyle *base)
         : QProxyStyle(base)
@@ -136,6 +139,9 @@ public:
             const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option);
             if (frame && frame->lineWidth > 0)
                 size.setHeight(std::max(size.height(), AppAppearance::controlHeight));
+        } else if (type == CT_ComboBox || type == CT_SpinBox) {
+            size.setHeight(std::max(size.height(), AppAppearance::controlHeight));
+            size.setWidth(size.width() + fieldTextInset);
         } else if (type == CT_PushButton) {
             const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
             if (button && !(button->features & QStyleOptionButton::Flat)) {
@@ -173,7 +179,17 @@ public:
             if (const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option))
                 return scrollBarPart(*bar, part, widget);
         }
-        return QProxyStyle::subControlRect(control, option, part, widget);
+        QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        // A combo or spin box's words keep clear of the rounded edge, as a line edit's do.
+        if (((control == CC_ComboBox && part == SC_ComboBoxEditField)
+             || (control == CC_SpinBox && part == SC_SpinBoxEditField))
+            && !(widget && widget->testAttribute(Qt::WA_StyleSheet))) {
+            if (option->direction == Qt::RightToLeft)
+                rect.setRight(rect.right() - fieldTextInset);
+            else
+                rect.setLeft(rect.left() + fieldTextInset);
+        }
+        return rect;
     }
 
     // A scroll bar is its thumb alone, over no groove and with no arrows; with nothing to scroll
@@ -290,7 +306,7 @@ public:
             = element == SE_LineEditContents ? qstyleoption_cast<const QStyleOptionFrame *>(option) : nullptr;
         if (!frame || frame->lineWidth <= 0)
             return rect;
-        return rect.adjusted(6, 0, -6, 0);
+        return rect.adjusted(fieldTextInset, 0, -fieldTextInset, 0);
     }
 
     // A stock push button is a rounded paper button with a hairline edge; a checked one (a choice

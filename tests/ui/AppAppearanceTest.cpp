@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -135,6 +136,45 @@ TEST(AppFields, AFieldStandsAsTallAsTheButtonsBesideIt)
     QLineEdit bare;
     bare.setFrame(false);
     EXPECT_LT(bare.sizeHint().height(), AppAppearance::controlHeight) << "a frameless field lies on its view's field";
+}
+
+// The first column from the leading edge with dark ink in the middle rows: where the words begin.
+int firstInkColumn(QWidget &widget)
+{
+    const QImage image = widget.grab().toImage();
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y) {
+            if (qGray(image.pixel(x, y)) < 140)
+                return x;
+        }
+    }
+    return -1;
+}
+
+// Pickers sit beside line edits in the forms: the same height, their words as far in from the edge.
+TEST(AppFields, ComboAndSpinBoxesStandAndIndentAsALineEditDoes)
+{
+    QWidget row;
+    auto *layout = new QHBoxLayout(&row);
+    auto *field = new QLineEdit(QStringLiteral("Jan"));
+    auto *combo = new QComboBox;
+    combo->addItem(QStringLiteral("Jan"));
+    auto *when = new QDateTimeEdit(QDateTime(QDate(2026, 1, 15), QTime(16, 40)));
+    when->setDisplayFormat(QStringLiteral("MMM d"));
+    auto *button = new QPushButton(QStringLiteral("Add"));
+    for (QWidget *widget : std::initializer_list<QWidget *>{field, combo, when, button}) {
+        widget->setFocusPolicy(Qt::NoFocus); // no focus ring among the ink
+        layout->addWidget(widget);
+    }
+    row.show();
+    QCoreApplication::processEvents();
+    const int fieldWords = firstInkColumn(*field);
+    ASSERT_GT(fieldWords, 0);
+    for (QWidget *box : std::initializer_list<QWidget *>{combo, when}) {
+        const char *kind = box->metaObject()->className();
+        EXPECT_EQ(box->height(), button->height()) << kind;
+        EXPECT_GE(firstInkColumn(*box), fieldWords - 1) << kind << ": words against the rounded edge";
+    }
 }
 
 TEST(AppFields, AnEditableTextAreaIsTheSameFieldAsALineEdit)

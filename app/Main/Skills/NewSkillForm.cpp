@@ -2,6 +2,7 @@
 
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
+#include "ui/FlowLayout.h"
 #include "ui/SheetForm.h"
 
 #include <QCheckBox>
@@ -131,9 +132,8 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
         hint->setFont(AppFont::geist(11));
         schedule->addWidget(hint);
         m_chips = new QWidget(m_schedule);
-        auto *chipRow = new QHBoxLayout(m_chips);
-        chipRow->setContentsMargins(0, 0, 0, 0);
-        chipRow->setSpacing(6);
+        // Wraps, so the chips never widen the form past its width.
+        auto *chipRow = new FlowLayout(m_chips, 6, 6);
         for (const NewSkillFormModel::ScheduleChoice choice : NewSkillFormModel::scheduleChoices()) {
             auto *chip = new QPushButton(NewSkillFormModel::label(choice), m_chips);
             chip->setAccessibleName(NewSkillFormModel::label(choice));
@@ -146,7 +146,6 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
             chipRow->addWidget(chip);
             m_chipButtons.append(chip);
         }
-        chipRow->addStretch();
         schedule->addWidget(m_chips);
         m_cron = new QLabel(m_schedule);
         m_cron->setObjectName(QStringLiteral("cron"));

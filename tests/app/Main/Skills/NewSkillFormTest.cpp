@@ -7,10 +7,12 @@
 #include "ui/AppAppearance.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace quillstead {
@@ -99,6 +101,39 @@ TEST_F(NewSkillFormTest, CreateModeSchedulesAnHourlyAutomation)
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].triggers, QStringList{QStringLiteral("cron_job:j1")});
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&form));
+}
+
+// In a sheet narrower than the chips stand in one row they wrap: the form and its fields keep their width.
+TEST_F(NewSkillFormTest, ScheduleChipsWrapRatherThanWidenTheForm)
+{
+    QWidget sheet;
+    auto *layout = new QVBoxLayout(&sheet);
+    auto *form = new NewSkillForm(deps(), std::nullopt);
+    layout->addWidget(form);
+    sheet.resize(480, 900);
+    sheet.show();
+    QCoreApplication::processEvents();
+    QLineEdit *name = child<QLineEdit>(*form, "name");
+    const int nameWidth = name->width();
+
+    child<QCheckBox>(*form, "scheduleSwitch")->setChecked(true);
+    for (int pass = 0; pass < 4; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(sheet.width(), 480);
+    EXPECT_EQ(name->width(), nameWidth);
+    QWidget *box = child<QWidget>(*form, "schedule");
+    int lines = 0;
+    int lastTop = -1;
+    for (QPushButton *chip : box->findChildren<QPushButton *>()) {
+        const QRect inBox(chip->mapTo(box, QPoint(0, 0)), chip->size());
+        EXPECT_TRUE(box->rect().contains(inBox)) << chip->text().toStdString();
+        if (inBox.top() != lastTop)
+            ++lines;
+        lastTop = inBox.top();
+    }
+    EXPECT_GT(lines, 1) << "the chips wrapped";
 }
 
 TEST_F(NewSkillFormTest, EditModeShowsTheSkillAndAnEarlierStoreError)
