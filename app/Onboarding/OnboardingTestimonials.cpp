@@ -459,7 +459,10 @@ MainTestimonialCard::MainTestimonialCard(TestimonialPhotoCache &cache, const Onb
 
 SoftShadowLook MainTestimonialCard::shadowLook()
 {
-    return {.radius = 16, .blur = 24, .offset = QPoint(0, 24), .colour = QColor(0, 0, 0, 46)};
+    // The column clips, and the small cards sit 18 points away on either side and cover what falls
+    // under them: a shadow cast further is cut into a flat band with a hard edge. This one fades out
+    // within the gap, starting right at the card's edge.
+    return {.radius = 16, .blur = 14, .offset = QPoint(0, 3), .colour = QColor(0, 0, 0, 46)};
 }
 
 void MainTestimonialCard::paintEvent(QPaintEvent *)

@@ -150,6 +150,50 @@ private:
     OnbButton *m_allow;
 };
 
+// One thing below the rows: its mark, a title and a wrapping body on the soft fill.
+class PermissionsCallout final : public QWidget
+{
+public:
+    explicit PermissionsCallout(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("permissionsCallout"));
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(QStringLiteral("#permissionsCallout { background: %1; border-radius: 12px; }")
+                          .arg(OnbColor::soft().name()));
+        auto *line = new QHBoxLayout(this);
+        line->setContentsMargins(16, 12, 16, 12);
+        line->setSpacing(14);
+        m_mark = new QLabel(this);
+        m_mark->setObjectName(QStringLiteral("calloutMark"));
+        m_mark->setFont(SymbolGlyphs::font(20));
+        m_mark->setStyleSheet(QStringLiteral("color: %1;").arg(OnbColor::accent().name()));
+        line->addWidget(m_mark);
+        auto *text = new QVBoxLayout;
+        text->setSpacing(3);
+        m_title = textLabel(QString(), OnbFont::sans(14, QFont::Medium), OnbColor::fg(), QStringLiteral("calloutTitle"),
+                            this);
+        m_body = textLabel(QString(), OnbFont::sans(12.5), OnbColor::fgSoft(), QStringLiteral("calloutBody"), this);
+        m_body->setWordWrap(true);
+        text->addWidget(m_title);
+        text->addWidget(m_body);
+        line->addLayout(text, 1);
+    }
+
+    void set(const PermissionsScreenRules::Callout &callout)
+    {
+        const bool relaunch = callout.mark == PermissionsScreenRules::CalloutMark::relaunch;
+        m_mark->setText(SymbolGlyphs::text(relaunch ? u"arrow.clockwise.circle.fill" : u"exclamationmark.circle.fill"));
+        m_title->setText(callout.title);
+        m_body->setText(callout.body);
+    }
+
+private:
+    QLabel *m_mark;
+    QLabel *m_title;
+    QLabel *m_body;
+};
+
 QCoro::Task<void> refreshEverySecond(QPointer<PermissionsService> service, Clock &clock, CancellationToken token)
 {
     // The sleep's task is held in a named local: as a temporary inside the loop's condition, GCC 12
@@ -194,29 +238,10 @@ PermissionsScreenView::PermissionsScreenView(QWidget *parent)
     rows->setSpacing(12);
     for (RowKind kind : {RowKind::microphone, RowKind::accessibility, RowKind::notifications})
         rows->addWidget(new PermissionRowV3(kind, this, content));
-    m_callout = new QWidget(content);
-    m_callout->setObjectName(QStringLiteral("permissionsCallout"));
-    m_callout->setAttribute(Qt::WA_StyledBackground);
-    m_callout->setStyleSheet(
-        QStringLiteral("#permissionsCallout { background: %1; border-radius: 12px; }").arg(OnbColor::soft().name()));
-    auto *calloutLine = new QHBoxLayout(m_callout);
-    calloutLine->setContentsMargins(16, 12, 16, 12);
-    calloutLine->setSpacing(14);
-    auto *glyph = new QLabel(SymbolGlyphs::text(u"arrow.clockwise.circle.fill"), m_callout);
-    glyph->setFont(SymbolGlyphs::font(20));
-    glyph->setStyleSheet(QStringLiteral("color: %1;").arg(OnbColor::accent().name()));
-    calloutLine->addWidget(glyph);
-    auto *calloutText = new QVBoxLayout;
-    calloutText->setSpacing(3);
-    m_calloutTitle = textLabel(QString(), OnbFont::sans(14, QFont::Medium), OnbColor::fg(),
-                               QStringLiteral("calloutTitle"), m_callout);
-    m_calloutBody
-        = textLabel(QString(), OnbFont::sans(12.5), OnbColor::fgSoft(), QStringLiteral("calloutBody"), m_callout);
-    m_calloutBody->setWordWrap(true);
-    calloutText->addWidget(m_calloutTitle);
-    calloutText->addWidget(m_calloutBody);
-    calloutLine->addLayout(calloutText, 1);
-    rows->addWidget(m_callout);
+    m_rows = rows;
+    // One callout is made up front, hidden: most readings show one at most.
+    m_callouts.append(new PermissionsCallout(content));
+    rows->addWidget(m_callouts.last());
     column->addLayout(rows);
 
     auto *footer = new QWidget;
@@ -256,6 +281,14 @@ void PermissionsScreenView::setFacts(const PermissionFacts &facts)
     render();
 }
 
+void PermissionsScreenView::setKeyPicker(PermissionsScreenRules::KeyPicker picker)
+{
+    if (picker == m_keyPicker)
+        return;
+    m_keyPicker = picker;
+    render();
+}
+
 void PermissionsScreenView::render()
 {
     const QList<Row> rows = PermissionsScreenRules::rows(m_facts);
@@ -263,10 +296,18 @@ void PermissionsScreenView::render()
         if (auto *widget = findChild<QWidget *>(QStringLiteral("permissionRow-") + rowKey(row.kind)))
             static_cast<PermissionRowV3 *>(widget)->set(row);
     }
-    const std::optional<PermissionsScreenRules::Callout> callout = PermissionsScreenRules::callout(m_facts);
-    m_callout->setVisible(callout.has_value());
-    m_calloutTitle->setText(callout ? callout->title : QString());
-    m_calloutBody->setText(callout ? callout->body : QString());
+    const QList<PermissionsScreenRules::Callout> callouts = PermissionsScreenRules::callouts(m_facts, m_keyPicker);
+    while (m_callouts.size() < callouts.size()) {
+        auto *made = new PermissionsCallout(m_rows->parentWidget());
+        m_rows->addWidget(made);
+        m_callouts.append(made);
+    }
+    for (qsizetype i = 0; i < m_callouts.size(); ++i) {
+        auto *shown = static_cast<PermissionsCallout *>(m_callouts[i]);
+        if (i < callouts.size())
+            shown->set(callouts[i]);
+        shown->setVisible(i < callouts.size());
+    }
 
     const bool settled = PermissionsScreenRules::requiredSettled(m_facts);
     m_primary->setTitle(PermissionsScreenRules::primaryTitle(m_facts));
@@ -291,6 +332,7 @@ PermissionsScreen::PermissionsScreen(OnboardingCoordinator &onboarding, Permissi
           &PermissionsService::notificationsChanged, &PermissionsService::needsRelaunchForAccessibilityChanged,
           &PermissionsService::availabilityChanged})
         connect(&m_permissions, signal, this, &PermissionsScreen::render);
+    connect(&m_onboarding, &OnboardingCoordinator::permissionsOnlyChanged, this, &PermissionsScreen::render);
     connect(m_view, &PermissionsScreenView::primaryRequested, this, &PermissionsScreen::performPrimary);
     connect(m_view, &PermissionsScreenView::allowRequested, this, [this](RowKind kind) {
         switch (kind) {
@@ -312,6 +354,10 @@ PermissionsScreen::~PermissionsScreen()
 
 void PermissionsScreen::render()
 {
+    // The practice step that follows has its own way to change the key; without it, only Settings has.
+    const bool practiceNext = m_onboarding.upcomingStep() == OnboardingCoordinator::Step::gesture;
+    m_view->setKeyPicker(practiceNext ? PermissionsScreenRules::KeyPicker::nextStep
+                                      : PermissionsScreenRules::KeyPicker::settings);
     m_view->setFacts(PermissionFacts::of(m_permissions));
 }
 

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace quillstead {
@@ -25,6 +24,8 @@ class PermissionsScreenView : public QWidget
 public:
     explicit PermissionsScreenView(QWidget *parent = nullptr);
     void setFacts(const PermissionFacts &facts);
+    // Where the hot-key callout sends a reader to change a key; the next step until told otherwise.
+    void setKeyPicker(PermissionsScreenRules::KeyPicker picker);
     const PermissionFacts &facts() const { return m_facts; }
     OnbButton *primaryButton() const { return m_primary; }
 
@@ -36,10 +37,10 @@ private:
     void render();
 
     PermissionFacts m_facts;
-    QWidget *m_callout = nullptr;     // parent: this
-    QLabel *m_calloutTitle = nullptr; // parent: m_callout
-    QLabel *m_calloutBody = nullptr;  // parent: m_callout
-    OnbButton *m_primary = nullptr;   // parent: the body
+    PermissionsScreenRules::KeyPicker m_keyPicker = PermissionsScreenRules::KeyPicker::nextStep;
+    QVBoxLayout *m_rows = nullptr;  // the rows and, after them, the callouts
+    QList<QWidget *> m_callouts;    // parent: the body; made as many as a reading needs, hidden when not
+    OnbButton *m_primary = nullptr; // parent: the body
 };
 
 // The permissions step in the onboarding chrome: follows the permissions service while shown (a

@@ -36,6 +36,8 @@ const QString microphoneSetting = QStringLiteral("Allow microphone access in you
 const QString microphoneMissing = QStringLiteral("This computer has no audio input — connect a microphone.");
 const QString relaunchTitleText = QStringLiteral("Ondi needs to relaunch to finish turning this on");
 const QString typingTitle = QStringLiteral("Typing into other apps needs an X11 session");
+const QString pickKeyNextStep = QStringLiteral("The next step lets you choose one under “Use a different key”.");
+const QString pickKeyInSettings = QStringLiteral("Choose one in Settings → Hotkeys.");
 
 } // namespace PermissionsScreenCopy
 } // namespace quillstead
@@ -120,16 +122,22 @@ QString primaryTitle(const PermissionFacts &facts)
     return relaunchOffered(facts) ? Copy::relaunchTitle : Copy::continueTitle;
 }
 
-std::optional<Callout> callout(const PermissionFacts &facts)
+QList<Callout> callouts(const PermissionFacts &facts, KeyPicker picker)
 {
     if (facts.accessibility == Status::granted && facts.needsRelaunchForAccessibility)
-        return Callout{Copy::relaunchTitleText, Copy::relaunchBody};
-    const std::optional<GlobalKeysRules::Notice> keys = GlobalKeysRules::notice(facts.globalKeys);
+        return {{CalloutMark::relaunch, Copy::relaunchTitleText, Copy::relaunchBody}};
+    QList<Callout> made;
     if (!facts.typingAvailable)
-        return Callout{Copy::typingTitle, keys ? Copy::typingBody + QLatin1Char(' ') + keys->body : Copy::typingBody};
-    if (keys)
-        return Callout{keys->title, keys->body};
-    return std::nullopt;
+        made.append({CalloutMark::notice, Copy::typingTitle, Copy::typingBody});
+    if (const std::optional<GlobalKeysRules::Notice> keys = GlobalKeysRules::notice(facts.globalKeys)) {
+        QString body = keys->body;
+        // Asked to pick another key, the reader is told where: this page has no key of its own to change.
+        if (body.endsWith(GlobalKeysCopy::pickAnother))
+            body
+                += QLatin1Char(' ') + (picker == KeyPicker::nextStep ? Copy::pickKeyNextStep : Copy::pickKeyInSettings);
+        made.append({CalloutMark::notice, keys->title, body});
+    }
+    return made;
 }
 
 } // namespace PermissionsScreenRules

@@ -8,7 +8,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 
 namespace quillstead {
 
@@ -57,15 +56,26 @@ bool relaunchOffered(const PermissionFacts &facts);
 bool passesAtOnce(const PermissionFacts &facts);
 QString primaryTitle(const PermissionFacts &facts);
 
+// The relaunch callout carries the relaunch mark; one about what this session cannot do reads as a
+// notice, since nothing on the page reloads it.
+enum class CalloutMark { relaunch, notice };
+
 struct Callout
 {
+    CalloutMark mark;
     QString title;
     QString body;
     bool operator==(const Callout &) const = default;
 };
-// Below the rows: the relaunch notice, or what this session cannot do (typing into other apps,
-// hot keys in every app, as the key source answers); nothing when neither applies.
-std::optional<Callout> callout(const PermissionFacts &facts);
+
+// Where a hot key this desktop never delivers can be changed from here: the practice step that follows,
+// or, with no such step to come, the Hotkeys settings.
+enum class KeyPicker { nextStep, settings };
+
+// Below the rows, in order: the relaunch notice alone when it is due; else a callout for each thing this
+// session cannot do (typing into other apps, hot keys in every app as the key source answers). Empty
+// when none applies.
+QList<Callout> callouts(const PermissionFacts &facts, KeyPicker picker);
 
 } // namespace PermissionsScreenRules
 
@@ -94,6 +104,8 @@ extern const QString relaunchTitleText;
 extern const QString relaunchBody;
 extern const QString typingTitle;
 extern const QString typingBody;
+extern const QString pickKeyNextStep;
+extern const QString pickKeyInSettings;
 } // namespace PermissionsScreenCopy
 
 } // namespace quillstead

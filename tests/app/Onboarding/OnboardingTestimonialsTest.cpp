@@ -1,6 +1,7 @@
 #include "app/Onboarding/OnboardingTestimonials.h"
 #include "app/Onboarding/OnboardingBrandMarks.h"
 #include "app/Onboarding/OnboardingLook.h"
+#include "app/Onboarding/TestimonialColumnView.h"
 #include "ui/ColourContrast.h"
 
 #include "tests/support/DrawnColours.h"
@@ -245,4 +246,30 @@ TEST(OnbTestimonials, ACompactCardsWordsStandOutFromItsGroundAsWcagAaAsksFadedOr
             EXPECT_GE(best, 4.5) << part;
         }
     }
+}
+
+// The large card's shadow lies in the gaps beside it: the small cards above and below are drawn over
+// it, and one reaching under them is cut off there into a band with a hard edge.
+TEST(OnbTestimonials, TheMainCardsShadowFadesOutBeforeTheSmallCardsAroundIt)
+{
+    TestimonialColumnView column(TestimonialPhotoCache::offline(), OnbTestimonialRoster::all());
+    column.resize(TestimonialColumnView::columnWidth, 760);
+    column.setAttribute(Qt::WA_DontShowOnScreen);
+    column.show();
+    QCoreApplication::processEvents();
+    MainTestimonialCard *main = column.mainCard();
+    QWidget *cards = main->parentWidget();
+    const QRect shadow = SoftShadowUnder::extent(main->geometry(), MainTestimonialCard::shadowLook());
+    bool drawn = false;
+    for (QObject *child : cards->children()) {
+        auto *widget = qobject_cast<QWidget *>(child);
+        drawn = drawn || (widget && widget != main && widget->isVisible() && widget->geometry() == shadow);
+    }
+    EXPECT_TRUE(drawn) << "a shadow is cast where the card is";
+    ASSERT_FALSE(column.aboveCards().isEmpty());
+    ASSERT_FALSE(column.belowCards().isEmpty());
+    const auto placed = [cards](const QWidget *card) { return QRect(card->mapTo(cards, QPoint()), card->size()); };
+    EXPECT_GT(shadow.top(), placed(column.aboveCards().last()).bottom());
+    EXPECT_LT(shadow.bottom(), placed(column.belowCards().first()).top());
+    EXPECT_GT(shadow.bottom(), main->geometry().bottom()) << "the shadow shows below the card";
 }

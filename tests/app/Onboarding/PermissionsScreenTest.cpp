@@ -4,6 +4,7 @@
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/SymbolGlyphs.h"
 
 #include "app/Onboarding/OnboardingChrome.h"
 
@@ -18,7 +19,10 @@ using namespace std::chrono_literals;
 using Status = PermissionsService::Status;
 using Mic = PermissionProbes::MicrophoneAuthorization;
 using Note = PermissionProbes::NotificationAuthorization;
+using PermissionsScreenRules::Callout;
 using PermissionsScreenRules::Standing;
+using Mark = PermissionsScreenRules::CalloutMark;
+using Picker = PermissionsScreenRules::KeyPicker;
 namespace Copy = PermissionsScreenCopy;
 
 PermissionFacts facts(Status microphone, Status accessibility, Status notifications)
@@ -54,8 +58,7 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
         bool settled;
         bool passes;
         QString title;
-        std::optional<QString> calloutTitle;
-        std::optional<QString> calloutBody;
+        QList<Callout> callouts;
     } rows[] = {
         {"all granted",
          facts(Status::granted, Status::granted, Status::granted),
@@ -63,7 +66,6 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          true,
          true,
          Copy::continueTitle,
-         {},
          {}},
         {"notifications missing",
          facts(Status::granted, Status::granted, Status::unknown),
@@ -71,7 +73,6 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          true,
          false,
          Copy::continueTitle,
-         {},
          {}},
         {"no notification service",
          noNotificationService,
@@ -79,7 +80,6 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          true,
          false,
          Copy::continueTitle,
-         {},
          {}},
         {"accessibility missing",
          facts(Status::granted, Status::unknown, Status::granted),
@@ -87,7 +87,6 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          false,
          false,
          Copy::continueTitle,
-         {},
          {}},
         {"microphone refused",
          facts(Status::denied, Status::granted, Status::granted),
@@ -95,7 +94,6 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          false,
          false,
          Copy::continueTitle,
-         {},
          {}},
         {"no audio input",
          noInput,
@@ -103,7 +101,6 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          true,
          false,
          Copy::continueTitle,
-         {},
          {}},
         {"no accessibility bus",
          noBus,
@@ -111,7 +108,6 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          true,
          false,
          Copy::continueTitle,
-         {},
          {}},
         {"relaunch due",
          relaunch,
@@ -119,15 +115,13 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          true,
          false,
          Copy::relaunchTitle,
-         Copy::relaunchTitleText,
-         Copy::relaunchBody},
+         {{Mark::relaunch, Copy::relaunchTitleText, Copy::relaunchBody}}},
         {"relaunch flag without accessibility",
          relaunchWithoutAccessibility,
          {Standing::done, Standing::needed, Standing::done},
          false,
          false,
          Copy::continueTitle,
-         {},
          {}},
         {"wayland",
          wayland,
@@ -135,24 +129,22 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
          true,
          false,
          Copy::continueTitle,
-         Copy::typingTitle,
-         Copy::typingBody + QStringLiteral(" ") + GlobalKeysCopy::noneBody},
+         {{Mark::notice, Copy::typingTitle, Copy::typingBody},
+          {Mark::notice, GlobalKeysCopy::noneTitle, GlobalKeysCopy::noneBody}}},
         {"no xtest",
          noXTest,
          {Standing::done, Standing::done, Standing::done},
          true,
          true,
          Copy::continueTitle,
-         Copy::typingTitle,
-         Copy::typingBody},
+         {{Mark::notice, Copy::typingTitle, Copy::typingBody}}},
         {"no key grabs",
          noGrab,
          {Standing::done, Standing::done, Standing::done},
          true,
          true,
          Copy::continueTitle,
-         GlobalKeysCopy::noneTitle,
-         GlobalKeysCopy::noneBody},
+         {{Mark::notice, GlobalKeysCopy::noneTitle, GlobalKeysCopy::noneBody}}},
     };
     for (const auto &row : rows) {
         const QList<PermissionsScreenRules::Row> made = PermissionsScreenRules::rows(row.facts);
@@ -164,9 +156,7 @@ TEST(PermissionsScreenRules, RowsButtonAndCalloutFromEachReading)
         EXPECT_EQ(PermissionsScreenRules::requiredSettled(row.facts), row.settled) << row.name;
         EXPECT_EQ(PermissionsScreenRules::passesAtOnce(row.facts), row.passes) << row.name;
         EXPECT_EQ(PermissionsScreenRules::primaryTitle(row.facts), row.title) << row.name;
-        const auto callout = PermissionsScreenRules::callout(row.facts);
-        EXPECT_EQ(callout ? std::optional(callout->title) : std::nullopt, row.calloutTitle) << row.name;
-        EXPECT_EQ(callout ? std::optional(callout->body) : std::nullopt, row.calloutBody) << row.name;
+        EXPECT_EQ(PermissionsScreenRules::callouts(row.facts, Picker::nextStep), row.callouts) << row.name;
     }
     EXPECT_EQ(PermissionsScreenRules::rows(noInput)[0].note, Copy::microphoneMissing);
     EXPECT_EQ(PermissionsScreenRules::rows(noBus)[1].note, Copy::accessibilityMissing);
@@ -182,32 +172,60 @@ TEST(PermissionsScreenRules, TheHotKeyCalloutFollowsTheKeySource)
 {
     using Availability = GlobalKeysState::Availability;
     namespace Keys = GlobalKeysCopy;
+    const Callout noTyping{Mark::notice, Copy::typingTitle, Copy::typingBody};
     const struct
     {
         const char *name;
         Availability availability;
         bool typing;
-        std::optional<QString> title;
-        std::optional<QString> body;
+        QList<Callout> callouts;
     } rows[] = {
-        {"keys serve", Availability::available, true, {}, {}},
-        {"still asking the desktop", Availability::unknown, true, {}, {}},
-        {"no keys on GNOME", Availability::none, true, Keys::noneTitle,
-         Keys::noneBody + QStringLiteral(" ") + Keys::gnomeLater},
-        {"refused", Availability::declined, true, Keys::declinedTitle, Keys::declinedBody},
-        {"taken without a key", Availability::unassigned, true, Keys::unassignedTitle, Keys::unassignedBody},
-        {"keys serve, no typing", Availability::available, false, Copy::typingTitle, Copy::typingBody},
-        {"refused, no typing", Availability::declined, false, Copy::typingTitle,
-         Copy::typingBody + QStringLiteral(" ") + Keys::declinedBody},
+        {"keys serve", Availability::available, true, {}},
+        {"still asking the desktop", Availability::unknown, true, {}},
+        {"no keys on GNOME",
+         Availability::none,
+         true,
+         {{Mark::notice, Keys::noneTitle, Keys::noneBody + QStringLiteral(" ") + Keys::gnomeLater}}},
+        {"refused", Availability::declined, true, {{Mark::notice, Keys::declinedTitle, Keys::declinedBody}}},
+        {"taken without a key",
+         Availability::unassigned,
+         true,
+         {{Mark::notice, Keys::unassignedTitle, Keys::unassignedBody}}},
+        {"keys serve, no typing", Availability::available, false, {noTyping}},
+        // Two things this session cannot do: each under its own title, never one run on after the other.
+        {"refused, no typing",
+         Availability::declined,
+         false,
+         {noTyping, {Mark::notice, Keys::declinedTitle, Keys::declinedBody}}},
     };
     for (const auto &row : rows) {
         PermissionFacts read = facts(Status::granted, Status::granted, Status::granted);
         read.typingAvailable = row.typing;
         read.globalKeys = {GlobalKeysState::Source::portal, row.availability, QStringLiteral("ubuntu:GNOME")};
-        const auto callout = PermissionsScreenRules::callout(read);
-        EXPECT_EQ(callout ? std::optional(callout->title) : std::nullopt, row.title) << row.name;
-        EXPECT_EQ(callout ? std::optional(callout->body) : std::nullopt, row.body) << row.name;
+        EXPECT_EQ(PermissionsScreenRules::callouts(read, Picker::nextStep), row.callouts) << row.name;
     }
+}
+
+// A bound key the desktop never delivers: the callout says where another can be picked, since this page
+// has no key to change; the other key notices name a desktop setting of their own and get nothing added.
+TEST(PermissionsScreenRules, AnUnreachableKeySaysWhereToPickAnother)
+{
+    namespace Keys = GlobalKeysCopy;
+    PermissionFacts read = facts(Status::granted, Status::granted, Status::granted);
+    read.globalKeys = {GlobalKeysState::Source::portal,
+                       GlobalKeysState::Availability::available,
+                       QStringLiteral("KDE"),
+                       {{QStringLiteral("Right Alt"), HoldKeyReach::Why::rightAltIsAltGr}}};
+    const QString reason = Keys::rightAltIsAltGrBody.arg(QStringLiteral("Right Alt")) + u' ' + Keys::pickAnother;
+    const QString title = Keys::unreachableTitle.arg(QStringLiteral("Right Alt"));
+    for (const auto &[picker, where] :
+         {std::pair{Picker::nextStep, Copy::pickKeyNextStep}, std::pair{Picker::settings, Copy::pickKeyInSettings}})
+        EXPECT_EQ(PermissionsScreenRules::callouts(read, picker),
+                  (QList<Callout>{{Mark::notice, title, reason + u' ' + where}}));
+
+    read.globalKeys = {GlobalKeysState::Source::portal, GlobalKeysState::Availability::declined, QStringLiteral("KDE")};
+    EXPECT_EQ(PermissionsScreenRules::callouts(read, Picker::settings),
+              (QList<Callout>{{Mark::notice, Keys::declinedTitle, Keys::declinedBody}}));
 }
 
 TEST(PermissionsScreenRules, TheServiceCarriesTheKeySourcesAnswer)
@@ -217,10 +235,10 @@ TEST(PermissionsScreenRules, TheServiceCarriesTheKeySourcesAnswer)
     PermissionsService service(probes);
     // Refused by the desktop, whatever an X11 display would have allowed.
     service.setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::declined, {}});
-    EXPECT_EQ(PermissionsScreenRules::callout(PermissionFacts::of(service)),
-              (PermissionsScreenRules::Callout{GlobalKeysCopy::declinedTitle, GlobalKeysCopy::declinedBody}));
+    EXPECT_EQ(PermissionsScreenRules::callouts(PermissionFacts::of(service), Picker::nextStep),
+              (QList<Callout>{{Mark::notice, GlobalKeysCopy::declinedTitle, GlobalKeysCopy::declinedBody}}));
     service.setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, {}});
-    EXPECT_EQ(PermissionsScreenRules::callout(PermissionFacts::of(service)), std::nullopt);
+    EXPECT_TRUE(PermissionsScreenRules::callouts(PermissionFacts::of(service), Picker::nextStep).isEmpty());
 }
 
 class PermissionsScreenTest : public ::testing::Test
@@ -382,6 +400,8 @@ TEST_F(PermissionsScreenTest, ARelaunchIsOfferedOnlyWhereTheProbesSayItHelps)
     OnbButton *primary = screen->view()->primaryButton();
     EXPECT_EQ(primary->accessibleName(), Copy::relaunchTitle);
     EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("calloutTitle"))->text(), Copy::relaunchTitleText);
+    EXPECT_EQ(screen->findChild<QLabel *>(QStringLiteral("calloutMark"))->text(),
+              SymbolGlyphs::text(u"arrow.clockwise.circle.fill"));
     primary->click();
     EXPECT_EQ(relaunches, 1);
     EXPECT_EQ(advances, 0);
@@ -411,6 +431,58 @@ TEST_F(PermissionsScreenTest, TheCalloutFollowsTheKeySourceWhileShown)
     service->setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, {}});
     EXPECT_FALSE(callout->isVisible());
     screen->hide();
+}
+
+// Each thing this session cannot do stands in a callout of its own, marked as a notice: nothing on the
+// page reloads, so none carries the relaunch mark.
+TEST_F(PermissionsScreenTest, EachMissingAbilityHasItsOwnCalloutMarkedAsANotice)
+{
+    probes.microphone = Mic::authorized;
+    probes.accessibilityEnabled = true;
+    probes.postEvents = false;
+    auto screen = make();
+    screen->show();
+    settle();
+    service->setGlobalKeys({GlobalKeysState::Source::portal, GlobalKeysState::Availability::declined, {}});
+    QList<QWidget *> shown;
+    for (QWidget *callout : screen->findChildren<QWidget *>(QStringLiteral("permissionsCallout"))) {
+        if (callout->isVisible())
+            shown.append(callout);
+    }
+    ASSERT_EQ(shown.size(), 2);
+    const auto text = [](QWidget *callout, const char *name) {
+        return callout->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    };
+    EXPECT_EQ(text(shown[0], "calloutTitle"), Copy::typingTitle);
+    EXPECT_EQ(text(shown[0], "calloutBody"), Copy::typingBody);
+    EXPECT_EQ(text(shown[1], "calloutTitle"), GlobalKeysCopy::declinedTitle);
+    EXPECT_EQ(text(shown[1], "calloutBody"), GlobalKeysCopy::declinedBody);
+    EXPECT_LT(shown[0]->geometry().bottom(), shown[1]->geometry().top());
+    for (QWidget *callout : shown)
+        EXPECT_NE(text(callout, "calloutMark"), SymbolGlyphs::text(u"arrow.clockwise.circle.fill"));
+    screen->hide();
+}
+
+// "Pick another key" points at the practice step when it follows, and at Settings when the step was
+// opened on its own (nothing follows it here).
+TEST_F(PermissionsScreenTest, AnUnreachableKeyPointsWhereItCanBeChanged)
+{
+    probes.microphone = Mic::authorized;
+    probes.accessibilityEnabled = true;
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone);
+        onboarding.setPermissionsOnly(alone);
+        auto screen = make();
+        screen->show();
+        settle();
+        service->setGlobalKeys({GlobalKeysState::Source::portal,
+                                GlobalKeysState::Availability::available,
+                                QStringLiteral("KDE"),
+                                {{QStringLiteral("Right Alt"), HoldKeyReach::Why::rightAltIsAltGr}}});
+        const QString body = screen->findChild<QLabel *>(QStringLiteral("calloutBody"))->text();
+        EXPECT_TRUE(body.endsWith(alone ? Copy::pickKeyInSettings : Copy::pickKeyNextStep)) << body.toStdString();
+        screen->hide();
+    }
 }
 
 TEST_F(PermissionsScreenTest, NotificationsAllowAsksTheServiceAgain)
