@@ -103,6 +103,27 @@ QPixmap filled(QColor colour)
     return pixmap;
 }
 
+// A translucent cover over the whole view that takes its clicks, as a modal sheet's.
+QWidget *scrim(QWidget &root)
+{
+    auto *cover = placed(root, new QWidget, {0, 0, 300, 200});
+    cover->setAutoFillBackground(true);
+    QPalette palette = cover->palette();
+    palette.setColor(QPalette::Window, QColor(20, 18, 42, 140));
+    cover->setPalette(palette);
+    return cover;
+}
+
+// A white card the cover holds up in its top-left corner, as the tour's callout.
+void cardOnScrim(QWidget &root)
+{
+    auto *card = placed(*scrim(root), new QWidget, {0, 0, 120, 80});
+    card->setAutoFillBackground(true);
+    QPalette palette = card->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    card->setPalette(palette);
+}
+
 TEST(GalleryChecksTest, EverySymbolAndIconShownDrawsInk)
 {
     expectFindings(
@@ -170,6 +191,20 @@ TEST(GalleryChecksTest, EverySymbolAndIconShownDrawsInk)
                  placed(root, new QLabel, {10, 10, 16, 16})->setPixmap(filled(Qt::transparent));
              },
              QStringLiteral("its picture draws no ink")},
+            // Hidden there on purpose; the dimmed view around the card shows and is judged.
+            {"symbol under the card a scrim holds up",
+             [](QWidget &root) {
+                 placed(root, new GlyphButton({QStringLiteral("xmark"), 14, Qt::black}, 24), {10, 10, 24, 24});
+                 symbolLabel(root, QStringLiteral("gear"), SymbolGlyphs::font(14), Qt::black)->move(40, 20);
+                 cardOnScrim(root);
+             }},
+            {"symbol under a scrim beside its card, in its own fill's colour",
+             [](QWidget &root) {
+                 placed(root, new GlyphButton({QStringLiteral("xmark"), 14, Qt::blue, Qt::blue, 6}, 24),
+                        {200, 120, 24, 24});
+                 cardOnScrim(root);
+             },
+             QStringLiteral("\"xmark\" draws no ink")},
         },
         symbolsWithoutInk);
 }
@@ -413,16 +448,6 @@ void fade(QWidget &widget, qreal opacity)
     auto *effect = new QGraphicsOpacityEffect(&widget);
     effect->setOpacity(opacity);
     widget.setGraphicsEffect(effect);
-}
-
-// A translucent cover over the whole view that takes its clicks, as a modal sheet's.
-void scrim(QWidget &root)
-{
-    auto *cover = placed(root, new QWidget, {0, 0, 300, 200});
-    cover->setAutoFillBackground(true);
-    QPalette palette = cover->palette();
-    palette.setColor(QPalette::Window, QColor(20, 18, 42, 140));
-    cover->setPalette(palette);
 }
 
 QLabel *coloured(QWidget &root, const QString &words, QColor colour, qreal pixels, QFont::Weight weight = QFont::Normal)

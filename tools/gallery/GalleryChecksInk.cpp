@@ -132,6 +132,32 @@ std::optional<QRect> inPicture(const QWidget &widget, const QRect &rect, const Q
                  QPoint(qCeil((atRoot.right() + 1) * scale) - 1, qCeil((atRoot.bottom() + 1) * scale) - 1));
 }
 
+// A card a cover lays over the whole view (the tour's callout on its scrim, a sheet's panel) hides what
+// lies under it on purpose. The cover's own dimming lets what it lies over show, and that is judged.
+bool underCoverCard(const QWidget &widget, const QRect &rect, const QWidget &root)
+{
+    const QRect inWidget = rect & widget.rect();
+    const QRect atRoot(widget.mapTo(&root, inWidget.topLeft()), inWidget.size());
+    for (const QWidget *at = &widget; at != &root && at->parentWidget(); at = at->parentWidget()) {
+        const QWidget *parent = at->parentWidget();
+        const QObjectList &siblings = parent->children();
+        // Children paint in stacking order: only a later sibling lies over this one.
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(at)) + 1; i < siblings.size(); ++i) {
+            const auto *cover = qobject_cast<const QWidget *>(siblings.at(i));
+            if (!cover || !cover->isVisibleTo(&root) || cover->isWindow()
+                || !cover->geometry().contains(parent->rect()))
+                continue;
+            for (const QObject *object : cover->children()) {
+                const auto *card = qobject_cast<const QWidget *>(object);
+                if (card && card->isVisibleTo(&root) && !card->isWindow()
+                    && QRect(card->mapTo(&root, QPoint()), card->size()).intersects(atRoot))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 void checkIcons(const std::vector<QWidget *> &shown, GalleryFindings &findings)
 {
     for (QWidget *widget : shown) {
@@ -177,13 +203,14 @@ GalleryFindings symbolsWithoutInk(QWidget &root)
         if (!symbol.widget)
             continue;
         const std::optional<QRect> area = inPicture(*symbol.widget, symbol.rect, root, scale);
-        if (area && changedPixels(with, without, *area) < leastInk)
+        if (area && !underCoverCard(*symbol.widget, symbol.rect, root)
+            && changedPixels(with, without, *area) < leastInk)
             findings.push_back(
                 {describeWidget(symbol.widget), QStringLiteral("its symbol \"%1\" draws no ink").arg(symbol.symbol)});
     }
     for (QLabel *label : symbolLabels) {
         const std::optional<QRect> area = inPicture(*label, label->rect(), root, scale);
-        if (area && changedPixels(with, without, *area) < leastInk)
+        if (area && !underCoverCard(*label, label->rect(), root) && changedPixels(with, without, *area) < leastInk)
             findings.push_back({describeWidget(label), QStringLiteral("its symbol draws no ink")});
     }
     return findings;

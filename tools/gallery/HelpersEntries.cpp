@@ -91,6 +91,16 @@ OnCallRow::Content onCall(bool withMenu)
     return content;
 }
 
+// The library the screen opens in the application, not the bare fallback page.
+HelpersView::LibraryFactory starterLibrary()
+{
+    return [](QWidget *parent, std::function<void()> onBack) -> QWidget * {
+        auto *library = new LibraryView(LibraryServices{}, parent);
+        QObject::connect(library->backButton(), &QAbstractButton::clicked, library, std::move(onBack));
+        return library;
+    };
+}
+
 EditCronForm *editForm(const CronJob &job)
 {
     auto *holder = new QWidget;
@@ -110,7 +120,7 @@ public:
         setFixedSize(1000, height);
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
-        m_view = new HelpersView({}, this);
+        m_view = new HelpersView({.library = starterLibrary()}, this);
         m_view->setHotkeyLabel(QStringLiteral("Right Alt"));
         layout->addWidget(m_view);
         if (step == HelpersTour::backToHelpers)
@@ -212,13 +222,8 @@ void registerHelpersViews(GalleryRegistry &registry)
         registry.add(QStringLiteral("helpers-tour"), QString::fromLatin1(row.state), 1000,
                      [row] { return std::make_unique<HelpersTourHost>(row.step, row.height); });
     registry.add(QStringLiteral("helpers-view"), QStringLiteral("library-open"), 1000, [] {
-        // The library the screen opens in the application, not the bare fallback page.
         HelpersView::Services services;
-        services.library = [](QWidget *parent, std::function<void()> onBack) -> QWidget * {
-            auto *library = new LibraryView(LibraryServices{}, parent);
-            QObject::connect(library->backButton(), &QAbstractButton::clicked, library, std::move(onBack));
-            return library;
-        };
+        services.library = starterLibrary();
         auto *view = new HelpersView(std::move(services));
         view->setLibraryOpen(true);
         view->resize(1000, 600);

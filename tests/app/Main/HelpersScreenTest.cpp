@@ -327,3 +327,28 @@ TEST(HelpersScreen, TheLibraryDoorOpensTheStarterLibraryAndItsBackButtonLeavesIt
 }
 
 } // namespace
+
+namespace {
+
+TEST(HelpersScreen, TheTourEndsOnTheStarterLibrarysOwnWayBack)
+{
+    test::ScopedScreenMotion motion(true);
+    test::CoordinatorFixture f;
+    AppCoordinator &coordinator = f.make();
+    QWidget window;
+    window.resize(1000, 900);
+    auto *host = qobject_cast<HelpersScreenHost *>(makeHelpersScreen(coordinator, &window));
+    ASSERT_TRUE(host);
+    host->resize(window.size());
+    window.show();
+    ASSERT_EQ(host->tourStep(), HelpersTour::intro);
+    for (int step = 0; step < 4; ++step)
+        host->advanceTour();
+    ASSERT_EQ(host->tourStep(), HelpersTour::backToHelpers);
+    QCoreApplication::processEvents();
+    auto *library = qobject_cast<LibraryView *>(host->view()->library());
+    ASSERT_TRUE(library);
+    EXPECT_TRUE(holeOver(host->tourOverlay(), library->backButton()));
+}
+
+} // namespace
