@@ -5,6 +5,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyleOption>
 #include <QTextFrame>
 
 #include <algorithm>
@@ -46,6 +50,7 @@ void WrappedLabel::checkMeasured() const
         m_heights.clear();
         m_hints.reset();
         m_measure.reset();
+        m_unwrapped.reset();
         m_measured = text();
         m_measuredFormat = textFormat();
     }
@@ -120,9 +125,62 @@ int WrappedLabel::measuredHeight(int width) const
     const QMargins margins = contentsMargins();
     const int across = 2 * margin() + margins.left() + margins.right();
     const int down = 2 * margin() + margins.top() + margins.bottom();
+    const int textWidth = std::max(width - across, 0);
+    // At a width every line fits in, no line breaks but the text's own: it lays out as it does
+    // unwrapped. Tables and frames may size themselves by the width, so they are always laid out.
+    if (measuring().rootFrame()->childFrames().isEmpty() && textWidth >= std::ceil(unwrapped().widest) + 1)
+        return unwrapped().height + down;
+    return int(std::ceil(laidOut(textWidth).size().height())) + down;
+}
+
+const WrappedLabel::Unwrapped &WrappedLabel::unwrapped() const
+{
+    if (!m_unwrapped) {
+        const QTextDocument &document = laidOut(QWIDGETSIZE_MAX);
+        m_unwrapped = Unwrapped{document.idealWidth(), int(std::ceil(document.size().height()))};
+    }
+    return *m_unwrapped;
+}
+
+QTextDocument &WrappedLabel::laidOut(qreal textWidth) const
+{
     QTextDocument &document = measuring();
-    document.setTextWidth(std::max(width - across, 0));
-    return int(std::ceil(document.size().height())) + down;
+    // Setting the width lays the whole text out again, even when it is the width it has.
+    if (document.textWidth() != textWidth)
+        document.setTextWidth(textWidth);
+    return document;
+}
+
+void WrappedLabel::paintEvent(QPaintEvent *event)
+{
+    // While the text is selected or has the keyboard, QLabel draws its selection and cursor. Until then
+    // the copy measured for the layout, already laid out at this width, draws what is in view: QLabel
+    // would lay its own copy out again and draw every line.
+    if (!hintsOwn() || hasFocus() || hasSelectedText()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    QTextDocument &document = laidOut(area.width());
+    // Placed and coloured as QLabel places and colours its own.
+    const qreal height = document.size().height();
+    qreal top = area.top();
+    if (alignment() & Qt::AlignVCenter)
+        top += std::max((area.height() - height) / 2, 0.0);
+    else if (alignment() & Qt::AlignBottom)
+        top += std::max(area.height() - height, 0.0);
+    QStyleOption option;
+    option.initFrom(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = option.palette;
+    if (foregroundRole() != QPalette::Text && isEnabled())
+        context.palette.setColor(QPalette::Text, context.palette.color(foregroundRole()));
+    QPainter painter(this);
+    painter.translate(area.left(), top);
+    context.clip
+        = QRectF(event->rect()).translated(-area.left(), -top).intersected(QRectF(0, 0, area.width(), area.height()));
+    painter.setClipRect(context.clip);
+    document.documentLayout()->draw(&painter, context);
 }
 
 void WrappedLabel::changeEvent(QEvent *event)
@@ -131,6 +189,7 @@ void WrappedLabel::changeEvent(QEvent *event)
         m_heights.clear();
         m_hints.reset();
         m_measure.reset();
+        m_unwrapped.reset();
     }
     QLabel::changeEvent(event);
 }

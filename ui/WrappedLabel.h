@@ -36,6 +36,7 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct Hints
@@ -51,6 +52,14 @@ private:
     // The height at `width` measured on a copy of the text: QLabel lays its own document out twice for
     // each ask (at the width, then back at its own).
     int measuredHeight(int width) const;
+    QTextDocument &laidOut(qreal textWidth) const;
+    struct Unwrapped
+    {
+        qreal widest = 0;
+        int height = 0;
+    };
+    // The text laid out with no width to wrap at: its widest line and its height.
+    const Unwrapped &unwrapped() const;
 
     // The text and its format the heights were taken for.
     mutable QString m_measured;
@@ -60,6 +69,7 @@ private:
     mutable std::optional<Hints> m_hints;
     // Set up as QLabel sets up its own; made for a long text only.
     mutable std::unique_ptr<QTextDocument> m_measure;
+    mutable std::optional<Unwrapped> m_unwrapped;
 };
 
 } // namespace quillstead

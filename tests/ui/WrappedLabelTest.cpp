@@ -1,7 +1,9 @@
 #include "ui/WrappedLabel.h"
 
 #include <QFont>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,60 @@ TEST(WrappedLabel, ALongTextMeasuresAsQLabelLaysItOut)
         EXPECT_EQ(label.sizeHint().height(), label.heightForWidth(label.sizeHint().width()));
         EXPECT_EQ(label.minimumSizeHint().height(), plain.minimumSizeHint().height());
         EXPECT_NEAR(label.minimumSizeHint().width(), plain.minimumSizeHint().width(), 2);
+    }
+}
+
+QImage drawn(QWidget &label, const QRect &area)
+{
+    QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    label.render(&image, QPoint(), QRegion(area), QWidget::DrawChildren);
+    return image;
+}
+
+// Until it is selected, a long text is drawn from the copy it was measured on: what shows must be what
+// QLabel draws, whole or in part (a scrolled card draws a band of it).
+TEST(WrappedLabel, ALongTextIsDrawnAsQLabelDrawsIt)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        Qt::TextFormat format;
+        QMargins margins;
+        Qt::Alignment alignment;
+    };
+    const Case cases[] = {
+        {"prose",
+         repeated(QStringLiteral("Running late, the train is held outside again. "), 3000),
+         Qt::PlainText,
+         {12, 0, 2, 0},
+         Qt::AlignLeft | Qt::AlignVCenter},
+        {"rich runs",
+         repeated(QStringLiteral("plain <span style=\"color:#5f7a63; background-color:#205f7a63\">@Ann</span> "
+                                 "<b>bold</b> and <a href=\"https://q.example\">a link</a><br>"),
+                  3000),
+         Qt::RichText,
+         {32, 0, 0, 0},
+         Qt::AlignLeft | Qt::AlignTop},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WrappedLabel label{QString()};
+        QLabel plain;
+        for (QLabel *each : {static_cast<QLabel *>(&label), &plain}) {
+            setUp(*each, c.text, c.format, c.margins, true);
+            each->setAlignment(c.alignment);
+            QPalette palette = each->palette();
+            palette.setColor(QPalette::WindowText, QColor(0x33, 0x44, 0x55));
+            each->setPalette(palette);
+            each->resize(600, each->heightForWidth(600) + 40);
+        }
+        ASSERT_EQ(label.size(), plain.size());
+        for (const QRect &area : {label.rect(), QRect(0, 300, 600, 200)}) {
+            SCOPED_TRACE(area.y());
+            EXPECT_EQ(drawn(label, area), drawn(plain, area));
+        }
     }
 }
 

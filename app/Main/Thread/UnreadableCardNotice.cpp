@@ -7,7 +7,6 @@
 #include "app/Main/Thread/MessageBodyDispatch.h"
 #include "core/Actions/Plugins/IntegrationCardTexts.h"
 #include "core/Chat/Payloads/CardKinds.h"
-#include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -74,8 +73,8 @@ bool UnreadableCardNotice::replacesCard(const ChatMessage &message)
             return false;
         // Such a card stands on the message's own text; without it and a payload it would be a
         // header over nothing, or a delivery nobody can name.
-        return message.body.trimmed().isEmpty()
-            && (!message.payload || !ProposalPayloadKinds::decode(kind, *message.payload));
+        // Read through the shared decode, which the card then reads from.
+        return message.body.trimmed().isEmpty() && (!message.payload || !DecodedPayloads::of(kind, *message.payload));
     }
     if (!message.payload)
         return true;
