@@ -6,11 +6,12 @@
 #include "ui/DesignTokens.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillstead {
 
@@ -28,21 +29,34 @@ QString whyText(UnreadableFile::Reason reason)
 {
     switch (reason) {
     case UnreadableFile::Reason::cannotOpen:
-        return QStringLiteral("It cannot be opened. ");
+        return QStringLiteral("Its file cannot be opened. ");
     case UnreadableFile::Reason::tooLarge:
-        return QStringLiteral("It is too large to read. ");
+        return QStringLiteral("Its file is too large to read. ");
     case UnreadableFile::Reason::tooManyItems:
-        return QStringLiteral("It holds more entries than are read; the first ones are. ");
+        return QStringLiteral("Its file holds more entries than are read; the first ones are. ");
     case UnreadableFile::Reason::notText:
-        return QStringLiteral("Part of it is not text: it may have been zeroed or garbled. ");
+        return QStringLiteral("Part of its file is not text: it may have been zeroed or garbled. ");
     case UnreadableFile::Reason::notUtf8:
-        return QStringLiteral("Part of it is not UTF-8 text, so some characters could not be read. ");
+        return QStringLiteral("Part of its file is not UTF-8 text, so some characters could not be read. ");
     case UnreadableFile::Reason::truncated:
-        return QStringLiteral("It ends in the middle of an entry, as if cut short. ");
+        return QStringLiteral("Its file ends in the middle of an entry, as if cut short. ");
     case UnreadableFile::Reason::notThisFormat:
-        return QStringLiteral("It is not in the format it should be. ");
+        return QStringLiteral("Its file is not in the format it should be. ");
     }
     return QString();
+}
+
+// What the file held, as the person knows it: lookAfter up to where it says where to look
+// ("your reminders (Reminders in the sidebar)" and "your preferences in Settings" give "your reminders"
+// and "your preferences").
+QString heldText(const QString &lookAfter)
+{
+    qsizetype end = lookAfter.size();
+    for (const QString &mark : {QStringLiteral(" ("), QStringLiteral(": "), QStringLiteral(" in ")}) {
+        if (const qsizetype at = lookAfter.indexOf(mark); at > 0)
+            end = std::min(end, at);
+    }
+    return lookAfter.left(end);
 }
 
 StorageNotice saveNotice(const SaveFailure &failure)
@@ -70,37 +84,50 @@ StorageNotice saveNotice(const SaveFailure &failure)
 
 StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
 {
+    // The headline says what was lost in the person's words; the files come last, for whoever looks.
     StorageNotice notice;
     notice.action = StorageNotice::Action::acknowledge;
     notice.actionText = QStringLiteral("OK");
     const DamagedFile &first = damaged.first();
     if (damaged.size() == 1) {
-        const QString name = QFileInfo(first.path).fileName();
-        notice.title = QStringLiteral("Ondi couldn't read %1").arg(name);
+        const QString held = heldText(first.lookAfter);
+        notice.title = QStringLiteral("Ondi couldn't read %1").arg(held);
         const std::optional<int> count = first.keptEntries;
-        const QString readable = !count ? QStringLiteral("What could be read of it is kept. ")
-            : *count == 0               ? QStringLiteral("Nothing in it could be read. ")
+        const QString readable = !count ? QStringLiteral("What could be read is kept. ")
+            : *count == 0               ? QStringLiteral("Nothing of it could be read. ")
             : *count == 1               ? QStringLiteral("The one entry that could be read is kept. ")
                                         : QStringLiteral("The %1 entries that could be read are kept. ").arg(*count);
-        const QString where = first.movedTo.isEmpty()
-            ? QStringLiteral("It was left as it is at %1, and nothing is written over it. ").arg(shown(first.path))
-            : QStringLiteral("The damaged file was moved aside to %1, not written over. ").arg(shown(first.movedTo));
-        notice.body = (first.reason ? whyText(*first.reason) : QString()) + where + readable
-            + QStringLiteral("Check %1.").arg(first.lookAfter);
-        notice.actionAccessibleName = QStringLiteral("Dismiss the notice about %1").arg(name);
+        // A file left in place is the person's own: where it is comes before what to check there.
+        const bool inPlace = first.movedTo.isEmpty();
+        const QString why = first.reason ? whyText(*first.reason) : QString();
+        const QString check = QStringLiteral("Check %1.").arg(first.lookAfter);
+        notice.body = inPlace ? why
+                + QStringLiteral("The file is %1; it was left as it is, and nothing is written over it. ")
+                      .arg(shown(first.path))
+                + readable + check
+                              : why + readable + check
+                + QStringLiteral(" The damaged file was kept, not written over: %1.").arg(shown(first.movedTo));
+        notice.actionAccessibleName = QStringLiteral("Dismiss the notice about %1").arg(held);
     } else {
-        notice.title = QStringLiteral("Ondi couldn't read %1 of its files").arg(damaged.size());
-        QStringList names;
+        QStringList held;
         QStringList places;
+        QStringList kept;
         for (const DamagedFile &file : damaged) {
-            names.append(QFileInfo(file.path).fileName());
+            if (const QString what = heldText(file.lookAfter); !held.contains(what))
+                held.append(what);
             if (!places.contains(file.lookAfter))
                 places.append(file.lookAfter);
+            kept.append(shown(file.movedTo.isEmpty() ? file.path : file.movedTo));
         }
-        notice.body = QStringLiteral("%1 could not be read. None of them was written over (each damaged one is beside "
-                                     "where it was, its name ending in \".damaged-\" and the time), and what could "
-                                     "be read of them is kept. Check %2.")
-                          .arg(names.join(QStringLiteral(", ")), places.join(QStringLiteral(" and ")));
+        const auto listed = [](const QStringList &items) {
+            return items.size() < 2
+                ? items.join(QString())
+                : items.first(items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
+        };
+        notice.title = QStringLiteral("Ondi couldn't read %1").arg(listed(held));
+        notice.body = QStringLiteral("What could be read is kept. Check %1. None of the damaged files was written "
+                                     "over: %2.")
+                          .arg(listed(places), kept.join(QStringLiteral(", ")));
         notice.actionAccessibleName = QStringLiteral("Dismiss the notice about the damaged files");
     }
     return notice;

@@ -76,10 +76,11 @@ public:
                               QStringLiteral("ok"), hoursAgo(2), QStringLiteral("a")),
         VaultAuditEntry::make(QStringLiteral("shop.example.com"), QStringLiteral("fill"), QStringLiteral("agent"),
                               QStringLiteral("failed"), hoursAgo(5), QStringLiteral("b")),
-        VaultAuditEntry::make(QStringLiteral("mail.example.com"), QStringLiteral("add"), QStringLiteral("user"),
-                              QStringLiteral("ok"), std::nullopt, QStringLiteral("c")),
+        // The login's last change is the one its row dates ("updated 1 wk. ago"); it was added before that.
         VaultAuditEntry::make(QStringLiteral("mail.example.com"), QStringLiteral("rotate"), QStringLiteral("user"),
-                              QStringLiteral("ok"), hoursAgo(30), QStringLiteral("d")),
+                              QStringLiteral("ok"), hoursAgo(24 * 9), QStringLiteral("d")),
+        VaultAuditEntry::make(QStringLiteral("mail.example.com"), QStringLiteral("add"), QStringLiteral("user"),
+                              QStringLiteral("ok"), hoursAgo(24 * 40), QStringLiteral("c")),
     };
 };
 

@@ -185,7 +185,7 @@ void registerTourViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("diagnostics"), QStringLiteral("cpu-with-failures"), 560, [] {
         auto source = std::make_unique<FixedSpeechStatus>();
         source->model = thisComputersModel(
-            QStringLiteral("full model unavailable (model check failed: encoder.onnx); the light model serves"));
+            QStringLiteral("full model unavailable (its files are damaged or incomplete); the light model serves"));
         source->detector = {.bridge = SpeechStatus::DetectionPath::failed,
                             .bridgeFailureReason = QStringLiteral("model file missing"),
                             .neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported,

@@ -254,7 +254,7 @@ void DiagnosticsView::render()
     m_speech->addWidget(
         detailCard({{QStringLiteral("Active path"),
                      model.activePath ? SpeechStatus::name(*model.activePath) : QStringLiteral("None yet")},
-                    {QStringLiteral("Recogniser"), model.recogniserText()},
+                    {QStringLiteral("Recognizer"), model.recogniserText()},
                     {QStringLiteral("Fast path (") + SpeechStatus::name(model.fastPath) + QStringLiteral(")"),
                      model.fastStatusText()},
                     {QStringLiteral("Accelerator"), model.neuralEngineStatusText()}},
@@ -262,7 +262,7 @@ void DiagnosticsView::render()
     m_speech->addWidget(paragraph(
         QStringLiteral("Speech runs entirely on this computer, on the CPU. PocketSphinx serves out of the box; a "
                        "Whisper model you put in the speech models folder serves instead once its files pass their "
-                       "check. This build has no accelerator to move either to."),
+                       "check."),
         host));
     m_speech->addWidget(divider(host));
     m_speech->addWidget(sectionLabel(QStringLiteral("SPEECH DETECTION (VAD)"), host));
@@ -271,12 +271,10 @@ void DiagnosticsView::render()
     m_speech->addWidget(detailCard({{QStringLiteral("Bridge (cpuOnly)"), detection.bridgeText()},
                                     {QStringLiteral("Accelerator"), detection.neuralEngineStatusText()}},
                                    QStringLiteral("detectionCard"), host));
-    m_speech->addWidget(
-        paragraph(QStringLiteral(
-                      "Checks whether captured audio actually contains speech before it's transcribed, so background "
-                      "noise or silence doesn't get turned into hallucinated text. Loads on the CPU (near-instant) and "
-                      "stays there: this build has no accelerator to upgrade it to."),
-                  host));
+    m_speech->addWidget(paragraph(
+        QStringLiteral("Checks whether captured audio actually contains speech before it's transcribed, so background "
+                       "noise or silence doesn't get turned into hallucinated text. Loads on the CPU, near-instant."),
+        host));
     m_speech->addWidget(divider(host));
     m_speech->addWidget(sectionLabel(QStringLiteral("HOTKEYS"), host));
     const std::optional<GlobalKeysRules::Notice> keysNotice = GlobalKeysRules::notice(m_keys);

@@ -142,7 +142,7 @@ QString SpeechStatus::transcriptionReport(const Transcription &state)
         QStringLiteral("Quillstead — on-device speech diagnostics"),
         QStringLiteral("Active path:   ") + (state.activePath ? name(*state.activePath) : QStringLiteral("none yet")),
         QStringLiteral("Fast path:     ") + name(state.fastPath) + QStringLiteral(" — ") + state.fastStatusText(),
-        QStringLiteral("Recogniser:    ") + state.recogniserText(),
+        QStringLiteral("Recognizer:    ") + state.recogniserText(),
         QStringLiteral("Accelerator:   ") + state.neuralEngineStatusText(),
         QStringLiteral("Status:        ") + state.headline() + QStringLiteral(" — ") + state.detail,
     }

@@ -111,8 +111,12 @@ QCoro::Task<std::shared_ptr<SpeechPipeline>> SpeechModels::buildWhisper(SpeechMo
         if (const auto reason = runtime->unavailableReason())
             throw SpeechModelRefused(*reason);
         // Checked here, on the build thread, right before the runtime opens the files.
-        if (const auto mismatch = ModelManifest::verifyFolder(config.modelFolder, SpeechModels::whisperFiles))
-            throw SpeechModelRefused(QStringLiteral("model check failed: ") + *mismatch);
+        // The diagnostics say what a person can act on; which file failed is for the log.
+        if (const auto mismatch = ModelManifest::verifyFolder(config.modelFolder, SpeechModels::whisperFiles)) {
+            qCWarning(Log::app, "TranscriptionService: model check failed in %s: %s",
+                      qUtf8Printable(config.modelFolder), qUtf8Printable(*mismatch));
+            throw SpeechModelRefused(QStringLiteral("its files are damaged or incomplete"));
+        }
         return runtime->build(config);
     };
     co_return co_await runOffThread<std::shared_ptr<SpeechPipeline>>(m_pool, work);

@@ -140,8 +140,7 @@ QString TranscriptionModelState::detail() const
             "The accelerated model's compile is taking unusually long. Still running in the background.");
     case S::unsupported:
         // Both runtimes are built for the CPU only (sherpa-onnx's "cpu" provider).
-        return QStringLiteral(
-            "This build has no accelerator path: PocketSphinx and Whisper decode on the CPU, the fastest path here.");
+        return QStringLiteral("PocketSphinx and Whisper decode on the CPU, the fastest path on this computer.");
     case S::skipped:
         break;
     }

@@ -1,5 +1,6 @@
 #include "app/Settings/Panels/CalendarGrantRow.h"
 
+#include "app/Main/Design/LoadFailedRow.h"
 #include "core/Services/Config/AppPaths.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
@@ -68,7 +69,7 @@ CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent, st
     , m_service(service)
     , m_symbol(new QLabel(SymbolGlyphs::text(u"calendar.badge.clock"), this))
     , m_status(textLabel(QString(), AppFont::geist(12), AppColor::muted(), QStringLiteral("calendarGrantStatus"), this))
-    , m_hint(textLabel(QString(), AppFont::geist(11.5), AppColor::muted2(), QStringLiteral("calendarGrantHint"), this))
+    , m_problem(new LoadFailedRow(QString(), QStringLiteral("calendarGrant"), this))
     , m_dataFolder(std::move(dataFolder))
     , m_connected(new QWidget(this))
 {
@@ -86,8 +87,10 @@ CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent, st
     lines->addWidget(textLabel(CalendarGrantRules::title, AppFont::geist(13, QFont::Medium), AppColor::fg(),
                                QStringLiteral("calendarGrantTitle"), this));
     lines->addWidget(m_status);
-    m_hint->setWordWrap(true);
-    lines->addWidget(m_hint);
+    // A folder mended outside the window is only seen when read again.
+    connect(m_problem, &LoadFailedRow::retryRequested, this, &CalendarGrantRow::refresh);
+    lines->addSpacing(4);
+    lines->addWidget(m_problem);
     layout->addLayout(lines, 1);
 
     m_connected->setObjectName(QStringLiteral("calendarGrantConnected"));
@@ -129,9 +132,9 @@ void CalendarGrantRow::present()
     const std::optional<QString> hint
         = CalendarGrantRules::hint(m_events, m_reminders, m_dataFolder.value_or(AppPaths::applicationSupport()));
     // Word joiners after the separators keep the path whole: a line may otherwise end after one.
-    m_hint->setText(hint.value_or(QString()).replace(QLatin1Char('/'), QStringLiteral("/\u2060")));
-    m_hint->setAccessibleName(hint.value_or(QString()));
-    m_hint->setVisible(hint.has_value());
+    m_problem->setReason(hint.value_or(QString()).replace(QLatin1Char('/'), QStringLiteral("/\u2060")));
+    m_problem->reasonLabel()->setAccessibleName(hint.value_or(QString()));
+    m_problem->setVisible(hint.has_value());
 }
 
 } // namespace quillstead

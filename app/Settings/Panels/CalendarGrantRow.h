@@ -11,6 +11,8 @@ class QLabel;
 
 namespace quillstead {
 
+class LoadFailedRow;
+
 // What the calendar and reminders row says for the two access standings.
 namespace CalendarGrantRules {
 using Standing = EventKitAccessPolicy::Standing;
@@ -28,9 +30,9 @@ std::optional<QString> hint(Standing events, Standing reminders, const QString &
 } // namespace CalendarGrantRules
 
 // Whether this computer's calendars and reminders can be read, as the calendar service answers. Read
-// each time the row is shown; reading never asks the user anything. Linux has nothing to ask and no
-// pane that grants access, so the row offers no button: the green "Connected" label when both are
-// granted, otherwise a line naming the folder that could not be used.
+// each time the row is shown and on Retry; reading never asks the user anything. Linux has nothing to
+// ask and no pane that grants access: the green "Connected" label when both are granted, otherwise the
+// folder that could not be used, in the error style, over a Retry that reads both again.
 class CalendarGrantRow final : public QWidget
 {
     Q_OBJECT
@@ -55,7 +57,7 @@ private:
     CalendarGrantRules::Standing m_reminders = CalendarGrantRules::Standing::ask;
     QLabel *m_symbol;
     QLabel *m_status;
-    QLabel *m_hint;
+    LoadFailedRow *m_problem;
     std::optional<QString> m_dataFolder;
     QWidget *m_connected;
 };

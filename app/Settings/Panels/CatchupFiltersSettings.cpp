@@ -215,8 +215,10 @@ void CatchupFiltersSettings::rebuildCards()
         texts->setSpacing(2);
         texts->addWidget(textLabel(rule.label, AppFont::geist(13, QFont::DemiBold), AppColor::fg(),
                                    QStringLiteral("catchupFilterLabel"), card));
-        texts->addWidget(textLabel(CatchupFiltersCopy::target(rule), AppFont::geistMono(11), AppColor::muted(),
-                                   QStringLiteral("catchupFilterTarget"), card));
+        // A rule without a sender or domain gets no line for one, not a blank gap.
+        if (const QString target = CatchupFiltersCopy::target(rule); !target.isEmpty())
+            texts->addWidget(textLabel(target, AppFont::geistMono(11), AppColor::muted(),
+                                       QStringLiteral("catchupFilterTarget"), card));
         if (rule.ruleText && !rule.ruleText->isEmpty())
             texts->addWidget(PanelWidgets::wrapped(*rule.ruleText, 12, AppColor::muted(),
                                                    QStringLiteral("catchupFilterRuleText"), card));

@@ -69,7 +69,7 @@ TEST(DiagnosticsRules, TheSpeechModelNamesTheRecogniserThatRunsAndWhy)
          QStringLiteral("PocketSphinx — no light Whisper model in the speech models folder")},
         {"PocketSphinx after the full model was refused",
          with(Recogniser::pocketSphinx,
-              QStringLiteral("full model unavailable (model check failed); the light model serves")),
+              QStringLiteral("full model unavailable (its files are damaged or incomplete); the light model serves")),
          QStringLiteral("Running PocketSphinx on CPU"), QStringLiteral("PocketSphinx")},
         {"Whisper", with(Recogniser::whisper), QStringLiteral("Running Whisper on CPU"),
          QStringLiteral("Whisper (sherpa-onnx)")},
@@ -136,7 +136,7 @@ TEST(DiagnosticsRules, TheReportLinesUpItsValues)
               QStringLiteral("Quillstead — on-device speech diagnostics\n"
                              "Active path:   GPU\n"
                              "Fast path:     GPU — Ready\n"
-                             "Recogniser:    None yet\n"
+                             "Recognizer:    None yet\n"
                              "Accelerator:   Still compiling (past soft deadline)\n"
                              "Status:        Running on GPU — Fast model ready.\n"
                              "\n"

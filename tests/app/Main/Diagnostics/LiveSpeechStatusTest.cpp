@@ -68,9 +68,7 @@ TEST(LiveSpeechStatus, ShowsPocketSphinxOnTheCpuAndNoAccelerator)
               QStringLiteral("PocketSphinx — no light Whisper model in the speech models folder"));
     EXPECT_EQ(model.neuralEngineStatusText(), QStringLiteral("Not available on this computer"));
     EXPECT_EQ(model.detail,
-              QStringLiteral(
-                  "This build has no accelerator path: PocketSphinx and Whisper decode on the CPU, the fastest path "
-                  "here."));
+              QStringLiteral("PocketSphinx and Whisper decode on the CPU, the fastest path on this computer."));
     EXPECT_EQ(SpeechStatus::transcriptionReport(model).split(QLatin1Char('\n')).value(1),
               QStringLiteral("Active path:   CPU"));
 
@@ -141,8 +139,8 @@ TEST(LiveSpeechStatus, TheWindowNamesWhyTheDetectorFailedOpenAndTheFullModelFell
     EXPECT_EQ(runtime.loads, 0);
     EXPECT_TRUE(whisper.builds().isEmpty());
 
-    const QString fellBack = QStringLiteral("Ready — full model unavailable (model check failed: encoder.onnx does not "
-                                            "match SHA256SUMS); the light model serves");
+    const QString fellBack = QStringLiteral(
+        "Ready — full model unavailable (its files are damaged or incomplete); the light model serves");
     const QString refused = QStringLiteral("silero.onnx does not match its pinned SHA-256");
     EXPECT_EQ(labelTexts(*view.findChild<QWidget *>(QStringLiteral("speechModelCard")), QStringLiteral("detailValue")),
               (QStringList{QStringLiteral("CPU"), QStringLiteral("PocketSphinx"), fellBack,

@@ -139,7 +139,7 @@ TEST_F(SherpaOnnxSpeech, ABrokenWhisperModelNeverEndsThisProcessAndTheLightTierS
         bool manifestMatches;
         QString reason;
     } rows[] = {
-        {"manifestMismatch", false, QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
+        {"manifestMismatch", false, QStringLiteral("its files are damaged or incomplete")},
         {"notAModel", true, QStringLiteral("sherpa-onnx could not load the model (trial load status 255)")},
     };
     for (const auto &row : rows) {

@@ -157,9 +157,7 @@ TEST(TranscriptionModelState, EventsMoveTheState)
     EXPECT_TRUE(unsupported.apply({Kind::fastReady, {}}));
     EXPECT_FALSE(unsupported.apply({Kind::fastReady, {}}));
     EXPECT_EQ(unsupported.detail(),
-              QStringLiteral(
-                  "This build has no accelerator path: PocketSphinx and Whisper decode on the CPU, the fastest path "
-                  "here."));
+              QStringLiteral("PocketSphinx and Whisper decode on the CPU, the fastest path on this computer."));
 
     TranscriptionModelState both;
     EXPECT_TRUE(both.apply({Kind::neuralEngineReady, {}}));

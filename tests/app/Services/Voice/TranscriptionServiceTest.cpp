@@ -327,9 +327,8 @@ TEST_F(TranscriptionFixture, AWhisperFolderThatFailsItsCheckNeverReachesTheRunti
         test::SumsFile sums;
         QString reason;
     } rows[] = {
-        {"noManifest", test::SumsFile::missing, QStringLiteral("model check failed: SHA256SUMS missing")},
-        {"wrongDigest", test::SumsFile::mismatched,
-         QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
+        {"noManifest", test::SumsFile::missing, QStringLiteral("its files are damaged or incomplete")},
+        {"wrongDigest", test::SumsFile::mismatched, QStringLiteral("its files are damaged or incomplete")},
     };
     for (const auto &row : rows) {
         test::TempDir folder;
@@ -361,8 +360,7 @@ TEST_F(TranscriptionFixture, ARefusedFullModelFallsBackToTheLightTier)
         std::optional<QString> whisperUnavailable;
         QString reason;
     } rows[] = {
-        {"checkFails", false, std::nullopt,
-         QStringLiteral("model check failed: encoder.onnx does not match SHA256SUMS")},
+        {"checkFails", false, std::nullopt, QStringLiteral("its files are damaged or incomplete")},
         {"runtimeMissing", true, QStringLiteral("sherpa-onnx is not installed"),
          QStringLiteral("sherpa-onnx is not installed")},
     };
@@ -438,10 +436,10 @@ TEST_F(TranscriptionFixture, AMissingOrRefusedModelLeavesItsReasonForTheDiagnost
         {"fullMissing", QStringLiteral("accurate"), std::nullopt, std::nullopt,
          QStringLiteral("full model unavailable (bundled model not found); the light model serves")},
         {"fullRefused", QStringLiteral("accurate"), test::SumsFile::mismatched, std::nullopt,
-         QStringLiteral("full model unavailable (model check failed: encoder.onnx does not match SHA256SUMS); the "
+         QStringLiteral("full model unavailable (its files are damaged or incomplete); the "
                         "light model serves")},
         {"cachedLightRefused", QStringLiteral("fast"), std::nullopt, test::SumsFile::missing,
-         QStringLiteral("light model unavailable (model check failed: SHA256SUMS missing); PocketSphinx serves")},
+         QStringLiteral("light model unavailable (its files are damaged or incomplete); PocketSphinx serves")},
         {"lightServes", QStringLiteral("fast"), std::nullopt, std::nullopt, std::nullopt},
     };
     for (const auto &row : rows) {
@@ -589,8 +587,8 @@ TEST_F(TranscriptionFixture, AFailedBridgeUpgradeKeepsTheLightBridgeAndSaysWhy)
         {"fullRefused",
          test::SumsFile::mismatched,
          {},
-         QStringLiteral("bridge upgrade to the full model failed (full model unavailable (model check failed"),
-         QStringLiteral("full model unavailable (model check failed: encoder.onnx does not match SHA256SUMS); the "
+         QStringLiteral("bridge upgrade to the full model failed (full model unavailable (its files are damaged"),
+         QStringLiteral("full model unavailable (its files are damaged or incomplete); the "
                         "light model serves")},
         {"fullFailsToBuild",
          test::SumsFile::matching,

@@ -1,6 +1,7 @@
 #include "app/Settings/Panels/CalendarGrantRow.h"
 
 #include "platform/Calendar/InMemoryCalendarStore.h"
+#include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -38,14 +39,19 @@ TEST(CalendarGrantRow, StatusAndTheConnectedLabelFollowBothStandings)
         EXPECT_EQ(grantRow.findChild<QLabel *>(QStringLiteral("calendarGrantStatus"))->text(), row.status) << row.name;
         EXPECT_EQ(!grantRow.findChild<QWidget *>(QStringLiteral("calendarGrantConnected"))->isHidden(), row.connected)
             << row.name;
-        // Not connected says which folder could not be used; connected says nothing more.
-        QLabel *hint = grantRow.findChild<QLabel *>(QStringLiteral("calendarGrantHint"));
-        ASSERT_TRUE(hint) << row.name;
-        EXPECT_EQ(hint->isVisibleTo(&grantRow), !row.connected) << row.name;
-        if (!row.connected)
-            EXPECT_TRUE(hint->text().contains(QStringLiteral("read and write"))) << row.name;
-        // Nothing here asks the user or opens a settings pane.
-        EXPECT_TRUE(grantRow.findChildren<QAbstractButton *>().isEmpty()) << row.name;
+        // Not connected says which folder could not be used, in the error colour, with a way to read
+        // again once it is mended; connected says nothing more and offers nothing.
+        QLabel *problem = grantRow.findChild<QLabel *>(QStringLiteral("calendarGrantErrorText"));
+        ASSERT_TRUE(problem) << row.name;
+        EXPECT_EQ(problem->isVisibleTo(&grantRow), !row.connected) << row.name;
+        auto *retry = grantRow.findChild<QAbstractButton *>(QStringLiteral("calendarGrantRetry"));
+        ASSERT_TRUE(retry) << row.name;
+        EXPECT_EQ(retry->isVisibleTo(&grantRow), !row.connected) << row.name;
+        if (!row.connected) {
+            EXPECT_TRUE(problem->text().contains(QStringLiteral("read and write"))) << row.name;
+            EXPECT_EQ(problem->palette().color(QPalette::WindowText), AppColor::dangerFg()) << row.name;
+            EXPECT_TRUE(retry->isEnabled()) << row.name;
+        }
     }
 }
 
@@ -66,6 +72,14 @@ TEST(CalendarGrantRow, ReadsTheStandingsAgainEachTimeItIsShown)
     EXPECT_EQ(row.events(), EventKitAccessPolicy::Standing::granted);
     EXPECT_EQ(row.findChild<QLabel *>(QStringLiteral("calendarGrantStatus"))->text(),
               QStringLiteral("Calendar and Reminders connected"));
+
+    // Retry reads again without the row leaving the screen: the folder was mended while it stood.
+    store.remindersAccess = CalendarAuthorization::denied;
+    row.refresh();
+    store.remindersAccess = CalendarAuthorization::fullAccess;
+    row.findChild<QAbstractButton *>(QStringLiteral("calendarGrantRetry"))->click();
+    EXPECT_EQ(row.reminders(), EventKitAccessPolicy::Standing::granted);
+    EXPECT_FALSE(row.findChild<QAbstractButton *>(QStringLiteral("calendarGrantRetry"))->isVisibleTo(&row));
 }
 
 TEST(CalendarGrantRules, TheHintNamesTheFoldersThatCouldNotBeUsedUnderTheDataFolder)

@@ -70,6 +70,8 @@ TEST_F(CatchupFiltersSettingsTest, LoadingThenCardsAndRemovalsThatWaitForTheServ
               QStringLiteral("anyone @news.com"));
     EXPECT_TRUE(cards[0]->findChild<QLabel *>(QStringLiteral("catchupFilterRuleText")));
     EXPECT_FALSE(cards[1]->findChild<QLabel *>(QStringLiteral("catchupFilterRuleText"))) << "empty rule text";
+    EXPECT_FALSE(cards[2]->findChild<QLabel *>(QStringLiteral("catchupFilterTarget")))
+        << "no sender or domain leaves no blank line";
 
     // Two cards share an id: both wait, both go.
     service.gate.holding = true;

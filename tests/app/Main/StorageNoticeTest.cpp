@@ -1,0 +1,65 @@
+#include "app/Main/StorageBanner.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillstead;
+
+namespace {
+
+const QString folder = QStringLiteral("/home/dana/.local/share/Quillstead");
+
+DamagedFile reminders(std::optional<int> kept)
+{
+    return {folder + QStringLiteral("/Notifications/schedule.json"),
+            folder + QStringLiteral("/Notifications/schedule.json.damaged-20261228T091500Z"),
+            QStringLiteral("your reminders (Reminders in the sidebar)"), kept};
+}
+
+} // namespace
+
+// The headline names what was lost as the person knows it, never a file; the files are in the body,
+// after what to do.
+TEST(StorageNotice, ADamagedFileIsToldByWhatItHeld)
+{
+    const DamagedFile preferences{QStringLiteral("/home/dana/.config/Quillstead/Quillstead.conf"),
+                                  QStringLiteral("/home/dana/.config/Quillstead/Quillstead.conf.damaged-1"),
+                                  QStringLiteral("your preferences in Settings"), 14};
+    const DamagedFile addressBook{folder + QStringLiteral("/Contacts/everyone.vcf"), QString(),
+                                  QStringLiteral("your address book: Ondi reads the vCard files in that folder"),
+                                  std::nullopt, UnreadableFile::Reason::tooLarge};
+    const struct
+    {
+        const char *name;
+        QList<DamagedFile> damaged;
+        QString title;
+        QString bodyStart;
+        QString bodyEnd;
+    } rows[] = {
+        {"nothing read",
+         {reminders(0)},
+         "Ondi couldn't read your reminders",
+         "Nothing of it could be read. Check your reminders (Reminders in the sidebar).",
+         "not written over: " + folder + "/Notifications/schedule.json.damaged-20261228T091500Z."},
+        {"left in place, where before what to check",
+         {addressBook},
+         "Ondi couldn't read your address book",
+         "Its file is too large to read. The file is " + folder + "/Contacts/everyone.vcf;",
+         "Check your address book: Ondi reads the vCard files in that folder."},
+        {"several",
+         {reminders(1), preferences},
+         "Ondi couldn't read your reminders and your preferences",
+         "What could be read is kept. Check your reminders (Reminders in the sidebar) and your preferences in "
+         "Settings.",
+         "Quillstead.conf.damaged-1."},
+    };
+    for (const auto &row : rows) {
+        const std::optional<StorageNotice> notice = StorageNotice::from(std::nullopt, row.damaged);
+        ASSERT_TRUE(notice) << row.name;
+        EXPECT_EQ(notice->title, row.title) << row.name;
+        EXPECT_FALSE(notice->title.contains(u'.')) << row.name << ": no file name in the headline";
+        EXPECT_TRUE(notice->body.startsWith(row.bodyStart)) << row.name << ": " << notice->body.toStdString();
+        EXPECT_TRUE(notice->body.endsWith(row.bodyEnd)) << row.name << ": " << notice->body.toStdString();
+        EXPECT_FALSE(notice->body.contains(QStringLiteral("\".damaged-\""))) << row.name;
+        EXPECT_EQ(notice->actionText, QStringLiteral("OK")) << row.name;
+    }
+}
