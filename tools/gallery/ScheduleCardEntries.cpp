@@ -123,8 +123,9 @@ void registerScheduleCardViews(GalleryRegistry &registry)
         });
     }
     registry.add(QStringLiteral("booking-preview-full"), QStringLiteral("loading"), 620, [] {
-        return framed(
-            new BookingLinkPreview(QStringLiteral("tok"), std::nullopt, Mode::full, std::nullopt, silentSource()));
+        // The same recipient as the loaded states: the page it loads is addressed to them.
+        return framed(new BookingLinkPreview(QStringLiteral("tok"), QStringLiteral("Marlo"), Mode::full, std::nullopt,
+                                             silentSource()));
     });
     registry.add(QStringLiteral("booking-preview-compact"), QStringLiteral("loading"), 420, [] {
         return onPanel(

@@ -29,7 +29,17 @@ ChatSession slackThread()
     thread.title = QStringLiteral("Design Team");
     thread.recipientName = QStringLiteral("Design Team");
     thread.channel = ThreadChannel::slack;
+    // A channel's own name, as a synced Slack thread carries it.
+    thread.recipientHandle = QStringLiteral("#design-team");
     thread.status = ThreadStatus::awaitingReply;
+    return thread;
+}
+
+// A thread nobody has written in yet waits on nothing.
+ChatSession newSlackThread()
+{
+    ChatSession thread = slackThread();
+    thread.status = ThreadStatus::active;
     return thread;
 }
 
@@ -129,12 +139,12 @@ void registerThreadViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("thread-pane"), QStringLiteral("long-thread"), 900,
                  [] { return pane(slackThread(), longThread()); });
     registry.add(QStringLiteral("thread-pane"), QStringLiteral("empty-thread"), 900,
-                 [] { return pane(slackThread(), {}); });
+                 [] { return pane(newSlackThread(), {}); });
     registry.add(QStringLiteral("thread-pane"), QStringLiteral("live-working-block"), 900, [] {
         QList<ChatMessage> messages{
             message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarize my inbox")),
             message(QStringLiteral("live"), 1, MessageRole::assistant, QString(), MessageStatus::sending)};
-        return pane(slackThread(), messages, [](ThreadPane &view) {
+        return pane(assistantThread(), messages, [](ThreadPane &view) {
             WorkStepList steps(Clock::shared().now().addSecs(-42));
             steps.applyToolUse(QStringLiteral("1"), QStringLiteral("Searching your inbox"), QStringLiteral("Gmail"));
             steps.applyToolResult(QStringLiteral("1"), false);
@@ -148,7 +158,7 @@ void registerThreadViews(GalleryRegistry &registry)
         QList<ChatMessage> messages{
             message(QStringLiteral("u"), 2, MessageRole::user, QStringLiteral("Summarize my inbox")),
             message(QStringLiteral("live"), 1, MessageRole::assistant, QString(), MessageStatus::sending)};
-        return pane(slackThread(), messages, [](ThreadPane &view) {
+        return pane(assistantThread(), messages, [](ThreadPane &view) {
             WorkStepList steps(Clock::shared().now().addSecs(-12));
             steps.applyToolUse(QStringLiteral("1"), std::nullopt, std::nullopt);
             view.setWorkSteps({{QStringLiteral("live"), steps}});

@@ -148,6 +148,7 @@ QWidget *AttachmentPreview::failedChip()
         palette.setColor(QPalette::WindowText, AppColor::dangerFg());
         size->setPalette(palette);
         size->setObjectName(QStringLiteral("attachmentFailure"));
+        size->setVisible(true);
     }
     auto *retry = new QToolButton(chip);
     retry->setObjectName(QStringLiteral("attachmentRetry"));
@@ -199,8 +200,11 @@ QWidget *AttachmentPreview::fileChip(bool dimmed)
     texts->addWidget(textLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(),
                                QStringLiteral("attachmentName"), chip));
     const std::optional<ChatAttachmentMeta> meta = m_source.meta ? m_source.meta(m_fileId) : std::nullopt;
-    texts->addWidget(textLabel(AttachmentFiles::formattedSize(meta ? meta->sizeBytes : 0), AppFont::geistMono(10),
-                               AppColor::muted2(), QStringLiteral("attachmentSize"), chip));
+    QLabel *size = textLabel(AttachmentFiles::formattedSize(meta ? meta->sizeBytes : 0), AppFont::geistMono(10),
+                             AppColor::muted2(), QStringLiteral("attachmentSize"), chip);
+    // Without a size the name stands alone beside the icon, not over an empty line.
+    size->setVisible(!size->text().isEmpty());
+    texts->addWidget(size);
     row->addLayout(texts);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     if (dimmed) {
@@ -304,8 +308,11 @@ QWidget *AttachmentPreview::readyBlock()
         if (m_videoUnplayable || !VideoPreview::backendAvailable()) {
             // Says why there is no player; the save button is the way to watch it.
             QWidget *chip = fileChip(false);
-            if (auto *size = chip->findChild<QLabel *>(QStringLiteral("attachmentSize")))
-                size->setText(size->text() + QStringLiteral(" \u00b7 ") + tr("can't play here, save it to watch"));
+            if (auto *size = chip->findChild<QLabel *>(QStringLiteral("attachmentSize"))) {
+                const QString reason = tr("can't play here, save it to watch");
+                size->setText(size->text().isEmpty() ? reason : size->text() + QStringLiteral(" \u00b7 ") + reason);
+                size->setVisible(true);
+            }
             column->addWidget(chip);
             break;
         }

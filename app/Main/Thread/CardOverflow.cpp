@@ -20,7 +20,17 @@ PlainTextButton *moreRowsButton(qsizetype hidden, const QColor &hue, QWidget *pa
 {
     auto *button = new PlainTextButton(
         CardDisplayLimits::moreRowsLabel(hidden, QLocale(), pageSize),
-        {AppFont::geistMono(10), hue, std::nullopt, std::nullopt, {0, 4, 0, 4}, std::nullopt, false, QString(), 12},
+        // Set like the card's other words and marked with the way it opens, so it reads as a control
+        // and not as a caption of the list.
+        {AppFont::geist(11.5, QFont::Medium),
+         hue,
+         std::nullopt,
+         std::nullopt,
+         {0, 4, 0, 4},
+         std::nullopt,
+         false,
+         QStringLiteral("chevron.down"),
+         9},
         parent);
     button->setObjectName(QStringLiteral("moreRows"));
     button->setAccessibleDescription(QStringLiteral("%1 not shown").arg(QLocale().toString(hidden)));

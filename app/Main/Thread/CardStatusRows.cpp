@@ -195,12 +195,21 @@ CardExternalLink::CardExternalLink(const QString &title, const QUrl &url, const 
     connect(this, &QAbstractButton::clicked, this, [this] { ExternalOpener::openWebLink(m_url); });
 }
 
+QString CardExternalLink::trailingMark() const
+{
+    // A title that ends in its own arrow already says where it goes; a second mark would repeat it.
+    if (text().endsWith(u'\u2192'))
+        return {};
+    return SymbolGlyphs::text(u"arrow.up.forward.square");
+}
+
 QSize CardExternalLink::sizeHint() const
 {
     const QFontMetrics text(font());
     const QFontMetrics symbols(chipSymbolFont());
-    int width = 9 + text.horizontalAdvance(text.elidedText(this->text(), Qt::ElideNone, 10000)) + 2
-        + symbols.horizontalAdvance(SymbolGlyphs::text(u"arrow.up.forward.square")) + 9;
+    const QString mark = trailingMark();
+    int width = 9 + text.horizontalAdvance(text.elidedText(this->text(), Qt::ElideNone, 10000))
+        + (mark.isEmpty() ? 0 : 2 + symbols.horizontalAdvance(mark)) + 9;
     if (m_icon)
         width += symbols.horizontalAdvance(SymbolGlyphs::text(*m_icon)) + chipSpacing;
     return {width, std::max(text.height(), symbols.height()) + 6};
@@ -229,9 +238,12 @@ void CardExternalLink::paintEvent(QPaintEvent *)
     }
     painter.setFont(font());
     painter.drawText(QRect(x, 0, width(), height()), Qt::AlignVCenter, text());
+    const QString mark = trailingMark();
+    if (mark.isEmpty())
+        return;
     x += QFontMetrics(font()).horizontalAdvance(text()) + 2;
     painter.setFont(symbols);
-    painter.drawText(QRect(x, 0, width(), height()), Qt::AlignVCenter, SymbolGlyphs::text(u"arrow.up.forward.square"));
+    painter.drawText(QRect(x, 0, width(), height()), Qt::AlignVCenter, mark);
 }
 
 void CardExternalLink::setHovering(bool hovering)

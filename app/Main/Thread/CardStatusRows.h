@@ -84,6 +84,7 @@ protected:
 
 private:
     void setHovering(bool hovering);
+    QString trailingMark() const;
 
     QUrl m_url;
     std::optional<QString> m_icon;

@@ -61,7 +61,7 @@ KindLook lookOf(MessageKind kind)
     case MessageKind::integrationWrite:
         return {"bolt.horizontal", CardHue::integration, true};
     case MessageKind::linearIssueProposal:
-        return {"flag", CardHue::linear};
+        return {"flag", CardHue::linear, false, BrandGlyph::linear};
     case MessageKind::browserHandoffProposal:
         return {"hand.raised", CardHue::browser};
     case MessageKind::browserApprovalProposal:

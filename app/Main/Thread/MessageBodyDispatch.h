@@ -3,6 +3,7 @@
 // What a message row shows as its body, by kind: one factory per kind. A kind whose card has not been
 // built yet is listed in placeholderKinds and gets a placeholder card in the card frame.
 
+#include "app/Main/Design/BrandGlyphs.h"
 #include "app/Main/Thread/AttachmentPreview.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Model/ChatSession.h"
@@ -15,6 +16,7 @@ class QLabel;
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quillstead {
 
@@ -60,6 +62,8 @@ struct KindLook
     const char *icon;
     const QColor &(*hue)();
     bool banded = false;
+    // Drawn instead of the symbol, for a card that heads with its service's own mark.
+    std::optional<BrandGlyph> brand = std::nullopt;
 };
 KindLook lookOf(MessageKind kind);
 

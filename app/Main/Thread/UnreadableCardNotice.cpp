@@ -42,6 +42,15 @@ QString UnreadableCardCopy::headerLabel(MessageKind kind)
         return GmailModifyCard::header;
     case MessageKind::integrationWrite:
         return IntegrationWriteCardRules::headerLabel(std::nullopt);
+    // The word each of these cards heads with, whatever its payload says.
+    case MessageKind::slackProposal:
+        return QStringLiteral("Slack");
+    case MessageKind::linearIssueProposal:
+        return QStringLiteral("Linear");
+    // A login request heads with its site; one that cannot be read names the login instead, as
+    // its card does.
+    case MessageKind::vaultRequestProposal:
+        return QStringLiteral("Vault \u00b7 Login");
     default:
         return kindName(kind);
     }
@@ -94,8 +103,12 @@ UnreadableCardNotice::UnreadableCardNotice(MessageKind kind, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *card = new CardSkin(look.banded ? CardSkin::Kind::b : CardSkin::Kind::a, look.hue(), this);
     layout->addWidget(card);
-    const CardEyebrow::Content head{QString::fromLatin1(look.icon), UnreadableCardCopy::headerLabel(kind), std::nullopt,
-                                    look.hue(), false};
+    const CardEyebrow::Content head{look.brand ? QString() : QString::fromLatin1(look.icon),
+                                    UnreadableCardCopy::headerLabel(kind),
+                                    std::nullopt,
+                                    look.hue(),
+                                    false,
+                                    look.brand};
     if (look.banded)
         card->body()->addWidget(new CardBandHeader(head, card));
     else

@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -427,6 +428,33 @@ TEST_F(Attachments, AFailedFetchShowsADimmedChipWithoutSave)
     cache(QStringLiteral("f2"), "now here");
     retry->click();
     EXPECT_TRUE(test::processEventsUntil([&] { return preview.state() == AttachmentPreview::State::ready; }));
+}
+
+TEST_F(Attachments, AChipWithoutASizeCentresItsNameBesideTheIcon)
+{
+    // A file that arrived with nothing known of it: no size, so no empty line under the name.
+    cache(QStringLiteral("bare"), "bytes");
+    AttachmentPreview preview(QStringLiteral("bare"), source());
+    preview.show();
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return preview.state() == AttachmentPreview::State::ready
+            && preview.findChild<QWidget *>(QStringLiteral("attachmentFileChip"));
+    }));
+    QTest::qWait(5);
+    const auto *name = preview.findChild<QLabel *>(QStringLiteral("attachmentName"));
+    const auto *icon = preview.findChild<QLabel *>(QStringLiteral("attachmentIcon"));
+    ASSERT_TRUE(name && icon);
+    const auto *size = preview.findChild<QLabel *>(QStringLiteral("attachmentSize"));
+    EXPECT_FALSE(size && size->isVisibleTo(&preview));
+    const QFontMetrics metrics(name->font());
+    const QRect nameArea(name->mapTo(&preview, QPoint()), name->size());
+    const QRect iconArea(icon->mapTo(&preview, QPoint()), icon->size());
+    // Where the text's ink sits, whatever height the label was given.
+    const int inkMiddle
+        = QStyle::alignedRect(Qt::LeftToRight, name->alignment(), QSize(nameArea.width(), metrics.height()), nameArea)
+              .center()
+              .y();
+    EXPECT_NEAR(inkMiddle, iconArea.center().y(), 2);
 }
 
 TEST_F(Attachments, AFileChipShowsATypeIconAndKeepsTheSaveButtonOffItsText)

@@ -136,11 +136,17 @@ TEST(UnreadableCardNotice, KindsWhoseCardHeadsWithAFixedWordKeepIt)
         {MessageKind::gmailModifyProposal, QStringLiteral("GMAIL")},
         {MessageKind::integrationWrite, QStringLiteral("INTEGRATION \u00b7 WRITE")},
         {MessageKind::reminderProposal, QStringLiteral("REMINDER")},
+        {MessageKind::slackProposal, QStringLiteral("SLACK")},
+        {MessageKind::linearIssueProposal, QStringLiteral("LINEAR")},
+        {MessageKind::vaultRequestProposal, QStringLiteral("VAULT \u00b7 LOGIN")},
     };
     for (const auto &[kind, label] : cases) {
         UnreadableCardNotice notice(kind);
         EXPECT_EQ(notice.findChild<CardEyebrow *>()->labelView()->text(), label) << qPrintable(rawValue(kind));
     }
+    // Linear's card heads with its mark, not a symbol.
+    UnreadableCardNotice linear(MessageKind::linearIssueProposal);
+    EXPECT_EQ(linear.findChild<CardEyebrow *>()->glyph()->brand(), BrandGlyph::linear);
 }
 
 const QList<MessageKind> messageItselfKinds{MessageKind::taskResult, MessageKind::draft, MessageKind::sent,
