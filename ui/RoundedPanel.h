@@ -8,7 +8,8 @@
 namespace quillstead {
 
 // A container drawn as a filled rounded rectangle, optionally with a one-pixel border inside its edge;
-// its children are clipped to the rounded shape by nothing but their own layout margins.
+// its children are clipped to the rounded shape by nothing but their own layout margins. A radius past
+// half the shorter side is drawn as that half, so a large one gives a capsule.
 class RoundedPanel : public QFrame
 {
     Q_OBJECT

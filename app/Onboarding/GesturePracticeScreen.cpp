@@ -554,7 +554,7 @@ void AskOndiScreen::refresh()
         m_subtitle->setText(QStringLiteral("Hold ") + emphasised(dictLabel)
                             + escaped(QStringLiteral(" and your words type themselves — into "))
                             + emphasised(QStringLiteral("any app on this computer"))
-                            + escaped(QStringLiteral(": Mail, Slack, docs, your browser. Not just ours.")));
+                            + escaped(QStringLiteral(": email, Slack, docs, your browser. Not just ours.")));
     else
         m_subtitle->setText(
             QStringLiteral("Hold ") + emphasised(askLabel)

@@ -6,13 +6,13 @@ namespace PermissionsScreenCopy {
 const QString accessibilitySetting
     = QStringLiteral("Or turn on Assistive Technologies in your desktop's Accessibility settings.");
 const QString accessibilityMissing
-    = QStringLiteral("This computer has no accessibility service, so it can't be turned on here.");
+    = QStringLiteral("This device has no accessibility service, so it can't be turned on here.");
 const QString notificationsSetting
     = QStringLiteral("Turn on notifications for Ondi in your desktop's Notifications settings.");
 const QString notificationsMissing
     = QStringLiteral("This desktop has no notification service, so Ondi can't show notifications here.");
 const QString relaunchBody
-    = QStringLiteral("This computer only lets Ondi type into other apps after a restart once Accessibility is "
+    = QStringLiteral("This device only lets Ondi type into other apps after a restart once Accessibility is "
                      "switched on.");
 
 const QString typingBody = QStringLiteral(
@@ -33,7 +33,7 @@ const QString microphoneWhy = QStringLiteral("So we can hear you while you hold 
 const QString accessibilityWhy = QStringLiteral("So the hotkey works in every app, not just this one.");
 const QString notificationsWhy = QStringLiteral("So you know the moment a task lands or needs you.");
 const QString microphoneSetting = QStringLiteral("Allow microphone access in your desktop's Privacy settings.");
-const QString microphoneMissing = QStringLiteral("This computer has no audio input — connect a microphone.");
+const QString microphoneMissing = QStringLiteral("This device has no audio input — connect a microphone.");
 const QString relaunchTitleText = QStringLiteral("Ondi needs to relaunch to finish turning this on");
 const QString typingTitle = QStringLiteral("Typing into other apps needs an X11 session");
 const QString pickKeyNextStep = QStringLiteral("The next step lets you choose one under “Use a different key”.");

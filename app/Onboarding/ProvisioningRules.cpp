@@ -6,7 +6,7 @@ namespace ProvisioningCopy {
 const QString timedOut
     = QStringLiteral("Timed out waiting for Ondi to come online. Try again, or contact support if it keeps happening.");
 const QString tipAfter
-    = QStringLiteral(" key. Hold to speak, let go to send. It works from any app — even Slack and Mail.");
+    = QStringLiteral(" key. Hold to speak, let go to send. It works from any app — even Slack and email.");
 
 const QStringList pills{QStringLiteral("API key minted"), QStringLiteral("Instance booting"),
                         QStringLiteral("Connecting"), QStringLiteral("Ready")};

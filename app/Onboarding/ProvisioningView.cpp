@@ -132,6 +132,7 @@ ProvisioningView::ProvisioningView(QWidget *parent)
     tipColumn->addWidget(m_tip);
     tipRow->addLayout(tipColumn, 1);
     scaffold->addItem(tip);
+    m_tipCard = tip;
 
     QFont clockFont = OnbFont::mono(10.5);
     clockFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
@@ -185,6 +186,8 @@ void ProvisioningView::render()
     m_status->setText(m_state.statusText);
     m_status->setVisible(!stopped);
     m_orbit->setPulsing(!stopped);
+    // "While you wait" has nothing left to wait for once the wait stopped.
+    m_tipCard->setVisible(!stopped);
     for (int index = 0; index < m_pills.size(); ++index)
         stylePill(m_pills[index], index, pillLook(index, m_state));
     m_tip->setText(

@@ -30,8 +30,8 @@ struct ProvisioningViewState
 
 // The provisioning screen's face: the orbit, the headline and status line, the four progress pills,
 // the hot-key tip, the clock and, with an error, "Retry" and "Contact support". A stopped wait shows
-// its reason in place of the status line, a still orbit and the step it stopped at as failed or timed
-// out. Values in, intents out.
+// its reason in place of the status line, a still orbit, no tip and the step it stopped at as failed
+// or timed out. Values in, intents out.
 class ProvisioningView final : public QWidget
 {
     Q_OBJECT
@@ -54,6 +54,7 @@ private:
     QLabel *m_status = nullptr;             // parent: the column
     CenteredHeadline *m_headline = nullptr; // parent: the column
     QList<QLabel *> m_pills;                // parent: the pill row
+    QWidget *m_tipCard = nullptr;           // parent: the scaffold
     QLabel *m_tip = nullptr;                // parent: the tip card
     QLabel *m_clock = nullptr;              // parent: the clock row
     QWidget *m_errorBox = nullptr;          // parent: the column

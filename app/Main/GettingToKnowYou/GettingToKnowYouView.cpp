@@ -134,6 +134,11 @@ QString GettingToKnowYouCopy::closeText(const std::optional<GatherRun> &run, boo
     return over ? QStringLiteral("Done") : QStringLiteral("Continue in the background");
 }
 
+bool GettingToKnowYouCopy::offersConnect(const std::optional<GatherRun> &run, bool failedToLoad)
+{
+    return notice(run, failedToLoad) == Notice::skipped && run->skipReason == QStringLiteral("nothing_connected");
+}
+
 bool GettingToKnowYouCopy::offersForgetAll(const std::optional<GatherRun> &run)
 {
     if (!run || gatherRunStatus(run->statusRaw) != GatherRunStatus::done)
@@ -314,7 +319,7 @@ QWidget *GettingToKnowYouView::retryButton(QWidget *parent)
 {
     auto *retry = new CardButton(CardButton::Look::primary, GettingToKnowYouCopy::tryAgain, std::nullopt, parent);
     retry->setObjectName(QStringLiteral("gatherRetryButton"));
-    // A new run of its own, as Settings → Memory would start.
+    // A new run of its own, as Settings → What Ondi knows would start.
     connect(retry, &QAbstractButton::clicked, this, [this] { m_vm.start(GatherTrigger::manual, std::nullopt); });
     return retry;
 }
@@ -330,6 +335,13 @@ void GettingToKnowYouView::fillContent(QVBoxLayout *column)
         return;
     case GettingToKnowYouCopy::Notice::skipped:
         column->addWidget(noticeLabel(ContextGatherPresentation::skippedCopy(run->skipReason), content));
+        if (GettingToKnowYouCopy::offersConnect(run, m_vm.failedToLoad())) {
+            auto *connectButton = new CardButton(CardButton::Look::primary, GettingToKnowYouCopy::connectAccount,
+                                                 std::nullopt, content);
+            connectButton->setObjectName(QStringLiteral("gatherConnectButton"));
+            connect(connectButton, &QAbstractButton::clicked, this, &GettingToKnowYouView::connectRequested);
+            column->addWidget(connectButton, 0, Qt::AlignHCenter);
+        }
         return;
     case GettingToKnowYouCopy::Notice::failed:
         column->addWidget(noticeLabel(GettingToKnowYouCopy::somethingWentWrong, content));
@@ -394,6 +406,7 @@ GettingToKnowYouHost::GettingToKnowYouHost(AppCoordinator &coordinator, GatherTr
     layout->addWidget(m_view);
     connect(m_view, &GettingToKnowYouView::closeRequested, this, &GettingToKnowYouHost::close);
     connect(m_view, &GettingToKnowYouView::sendTaskRequested, this, &GettingToKnowYouHost::sendTask);
+    connect(m_view, &GettingToKnowYouView::connectRequested, this, &GettingToKnowYouHost::openIntegrations);
     m_fade = new OpacityFade(this, 0);
     setAccessibleName(QStringLiteral("Getting to know you"));
     m_scope = new ModalScope(this, parent ? parent : this, ModalScope::Cover::opaque,
@@ -426,6 +439,13 @@ void GettingToKnowYouHost::showEvent(QShowEvent *event)
 void GettingToKnowYouHost::close()
 {
     m_coordinator.setGettingToKnowYou(std::nullopt);
+}
+
+void GettingToKnowYouHost::openIntegrations()
+{
+    AppCoordinator &coordinator = m_coordinator;
+    coordinator.setGettingToKnowYou(std::nullopt);
+    coordinator.openIntegrations(std::nullopt, false);
 }
 
 void GettingToKnowYouHost::sendTask(const QString &task)

@@ -29,10 +29,13 @@ Notice notice(const std::optional<GatherRun> &run, bool failedToLoad);
 // The title of what the screen shows: the act, or the notice that stands in its place.
 QString title(const std::optional<GatherRun> &run, bool failedToLoad);
 inline const QString couldNotStart
-    = QStringLiteral("I couldn't start reading just now. Try again now, or any time from Settings → Memory.");
+    = QStringLiteral("I couldn't start reading just now. Try again now, or any time from Settings → What Ondi knows.");
 inline const QString somethingWentWrong = QStringLiteral(
-    "Something went wrong while reading. Nothing was saved — try again now, or from Settings → Memory.");
+    "Something went wrong while reading. Nothing was saved — try again now, or from Settings → What Ondi knows.");
 inline const QString tryAgain = QStringLiteral("Try again");
+inline const QString connectAccount = QStringLiteral("Connect an account");
+// A run skipped for want of a connected account, whose notice asks the user to connect one.
+bool offersConnect(const std::optional<GatherRun> &run, bool failedToLoad);
 // "Done" once the run is over or failed to load, else "Continue in the background".
 QString closeText(const std::optional<GatherRun> &run, bool failedToLoad);
 // While the run starts or goes on: what it does now and, when known, the time since it started;
@@ -64,6 +67,7 @@ public:
 Q_SIGNALS:
     void closeRequested();
     void sendTaskRequested(const QString &task);
+    void connectRequested();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -115,6 +119,8 @@ protected:
 private:
     void close();
     void sendTask(const QString &task);
+    // The integrations sheet opens on the main window, so the screen over it goes first.
+    void openIntegrations();
 
     AppCoordinator &m_coordinator;
     GatherTrigger m_trigger;

@@ -13,12 +13,12 @@ const QString noneBody = QStringLiteral(
     "This desktop doesn't let applications use hotkeys, so holding one in another window won't reach Ondi. In "
     "Ondi's window, the composer's microphone button still takes your voice.");
 const QString gnomeLater = QStringLiteral("GNOME 48 and later let applications use hotkeys.");
-const QString declinedTitle = QStringLiteral("Your desktop refused Ondi's hotkeys");
+const QString declinedTitle = QStringLiteral("Your desktop refused the hotkeys");
 const QString declinedBody = QStringLiteral(
-    "Holding a hotkey in another window won't reach Ondi. Allow Ondi's hotkeys in your desktop's Shortcuts settings.");
-const QString unassignedTitle = QStringLiteral("Ondi's hotkeys have no key yet");
+    "Holding a hotkey in another window won't reach Ondi. Allow Ondi in your desktop's Shortcuts settings.");
+const QString unassignedTitle = QStringLiteral("Your desktop hasn't set a key for Ondi yet");
 const QString unassignedBody = QStringLiteral(
-    "Your desktop took Ondi's hotkeys without giving them a key. Assign one in your desktop's Shortcuts settings.");
+    "Your desktop let Ondi listen for keys but gave it none. Assign one in your desktop's Shortcuts settings.");
 
 const QString unreachableTitle = QStringLiteral("%1 can't reach Ondi here");
 const QString unreachableKeysTitle = QStringLiteral("Your hotkeys can't reach Ondi here");

@@ -348,7 +348,8 @@ QString ContextGatherPresentation::cardHeadline(const std::optional<GatherRun> &
 QString ContextGatherPresentation::skippedCopy(const std::optional<QString> &skipReason)
 {
     if (skipReason == QStringLiteral("opted_out"))
-        return QStringLiteral("You've turned off reading your accounts. Turn it on any time in Settings → Memory.");
+        return QStringLiteral(
+            "You've turned off reading your accounts. Turn it on any time in Settings → What Ondi knows.");
     if (skipReason == QStringLiteral("nothing_connected"))
         return QStringLiteral("Connect Google, Microsoft, Slack or Linear and I'll get to know your work.");
     return QStringLiteral("Nothing to read right now.");

@@ -179,7 +179,7 @@ TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
     EXPECT_EQ(chrome(view), QStringLiteral("Setting up Ondi, step 5 of 5"));
     EXPECT_EQ(part(view, "provisioningTipText")->accessibleName(),
               QStringLiteral("You'll ask Ondi with your Right Alt key. Hold to speak, let go to send. It works "
-                             "from any app — even Slack and Mail."));
+                             "from any app — even Slack and email."));
     EXPECT_FALSE(shown(view, "provisioningRetry"));
 
     view.setState({ProvisioningCopy::almostThere, QStringLiteral("disk full"), 2, 61, QStringLiteral("F5"), 4});
@@ -192,7 +192,8 @@ TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
 }
 
 // A stopped wait reads as stopped: the step it stopped at is marked failed or timed out (to a screen
-// reader too), the reassuring status line gives way to the reason, and the orbit stops pulsing.
+// reader too), the reassuring status line gives way to the reason, the orbit stops pulsing and the
+// tip meant for the wait goes.
 TEST(OnboardingWaitViews, AFailedOrTimedOutProvisioningShowsWhereItStopped)
 {
     const struct
@@ -222,6 +223,7 @@ TEST(OnboardingWaitViews, AFailedOrTimedOutProvisioningShowsWhereItStopped)
         EXPECT_EQ(shown(view, "provisioningStatus"), !row.error) << row.name;
         EXPECT_EQ(shown(view, "provisioningError"), row.error.has_value()) << row.name;
         EXPECT_EQ(view.findChild<OnboardingPulseOrbit *>()->isPulsing(), !row.error) << row.name;
+        EXPECT_EQ(shown(view, "provisioningTip"), !row.error) << row.name;
         EXPECT_EQ(shown(view, "provisioningContactSupport"), row.error.has_value()) << row.name;
         // With no mailbox to write to, a failure offers Retry alone.
         view.setState(

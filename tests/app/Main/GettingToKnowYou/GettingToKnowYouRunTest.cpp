@@ -56,6 +56,28 @@ struct ManualRun : OverlayRun
     ScopedRecordingAnalytics analytics; // over the sign-in environment's
 };
 
+// "Connect an account" leaves the screen for the integrations sheet, which opens on the window under it.
+TEST(GettingToKnowYouRun, ConnectingAnAccountOpensTheIntegrations)
+{
+    ManualRun run;
+    ASSERT_TRUE(run.coordinator);
+    devbackend::scriptGatherStart(run.gather().backend, GatherCue::skippedNothingConnected);
+    devbackend::scriptGatherRuns(run.gather().backend, {GatherCue::skippedNothingConnected});
+    run.coordinator->setGettingToKnowYou(GettingToKnowYouLaunch{QUuid::createUuid(), GatherTrigger::manual});
+    ASSERT_TRUE(run.root->gettingToKnowYou());
+    ASSERT_TRUE(processEventsUntil([&] {
+        return run.root->gettingToKnowYou()->view()->content()->findChild<QAbstractButton *>(
+            QStringLiteral("gatherConnectButton"));
+    }));
+    run.settleRender();
+    EXPECT_FALSE(run.coordinator->integrationsSheetRequest());
+    run.view().content()->findChild<QAbstractButton *>(QStringLiteral("gatherConnectButton"))->click();
+    EXPECT_FALSE(run.coordinator->gettingToKnowYou());
+    ASSERT_TRUE(run.coordinator->integrationsSheetRequest());
+    EXPECT_FALSE(run.coordinator->integrationsSheetRequest()->provider);
+    EXPECT_FALSE(run.coordinator->integrationsSheetRequest()->autoConnect);
+}
+
 TEST(GettingToKnowYouRun, FromReadingThroughReviewToTheAssistantThread)
 {
     ManualRun run;

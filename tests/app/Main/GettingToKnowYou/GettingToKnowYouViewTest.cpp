@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -271,6 +272,38 @@ TEST(GettingToKnowYouView, AFailedRunOffersTryAgain)
     ScreenRun review;
     review.showRun(GatherCue::done);
     EXPECT_FALSE(review.content()->findChild<QWidget *>(QStringLiteral("gatherRetryButton")));
+}
+
+// A run skipped because nothing is connected asks for a connection and offers the way to make one;
+// a run the user turned off asks for nothing of the kind.
+TEST(GettingToKnowYouView, ARunWithNothingConnectedOffersToConnectAnAccount)
+{
+    const struct
+    {
+        const char *name;
+        GatherCue cue;
+        bool offered;
+    } rows[] = {
+        {"nothing connected", GatherCue::skippedNothingConnected, true},
+        {"opted out", GatherCue::skippedOptedOut, false},
+        {"failed", GatherCue::failedWithoutFacts, false},
+        {"review", GatherCue::done, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ScreenRun run;
+        run.showRun(row.cue);
+        auto *offer = run.content()->findChild<QAbstractButton *>(QStringLiteral("gatherConnectButton"));
+        ASSERT_EQ(offer != nullptr, row.offered);
+        if (!offer)
+            continue;
+        EXPECT_TRUE(offer->isVisibleTo(&run.view));
+        EXPECT_TRUE(offer->isEnabled());
+        EXPECT_EQ(offer->text(), GettingToKnowYouCopy::connectAccount);
+        QSignalSpy asked(&run.view, &GettingToKnowYouView::connectRequested);
+        offer->click();
+        EXPECT_EQ(asked.size(), 1);
+    }
 }
 
 // A run takes a minute and more: the screen shows it is working all along, the time moving each second

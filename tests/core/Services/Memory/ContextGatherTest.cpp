@@ -274,7 +274,7 @@ TEST(ContextGatherPresentation, SourcesHeadlinesAndSkippedTexts)
         const char *text;
     } skipped[] = {
         {QStringLiteral("opted_out"),
-         "You've turned off reading your accounts. Turn it on any time in Settings → Memory."},
+         "You've turned off reading your accounts. Turn it on any time in Settings → What Ondi knows."},
         {QStringLiteral("nothing_connected"),
          "Connect Google, Microsoft, Slack or Linear and I'll get to know your work."},
         {QStringLiteral("Opted_out"), "Nothing to read right now."},
