@@ -272,7 +272,7 @@ void MailThreadView::rebuild()
         } else if (result.isLive()) {
             m_layout->addWidget(fallbackBlock(tr("The thread has no messages anymore.")));
         } else {
-            m_layout->addWidget(fallbackBlock(result.unavailableReason()));
+            m_layout->addWidget(fallbackBlock(result.unavailableReason(), false, result.needsReconnect()));
         }
     }
     updateGeometry();
@@ -293,7 +293,7 @@ QWidget *MailThreadView::loadingRow()
     return row;
 }
 
-QWidget *MailThreadView::fallbackBlock(const std::optional<QString> &reason, bool retry)
+QWidget *MailThreadView::fallbackBlock(const std::optional<QString> &reason, bool retry, bool reconnect)
 {
     auto *block = new QWidget;
     block->setObjectName(QStringLiteral("fallbackBlock"));
@@ -313,21 +313,33 @@ QWidget *MailThreadView::fallbackBlock(const std::optional<QString> &reason, boo
         QLabel *line = errorTextLabel(*reason, QStringLiteral("fallbackReason"));
         layout->addWidget(line);
     }
-    if (retry) {
-        auto *button = new QPushButton(tr("Retry"));
-        button->setObjectName(QStringLiteral("retryButton"));
-        button->setAccessibleName(tr("Load the thread again"));
+    const auto action = [&](const QString &text, const QString &name, const QString &accessibleName) {
+        auto *button = new QPushButton(text);
+        button->setObjectName(name);
+        button->setAccessibleName(accessibleName);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setFont(AppFont::geist(12, QFont::Medium));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0; text-align: left; }")
                                   .arg(m_options.accent.name(QColor::HexArgb)));
+        layout->addWidget(button, 0, Qt::AlignLeft);
+        return button;
+    };
+    if (retry) {
+        QPushButton *button = action(tr("Retry"), QStringLiteral("retryButton"), tr("Load the thread again"));
         // Queued: the press comes from a button the reload deletes.
         connect(button, &QPushButton::clicked, this, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { load(); }, Qt::QueuedConnection);
         });
-        layout->addWidget(button, 0, Qt::AlignLeft);
+    }
+    if (reconnect && m_options.onReconnect) {
+        QPushButton *button = action(tr("Open Integrations"), QStringLiteral("reconnectButton"),
+                                     tr("Reconnect the mail account in Integrations"));
+        connect(button, &QPushButton::clicked, this, [this] {
+            if (m_options.onReconnect)
+                m_options.onReconnect(m_options.provider);
+        });
     }
     return block;
 }
@@ -353,8 +365,9 @@ QWidget *MailThreadView::previewRow(const MailThreadMessage &message)
     sender->setSizePolicy(shrinks);
     header->addWidget(sender, 0);
     if (const auto received = message.receivedDate()) {
+        // The darker grey: the boxes' tint over a card's own ground leaves the lighter one unreadable.
         QLabel *date = textLabel(MailThreadRules::shortDate(*received, m_now(), locale()), AppFont::geistMono(10),
-                                 AppColor::muted2(), QStringLiteral("date"));
+                                 AppColor::muted(), QStringLiteral("date"));
         header->addWidget(date, 0);
     }
     header->addStretch(1);
@@ -394,7 +407,7 @@ QWidget *MailThreadView::fullEmailRow(const MailThreadMessage &message)
     grid->setVerticalSpacing(2);
     int row = 0;
     for (const auto &[label, value] : MailThreadRules::headerRows(message, locale())) {
-        QLabel *name = textLabel(label, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("headerLabel"));
+        QLabel *name = textLabel(label, AppFont::geistMono(10), AppColor::muted(), QStringLiteral("headerLabel"));
         QLabel *text = textLabel(value, AppFont::geist(11.5), AppColor::fgSoft(), QStringLiteral("headerValue"));
         text->setWordWrap(true);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -54,6 +55,9 @@ public:
         std::optional<QString> fallbackPreview;
         QColor accent;
         bool fullEmail = false;
+        // Opens where the account is reconnected; when set, a thread the account itself keeps from
+        // being read offers it under the reason.
+        std::function<void(MailThreadProvider)> onReconnect;
     };
 
     struct Loading
@@ -101,7 +105,7 @@ private:
     QWidget *loadingRow();
     // With `retry`, a Retry that loads the thread again under the reason (a failed load, not a thread
     // that cannot be read at all).
-    QWidget *fallbackBlock(const std::optional<QString> &reason, bool retry = false);
+    QWidget *fallbackBlock(const std::optional<QString> &reason, bool retry = false, bool reconnect = false);
     QWidget *previewRow(const MailThreadMessage &message);
     QWidget *fullEmailRow(const MailThreadMessage &message);
     void toggle(const QString &messageId);

@@ -151,6 +151,9 @@ QWidget *rowWidget(const IMessageSheetRules::Row &row, QWidget *parent)
     for (const auto &[text, font, colour, name] :
          {std::tuple{row.why, OnbFont::sans(13), OnbColor::muted(), "why"},
           std::tuple{row.hint, OnbFont::sans(12), OnbColor::muted2(), "hint"}}) {
+        // A row without a note has no line for it, or the spacing leaves a gap above the state.
+        if (text.isEmpty())
+            continue;
         QLabel *label = textLabel(text, font, colour, QString::fromLatin1(name), widget);
         label->setWordWrap(true);
         column->addWidget(label);

@@ -225,6 +225,48 @@ TEST(MailThreadViewTest, ShowMoreExpandsOnlyItsOwnMessage)
     EXPECT_FALSE(view.isExpanded(oldest));
 }
 
+// A thread the account itself keeps from being read offers the place that mends it, where the host
+// gives one; other fallbacks, and a host without one, offer no such button.
+TEST(MailThreadViewTest, AnAccountThatCannotReadTheThreadOffersItsReconnection)
+{
+    const struct
+    {
+        const char *source;
+        bool keepMessages;
+        bool offered;
+    } rows[] = {
+        {"reauth_required", true, true}, {"scope_not_granted", false, true},
+        {"not_connected", false, true},  {"provider_unavailable", false, false},
+        {"live", false, false},
+    };
+    for (const auto &row : rows) {
+        for (const bool hosted : {true, false}) {
+            MailThreadFetchResult result = fixtures::liveThread();
+            result.source = QString::fromLatin1(row.source);
+            if (!row.keepMessages)
+                result.messages.clear();
+            MailThreadView::Options opened = options(false);
+            opened.provider = MailThreadProvider::outlook;
+            QList<MailThreadProvider> asked;
+            if (hosted)
+                opened.onReconnect = [&asked](MailThreadProvider provider) { asked.append(provider); };
+            MailThreadView view(opened, fixtures::answering(result));
+            showAndSettle(view, view);
+            auto *button = view.findChild<QPushButton *>(QStringLiteral("reconnectButton"));
+            const bool shown = button && button->isVisibleTo(&view);
+            EXPECT_EQ(shown, row.offered && hosted) << row.source << " hosted " << hosted;
+            if (!shown)
+                continue;
+            EXPECT_EQ(button->text(), QStringLiteral("Open Integrations"));
+            EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&view));
+            button->click();
+            EXPECT_EQ(asked, QList<MailThreadProvider>{MailThreadProvider::outlook}) << row.source;
+        }
+    }
+    EXPECT_EQ(integrationId(MailThreadProvider::gmail), QStringLiteral("google"));
+    EXPECT_EQ(integrationId(MailThreadProvider::outlook), QStringLiteral("microsoft"));
+}
+
 TEST(MailThreadViewTest, ToggleRuleAndCollapsedBodyIsFourLines)
 {
     const std::vector<std::pair<QString, bool>> rows{

@@ -13,6 +13,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/ChatFolderEnvironment.h"
+#include "tools/gallery/fixtures/DesignFixtures.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
 
 #include <QAbstractButton>
@@ -119,6 +120,32 @@ CatchupReplyCard *card(const CatchupDraftPayload &payload,
 {
     return new CatchupReplyCard(QStringLiteral("gallery"), payload, payload.isSendable(), callbacks(failing),
                                 std::move(loader));
+}
+
+// The thread the mail draft answers, as the mail service would return it.
+MailThreadFetchResult q3Thread()
+{
+    MailThreadMessage ask{QStringLiteral("q3-2"),
+                          QStringLiteral("Priya Natarajan <priya@example.com>"),
+                          QStringLiteral("You <you@example.com>"),
+                          std::nullopt,
+                          QStringLiteral("Re: Q3 numbers"),
+                          QStringLiteral("2026-03-04T09:05:00Z"),
+                          std::nullopt,
+                          QStringLiteral("Can you send the Q3 numbers before Friday? Finance wants them for the board "
+                                         "pack."),
+                          std::nullopt};
+    MailThreadMessage earlier{QStringLiteral("q3-1"),
+                              QStringLiteral("You <you@example.com>"),
+                              QStringLiteral("Priya Natarajan <priya@example.com>"),
+                              std::nullopt,
+                              QStringLiteral("Q3 numbers"),
+                              QStringLiteral("2026-03-02T16:40:00Z"),
+                              std::nullopt,
+                              QStringLiteral("The Q3 close is nearly done — I'll share the numbers once Finance signs "
+                                             "off."),
+                              std::nullopt};
+    return {QStringLiteral("thread-q3"), {earlier, ask}, QStringLiteral("live"), QStringLiteral("you@example.com")};
 }
 
 CatchupContextRegistry::Loader endlessLoader()
@@ -427,6 +454,7 @@ void registerCatchupViews(GalleryRegistry &registry)
         CatchupDraftPayload p = mailDraft();
         p.summary.reset();
         auto *c = card(p);
+        c->setMailThreadFetcher(fixtures::answering(q3Thread()));
         if (auto *toggle = c->findChild<QAbstractButton *>(QStringLiteral("catchupThreadToggle")))
             toggle->click();
         return framed(c);

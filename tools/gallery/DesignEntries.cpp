@@ -120,8 +120,12 @@ void registerDesignViews(GalleryRegistry &registry)
                  [] { return thread(true, fixtures::answering(fixtures::liveThread())); });
     registry.add(QStringLiteral("mail-thread"), QStringLiteral("narrow"), 220,
                  [] { return thread(true, fixtures::answering(fixtures::liveThread())); });
-    registry.add(QStringLiteral("mail-thread"), QStringLiteral("reauth-fallback"), 420,
-                 [] { return thread(false, fixtures::answering(withSource("reauth_required", true))); });
+    registry.add(QStringLiteral("mail-thread"), QStringLiteral("reauth-fallback"), 420, [] {
+        // Hosted where the account can be reconnected, as the app hosts it.
+        MailThreadView::Options options = threadOptions(false);
+        options.onReconnect = [](MailThreadProvider) {};
+        return framed(new MailThreadView(options, fixtures::answering(withSource("reauth_required", true))));
+    });
     registry.add(QStringLiteral("mail-thread"), QStringLiteral("live-empty"), 420,
                  [] { return thread(false, fixtures::answering(withSource("live", false))); });
     registry.add(QStringLiteral("mail-thread"), QStringLiteral("not-found-404"), 420,

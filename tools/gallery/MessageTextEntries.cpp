@@ -96,6 +96,12 @@ void installFixturePages()
     SharedInstance<LinkMetadataCache>::set(&cache);
 }
 
+// The photo the attachment entries show, and the picture its lightbox opens.
+QImage whiteboardPicture()
+{
+    return drawnPicture(QSize(960, 640), CardHue::browser(), CardHue::reminder());
+}
+
 // The cached files the attachment entries show, written once into a folder that lives as long as the
 // gallery.
 class AttachmentFixtures
@@ -148,8 +154,7 @@ private:
         : m_cache(m_root.filePath(QStringLiteral("attachments")))
     {
         QDir().mkpath(m_cache);
-        drawnPicture(QSize(960, 640), CardHue::browser(), CardHue::reminder())
-            .save(path(QStringLiteral("photo")), "PNG");
+        whiteboardPicture().save(path(QStringLiteral("photo")), "PNG");
 
         QPdfWriter pdf(path(QStringLiteral("report")));
         pdf.setPageSize(QPageSize(QPageSize::A4));
@@ -218,7 +223,8 @@ QCoro::Task<std::optional<QString>> attachNeverEnds(DriveFileRef, std::optional<
 
 QCoro::Task<std::optional<Thumbnail>> lightboxPicture(QString, int maxPixels)
 {
-    const QImage image = drawnPicture(QSize(1600, 1000), CardHue::browser(), CardHue::reminder());
+    // The same picture as the thumbnail it opens from.
+    const QImage image = whiteboardPicture();
     co_return Thumbnail{image.scaled(QSize(maxPixels, maxPixels).boundedTo(image.size()), Qt::KeepAspectRatio),
                         QSizeF(image.size())};
 }
@@ -227,7 +233,9 @@ QCoro::Task<std::optional<Thumbnail>> lightboxPicture(QString, int maxPixels)
 std::unique_ptr<QWidget> lightboxOver(bool showing)
 {
     auto content = std::make_unique<QWidget>();
-    content->setMinimumSize(720, 520);
+    // A window of a common size: the lightbox opens the picture well beyond its thumbnail (at most 620
+    // across).
+    content->setMinimumSize(1100, 760);
     setGround(content.get(), AppColor::paper());
     auto *layout = new QVBoxLayout(content.get());
     layout->addWidget(markdown(QStringLiteral("Here is the whiteboard from this morning.")));
@@ -334,8 +342,8 @@ void registerMessageTextViews(GalleryRegistry &registry)
         return framed(chip);
     });
 
-    registry.add(QStringLiteral("lightbox"), QStringLiteral("shown"), 720, [] { return lightboxOver(true); });
-    registry.add(QStringLiteral("lightbox"), QStringLiteral("hidden"), 720, [] { return lightboxOver(false); });
+    registry.add(QStringLiteral("lightbox"), QStringLiteral("shown"), 1100, [] { return lightboxOver(true); });
+    registry.add(QStringLiteral("lightbox"), QStringLiteral("hidden"), 1100, [] { return lightboxOver(false); });
 }
 
 } // namespace quillstead::gallery

@@ -464,7 +464,9 @@ QWidget *CatchupReplyCard::quoteBlock()
             options.fallbackPreview = m_payload.inbound;
             options.accent = AppColor::accent();
             options.fullEmail = full;
-            inside->addWidget(new MailThreadView(options, MailThreadFetchers::live(), box));
+            options.onReconnect = m_callbacks.onReconnectMail;
+            inside->addWidget(new MailThreadView(
+                options, m_mailThreadFetcher ? m_mailThreadFetcher : MailThreadFetchers::live(), box));
         }
     }
     column->addWidget(box);
@@ -638,7 +640,12 @@ QWidget *CatchupReplyCard::multiTextBlock(QWidget *parent)
             if (sent) {
                 auto *check = CatchupIcons::check(9, AppColor::badgeSentFg(), block);
                 check->setObjectName(QStringLiteral("catchupPartSentCheck"));
-                line->addWidget(check, 0, Qt::AlignTop);
+                // Set down from the top, so it sits beside a one-line text rather than above it.
+                auto *checkBox = new QVBoxLayout;
+                checkBox->setContentsMargins(0, 8, 0, 0);
+                checkBox->addWidget(check);
+                checkBox->addStretch(1);
+                line->addLayout(checkBox);
             }
             line->addStretch(1);
         }

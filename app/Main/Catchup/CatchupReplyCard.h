@@ -6,7 +6,7 @@
 // model: every change of the draft goes through the callbacks the screen wires; the card keeps only
 // working copies of the texts and the busy and failure flags of regenerating and dismissing.
 
-#include "core/Actions/Mail/MailThread.h"
+#include "core/Actions/Mail/MailThreadClient.h"
 #include "core/Chat/Catchup/CatchupContextRegistry.h"
 #include "core/Chat/Payloads/CatchupDraftPayload.h"
 #include "core/Chat/Presentation/EditCommit.h"
@@ -50,6 +50,8 @@ public:
         std::function<void()> onRegenerate;
         std::function<void(int)> onSelectOption;
         std::function<QCoro::Task<bool>()> onRegenerateLive;
+        // Where the opened thread's account is reconnected when it cannot be read.
+        std::function<void(MailThreadProvider)> onReconnectMail;
     };
 
     struct MailThreadTarget
@@ -79,6 +81,9 @@ public:
     // A changed copy of the same draft: outside editing the working texts follow it.
     void setPayload(const CatchupDraftPayload &payload, bool sendable);
     void setVoiceState(bool listening, bool rewriting);
+    // What the opened thread loads through: the mail thread client unless set (the gallery and tests
+    // pass fixtures).
+    void setMailThreadFetcher(MailThreadFetcher fetcher) { m_mailThreadFetcher = std::move(fetcher); }
 
     bool isEditing() const { return m_editing; }
     bool isMultiPart() const;
@@ -137,6 +142,7 @@ private:
     bool m_dismissInFlight = false;
     bool m_dismissFailed = false;
     bool m_threadExpanded = false;
+    MailThreadFetcher m_mailThreadFetcher;
 
     QWidget *m_swatchSlot = nullptr;
     QLabel *m_sender = nullptr;

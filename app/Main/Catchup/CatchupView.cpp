@@ -917,6 +917,10 @@ CatchupReplyCard *CatchupView::makeCard(const QString &id, const CatchupDraftPay
                         id, [vm, id](QString instruction) { return voiceEditSink(vm, id, std::move(instruction)); });
             });
         };
+        callbacks.onReconnectMail = [coordinator](MailThreadProvider provider) {
+            if (coordinator)
+                coordinator->openIntegrations(integrationId(provider), false);
+        };
     }
     callbacks.onSend = [vm, id] { detach(sendOne(vm, id), "CatchupView.send"); };
     callbacks.onSkip = [vm, id] {

@@ -18,8 +18,9 @@ class AppleIMessageGroup : public QWidget
 public:
     explicit AppleIMessageGroup(IMessagePermissions &permissions, QWidget *parent = nullptr);
 
-    static inline const QString subtitle = QStringLiteral(
-        "iMessage and Contacts \u2014 reads your texts and contacts on this computer; nothing leaves it");
+    static inline const QString subtitle
+        = QStringLiteral("iMessage and Contacts \u2014 reads your texts and contacts on this computer; texts go out "
+                         "only to draft replies and are never stored");
 
 Q_SIGNALS:
     // "Connect" or "Manage permissions".

@@ -349,6 +349,14 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, std::optional<QString> supportEmai
                         AppFont::geist(13), AppColor::fgSoft(), QStringLiteral("feedbackSignedOutText"), notice);
         text->setWordWrap(true);
         row->addWidget(text, 1);
+        // Signed out, the window behind the sheet is at sign-in: closing the sheet and bringing the
+        // window forward takes the person there, as the tray's "Sign in…" does.
+        PlainTextButton *signIn = pill(QStringLiteral("Sign in"), true, QStringLiteral("feedbackSignIn"), notice);
+        connect(signIn, &QAbstractButton::clicked, this, [this] {
+            reject();
+            MainWindowOpener::openMain();
+        });
+        row->addWidget(signIn, 0, Qt::AlignVCenter);
         m_noteStack->addWidget(notice);
     } else {
         m_form = buildForm(note);

@@ -274,6 +274,11 @@ void ProjectsPanel::rebuild()
     updateSelection();
 }
 
+void ProjectsPanel::setConnecting(bool connecting)
+{
+    m_empty->setText(connecting ? connectingText : emptyText);
+}
+
 int ProjectsPanel::refreshPreviews()
 {
     if (m_rows.isEmpty())

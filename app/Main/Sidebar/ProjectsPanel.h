@@ -61,6 +61,7 @@ public:
     static inline const QString emptyText = QStringLiteral(
         "Start a project for each thing you're working on — its whole conversation stays in one thread Ondi "
         "remembers. Click + to create one, or just keep talking to Ondi.");
+    static inline const QString connectingText = QStringLiteral("Loading your projects…");
 
     ProjectsPanel(ChatViewModel &chat, Clock *clock = nullptr, QWidget *parent = nullptr);
 
@@ -71,6 +72,9 @@ public:
     void rebuild();
     // Rewrites the preview lines that moved; returns how many rows changed.
     int refreshPreviews();
+    // While the app is still connecting an empty list is not yet known to be empty: it says it is
+    // loading instead of inviting a first project.
+    void setConnecting(bool connecting);
 
 private:
     void updateSelection();

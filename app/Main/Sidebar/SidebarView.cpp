@@ -71,6 +71,10 @@ SidebarView::SidebarView(AppCoordinator &coordinator, Dependencies dependencies,
     column->addWidget(m_nav);
     m_projects = new ProjectsPanel(coordinator.chat(), dependencies.clock, this);
     column->addWidget(m_projects, 1);
+    const auto followPhase
+        = [this] { m_projects->setConnecting(m_coordinator.phase().is(CoordinatorPhase::Case::launching)); };
+    connect(&coordinator, &AppCoordinator::phaseChanged, this, followPhase);
+    followPhase();
 
     m_rail = new FinishSetupRail(setupState(), this);
     m_rail->setObjectName(QStringLiteral("finishSetupRail"));

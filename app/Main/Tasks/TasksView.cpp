@@ -48,7 +48,7 @@ namespace {
 namespace Rules = TasksScreenRules;
 using TintedPill::css;
 
-const QString integrationsHint = QStringLiteral("use Integrations in the sidebar");
+const QString integrationsHint = QStringLiteral("use Integrations in the sidebar's \u22EF menu");
 
 QCoro::Task<void> refreshStore(QPointer<ExternalTasksStore> store)
 {
@@ -581,7 +581,8 @@ QWidget *TasksView::laneEmpty(TaskLane lane, QWidget *parent)
             for (const IntegrationsCatalog::Entry &entry : catalog().entries())
                 if (entry.servesTasks)
                     names.append(entry.displayName);
-            text = ExternalTasksCopy::connectHint(names, QStringLiteral("from Integrations in the sidebar"));
+            text = ExternalTasksCopy::connectHint(names,
+                                                  QStringLiteral("from Integrations in the sidebar's \u22EF menu"));
         }
         QLabel *label
             = textLabel(text, AppFont::geist(12.5), AppColor::muted(), QStringLiteral("tasksLaneEmptyText"), parent);

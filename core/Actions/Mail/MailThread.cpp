@@ -71,6 +71,11 @@ QString rawValue(MailThreadProvider provider)
     return provider == MailThreadProvider::gmail ? QStringLiteral("gmail") : QStringLiteral("outlook");
 }
 
+QString integrationId(MailThreadProvider provider)
+{
+    return provider == MailThreadProvider::gmail ? QStringLiteral("google") : QStringLiteral("microsoft");
+}
+
 std::optional<MailThreadProvider> mailThreadProviderFromRawValue(const QString &raw)
 {
     if (raw == u"gmail")
@@ -152,6 +157,11 @@ QList<MailThreadMessage> MailThreadFetchResult::messagesNewestFirst() const
     for (const qsizetype index : order)
         sorted.append(messages[index]);
     return sorted;
+}
+
+bool MailThreadFetchResult::needsReconnect() const
+{
+    return source == u"reauth_required" || source == u"scope_not_granted" || source == u"not_connected";
 }
 
 std::optional<QString> MailThreadFetchResult::unavailableReason() const

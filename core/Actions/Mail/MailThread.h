@@ -14,6 +14,8 @@ enum class MailThreadProvider { gmail, outlook };
 
 // "gmail" or "outlook".
 QString rawValue(MailThreadProvider provider);
+// The integration whose account reads it: "google" or "microsoft".
+QString integrationId(MailThreadProvider provider);
 // Exact, case-sensitive.
 std::optional<MailThreadProvider> mailThreadProviderFromRawValue(const QString &raw);
 
@@ -71,6 +73,9 @@ struct MailThreadFetchResult
     QList<MailThreadMessage> messagesNewestFirst() const;
     // What the user is told when the thread was not read live; none when it was.
     std::optional<QString> unavailableReason() const;
+    // Not read because of the account itself (signed out, refused mail access, not connected): putting
+    // the account right in Integrations mends it.
+    bool needsReconnect() const;
 
     // Throws DecodingError.
     static MailThreadFetchResult decode(const QJsonObject &object);

@@ -177,6 +177,9 @@ TEST_F(IMessagePermissionsSheetTest, OpenWhenAlreadyGrantedNeitherCallsNorCloses
         ASSERT_TRUE(words);
         EXPECT_EQ(words->text(), QStringLiteral("Granted ✓"));
     }
+    // A step without a note shows no empty line for it, which would push its state down.
+    for (const QLabel *note : sheet.findChildren<QLabel *>(QStringLiteral("hint")))
+        EXPECT_FALSE(note->text().isEmpty()) << note->parentWidget()->objectName().toStdString();
 
     // Every button only dismisses.
     sheet.findChild<QPushButton *>(QStringLiteral("close"))->click();

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace quillstead;
 using namespace quillstead::test;
 
@@ -203,6 +205,21 @@ TEST(CatchupReplyCard, BurstEditingKeepsSentTextsInPlace)
     card->startEditing();
     EXPECT_EQ(editors(card.get()).size(), 2) << "the sent text stays read-only";
     EXPECT_EQ(shownCount(card.get(), "catchupPartSentCheck"), 1);
+    {
+        // The tick sits beside its one-line text, level with it, not raised above it.
+        card->resize(560, card->sizeHint().height());
+        card->show();
+        QApplication::processEvents();
+        const auto *chip = card->findChild<QWidget *>(QStringLiteral("catchupPartSent"));
+        const auto *check = card->findChild<QWidget *>(QStringLiteral("catchupPartSentCheck"));
+        ASSERT_TRUE(chip && check);
+        const QRect chipBox(chip->mapTo(card.get(), QPoint()), chip->size());
+        const QRect checkBox(check->mapTo(card.get(), QPoint()), check->size());
+        EXPECT_LE(std::abs(checkBox.center().y() - chipBox.center().y()), 4)
+            << "chip " << chipBox.top() << "-" << chipBox.bottom() << ", tick " << checkBox.top() << "-"
+            << checkBox.bottom();
+        card->hide();
+    }
     EXPECT_EQ(shownCount(card.get(), "catchupPartUp"), 1) << "only the second unsent text moves up";
     auto *add = card->findChild<QAbstractButton *>(QStringLiteral("catchupPartAdd"));
     ASSERT_TRUE(add->isEnabled());

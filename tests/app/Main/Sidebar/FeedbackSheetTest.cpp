@@ -1,5 +1,6 @@
 #include "app/Main/Sidebar/FeedbackSheet.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Async/Async.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -9,6 +10,7 @@
 #include "tests/support/TempFixtures.h"
 #include "tools/devbackend/DiagnosticsRoutes.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonDocument>
@@ -282,6 +284,26 @@ TEST(FeedbackSheet, SignedOutOffersMailButNoForm)
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(&run.sheet));
     QTest::keyClick(&run.sheet, Qt::Key_Escape);
     EXPECT_FALSE(run.sheet.isVisible());
+}
+
+// The signed-out notice is a way on, not only a sentence: its Sign in closes the sheet and brings the
+// window (at sign-in) forward, with or without a support address.
+TEST(FeedbackSheet, SignedOutOffersSignIn)
+{
+    for (const std::optional<QString> &address : {std::optional<QString>(support), std::optional<QString>()}) {
+        SheetRun run(false, address);
+        int broughtForward = 0;
+        MainWindowOpener::setWindowSource([] { return QList<QWidget *>(); });
+        MainWindowOpener::setBringToFront([&] { ++broughtForward; });
+        auto *signIn = run.sheet.findChild<QAbstractButton *>(QStringLiteral("feedbackSignIn"));
+        ASSERT_NE(signIn, nullptr) << address.has_value();
+        ASSERT_TRUE(signIn->isVisibleTo(&run.sheet)) << address.has_value();
+        signIn->click();
+        EXPECT_FALSE(run.sheet.isVisible()) << address.has_value();
+        EXPECT_EQ(broughtForward, 1) << address.has_value();
+        MainWindowOpener::setBringToFront({});
+        MainWindowOpener::setWindowSource({});
+    }
 }
 
 // Without a support address nothing offers mail, and the sentences that would name it stop before it.

@@ -312,6 +312,21 @@ TEST(AppNavSection, TheCountLineIsLoggedOnlyWhenItsCategoryIsOn)
     EXPECT_TRUE(lines.contains(QStringLiteral("Assistant nav row tapped")));
 }
 
+// While the app is still connecting, an empty list is not yet known to be empty: it does not invite a
+// first project until the app is up.
+TEST(ProjectsPanel, AnEmptyListSaysItIsLoadingWhileTheAppConnects)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.coordinator->setPhase(CoordinatorPhase::launching());
+    ProjectsPanel &panel = *run.show().projects();
+    EXPECT_FALSE(panel.emptyState()->isHidden());
+    EXPECT_EQ(panel.emptyState()->text(), ProjectsPanel::connectingText);
+
+    run.coordinator->setPhase(CoordinatorPhase::idle());
+    EXPECT_EQ(panel.emptyState()->text(), ProjectsPanel::emptyText);
+}
+
 TEST(ProjectsPanel, ListsProjectsWithPreviewsAndTakesClicks)
 {
     SidebarRun run;

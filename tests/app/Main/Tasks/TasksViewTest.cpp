@@ -512,9 +512,9 @@ TEST_F(TasksViewTest, ADegradedLoadShowsTheBannerAndRetryFetches)
     load = {{{QStringLiteral("linear"), ProviderTasksLoad::failed(true)}}};
     auto view = show();
     ASSERT_FALSE(view->banner()->isHidden());
-    EXPECT_EQ(
-        view->bannerText()->text(),
-        QStringLiteral("Linear needs reconnecting \u2014 use Integrations in the sidebar. Showing your other tasks."));
+    EXPECT_EQ(view->bannerText()->text(),
+              QStringLiteral("Linear needs reconnecting \u2014 use Integrations in the sidebar's \u22EF menu. Showing "
+                             "your other tasks."));
     load = ExternalTasksLoad::empty();
     view->banner()->findChild<QAbstractButton *>(QStringLiteral("tasksBannerRetry"))->click();
     settle();
