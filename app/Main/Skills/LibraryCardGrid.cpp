@@ -77,26 +77,36 @@ int LibraryCardGrid::layOut(const QRect &area, bool place) const
     const auto left = [&](int column) { return area.left() + column * shared / m_columns + column * m_columnSpacing; };
     const auto width = [&](int column) { return (column + 1) * shared / m_columns - column * shared / m_columns; };
     int y = area.top();
-    int rowHeight = 0;
-    int column = 0;
     bool any = false;
+    QList<const Cell *> row;
+    const auto closeRow = [&] {
+        if (row.isEmpty())
+            return;
+        // The tallest card sets the row's height and every card of the row is given it, so their
+        // bottom rows (the buttons) line up; a card that cannot grow keeps its own at the top.
+        int rowHeight = 0;
+        for (qsizetype column = 0; column < row.size(); ++column)
+            rowHeight = std::max(rowHeight, heightOf(*row[column], width(int(column))));
+        if (place) {
+            for (qsizetype column = 0; column < row.size(); ++column) {
+                QLayoutItem *item = row[column]->item;
+                const int h = std::min(rowHeight, item->maximumSize().height());
+                item->setGeometry(QRect(left(int(column)), y, width(int(column)), h));
+            }
+        }
+        y += rowHeight + m_rowSpacing;
+        row.clear();
+    };
     for (const Cell &cell : m_cells) {
         if (cell.item->isEmpty())
             continue;
-        if (column == m_columns) {
-            y += rowHeight + m_rowSpacing;
-            rowHeight = 0;
-            column = 0;
-        }
-        // Each card keeps its own height at the top of its row; the tallest sets the row's.
-        const int h = heightOf(cell, width(column));
-        if (place)
-            cell.item->setGeometry(QRect(left(column), y, width(column), h));
-        rowHeight = std::max(rowHeight, h);
-        ++column;
+        row.append(&cell);
         any = true;
+        if (row.size() == m_columns)
+            closeRow();
     }
-    return any ? y + rowHeight - area.top() : 0;
+    closeRow();
+    return any ? y - m_rowSpacing - area.top() : 0;
 }
 
 QSize LibraryCardGrid::spanned(bool minimum) const

@@ -62,6 +62,29 @@ TEST(LibraryCardGridTest, ShownCardsFillTheRowsInOrderAtTheirOwnHeights)
     }
 }
 
+// Cards that can grow are all as tall as their row's tallest, so what sits at their bottom lines up
+// across the row; the next row starts below the tallest.
+TEST(LibraryCardGridTest, CardsThatCanGrowTakeTheirRowsHeight)
+{
+    QWidget host;
+    auto *grid = new LibraryCardGrid(3, 10, 14);
+    host.setLayout(grid);
+    QList<QWidget *> cards;
+    for (const int least : {40, 60, 30, 50}) {
+        auto *card = new QWidget(&host);
+        card->setMinimumHeight(least);
+        card->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        grid->addWidget(card);
+        cards.append(card);
+    }
+    grid->setGeometry(QRect(0, 0, gridWidth, 400));
+    EXPECT_EQ(cards[0]->geometry(), QRect(0, 0, 100, 60));
+    EXPECT_EQ(cards[1]->geometry(), QRect(110, 0, 100, 60));
+    EXPECT_EQ(cards[2]->geometry(), QRect(220, 0, 100, 60));
+    EXPECT_EQ(cards[3]->geometry(), QRect(0, 74, 100, 50)) << "a row of one keeps its own height";
+    EXPECT_EQ(grid->heightForWidth(gridWidth), 124);
+}
+
 // A card of wrapped text that grows after the grid measured it.
 TEST(LibraryCardGridTest, ACardThatGrowsIsMeasuredAgain)
 {
