@@ -305,16 +305,23 @@ TEST(HelpersTourScriptTest, RawValuesAndSteps)
 
 namespace {
 
+// The screen as the main window shows it, filling `window`.
+HelpersScreenHost *shownScreen(test::CoordinatorFixture &f, QWidget &window)
+{
+    window.resize(1000, 900);
+    auto *host = qobject_cast<HelpersScreenHost *>(makeHelpersScreen(f.make(), &window));
+    if (host)
+        host->resize(window.size());
+    window.show();
+    return host;
+}
+
 TEST(HelpersScreen, TheLibraryDoorOpensTheStarterLibraryAndItsBackButtonLeavesIt)
 {
     test::CoordinatorFixture f;
-    AppCoordinator &coordinator = f.make();
     QWidget window;
-    window.resize(1000, 900);
-    auto *host = qobject_cast<HelpersScreenHost *>(makeHelpersScreen(coordinator, &window));
+    HelpersScreenHost *host = shownScreen(f, window);
     ASSERT_TRUE(host);
-    host->resize(window.size());
-    window.show();
     HelpersView *view = host->view();
     ASSERT_TRUE(view);
     view->libraryDoor()->click();
@@ -334,13 +341,9 @@ TEST(HelpersScreen, TheTourEndsOnTheStarterLibrarysOwnWayBack)
 {
     test::ScopedScreenMotion motion(true);
     test::CoordinatorFixture f;
-    AppCoordinator &coordinator = f.make();
     QWidget window;
-    window.resize(1000, 900);
-    auto *host = qobject_cast<HelpersScreenHost *>(makeHelpersScreen(coordinator, &window));
+    HelpersScreenHost *host = shownScreen(f, window);
     ASSERT_TRUE(host);
-    host->resize(window.size());
-    window.show();
     ASSERT_EQ(host->tourStep(), HelpersTour::intro);
     for (int step = 0; step < 4; ++step)
         host->advanceTour();

@@ -117,6 +117,18 @@ protected:
         return view;
     }
 
+    // The card of `id` once its check was pressed twice (armed, then confirmed) and the store answered.
+    TaskCard *completed(TasksView &view, const QString &id)
+    {
+        TaskCard *card = view.card(id);
+        if (!card || !card->checkButton())
+            return nullptr;
+        card->checkButton()->click();
+        card->checkButton()->click();
+        settle();
+        return view.card(id);
+    }
+
     ChatMessage personal(const QString &id, std::optional<QDateTime> due, std::optional<QDateTime> done = std::nullopt)
     {
         return ChatMessage(
@@ -266,12 +278,7 @@ TEST_F(TasksViewTest, ARefusedConnectionLeadsToIntegrations)
         outcome = row.outcome;
         store->reset();
         auto view = show();
-        TaskCard *card = view->card(QStringLiteral("linear:1"));
-        ASSERT_NE(card, nullptr);
-        card->checkButton()->click();
-        card->checkButton()->click();
-        settle();
-        TaskCard *back = view->card(QStringLiteral("linear:1"));
+        TaskCard *back = completed(*view, QStringLiteral("linear:1"));
         ASSERT_NE(back, nullptr);
         ASSERT_NE(back->errorLabel(), nullptr);
         if (!row.action) {
@@ -300,12 +307,7 @@ TEST_F(TasksViewTest, ARefusedTaskFadesBackInUnlessTheDesktopAsksForLessMotion)
     for (const bool reduced : {false, true}) {
         test::ScopedScreenMotion motion(reduced);
         auto view = show();
-        TaskCard *card = view->card(QStringLiteral("linear:1"));
-        ASSERT_NE(card, nullptr);
-        card->checkButton()->click();
-        card->checkButton()->click();
-        settle();
-        TaskCard *back = view->card(QStringLiteral("linear:1"));
+        TaskCard *back = completed(*view, QStringLiteral("linear:1"));
         ASSERT_NE(back, nullptr);
         auto *fade = back->findChild<MotionValue *>(QString(), Qt::FindDirectChildrenOnly);
         EXPECT_EQ(fade && fade->isRunning(), !reduced) << "reduced " << reduced;
