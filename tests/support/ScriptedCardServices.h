@@ -93,7 +93,8 @@ public:
         ++directoryReads;
         co_return QList<SlackDirectoryEntry>(directory);
     }
-    MailThreadFetcher mailThreads() const override { return {}; }
+    MailThreadFetcher threads;
+    MailThreadFetcher mailThreads() const override { return threads; }
 
     // One per accounts request, in order: answer with labels, or none for a failure.
     struct AccountsRequest

@@ -2,9 +2,11 @@
 
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
+#include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/RecipientList.h"
+#include "core/Actions/Mail/MailThread.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
@@ -22,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -363,6 +366,12 @@ void EmailCard::fill(QVBoxLayout *body)
                 options.account = mail->fromAccountKey ? mail->fromAccountKey : mail->fromAccountEmail;
                 options.fallbackPreview = mail->replyPreview;
                 options.accent = CardHue::email();
+                // A thread the account can no longer read offers its reconnection, as a card's
+                // Connect does.
+                options.onReconnect = [cards = QPointer<CardActions>(actions())](MailThreadProvider provider) {
+                    if (cards)
+                        Q_EMIT cards->integrationsRequested(integrationId(provider), false);
+                };
                 column->addWidget(new MailThreadView(options, fetcher, thread));
             } else if (mail->replyPreview) {
                 column->addWidget(MailCardParts::selectableText(*mail->replyPreview, AppFont::geist(11.5),

@@ -13,11 +13,14 @@
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
 #include "tests/support/ScriptedCardServices.h"
+#include "tools/gallery/fixtures/DesignFixtures.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/LineLimitedText.h"
 
 #include <QAccessible>
 #include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace quillstead;
@@ -122,6 +125,31 @@ TEST_F(EmailCardTest, TheStatusSetsTheWordTheRowAndTheFade)
         EXPECT_EQ(card->skin()->isRejected(), row.faded) << name;
         EXPECT_EQ(card->findChild<QWidget *>(QStringLiteral("reMarker"))->isHidden(), !row.reply) << name;
     }
+}
+
+// A thread the account can no longer read leads to its reconnection in Integrations.
+TEST_F(EmailCardTest, AThreadTheAccountCannotReadOffersItsReconnection)
+{
+    MailThreadFetchResult expired = fixtures::liveThread();
+    expired.source = QStringLiteral("reauth_required");
+    services->threads = fixtures::answering(expired);
+    EmailProposalPayload payload = mail();
+    payload.threadId = QStringLiteral("th1");
+    payload.replyPreview = QStringLiteral("Thursday works for me.");
+    make(payload);
+    QAbstractButton *toggle = card->findChild<QAbstractButton *>(QStringLiteral("threadToggle"));
+    ASSERT_NE(toggle, nullptr);
+    toggle->click();
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    auto *reconnect = card->findChild<QPushButton *>(QStringLiteral("reconnectButton"));
+    ASSERT_NE(reconnect, nullptr);
+    EXPECT_TRUE(reconnect->isVisibleTo(card.get()));
+    QSignalSpy asked(&actions, &CardActions::integrationsRequested);
+    reconnect->click();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().at(0).toString(), QStringLiteral("google"));
+    EXPECT_FALSE(asked.first().at(1).toBool()) << "the sheet opens on the provider; the person chooses to sign in";
 }
 
 TEST_F(EmailCardTest, ShowMoreForALongBodyOrOneOfManyLines)
