@@ -44,8 +44,8 @@ QString SpeechDetectorState::detail() const
         break;
     }
     // sherpa-onnx runs Silero on its "cpu" provider only.
-    return QStringLiteral("This build has no accelerator path: Silero's speech detector runs on the CPU, the fastest "
-                          "path here.");
+    // The section's accelerator row says there is none; this says what runs instead.
+    return QStringLiteral("Silero's speech detector runs on the CPU, the fastest path on this computer.");
 }
 
 // What only the worker thread touches: the model and whether loading already failed.
