@@ -3,6 +3,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/FlowLayout.h"
 #include "ui/RoundedPanel.h"
+#include "ui/SidewaysScrollHint.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -322,6 +323,8 @@ QWidget *RichComponentsView::gallery(const RichGallery &block)
     scroller->setWidget(strip);
     strip->setAutoFillBackground(false);
     scroller->setFixedHeight(galleryTileSize.height() + 4);
+    // With no scroll bar, the fade at an edge says more pictures lie beyond it.
+    new SidewaysScrollHint(*scroller, AppColor::bgElev()); // parent: the scroll area
     layout->addWidget(scroller);
 
     if (block.caption)

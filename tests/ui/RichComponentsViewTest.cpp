@@ -2,6 +2,7 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tools/gallery/fixtures/DesignFixtures.h"
 #include "ui/FlowLayout.h"
+#include "ui/SidewaysScrollHint.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -107,6 +108,12 @@ TEST_F(RichComponentsViewTest, GalleryTilesHaveFixedFramesAndScrollWithoutBars)
     EXPECT_EQ(tiles[1]->x() - (tiles[0]->x() + tiles[0]->width()), 8);
     auto *scroller = gallery->findChild<QScrollArea *>(QStringLiteral("galleryScroller"));
     EXPECT_EQ(scroller->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    // With no bar, a strip wider than the card fades at its trailing edge to say more lies beyond.
+    auto *hint = scroller->findChild<SidewaysScrollHint *>();
+    ASSERT_TRUE(hint);
+    ASSERT_GT(scroller->widget()->width(), scroller->viewport()->width()) << "three tiles are wider than the card";
+    EXPECT_TRUE(hint->showsTrailing());
+    EXPECT_FALSE(hint->showsLeading());
     EXPECT_EQ(visible<QLabel>(*gallery, QStringLiteral("blockTitle")).size(), 1);
     EXPECT_EQ(visible<QLabel>(*gallery, QStringLiteral("caption")).size(), 1);
 }

@@ -2,12 +2,12 @@
 
 #include "app/Main/Composer/ComposerMotion.h"
 #include "app/Main/Design/GlyphButton.h"
-#include "app/Main/Design/SidewaysScrollHint.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
+#include "ui/SidewaysScrollHint.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,5 @@
 #include "app/Main/Skills/LibraryView.h"
 
-#include "app/Main/Design/SidewaysScrollHint.h"
 #include "app/Main/Skills/LibraryCardGrid.h"
 #include "app/Services/Skills/SavedSkillsStore.h"
 #include "core/Services/Async/Async.h"
@@ -14,6 +13,7 @@
 #include "ui/MenuText.h"
 #include "ui/RoundedPanel.h"
 #include "ui/ScrollAreaAccess.h"
+#include "ui/SidewaysScrollHint.h"
 #include "ui/StaleMeasurements.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"

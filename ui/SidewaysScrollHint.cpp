@@ -1,4 +1,4 @@
-#include "app/Main/Design/SidewaysScrollHint.h"
+#include "ui/SidewaysScrollHint.h"
 
 #include <QEvent>
 #include <QLinearGradient>
