@@ -13,6 +13,24 @@ namespace quillstead {
 
 namespace {
 
+// A word wider than a line is broken wherever the line ends; an address or a path reads better broken
+// after one of its own separators ("globalcorporation. / com", not "globalcor / poration.com"). The
+// characters to keep on the line that ends inside such a word at `start` + `length`, or 0 to keep it.
+int separatorBreak(QStringView paragraph, int start, int length)
+{
+    const qsizetype end = start + length;
+    if (length < 2 || end >= paragraph.size() || paragraph.at(end).isSpace() || paragraph.at(end - 1).isSpace())
+        return 0;
+    for (qsizetype i = end - 1; i > start; --i) {
+        const QChar c = paragraph.at(i);
+        if (c.isSpace())
+            return 0; // the line ends between words, not inside one
+        if (c == u'.' || c == u'@' || c == u'/' || c == u'-' || c == u'_')
+            return i + 1 == end ? 0 : int(i + 1 - start);
+    }
+    return 0;
+}
+
 // The lines of one paragraph starting at `offset`, appended until `ranges` holds `most` (0: all).
 void breakParagraph(QStringView paragraph, int offset, const QFont &font, qreal width, int most,
                     QList<QPair<int, int>> &ranges)
@@ -27,6 +45,8 @@ void breakParagraph(QStringView paragraph, int offset, const QFont &font, qreal 
         if (most > 0 && ranges.size() >= most)
             break;
         line.setLineWidth(std::max<qreal>(width, 1));
+        if (const int kept = separatorBreak(paragraph, line.textStart(), line.textLength()))
+            line.setNumColumns(kept);
         ranges.append({offset + line.textStart(), line.textLength()});
     }
     layout.endLayout();

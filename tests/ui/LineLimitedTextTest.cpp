@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillstead {
@@ -33,6 +34,33 @@ TEST(LineLimitedTextTest, LinesFollowTheTextAndTheFontAtTheSameWidth)
     text.setMaximumLines(2);
     EXPECT_EQ(text.shownLineCount(200), 2);
     EXPECT_EQ(text.heightForWidth(200), int(std::ceil(2 * QFontMetricsF(large).lineSpacing())));
+}
+
+// A word wider than the line (an address, a path) breaks after one of its own separators where the
+// line holds one, and where the line is full where it holds none.
+TEST(LineLimitedTextTest, AWordWiderThanTheLineBreaksAfterItsOwnSeparators)
+{
+    const QString separators = QStringLiteral("./@-_");
+    for (const QString &word :
+         {QStringLiteral("alexandra.konstantinopoulou@engineering.globalcorporation.com"),
+          QStringLiteral("/home/dana/.local/share/Quillstead/Notifications/schedule.json"), QString(200, u'w')}) {
+        SCOPED_TRACE(word.toStdString());
+        LineLimitedText text;
+        text.setText(word);
+        const int width = 120;
+        const int lines = text.lineCount(width);
+        ASSERT_GT(lines, 1);
+        QString joined;
+        for (int i = 0; i < lines; ++i) {
+            const QString line = text.shownLine(i, width);
+            const bool holdsOne
+                = std::any_of(line.begin(), line.end(), [&](QChar c) { return separators.contains(c); });
+            if (i + 1 < lines && holdsOne)
+                EXPECT_TRUE(separators.contains(line.back())) << line.toStdString();
+            joined += line;
+        }
+        EXPECT_EQ(joined, word) << "nothing lost or repeated";
+    }
 }
 
 // A limit stops the breaking early, and a long paragraph is laid out in part: what is counted and
