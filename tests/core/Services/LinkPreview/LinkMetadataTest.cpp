@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -204,8 +205,21 @@ TEST(LinkPreviewStore, StaysWithinItsSizeDroppingTheOldestFirst)
     QTemporaryDir folder;
     LinkPreviewStore store(folder.path(), 3000);
     const QByteArray kilobyte(1000, 'x');
-    for (int i = 0; i < 5; ++i)
+    // Files written within one tick of the file system's clock share a time: each kept file is dated a
+    // second apart, so the order the store reads is the order they were written in.
+    QSet<QString> dated;
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (int i = 0; i < 5; ++i) {
         store.keepImage(QUrl(QStringLiteral("https://site.test/%1.png").arg(i)), kilobyte);
+        for (const QFileInfo &file : QDir(folder.path()).entryInfoList(QDir::Files)) {
+            if (dated.contains(file.fileName()))
+                continue;
+            dated.insert(file.fileName());
+            QFile written(file.filePath());
+            ASSERT_TRUE(written.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(written.setFileTime(start.addSecs(i), QFileDevice::FileModificationTime));
+        }
+    }
     qint64 total = 0;
     for (const QFileInfo &file : QDir(folder.path()).entryInfoList(QDir::Files))
         total += file.size();
