@@ -293,16 +293,18 @@ void BM_ApprovalItemsAgainstFifty(benchmark::State &state)
         QStringLiteral("the card of %1 items").arg(state.range(0)), QStringLiteral("the card of 50"));
 }
 
-// The row built, measured at the thread's width and shown, as the thread does when a message
-// arrives; its teardown is not timed.
+// The row built into the thread's scroll area in a 1280 by 800 window, laid out and the part in view
+// painted, as when a message arrives; the window is made before the clock and dropped after it.
 double builtRowMs(const MessageRowState &rowState)
 {
+    auto area = std::make_unique<QScrollArea>();
+    area->setWidgetResizable(true);
+    area->resize(1280, 800);
+    area->show();
+    QCoreApplication::processEvents();
     QElapsedTimer timer;
     timer.start();
-    auto row = std::make_unique<MessageRow>(rowState, MessageRowServices{}, 700);
-    const int height = row->heightForWidth(700);
-    row->resize(700, std::max(height, 1));
-    row->show();
+    area->setWidget(new MessageRow(rowState, MessageRowServices{}, 700));
     QCoreApplication::processEvents();
     return timer.nsecsElapsed() / 1e6;
 }

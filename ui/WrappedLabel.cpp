@@ -8,8 +8,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 #include <QStyleOption>
+#include <QTextBlock>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -22,17 +25,35 @@ namespace {
 int widestWord(const QString &text, const QFontMetrics &metrics)
 {
     int widest = 0;
+    // Each word is shaped on its own, and a text says most of its words many times.
+    QSet<QStringView> measured;
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool blank = i == text.size() || text.at(i).isSpace();
         if (!blank && start < 0)
             start = i;
         if (blank && start >= 0) {
-            widest = std::max(widest, metrics.horizontalAdvance(text.sliced(start, i - start)));
+            const QStringView word = QStringView(text).sliced(start, i - start);
+            if (!measured.contains(word)) {
+                measured.insert(word);
+                widest = std::max(widest, metrics.horizontalAdvance(word.toString()));
+            }
             start = -1;
         }
     }
     return widest;
+}
+
+// Every line of the laid-out document ends where its text ends one (a paragraph or a <br>): it lays out
+// so at every wider width too.
+bool breaksOnlyItsOwnLines(const QTextDocument &document)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *layout = block.layout();
+        if (layout && layout->lineCount() > 1 + block.text().count(QChar::LineSeparator))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -49,8 +70,7 @@ void WrappedLabel::checkMeasured() const
     if (m_measured != text() || m_measuredFormat != textFormat()) {
         m_heights.clear();
         m_hints.reset();
-        m_measure.reset();
-        m_unwrapped.reset();
+        forgetLayouts();
         m_measured = text();
         m_measuredFormat = textFormat();
     }
@@ -61,7 +81,8 @@ int WrappedLabel::heightForWidth(int width) const
     if (!wordWrap())
         return QLabel::heightForWidth(width);
     checkMeasured();
-    return m_heights.at(width, [&] { return hintsOwn() ? measuredHeight(width) : QLabel::heightForWidth(width); });
+    return m_heights.at(
+        width, [&] { return hintsOwn() ? measuredHeight(width, measuring()) : QLabel::heightForWidth(width); });
 }
 
 bool WrappedLabel::hintsOwn() const
@@ -79,11 +100,14 @@ const WrappedLabel::Hints &WrappedLabel::hints() const
     const int extra = 2 * margin() + margins.left() + margins.right();
     // Qt's own try for a wrapped text: a line of about eighty characters.
     const int preferredWidth = std::min(fontMetrics().averageCharWidth() * 80, maximumWidth());
-    const int preferredHeight = heightForWidth(preferredWidth);
+    // On a copy of its own: the one that is painted stays laid out at the width the label is given.
+    const int preferredHeight = m_heights.at(preferredWidth, [&] { return measuredHeight(preferredWidth, aside()); });
+    const QMargins inset = contentsMargins();
+    const int down = 2 * margin() + inset.top() + inset.bottom();
     // As QLabel has it: as narrow as the widest word, as low as the text unwrapped or the hint. The
     // words are read from the measured copy, where a rich text was parsed already.
     const QSize minimum(widestWord(measuring().toPlainText(), fontMetrics()) + extra,
-                        std::min(preferredHeight, heightForWidth(QWIDGETSIZE_MAX)));
+                        std::min(preferredHeight, unwrappedHeight() + down));
     m_hints = Hints{QSize(preferredWidth, preferredHeight), minimum};
     return *m_hints;
 }
@@ -98,57 +122,89 @@ QSize WrappedLabel::minimumSizeHint() const
     return hintsOwn() ? hints().minimum : QLabel::minimumSizeHint();
 }
 
+std::unique_ptr<QTextDocument> WrappedLabel::copy() const
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDefaultFont(font());
+    const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
+    if (rich)
+        document->setHtml(text());
+    else
+        document->setPlainText(text());
+    QTextOption option = document->defaultTextOption();
+    option.setAlignment(alignment());
+    option.setWrapMode(QTextOption::WordWrap);
+    document->setDefaultTextOption(option);
+    QTextFrameFormat frame = document->rootFrame()->frameFormat();
+    frame.setMargin(0);
+    document->rootFrame()->setFrameFormat(frame);
+    return document;
+}
+
 QTextDocument &WrappedLabel::measuring() const
 {
-    if (!m_measure) {
-        m_measure = std::make_unique<QTextDocument>();
-        m_measure->setUndoRedoEnabled(false);
-        m_measure->setDefaultFont(font());
-        const bool rich = textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
-        if (rich)
-            m_measure->setHtml(text());
-        else
-            m_measure->setPlainText(text());
-        QTextOption option = m_measure->defaultTextOption();
-        option.setAlignment(alignment());
-        option.setWrapMode(QTextOption::WordWrap);
-        m_measure->setDefaultTextOption(option);
-        QTextFrameFormat frame = m_measure->rootFrame()->frameFormat();
-        frame.setMargin(0);
-        m_measure->rootFrame()->setFrameFormat(frame);
-    }
+    if (!m_measure)
+        m_measure = copy();
     return *m_measure;
 }
 
-int WrappedLabel::measuredHeight(int width) const
+QTextDocument &WrappedLabel::aside() const
+{
+    // The drawn copy itself while nothing has laid it out: one copy less to parse.
+    if (measuring().textWidth() < 0)
+        return measuring();
+    if (!m_aside)
+        m_aside = copy();
+    return *m_aside;
+}
+
+void WrappedLabel::forgetLayouts() const
+{
+    m_measure.reset();
+    m_aside.reset();
+    m_unwrapped.reset();
+}
+
+int WrappedLabel::measuredHeight(int width, QTextDocument &document) const
 {
     const QMargins margins = contentsMargins();
     const int across = 2 * margin() + margins.left() + margins.right();
     const int down = 2 * margin() + margins.top() + margins.bottom();
     const int textWidth = std::max(width - across, 0);
-    // At a width every line fits in, no line breaks but the text's own: it lays out as it does
-    // unwrapped. Tables and frames may size themselves by the width, so they are always laid out.
-    if (measuring().rootFrame()->childFrames().isEmpty() && textWidth >= std::ceil(unwrapped().widest) + 1)
-        return unwrapped().height + down;
-    return int(std::ceil(laidOut(textWidth).size().height())) + down;
+    // Tables and frames may size themselves by the width, so they are always laid out.
+    const bool flowing = document.rootFrame()->childFrames().isEmpty();
+    if (flowing && m_unwrapped && textWidth >= m_unwrapped->fitsFrom)
+        return m_unwrapped->height + down;
+    const int height = laidOut(document, textWidth);
+    if (flowing && breaksOnlyItsOwnLines(document))
+        knowUnwrapped(std::min(textWidth, int(std::ceil(document.idealWidth())) + 1), height);
+    return height + down;
 }
 
-const WrappedLabel::Unwrapped &WrappedLabel::unwrapped() const
+void WrappedLabel::knowUnwrapped(int textWidth, int height) const
+{
+    if (!m_unwrapped || textWidth < m_unwrapped->fitsFrom)
+        m_unwrapped = Unwrapped{textWidth, height};
+}
+
+int WrappedLabel::unwrappedHeight() const
 {
     if (!m_unwrapped) {
-        const QTextDocument &document = laidOut(QWIDGETSIZE_MAX);
-        m_unwrapped = Unwrapped{document.idealWidth(), int(std::ceil(document.size().height()))};
+        QTextDocument &document = aside();
+        const int height = laidOut(document, QWIDGETSIZE_MAX);
+        // At a width every line fits in, no line breaks but the text's own.
+        knowUnwrapped(int(std::ceil(document.idealWidth())) + 1, height);
     }
-    return *m_unwrapped;
+    return m_unwrapped->height;
 }
 
-QTextDocument &WrappedLabel::laidOut(qreal textWidth) const
+int WrappedLabel::laidOut(QTextDocument &document, qreal textWidth)
 {
-    QTextDocument &document = measuring();
     // Setting the width lays the whole text out again, even when it is the width it has.
     if (document.textWidth() != textWidth)
         document.setTextWidth(textWidth);
-    return document;
+    return int(std::ceil(document.size().height()));
 }
 
 void WrappedLabel::paintEvent(QPaintEvent *event)
@@ -161,7 +217,8 @@ void WrappedLabel::paintEvent(QPaintEvent *event)
         return;
     }
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-    QTextDocument &document = laidOut(area.width());
+    QTextDocument &document = measuring();
+    laidOut(document, area.width());
     // Placed and coloured as QLabel places and colours its own.
     const qreal height = document.size().height();
     qreal top = area.top();
@@ -188,8 +245,7 @@ void WrappedLabel::changeEvent(QEvent *event)
     if (makesLabelMeasurementsStale(event)) {
         m_heights.clear();
         m_hints.reset();
-        m_measure.reset();
-        m_unwrapped.reset();
+        forgetLayouts();
     }
     QLabel::changeEvent(event);
 }

@@ -48,18 +48,27 @@ private:
     void checkMeasured() const;
     bool hintsOwn() const;
     const Hints &hints() const;
+    // A copy of the text set up as QLabel sets up its own.
+    std::unique_ptr<QTextDocument> copy() const;
+    // The copy laid out at the widths the label is asked about, and drawn.
     QTextDocument &measuring() const;
-    // The height at `width` measured on a copy of the text: QLabel lays its own document out twice for
-    // each ask (at the width, then back at its own).
-    int measuredHeight(int width) const;
-    QTextDocument &laidOut(qreal textWidth) const;
+    // The copy laid out at the hints' widths, so that the one drawn keeps its layout at the label's.
+    QTextDocument &aside() const;
+    void forgetLayouts() const;
+    // The height at `width` measured on `document`: QLabel lays its own document out twice for each
+    // ask (at the width, then back at its own).
+    int measuredHeight(int width, QTextDocument &document) const;
+    // The height of `document` laid out at `textWidth`.
+    static int laidOut(QTextDocument &document, qreal textWidth);
+    // A layout that breaks no line but the text's own tells the height at every wider width, and at
+    // every width its widest line fits in.
     struct Unwrapped
     {
-        qreal widest = 0;
+        int fitsFrom = 0;
         int height = 0;
     };
-    // The text laid out with no width to wrap at: its widest line and its height.
-    const Unwrapped &unwrapped() const;
+    void knowUnwrapped(int textWidth, int height) const;
+    int unwrappedHeight() const;
 
     // The text and its format the heights were taken for.
     mutable QString m_measured;
@@ -67,8 +76,9 @@ private:
     // A row is asked about a handful of widths: its column's as hinted, as laid out, in a scroll view.
     mutable RecentWidths<int> m_heights{8};
     mutable std::optional<Hints> m_hints;
-    // Set up as QLabel sets up its own; made for a long text only.
+    // Made for a long text only.
     mutable std::unique_ptr<QTextDocument> m_measure;
+    mutable std::unique_ptr<QTextDocument> m_aside;
     mutable std::optional<Unwrapped> m_unwrapped;
 };
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace quillstead {
 namespace {
 
@@ -61,21 +64,30 @@ TEST(WrappedLabel, ALongTextMeasuresAsQLabelLaysItOut)
          true},
         {"not selectable", prose, Qt::PlainText, {}, false},
     };
+    // What one width taught (no line broke there) must hold at the others, asked in either order and
+    // with the hints asked first.
+    const std::vector<int> widths{0, 118, 211, 572, 640, 1200, QWIDGETSIZE_MAX};
+    const std::vector<int> narrowing(widths.rbegin(), widths.rend());
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_GE(c.text.size(), WrappedLabel::longText);
-        WrappedLabel label{QString()};
-        QLabel plain;
-        setUp(label, c.text, c.format, c.margins, c.selectable);
-        setUp(plain, c.text, c.format, c.margins, c.selectable);
-        for (const int width : {0, 118, 211, 572, 640, 1200, QWIDGETSIZE_MAX}) {
-            SCOPED_TRACE(width);
-            EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width));
+        for (const auto &[order, hintsFirst] : {std::pair{&widths, false}, {&narrowing, false}, {&widths, true}}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(order == &widths ? (hintsFirst ? "hints first" : "widening") : "narrowing");
+            ASSERT_GE(c.text.size(), WrappedLabel::longText);
+            WrappedLabel label{QString()};
+            QLabel plain;
+            setUp(label, c.text, c.format, c.margins, c.selectable);
+            setUp(plain, c.text, c.format, c.margins, c.selectable);
+            if (hintsFirst)
+                (void)label.minimumSizeHint();
+            for (const int width : *order) {
+                SCOPED_TRACE(width);
+                EXPECT_EQ(label.heightForWidth(width), plain.heightForWidth(width));
+            }
+            // The hints are heights at widths: as low as QLabel's minimum, as narrow as its widest word.
+            EXPECT_EQ(label.sizeHint().height(), label.heightForWidth(label.sizeHint().width()));
+            EXPECT_EQ(label.minimumSizeHint().height(), plain.minimumSizeHint().height());
+            EXPECT_NEAR(label.minimumSizeHint().width(), plain.minimumSizeHint().width(), 2);
         }
-        // The hints are heights at widths: as low as QLabel's minimum, as narrow as its widest word.
-        EXPECT_EQ(label.sizeHint().height(), label.heightForWidth(label.sizeHint().width()));
-        EXPECT_EQ(label.minimumSizeHint().height(), plain.minimumSizeHint().height());
-        EXPECT_NEAR(label.minimumSizeHint().width(), plain.minimumSizeHint().width(), 2);
     }
 }
 
