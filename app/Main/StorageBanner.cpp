@@ -98,15 +98,17 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
             : *count == 1               ? QStringLiteral("The one entry that could be read is kept. ")
                                         : QStringLiteral("The %1 entries that could be read are kept. ").arg(*count);
         // A file left in place is the person's own: where it is comes before what to check there.
-        const bool inPlace = first.movedTo.isEmpty();
         const QString why = first.reason ? whyText(*first.reason) : QString();
         const QString check = QStringLiteral("Check %1.").arg(first.lookAfter);
-        notice.body = inPlace ? why
+        if (first.movedTo.isEmpty()) {
+            notice.body = why
                 + QStringLiteral("The file is %1; it was left as it is, and nothing is written over it. ")
                       .arg(shown(first.path))
-                + readable + check
-                              : why + readable + check
+                + readable + check;
+        } else {
+            notice.body = why + readable + check
                 + QStringLiteral(" The damaged file was kept, not written over: %1.").arg(shown(first.movedTo));
+        }
         notice.actionAccessibleName = QStringLiteral("Dismiss the notice about %1").arg(held);
     } else {
         QStringList held;
