@@ -6,8 +6,9 @@
 
 namespace quillstead {
 
-ActivitySpinner::ActivitySpinner(int diameter, QWidget *parent)
+ActivitySpinner::ActivitySpinner(int diameter, QWidget *parent, Ground ground)
     : QWidget(parent)
+    , m_ground(ground)
 {
     setFixedSize(diameter, diameter);
     setAccessibleName(tr("Loading"));
@@ -24,9 +25,15 @@ void ActivitySpinner::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal pen = std::max(1.5, width() / 8.0);
     const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-    painter.setPen(QPen(AppColor::hairlineStrong(), pen));
+    QColor track = AppColor::hairlineStrong();
+    QColor arc = AppColor::muted();
+    if (m_ground == Ground::dark) {
+        track = QColor(255, 255, 255, 46);
+        arc = QColor(255, 255, 255, 178);
+    }
+    painter.setPen(QPen(track, pen));
     painter.drawEllipse(box);
-    painter.setPen(QPen(AppColor::muted(), pen, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(arc, pen, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(box, -m_angle * 16, 100 * 16);
 }
 

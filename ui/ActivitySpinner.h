@@ -11,7 +11,9 @@ class ActivitySpinner : public QWidget
     Q_OBJECT
 
 public:
-    explicit ActivitySpinner(int diameter, QWidget *parent = nullptr);
+    // What it turns on: its tones stand out from that ground.
+    enum class Ground { light, dark };
+    explicit ActivitySpinner(int diameter, QWidget *parent = nullptr, Ground ground = Ground::light);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -21,6 +23,7 @@ protected:
 private:
     QTimer m_timer;
     int m_angle = 0;
+    Ground m_ground;
 };
 
 } // namespace quillstead

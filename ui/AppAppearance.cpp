@@ -324,7 +324,11 @@ public:
             label && isPrimary(*label, widget)) {
             QStyleOptionButton white = *label;
             white.palette.setColor(QPalette::ButtonText, Qt::white);
+            painter->save();
+            if (!(label->state & State_Enabled))
+                painter->setOpacity(disabledPrimaryOpacity);
             QProxyStyle::drawControl(element, &white, painter, widget);
+            painter->restore();
             return;
         }
         // A rule is a hairline, whatever shadow the frame asks for.
@@ -352,6 +356,9 @@ public:
         if (isPrimary(*button, widget)) {
             painter->setPen(Qt::NoPen);
             painter->setBrush(down ? AppColor::accentDeep() : AppColor::accent());
+            // Faded as a card's primary button is: the same button, not yet to be pressed.
+            if (!(button->state & State_Enabled))
+                painter->setOpacity(disabledPrimaryOpacity);
         } else {
             painter->setPen(QPen(on ? AppColor::accent() : over(AppColor::hairlineStrong(), AppColor::paper()), 1));
             painter->setBrush(on            ? AppColor::accentSoft()
@@ -371,13 +378,13 @@ public:
 
 private:
     static constexpr int scrollBarThickness = 10;
+    static constexpr qreal disabledPrimaryOpacity = 0.45;
 
     // A style sheet draws a button in its own colours, which may not stand out from the accent.
     static bool isPrimary(const QStyleOptionButton &button, const QWidget *widget)
     {
         return button.features & QStyleOptionButton::DefaultButton && !(button.features & QStyleOptionButton::Flat)
-            && !(button.state & State_On) && button.state & State_Enabled
-            && !(widget && widget->testAttribute(Qt::WA_StyleSheet));
+            && !(button.state & State_On) && !(widget && widget->testAttribute(Qt::WA_StyleSheet));
     }
 
     // A framed text area a person types into, drawn by the style rather than a style sheet.
@@ -541,8 +548,7 @@ private:
 
 bool drawsAsPrimary(const QPushButton &button)
 {
-    return button.isDefault() && !button.isFlat() && !button.isChecked() && button.isEnabled()
-        && !button.testAttribute(Qt::WA_StyleSheet);
+    return button.isDefault() && !button.isFlat() && !button.isChecked() && !button.testAttribute(Qt::WA_StyleSheet);
 }
 
 QPalette lightPalette()

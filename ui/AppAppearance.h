@@ -13,8 +13,8 @@ inline constexpr int controlHeight = 32;
 QPalette lightPalette();
 
 // Whether the application's style draws the button as the primary one, filled in the accent with
-// white words: the default button (the one Return presses), enabled, neither flat nor checked, and
-// not drawn by a style sheet.
+// white words (faded while it cannot be pressed): the default button (the one Return presses), neither
+// flat nor checked, and not drawn by a style sheet.
 bool drawsAsPrimary(const QPushButton &button);
 
 // The one start-up call of the gallery and the GUI tests, made after the QApplication exists and

@@ -92,7 +92,11 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
     if (damaged.size() == 1) {
         const QString held = heldText(first.lookAfter);
         notice.title = QStringLiteral("Ondi couldn't read %1").arg(held);
-        const std::optional<int> count = first.keptEntries;
+        // A file that could not be opened, or was too large to read, gave nothing, counted or not.
+        const bool unread = first.reason
+            && (*first.reason == UnreadableFile::Reason::cannotOpen
+                || *first.reason == UnreadableFile::Reason::tooLarge);
+        const std::optional<int> count = unread ? std::optional<int>(0) : first.keptEntries;
         const QString readable = !count ? QStringLiteral("What could be read is kept. ")
             : *count == 0               ? QStringLiteral("Nothing of it could be read. ")
             : *count == 1               ? QStringLiteral("The one entry that could be read is kept. ")

@@ -458,8 +458,9 @@ QWidget *AboutYouScreen::buildFooter()
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addWidget(styledLabel(QStringLiteral("You can change this later in What Ondi knows"), OnbFont::mono(12),
-                               OnbColor::muted2(), QStringLiteral("aboutYouNote")));
+    m_note = styledLabel(QStringLiteral("You can change this later in What Ondi knows"), OnbFont::mono(12),
+                         OnbColor::muted2(), QStringLiteral("aboutYouNote"));
+    row->addWidget(m_note);
     m_rejected = styledLabel(saveFailedText, OnbFont::sans(12), OnbColor::errorRed(), QStringLiteral("saveFailed"));
     row->addWidget(m_rejected);
     row->addStretch(1);
@@ -537,6 +538,8 @@ void AboutYouScreen::refresh()
     }
     m_otherField->setVisible(m_draft.heardAbout == HeardAboutSource::other);
     m_rejected->setVisible(m_saveRejected);
+    // The failure takes the note's place: run on after it, the two read as one line.
+    m_note->setVisible(!m_saveRejected);
 }
 
 void AboutYouScreen::submit()

@@ -124,6 +124,7 @@ private:
     QLabel *m_counter = nullptr;
     QList<QWidget *> m_chips;
     QWidget *m_otherField = nullptr;
+    QLabel *m_note = nullptr;
     QLabel *m_rejected = nullptr;
     OnbButton *m_skip = nullptr;
     OnbButton *m_continue = nullptr;

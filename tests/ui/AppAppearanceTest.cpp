@@ -239,8 +239,11 @@ TEST(AppButtons, TheDefaultButtonIsThePrimaryOneFilledInTheAccent)
     EXPECT_EQ(cancel->grab().toImage().pixelColor(6, middle), AppColor::paper()) << "the others stay paper";
 
     save->setEnabled(false);
-    EXPECT_NE(save->grab().toImage().pixelColor(6, middle), AppColor::accent())
-        << "a default that cannot be pressed does not look ready";
+    const QColor off = save->grab().toImage().pixelColor(6, middle);
+    EXPECT_NE(off, AppColor::accent()) << "a default that cannot be pressed does not look ready";
+    // Yet it stays the same button, faded as a card's primary is, not a plain one that turns violet.
+    EXPECT_NE(off, AppColor::paper());
+    EXPECT_NEAR(off.hueF(), AppColor::accent().hueF(), 0.05) << "a pale accent";
 
     // Its words keep the colour the sheet gives them, which may not stand out from the accent.
     save->setEnabled(true);

@@ -57,6 +57,8 @@ public:
         }
         nav->addStretch(1);
         row->addWidget(sidebar);
+        // Rows that cannot be pointed at are out of sight, as in a window too narrow for its sidebar.
+        sidebar->setVisible(anchored);
         auto *main = new QWidget(this);
         setGround(main, AppColor::bgElev());
         auto *column = new QVBoxLayout(main);

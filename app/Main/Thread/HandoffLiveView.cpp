@@ -85,7 +85,8 @@ HandoffLiveView::HandoffLiveView(HandoffInputSurface::Handlers handlers, bool au
     auto *column = new QVBoxLayout(m_connecting);
     column->setSpacing(6);
     column->addStretch();
-    column->addWidget(new ActivitySpinner(14, m_connecting), 0, Qt::AlignHCenter); // parent: the placeholder
+    column->addWidget(new ActivitySpinner(14, m_connecting, ActivitySpinner::Ground::dark), 0,
+                      Qt::AlignHCenter); // parent: the placeholder
     QColor soft(Qt::white);
     soft.setAlphaF(0.7);
     column->addWidget(textLabel(BrowserHandoffCardRules::connectingText, AppFont::geist(12), soft,

@@ -95,8 +95,11 @@ QWidget *avatarFor(const ChatMessage &message, const ChatSession &thread, QWidge
     case MessageRole::external:
         break;
     }
-    return new AvatarView(thread.recipientName.value_or(QStringLiteral("?")), std::nullopt, MessageRow::avatarSize,
-                          false, AppColor::sidebarBg(), parent); // parent: the caller's
+    auto *avatar = new AvatarView(thread.recipientName.value_or(QStringLiteral("?")), std::nullopt,
+                                  MessageRow::avatarSize, false, AppColor::sidebarBg(), parent); // parent: the caller's
+    // No badge here, so none of the room kept for one: it would push these words off the others' line.
+    avatar->setFixedSize(MessageRow::avatarSize, MessageRow::avatarSize);
+    return avatar;
 }
 
 QWidget *column(QWidget *parent, int spacing, const QString &name)

@@ -7,6 +7,7 @@
 #include "ui/TextLabel.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QShowEvent>
@@ -74,24 +75,27 @@ CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent, st
     , m_connected(new QWidget(this))
 {
     setObjectName(QStringLiteral("calendarGrantRow"));
-    auto *layout = new QHBoxLayout(this);
+    // The symbol and the connected mark stand beside the title and status; a problem goes under them,
+    // so that its lines do not pull the symbol down to the middle of the whole row.
+    auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setHorizontalSpacing(12);
+    layout->setVerticalSpacing(6);
     m_symbol->setObjectName(QStringLiteral("calendarGrantSymbol"));
     QFont symbolFont = SymbolGlyphs::font(14);
     symbolFont.setWeight(QFont::Medium);
     m_symbol->setFont(symbolFont);
-    layout->addWidget(m_symbol);
+    layout->addWidget(m_symbol, 0, 0);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     lines->addWidget(textLabel(CalendarGrantRules::title, AppFont::geist(13, QFont::Medium), AppColor::fg(),
                                QStringLiteral("calendarGrantTitle"), this));
     lines->addWidget(m_status);
+    layout->addLayout(lines, 0, 1);
+    layout->setColumnStretch(1, 1);
     // A folder mended outside the window is only seen when read again.
     connect(m_problem, &LoadFailedRow::retryRequested, this, &CalendarGrantRow::refresh);
-    lines->addSpacing(4);
-    lines->addWidget(m_problem);
-    layout->addLayout(lines, 1);
+    layout->addWidget(m_problem, 1, 1, 1, 2);
 
     m_connected->setObjectName(QStringLiteral("calendarGrantConnected"));
     auto *label = new QHBoxLayout(m_connected);
@@ -105,7 +109,7 @@ CalendarGrantRow::CalendarGrantRow(EventKitService &service, QWidget *parent, st
     label->addWidget(check);
     label->addWidget(textLabel(CalendarGrantRules::connectedLabel, AppFont::geist(12, QFont::Medium),
                                AppColor::positiveFg(), QStringLiteral("calendarGrantConnectedText"), m_connected));
-    layout->addWidget(m_connected);
+    layout->addWidget(m_connected, 0, 2);
     refresh();
 }
 

@@ -34,23 +34,28 @@ TEST(StorageNotice, ADamagedFileIsToldByWhatItHeld)
         QString title;
         QString bodyStart;
         QString bodyEnd;
+        // What was kept, said true to the reason: a file not read at all kept nothing.
+        QString kept;
     } rows[] = {
         {"nothing read",
          {reminders(0)},
          "Ondi couldn't read your reminders",
          "Nothing of it could be read. Check your reminders (Reminders in the sidebar).",
-         "not written over: " + folder + "/Notifications/schedule.json.damaged-20261228T091500Z."},
+         "not written over: " + folder + "/Notifications/schedule.json.damaged-20261228T091500Z.",
+         "Nothing of it could be read."},
         {"left in place, where before what to check",
          {addressBook},
          "Ondi couldn't read your address book",
          "Its file is too large to read. The file is " + folder + "/Contacts/everyone.vcf;",
-         "Check your address book: Ondi reads the vCard files in that folder."},
+         "Check your address book: Ondi reads the vCard files in that folder.",
+         "Nothing of it could be read."},
         {"several",
          {reminders(1), preferences},
          "Ondi couldn't read your reminders and your preferences",
          "What could be read is kept. Check your reminders (Reminders in the sidebar) and your preferences in "
          "Settings.",
-         "Quillstead.conf.damaged-1."},
+         "Quillstead.conf.damaged-1.",
+         "What could be read is kept."},
     };
     for (const auto &row : rows) {
         const std::optional<StorageNotice> notice = StorageNotice::from(std::nullopt, row.damaged);
@@ -59,6 +64,7 @@ TEST(StorageNotice, ADamagedFileIsToldByWhatItHeld)
         EXPECT_FALSE(notice->title.contains(u'.')) << row.name << ": no file name in the headline";
         EXPECT_TRUE(notice->body.startsWith(row.bodyStart)) << row.name << ": " << notice->body.toStdString();
         EXPECT_TRUE(notice->body.endsWith(row.bodyEnd)) << row.name << ": " << notice->body.toStdString();
+        EXPECT_TRUE(notice->body.contains(row.kept)) << row.name << ": " << notice->body.toStdString();
         EXPECT_FALSE(notice->body.contains(QStringLiteral("\".damaged-\""))) << row.name;
         EXPECT_EQ(notice->actionText, QStringLiteral("OK")) << row.name;
     }

@@ -158,11 +158,13 @@ TEST(AboutYouScreen, EveryOutcomeButTwoHundredsKeepsTheDraftAndSaysSo)
         ASSERT_TRUE(s.showing("saveFailed")) << name;
         EXPECT_EQ(s.find<QLabel>("saveFailed")->text(),
                   QStringLiteral("Couldn't save that — try again, or skip for now"));
+        EXPECT_FALSE(s.showing("aboutYouNote")) << name << ": the failure stands in the note's place";
         EXPECT_EQ(s.screen->draft().role, QStringLiteral("Engineer")) << name;
 
         // Trying again clears the line; Skip still moves on.
         s.click("continueButton");
         EXPECT_FALSE(s.showing("saveFailed")) << name;
+        EXPECT_TRUE(s.showing("aboutYouNote")) << name;
         s.click("skipButton");
         EXPECT_EQ(s.onboarding.step(), Step::permissions) << name;
     }

@@ -306,6 +306,17 @@ TEST(MessageRow, AvatarsAndNotes)
 {
     auto external = builtRow(paneMessage(QStringLiteral("e"), QStringLiteral("t"), 0, MessageRole::external));
     EXPECT_TRUE(external->findChild<AvatarView *>());
+    // Every sender's words start on one line down the thread, whatever their avatar.
+    for (const MessageRole role : {MessageRole::user, MessageRole::assistant}) {
+        auto other = builtRow(paneMessage(QStringLiteral("o"), QStringLiteral("t"), 0, role));
+        for (auto *each : {external.get(), other.get()}) {
+            each->resize(700, each->heightForWidth(700));
+            each->layout()->activate();
+        }
+        EXPECT_EQ(external->findChild<QWidget *>(QStringLiteral("messageColumn"))->x(),
+                  other->findChild<QWidget *>(QStringLiteral("messageColumn"))->x())
+            << int(role);
+    }
 
     ChatMessage queued = paneMessage(QStringLiteral("q"), QStringLiteral("t"), 0);
     auto row = builtRow(queued, paneThread(QStringLiteral("t")), true);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -47,6 +48,12 @@ TEST(CalendarGrantRow, StatusAndTheConnectedLabelFollowBothStandings)
         auto *retry = grantRow.findChild<QAbstractButton *>(QStringLiteral("calendarGrantRetry"));
         ASSERT_TRUE(retry) << row.name;
         EXPECT_EQ(retry->isVisibleTo(&grantRow), !row.connected) << row.name;
+        // The symbol stands beside the title and status, however many lines the problem takes.
+        grantRow.resize(420, grantRow.heightForWidth(420));
+        grantRow.layout()->activate();
+        const QRect symbol = grantRow.findChild<QWidget *>(QStringLiteral("calendarGrantSymbol"))->geometry();
+        const QRect status = grantRow.findChild<QWidget *>(QStringLiteral("calendarGrantStatus"))->geometry();
+        EXPECT_LE(symbol.center().y(), status.bottom()) << row.name;
         if (!row.connected) {
             EXPECT_TRUE(problem->text().contains(QStringLiteral("read and write"))) << row.name;
             EXPECT_EQ(problem->palette().color(QPalette::WindowText), AppColor::dangerFg()) << row.name;
