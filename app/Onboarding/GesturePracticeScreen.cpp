@@ -1,4 +1,5 @@
 #include "app/Onboarding/GesturePracticeScreen.h"
+#include "app/Onboarding/OnbCallout.h"
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Main/Design/RowPlacement.h"
@@ -135,14 +136,11 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
     m_subtitle->setFont(OnbFont::sans(15));
     paint(m_subtitle, OnbColor::muted());
     header->addLayout(placedRow(m_subtitle));
-    m_keysNote = new QLabel(column);
-    m_keysNote->setObjectName(QStringLiteral("practiceKeysNote"));
-    m_keysNote->setAlignment(Qt::AlignHCenter);
-    m_keysNote->setWordWrap(true);
-    m_keysNote->setTextFormat(Qt::PlainText);
+    // A notice of its own, titled as the hotkeys settings say it: set in the subtitle's words it read as
+    // more of the practice's text.
+    m_keysNote = new OnbCallout(QStringLiteral("practiceKeysNote"), column);
+    m_keysNote->body()->setTextFormat(Qt::PlainText);
     m_keysNote->setMaximumWidth(560);
-    m_keysNote->setFont(OnbFont::sans(13));
-    paint(m_keysNote, OnbColor::fgSoft());
     m_keysNote->hide();
     header->addLayout(placedRow(m_keysNote));
     m_column->addLayout(header);
@@ -191,7 +189,8 @@ AskOndiScreen::~AskOndiScreen()
 void AskOndiScreen::setGlobalKeys(const GlobalKeysState &state)
 {
     const std::optional<GlobalKeysRules::Notice> notice = GlobalKeysRules::notice(state);
-    m_keysNote->setText(notice ? notice->body : QString());
+    if (notice)
+        m_keysNote->set(OnbCallout::Mark::notice, notice->title, notice->body);
     m_keysNote->setVisible(notice.has_value());
 }
 

@@ -24,6 +24,7 @@ class Clock;
 class GestureKeyboardMap;
 class GesturePracticeHost;
 class HoldKeycap;
+class OnbCallout;
 class HotkeyBinding;
 class KeyChangePanel;
 class MicCheckStrip;
@@ -85,7 +86,7 @@ public:
     QString statusText() const;
     // Under the subtitle while the desktop does not pass the hot keys on: why the hold may not answer.
     void setGlobalKeys(const GlobalKeysState &state);
-    QLabel *keysNote() const { return m_keysNote; }
+    OnbCallout *keysNote() const { return m_keysNote; }
 
     void enterPhase1();
     void enterPhase2();
@@ -119,7 +120,7 @@ private:
     QVBoxLayout *m_column = nullptr;
     QLabel *m_headline = nullptr;
     QLabel *m_subtitle = nullptr;
-    QLabel *m_keysNote = nullptr;
+    OnbCallout *m_keysNote = nullptr;
     GestureKeyboardMap *m_map = nullptr;
     QLabel *m_cardLabel = nullptr;
     QLabel *m_sentence = nullptr;

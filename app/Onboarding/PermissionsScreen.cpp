@@ -1,6 +1,7 @@
 #include "app/Onboarding/PermissionsScreen.h"
 
 #include "app/Coordinator/AppCoordinator.h"
+#include "app/Onboarding/OnbCallout.h"
 #include "app/Onboarding/OnboardingChrome.h"
 #include "app/Onboarding/OnboardingScaffold.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
@@ -150,50 +151,6 @@ private:
     OnbButton *m_allow;
 };
 
-// One thing below the rows: its mark, a title and a wrapping body on the soft fill.
-class PermissionsCallout final : public QWidget
-{
-public:
-    explicit PermissionsCallout(QWidget *parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("permissionsCallout"));
-        setAttribute(Qt::WA_StyledBackground);
-        setStyleSheet(QStringLiteral("#permissionsCallout { background: %1; border-radius: 12px; }")
-                          .arg(OnbColor::soft().name()));
-        auto *line = new QHBoxLayout(this);
-        line->setContentsMargins(16, 12, 16, 12);
-        line->setSpacing(14);
-        m_mark = new QLabel(this);
-        m_mark->setObjectName(QStringLiteral("calloutMark"));
-        m_mark->setFont(SymbolGlyphs::font(20));
-        m_mark->setStyleSheet(QStringLiteral("color: %1;").arg(OnbColor::accent().name()));
-        line->addWidget(m_mark);
-        auto *text = new QVBoxLayout;
-        text->setSpacing(3);
-        m_title = textLabel(QString(), OnbFont::sans(14, QFont::Medium), OnbColor::fg(), QStringLiteral("calloutTitle"),
-                            this);
-        m_body = textLabel(QString(), OnbFont::sans(12.5), OnbColor::fgSoft(), QStringLiteral("calloutBody"), this);
-        m_body->setWordWrap(true);
-        text->addWidget(m_title);
-        text->addWidget(m_body);
-        line->addLayout(text, 1);
-    }
-
-    void set(const PermissionsScreenRules::Callout &callout)
-    {
-        const bool relaunch = callout.mark == PermissionsScreenRules::CalloutMark::relaunch;
-        m_mark->setText(SymbolGlyphs::text(relaunch ? u"arrow.clockwise.circle.fill" : u"exclamationmark.circle.fill"));
-        m_title->setText(callout.title);
-        m_body->setText(callout.body);
-    }
-
-private:
-    QLabel *m_mark;
-    QLabel *m_title;
-    QLabel *m_body;
-};
-
 QCoro::Task<void> refreshEverySecond(QPointer<PermissionsService> service, Clock &clock, CancellationToken token)
 {
     // The sleep's task is held in a named local: as a temporary inside the loop's condition, GCC 12
@@ -240,7 +197,7 @@ PermissionsScreenView::PermissionsScreenView(QWidget *parent)
         rows->addWidget(new PermissionRowV3(kind, this, content));
     m_rows = rows;
     // One callout is made up front, hidden: most readings show one at most.
-    m_callouts.append(new PermissionsCallout(content));
+    m_callouts.append(new OnbCallout(QStringLiteral("permissionsCallout"), content));
     rows->addWidget(m_callouts.last());
     column->addLayout(rows);
 
@@ -298,14 +255,18 @@ void PermissionsScreenView::render()
     }
     const QList<PermissionsScreenRules::Callout> callouts = PermissionsScreenRules::callouts(m_facts, m_keyPicker);
     while (m_callouts.size() < callouts.size()) {
-        auto *made = new PermissionsCallout(m_rows->parentWidget());
+        auto *made = new OnbCallout(QStringLiteral("permissionsCallout"), m_rows->parentWidget());
         m_rows->addWidget(made);
         m_callouts.append(made);
     }
     for (qsizetype i = 0; i < m_callouts.size(); ++i) {
-        auto *shown = static_cast<PermissionsCallout *>(m_callouts[i]);
-        if (i < callouts.size())
-            shown->set(callouts[i]);
+        OnbCallout *shown = m_callouts[i];
+        if (i < callouts.size()) {
+            const PermissionsScreenRules::Callout &callout = callouts[i];
+            shown->set(callout.mark == PermissionsScreenRules::CalloutMark::relaunch ? OnbCallout::Mark::relaunch
+                                                                                     : OnbCallout::Mark::notice,
+                       callout.title, callout.body);
+        }
         shown->setVisible(i < callouts.size());
     }
 

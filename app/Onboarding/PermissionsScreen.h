@@ -14,6 +14,7 @@ namespace quillstead {
 class AppCoordinator;
 class Clock;
 class OnbButton;
+class OnbCallout;
 class OnboardingCoordinator;
 
 // The permissions step's body from one reading: the heading, a row per permission with its "Allow"
@@ -39,7 +40,7 @@ private:
     PermissionFacts m_facts;
     PermissionsScreenRules::KeyPicker m_keyPicker = PermissionsScreenRules::KeyPicker::nextStep;
     QVBoxLayout *m_rows = nullptr;  // the rows and, after them, the callouts
-    QList<QWidget *> m_callouts;    // parent: the body; made as many as a reading needs, hidden when not
+    QList<OnbCallout *> m_callouts; // parent: the body; made as many as a reading needs, hidden when not
     OnbButton *m_primary = nullptr; // parent: the body
 };
 

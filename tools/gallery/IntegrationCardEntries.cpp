@@ -1,3 +1,5 @@
+#include "app/Main/GettingToKnowYou/ContextGatherViewModel.h"
+#include "app/Main/GettingToKnowYou/GatherViews.h"
 #include "app/Main/Thread/ConnectIntegrationCard.h"
 #include "app/Main/Thread/ContextGatherCard.h"
 #include "app/Main/Thread/IntegrationWriteCard.h"
@@ -64,6 +66,7 @@ public:
         : m_run(std::move(run))
         , m_failed(failed)
         , m_error(std::move(error))
+        , m_reviews(new ContextGatherViewModel(inertDependencies(), this))
     {
     }
     const std::optional<GatherRun> &run() const override { return m_run; }
@@ -74,16 +77,30 @@ public:
         return m_run ? QStringLiteral("I just read your Gmail and Calendar \u2014 here's what I learned")
                      : QStringLiteral("I just read your new connection \u2014 here's what I learned");
     }
-    QWidget *factGroups(const QList<GatherFact> &, QWidget *) override { return nullptr; }
+    // The card's fact rows as the product draws them, over a view model that is never asked anything.
+    QWidget *factGroups(const QList<GatherFact> &facts, QWidget *parent) override
+    {
+        return new GatherFactGroups(facts, true, *m_reviews, m_editors, parent);
+    }
     void attach(const QString &) override { }
     void forgetAll() override { }
     void finishReview() override { }
     void cancelPoll() override { }
 
 private:
+    static ContextGatherViewModel::Dependencies inertDependencies()
+    {
+        ContextGatherViewModel::Dependencies dependencies;
+        dependencies.calls = {};
+        dependencies.capture = [](const QString &, const AnalyticsProperties &) {};
+        return dependencies;
+    }
+
     std::optional<GatherRun> m_run;
     bool m_failed;
     std::optional<QString> m_error;
+    ContextGatherViewModel *m_reviews;
+    QHash<QString, GatherFactEditor> m_editors;
 };
 
 std::unique_ptr<ContextGatherCardModel> FixedAccounts::makeContextGatherModel()

@@ -2,6 +2,7 @@
 #include "app/Onboarding/GestureHoldTracker.h"
 #include "app/Onboarding/GesturePracticeHost.h"
 #include "app/Onboarding/HotkeyCapture.h"
+#include "app/Onboarding/OnbCallout.h"
 #include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Dictation/FocusedWidgetInput.h"
@@ -200,8 +201,10 @@ TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState
             QApplication::processEvents();
             EXPECT_EQ(screen->keysNote()->isVisible(), row.note.has_value())
                 << row.name << " phase " << screen->phase();
-            if (row.note)
-                EXPECT_EQ(screen->keysNote()->text(), *row.note) << row.name;
+            if (row.note) {
+                EXPECT_EQ(screen->keysNote()->body()->text(), *row.note) << row.name;
+                EXPECT_FALSE(screen->keysNote()->title()->text().isEmpty()) << row.name << ": a notice, titled";
+            }
             EXPECT_EQ(test::cutTexts(*screen), QStringList()) << row.name << " phase " << screen->phase();
         }
         screen->hide();
