@@ -154,7 +154,9 @@ QCoro::Task<std::optional<FromAccountParsing::OwnerCandidate>> GmailPlugin::reso
         }
         if (!token)
             continue;
-        if (co_await m_api.mailboxOwnsThread(threadId, *token) == true)
+        // Awaited into a variable: GCC 12 miscompiles a co_await inside an if condition.
+        const auto owns = co_await m_api.mailboxOwnsThread(threadId, *token);
+        if (owns == true)
             co_return candidate;
     }
     co_return std::nullopt;

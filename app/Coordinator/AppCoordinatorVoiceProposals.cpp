@@ -54,7 +54,9 @@ QCoro::Task<std::optional<HudRoutedResult>> nothing()
 QCoro::Task<std::optional<HudRoutedResult>> routedIfApplied(QCoro::Task<ProposalStatus> apply,
                                                             std::optional<HudRoutedResult> routed)
 {
-    if (co_await std::move(apply) != ProposalStatus::applied)
+    // Awaited into a variable: GCC 12 miscompiles a co_await inside an if condition.
+    const ProposalStatus status = co_await std::move(apply);
+    if (status != ProposalStatus::applied)
         co_return std::nullopt;
     co_return routed;
 }

@@ -274,7 +274,11 @@ QCoro::Task<void> HudController::handBackFocus()
     // step, so that the words need not wait out the whole settle.
     const std::function<QCoro::Task<bool>()> known = m_deps.focusedElementKnown;
     for (auto waited = std::chrono::milliseconds(0); waited < focusHandBackSettle; waited += focusHandBackStep) {
-        if (known && co_await known())
+        // Awaited into a variable: GCC 12 miscompiles a co_await inside an if condition.
+        bool said = false;
+        if (known)
+            said = co_await known();
+        if (said)
             co_return;
         co_await clock.sleep(focusHandBackStep);
     }

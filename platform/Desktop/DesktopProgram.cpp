@@ -39,8 +39,11 @@ QCoro::Task<ProgramRun> DesktopProgram::run(QString program, QStringList argumen
     });
     const QPointer<QProcess> running(process);
     process->start();
+    // The timed wait is made apart from its co_await: GCC 12 destroyed the temporaries of a co_await
+    // in a try block twice when it threw, and these hold references to the completion.
+    QCoro::Task<ProgramRun> ends = withTimeout<ProgramRun>(limit, [ended](CancellationToken) { return ended.wait(); });
     try {
-        co_return co_await withTimeout<ProgramRun>(limit, [ended](CancellationToken) { return ended.wait(); });
+        co_return co_await std::move(ends);
     } catch (const AsyncTimeoutError &) {
     }
     if (whenSilent == WhenSilent::kill && running)

@@ -751,7 +751,9 @@ void ThreadPane::pinToBottom(const QString &label, bool animated)
 QCoro::Task<void> ThreadPane::pinPass(QPointer<ThreadPane> pane, int pass, int delayMs, QString label, bool animated,
                                       CancellationToken token)
 {
-    if (!co_await Clock::shared().sleep(std::chrono::milliseconds(delayMs), token) || !pane)
+    // Awaited into a variable: GCC 12 miscompiles a co_await inside an if condition.
+    const bool slept = co_await Clock::shared().sleep(std::chrono::milliseconds(delayMs), token);
+    if (!slept || !pane)
         co_return;
     qCInfo(threadScrollLog, "scrollTo pass=%d delayMs=%d trigger=%s", pass, delayMs, qUtf8Printable(label));
     pane->scrollToBottom(animated);
@@ -779,7 +781,9 @@ void ThreadPane::handleReveal()
 
 QCoro::Task<void> ThreadPane::revealLater(QPointer<ThreadPane> pane, QString messageId, CancellationToken token)
 {
-    if (!co_await Clock::shared().sleep(std::chrono::milliseconds(ThreadScrollPlan::revealDelayMs), token) || !pane)
+    const bool slept
+        = co_await Clock::shared().sleep(std::chrono::milliseconds(ThreadScrollPlan::revealDelayMs), token);
+    if (!slept || !pane)
         co_return;
     // A message the window hides has no row; the request is still answered.
     if (const qsizetype index = pane->m_content->indexOf(messageId); index >= 0) {
@@ -902,7 +906,8 @@ QCoro::Task<void> ThreadPane::wheelSettles(QPointer<ThreadPane> pane, Cancellati
 {
     qint64 wait = wheelIdleMs;
     for (;;) {
-        if (!co_await Clock::shared().sleep(std::chrono::milliseconds(wait), token) || !pane)
+        const bool slept = co_await Clock::shared().sleep(std::chrono::milliseconds(wait), token);
+        if (!slept || !pane)
             co_return;
         const qint64 quiet = Clock::shared().monotonicMs() - pane->m_lastWheelMs;
         if (quiet >= wheelIdleMs)
