@@ -199,14 +199,21 @@ void drawRow(benchmark::State &state, const ChatMessage &message,
     }
 }
 
-// The row as users see it: inside the thread's scroll area in a 1280 by 800 window, shown, its
-// visible part painted, then one scroll step painted. The area is returned to be dropped untimed.
-std::unique_ptr<QScrollArea> drawScrolledOnce(const MessageRowState &rowState, QImage &canvas)
+// The thread's scroll area in a 1280 by 800 window, not shown yet.
+std::unique_ptr<QScrollArea> threadArea()
 {
     auto area = std::make_unique<QScrollArea>();
-    area->setAttribute(Qt::WA_DontShowOnScreen);
     area->setWidgetResizable(true);
     area->resize(1280, 800);
+    return area;
+}
+
+// The row as users see it: inside the thread's scroll area, shown, its visible part painted, then
+// one scroll step painted. The area is returned to be dropped untimed.
+std::unique_ptr<QScrollArea> drawScrolledOnce(const MessageRowState &rowState, QImage &canvas)
+{
+    std::unique_ptr<QScrollArea> area = threadArea();
+    area->setAttribute(Qt::WA_DontShowOnScreen);
     area->setWidget(new MessageRow(rowState, MessageRowServices{}, 700));
     area->show();
     QCoreApplication::processEvents();
@@ -297,9 +304,7 @@ void BM_ApprovalItemsAgainstFifty(benchmark::State &state)
 // painted, as when a message arrives; the window is made before the clock and dropped after it.
 double builtRowMs(const MessageRowState &rowState)
 {
-    auto area = std::make_unique<QScrollArea>();
-    area->setWidgetResizable(true);
-    area->resize(1280, 800);
+    std::unique_ptr<QScrollArea> area = threadArea();
     area->show();
     QCoreApplication::processEvents();
     QElapsedTimer timer;

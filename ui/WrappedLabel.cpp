@@ -96,18 +96,15 @@ const WrappedLabel::Hints &WrappedLabel::hints() const
     checkMeasured();
     if (m_hints)
         return *m_hints;
-    const QMargins margins = contentsMargins();
-    const int extra = 2 * margin() + margins.left() + margins.right();
+    const QSize extra = marginsAround();
     // Qt's own try for a wrapped text: a line of about eighty characters.
     const int preferredWidth = std::min(fontMetrics().averageCharWidth() * 80, maximumWidth());
     // On a copy of its own: the one that is painted stays laid out at the width the label is given.
     const int preferredHeight = m_heights.at(preferredWidth, [&] { return measuredHeight(preferredWidth, aside()); });
-    const QMargins inset = contentsMargins();
-    const int down = 2 * margin() + inset.top() + inset.bottom();
     // As QLabel has it: as narrow as the widest word, as low as the text unwrapped or the hint. The
     // words are read from the measured copy, where a rich text was parsed already.
-    const QSize minimum(widestWord(measuring().toPlainText(), fontMetrics()) + extra,
-                        std::min(preferredHeight, unwrappedHeight() + down));
+    const QSize minimum(widestWord(measuring().toPlainText(), fontMetrics()) + extra.width(),
+                        std::min(preferredHeight, unwrappedHeight() + extra.height()));
     m_hints = Hints{QSize(preferredWidth, preferredHeight), minimum};
     return *m_hints;
 }
@@ -168,10 +165,9 @@ void WrappedLabel::forgetLayouts() const
 
 int WrappedLabel::measuredHeight(int width, QTextDocument &document) const
 {
-    const QMargins margins = contentsMargins();
-    const int across = 2 * margin() + margins.left() + margins.right();
-    const int down = 2 * margin() + margins.top() + margins.bottom();
-    const int textWidth = std::max(width - across, 0);
+    const QSize extra = marginsAround();
+    const int down = extra.height();
+    const int textWidth = std::max(width - extra.width(), 0);
     // Tables and frames may size themselves by the width, so they are always laid out.
     const bool flowing = document.rootFrame()->childFrames().isEmpty();
     if (flowing && m_unwrapped && textWidth >= m_unwrapped->fitsFrom)
@@ -180,6 +176,12 @@ int WrappedLabel::measuredHeight(int width, QTextDocument &document) const
     if (flowing && breaksOnlyItsOwnLines(document))
         knowUnwrapped(std::min(textWidth, int(std::ceil(document.idealWidth())) + 1), height);
     return height + down;
+}
+
+QSize WrappedLabel::marginsAround() const
+{
+    const QMargins margins = contentsMargins();
+    return {2 * margin() + margins.left() + margins.right(), 2 * margin() + margins.top() + margins.bottom()};
 }
 
 void WrappedLabel::knowUnwrapped(int textWidth, int height) const

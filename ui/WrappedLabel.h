@@ -58,6 +58,8 @@ private:
     // The height at `width` measured on `document`: QLabel lays its own document out twice for each
     // ask (at the width, then back at its own).
     int measuredHeight(int width, QTextDocument &document) const;
+    // What the margins add to the text, across and down.
+    QSize marginsAround() const;
     // The height of `document` laid out at `textWidth`.
     static int laidOut(QTextDocument &document, qreal textWidth);
     // A layout that breaks no line but the text's own tells the height at every wider width, and at
