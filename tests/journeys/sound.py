@@ -259,15 +259,17 @@ class Sentence:
 
 
 # Phrasings PocketSphinx's US English model decodes from espeak-ng's Klatt and Edward voices, checked
-# with quillstead-speech-decode over voices and speeds of 155 to 185 words a minute, after a round
-# trip through 44.1 and 48 kHz, at 70 % volume, 4 % faster and slower and under faint noise: the key
-# words are those heard in every one of them ("today" of the first is heard as "to date" in some).
-# espeak-ng's default voice comes back as other words ("what time is it now" as "what are you really
-# are").
+# with quillstead-speech-decode over 30 dithers of the sentence with leads of 0.3 to 0.6 s, every
+# start within the decoder's 10 ms frame (in steps of 5 samples), a round trip through 44.1 and 48 kHz,
+# 70 % volume, 4 % faster and slower and faint noise: the key words are those heard in every one of
+# them. The microphone starts its recording anywhere within a frame, and phrasings heard at one start
+# only came back as other words at another ("book a table for dinner" in Edward's voice as "but they
+# both are they not"). espeak-ng's default voice comes back as other words ("what time is it now" as
+# "what are you really are").
 SENTENCES = {
     "voice": Sentence("what is the weather like today", ("what", "weather"), "en-us+klatt2", 170),
-    "dictation": Sentence("schedule a meeting on monday", ("schedule", "meeting", "monday"), "en-us+edward", 170),
-    "dinner": Sentence("book a table for dinner", ("table", "dinner"), "en-us+edward", 170),
+    "dictation": Sentence("schedule a meeting on monday", ("schedule", "meeting", "monday"), "en-us+edward", 180),
+    "dinner": Sentence("book a table for dinner", ("table", "dinner"), "en-us+klatt2", 170),
 }
 
 
@@ -289,7 +291,8 @@ def speak(sentence, folder, name=None, lead=0.4, tail=0.6):
     out = folder / (stem + ".wav")
     _run(["espeak-ng", "-v", sentence.voice, "-s", str(sentence.speed), "-w", str(raw), sentence.text],
          "espeak-ng")
-    _run(["sox", str(raw), "-r", "16000", "-c", "1", "-b", "16", str(out), "pad", str(lead), str(tail)], "sox")
+    # Repeatable: sox otherwise dithers with a new seed each run, and a journey would hear another file.
+    _run(["sox", "-R", str(raw), "-r", "16000", "-c", "1", "-b", "16", str(out), "pad", str(lead), str(tail)], "sox")
     raw.unlink()
     return out
 
