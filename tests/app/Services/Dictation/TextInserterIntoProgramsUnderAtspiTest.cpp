@@ -142,12 +142,16 @@ TEST_F(TextInserterIntoProgramsUnderAtspi, TheWordsArriveWhereThePanelSaysTheyDi
             ADD_FAILURE() << qPrintable(row.program) << " is not installed (scripts/install-deps.sh installs it)";
             continue;
         }
-        const QString out = folder.filePath(row.program + QStringLiteral(".out"));
+        const QString out = folder.filePath(QStringLiteral("%1.out").arg(&row - rows));
         QStringList arguments = row.arguments;
         arguments.replaceInStrings(QStringLiteral("OUT"), out);
         program.setStandardOutputFile(row.writesStandardOutput ? out : QProcess::nullDevice());
         program.start(row.program, arguments);
         ASSERT_TRUE(program.waitForStarted(5000));
+        // A terminal's shell makes the file once its terminal is raw. A key before that meets the line
+        // discipline, which takes Ctrl+V as "the next key literally" and keeps the line until Return.
+        if (!row.writesStandardOutput)
+            ASSERT_TRUE(test::processEventsUntil([&] { return QFile::exists(out); }));
 
         unsigned long window = 0;
         ASSERT_TRUE(test::processEventsUntil([&] {
