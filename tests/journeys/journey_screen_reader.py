@@ -19,13 +19,21 @@ NOTE = "Screen reader note"
 
 
 def main(j):
-    reader = screen_reader.ScreenReader(j.desktop)
-    with j.step("the screen reader starts"):
-        reader.start()
+    # A screen reader the person runs outside the journey: the journey's own must start beside it and end
+    # without ending it.
+    outside = screen_reader.OutsideOrca().start()
     try:
-        walk(j, reader)
+        reader = screen_reader.ScreenReader(j.desktop)
+        with j.step("the screen reader starts"):
+            reader.start()
+        try:
+            walk(j, reader)
+        finally:
+            reader.stop()
+        with j.step("a screen reader running outside the journey still runs", go_on=True):
+            j.check(outside.alive(), "the journey's screen reader ended the one running outside it")
     finally:
-        reader.stop()
+        outside.stop()
 
 
 def walk(j, reader):

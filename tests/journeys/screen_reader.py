@@ -13,9 +13,12 @@ ORCA = "/usr/bin/orca"
 # An utterance runs over as many lines as it has, up to the voice that ends it.
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*?)' ?\{", re.S)
 # Orca writes its debug log through a file of its own buffering, a page at a time: started through this, the
-# log is written line by line, so that each utterance can be read as it is made.
+# log is written line by line, so that each utterance can be read as it is made. Orca also counts every Orca
+# of the same user on the machine as its rival (it refuses to start beside one, and its --replace kills
+# them all, a person's own screen reader too): here only an Orca of the journey's own session counts, so it
+# starts beside any other without ending it.
 LAUNCHER = """
-import builtins, runpy, sys
+import builtins, os, runpy, sys
 log = sys.argv[sys.argv.index('--debug-file') + 1]
 plain_open = builtins.open
 def open_log_by_line(file, mode='r', *args, **kwargs):
@@ -23,8 +26,24 @@ def open_log_by_line(file, mode='r', *args, **kwargs):
         kwargs.setdefault('buffering', 1)
     return plain_open(file, mode, *args, **kwargs)
 builtins.open = open_log_by_line
+def orcas_of_this_session():
+    mine = []
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit() or int(entry) == os.getpid():
+            continue
+        try:
+            with plain_open('/proc/%%s/comm' %% entry) as comm:
+                named_orca = comm.read().strip() == 'orca'
+            same_session = os.getsid(int(entry)) == os.getsid(0)
+        except OSError:
+            continue
+        if named_orca and same_session:
+            mine.append(int(entry))
+    return mine
 sys.argv[0] = '%s'
-runpy.run_path('%s', run_name='__main__')
+script = runpy.run_path('%s', run_name='orca_script')
+script['main'].__globals__['otherOrcas'] = orcas_of_this_session
+sys.exit(script['main']())
 """ % (ORCA, ORCA)
 
 
@@ -50,7 +69,7 @@ class ScreenReader:
                        "keybindings": {}}, prefs)
         log = open(os.path.join(self.desktop.folder, "orca.log"), "wb")
         self.process = subprocess.Popen(
-            ["/usr/bin/python3", "-c", LAUNCHER, "--replace", "-u", self.folder, "--debug-file", self.log_path, "-d", "braille"],
+            ["/usr/bin/python3", "-c", LAUNCHER, "-u", self.folder, "--debug-file", self.log_path, "-d", "braille"],
             stdout=log, stderr=subprocess.STDOUT, env=dict(os.environ, **self.desktop.env),
             start_new_session=True)
         wait_until("the screen reader listening", lambda: "SPEECH" in self._text() or self.process.poll() is not None,
@@ -92,3 +111,34 @@ class ScreenReader:
                 self.process.wait(timeout=10)
             except subprocess.TimeoutExpired:
                 self.process.kill()
+
+
+class OutsideOrca:
+    """A process named as the screen reader, in a session of its own outside the journey's desktop: what a
+    person's own running Orca looks like to another Orca. The journey's screen reader must leave it alone."""
+
+    SLEEPER = "import ctypes, time\nctypes.CDLL('libc.so.6').prctl(15, b'orca', 0, 0, 0)\ntime.sleep(3600)\n"
+
+    def __init__(self):
+        self.process = None
+
+    def start(self):
+        self.process = subprocess.Popen(["/usr/bin/python3", "-c", self.SLEEPER], start_new_session=True,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until("the outside screen reader named", lambda: self._named() or self.process.poll() is not None)
+        return self
+
+    def _named(self):
+        try:
+            with open(f"/proc/{self.process.pid}/comm") as comm:
+                return comm.read().strip() == "orca"
+        except OSError:
+            return False
+
+    def alive(self):
+        return self.process.poll() is None and self._named()
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
