@@ -32,8 +32,8 @@ PACKAGES=(
   # the English data of the text recognition that reads a window with little accessible text
   tesseract-ocr-eng
   dbus dbus-x11 at-spi2-core
-  # the smoke test: a virtual X server and a window finder
-  xvfb xdotool python3
+  # the smoke test: a virtual X server, a window finder and a panel's tray that starts late
+  xvfb xdotool python3 trayer
   # the user journeys: a window manager, the accessibility tree from Debian's Python, the bus calls that switch
   # it on, a sound server with a virtual microphone, screenshots
   openbox python3-pyatspi libglib2.0-bin pulseaudio pulseaudio-utils imagemagick

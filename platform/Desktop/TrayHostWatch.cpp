@@ -16,32 +16,24 @@ namespace {
 
 const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
-#ifdef QUILLSTEAD_HAVE_X11
-// An XEmbed tray owns the manager selection of its screen; asking is one round trip to the X server.
-std::function<bool()> xembedTrayOnX11()
+// The X server the application draws on, where it draws through X11.
+std::unique_ptr<XEmbedTrayWatch> xembedTrayOfTheApplication()
 {
-    Display *display = qtX11Display();
-    if (!display)
-        return {};
-    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(DefaultScreen(display));
-    const Atom selection = XInternAtom(display, name.constData(), False);
-    return [display, selection] { return XGetSelectionOwner(display, selection) != None; };
-}
+#ifdef QUILLSTEAD_HAVE_X11
+    if (Display *display = qtX11Display())
+        return XEmbedTrayWatch::open(XDisplayString(display));
 #endif
+    return nullptr;
+}
 
 } // namespace
 
 TrayHostWatch *TrayHostWatch::forDesktop(QObject *parent)
 {
-    std::function<bool()> xembed;
-#ifdef QUILLSTEAD_HAVE_X11
-    xembed = xembedTrayOnX11();
-#endif
-    return new TrayHostWatch(QDBusConnection::sessionBus(), std::move(xembed), xembedInterval, parent);
+    return new TrayHostWatch(QDBusConnection::sessionBus(), xembedTrayOfTheApplication(), parent);
 }
 
-TrayHostWatch::TrayHostWatch(QDBusConnection bus, std::function<bool()> xembedTray, std::chrono::milliseconds interval,
-                             QObject *parent)
+TrayHostWatch::TrayHostWatch(QDBusConnection bus, std::unique_ptr<XEmbedTrayWatch> xembedTray, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_xembedTray(std::move(xembedTray))
@@ -61,22 +53,15 @@ TrayHostWatch::TrayHostWatch(QDBusConnection bus, std::function<bool()> xembedTr
         m_bus.connect(watcherService, watcherPath, watcherService, QString::fromLatin1(member), this,
                       SLOT(hostsChanged()));
     }
-    if (m_xembedTray) {
-        m_xembed = m_xembedTray();
-        m_xembedTimer.setInterval(interval);
-        connect(&m_xembedTimer, &QTimer::timeout, this, [this] {
-            m_xembed = m_xembedTray();
-            publish();
-        });
-        m_xembedTimer.start();
-    }
+    if (m_xembedTray)
+        connect(m_xembedTray.get(), &XEmbedTrayWatch::presenceChanged, this, &TrayHostWatch::publish);
     askWatcher();
     publish();
 }
 
 std::optional<bool> TrayHostWatch::isAvailable() const
 {
-    if (m_xembed)
+    if (m_xembedTray && m_xembedTray->isPresent())
         return true;
     return m_statusNotifierHost;
 }

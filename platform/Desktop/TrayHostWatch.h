@@ -1,12 +1,13 @@
 #pragma once
 
+#include "platform/Desktop/XEmbedTrayWatch.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
-#include <functional>
+#include <memory>
 #include <optional>
 
 namespace quillstead {
@@ -20,7 +21,6 @@ class TrayHostWatch : public QObject
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds answerLimit{1000};
-    static constexpr std::chrono::milliseconds xembedInterval{2000};
     static inline const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
     static inline const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 
@@ -28,10 +28,8 @@ public:
     // draws through X11.
     static TrayHostWatch *forDesktop(QObject *parent = nullptr);
 
-    // `xembedTray` tells whether an XEmbed tray is there now, asked at once and then every `interval`
-    // (X11 announces a new tray only to those who watch the root window); none where there is no X11.
-    TrayHostWatch(QDBusConnection bus, std::function<bool()> xembedTray,
-                  std::chrono::milliseconds interval = xembedInterval, QObject *parent = nullptr);
+    // `xembedTray` follows the X server's tray; none where the application does not draw through X11.
+    TrayHostWatch(QDBusConnection bus, std::unique_ptr<XEmbedTrayWatch> xembedTray, QObject *parent = nullptr);
 
     // None until the watcher has answered (or an XEmbed tray was seen).
     std::optional<bool> isAvailable() const;
@@ -49,11 +47,9 @@ private:
     void publish();
 
     QDBusConnection m_bus;
-    std::function<bool()> m_xembedTray;
-    QTimer m_xembedTimer;
+    std::unique_ptr<XEmbedTrayWatch> m_xembedTray;
     std::optional<bool> m_statusNotifierHost; // none until the watcher's first answer
-    bool m_xembed = false;
-    quint64 m_question = 0; // a later question's answer replaces an earlier one's
+    quint64 m_question = 0;                   // a later question's answer replaces an earlier one's
     std::optional<bool> m_published;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/Desktop/TrayHostWatch.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/FakeStatusNotifierWatcher.h"
+#include "tests/support/FakeXEmbedTray.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,13 +47,13 @@ TEST(MenuBarController, PlacesThePopupOnTheScreen)
 // The controller installed over an idle coordinator; main-window opens are counted.
 struct TrayRun
 {
-    // The tray host is the X server's tray, played by a probe asked every 10 ms; by default none. With
-    // a bus, also the StatusNotifier watcher there.
-    explicit TrayRun(
-        std::function<bool()> trayHost = [] { return false; },
-        QDBusConnection bus = QDBusConnection(QStringLiteral("no bus")))
+    // The tray host is the X server's tray, played by `xembed`; by default none at start. With a bus,
+    // also the StatusNotifier watcher there.
+    explicit TrayRun(bool trayAtStart = false, QDBusConnection bus = QDBusConnection(QStringLiteral("no bus")))
     {
-        controller().setTrayHostWatch(new TrayHostWatch(bus, std::move(trayHost), 10ms));
+        auto tray = std::make_unique<test::FakeXEmbedTray>(trayAtStart);
+        xembed = tray.get();
+        controller().setTrayHostWatch(new TrayHostWatch(bus, std::move(tray)));
         coordinator = f.startIdle();
         MainWindowOpener::setWindowSource([] { return QList<QWidget *>(); });
         MainWindowOpener::setBringToFront([this] {
@@ -77,6 +78,7 @@ struct TrayRun
 
     CoordinatorFixture f;
     AppCoordinator *coordinator = nullptr;
+    test::FakeXEmbedTray *xembed = nullptr; // owned by the controller's watch
     QStringList opens;
 };
 
@@ -204,13 +206,12 @@ TEST(MenuBarController, TheContextMenuOffersTheSameCommands)
 // and only from then on does closing the window keep the application.
 TEST(MenuBarController, TheTrayItemAppearsWhenTheTrayStartsLate)
 {
-    bool hostThere = false;
-    TrayRun run([&hostThere] { return hostThere; });
+    TrayRun run;
     ASSERT_TRUE(run.coordinator);
     EXPECT_FALSE(run.controller().trayIcon());
     EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
 
-    hostThere = true;
+    run.xembed->setPresent(true);
     ASSERT_TRUE(processEventsUntil([&] { return run.controller().trayIcon() != nullptr; }, 2000));
     EXPECT_TRUE(run.controller().trayIcon()->isVisible());
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
@@ -259,8 +260,7 @@ TEST(MenuBarController, WhenTheTrayHostGoesTheWindowComesBack)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        bool hostThere = true;
-        TrayRun run([&hostThere] { return hostThere; });
+        TrayRun run(true);
         ASSERT_TRUE(run.coordinator);
         ASSERT_TRUE(run.controller().trayIcon());
         EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
@@ -269,12 +269,12 @@ TEST(MenuBarController, WhenTheTrayHostGoesTheWindowComesBack)
         row.place(main);
         MainWindowOpener::setWindowSource([&main] { return QList<QWidget *>{&main}; });
 
-        hostThere = false;
+        run.xembed->setPresent(false);
         EXPECT_TRUE(processEventsUntil([&] { return MainWindowOpener::isMainShown(); }, 2000));
         EXPECT_TRUE(QApplication::quitOnLastWindowClosed());
         EXPECT_TRUE(run.opens.isEmpty()) << "the window itself was found";
 
-        hostThere = true;
+        run.xembed->setPresent(true);
         EXPECT_TRUE(processEventsUntil([] { return !QApplication::quitOnLastWindowClosed(); }, 2000));
         EXPECT_TRUE(run.controller().trayIcon()->isVisible());
         QApplication::setQuitOnLastWindowClosed(true);
@@ -288,7 +288,7 @@ TEST(MenuBarControllerOnPrivateBus, TheTrayItemAppearsWhenThePanelStartsLate)
 {
     if (qEnvironmentVariableIsEmpty("QUILLSTEAD_PRIVATE_BUS"))
         GTEST_SKIP() << "needs a private session bus (dbus-run-session)";
-    TrayRun run([] { return false; }, QDBusConnection::sessionBus());
+    TrayRun run(false, QDBusConnection::sessionBus());
     ASSERT_TRUE(run.coordinator);
     QApplication::processEvents();
     EXPECT_FALSE(run.controller().trayIcon());

@@ -1,5 +1,6 @@
 #include "platform/Desktop/TrayHostWatch.h"
 #include "tests/support/FakeStatusNotifierWatcher.h"
+#include "tests/support/FakeXEmbedTray.h"
 #include "tests/support/TempFixtures.h"
 
 #include <gtest/gtest.h>
@@ -65,14 +66,14 @@ TEST_F(TrayHostWatchOnPrivateBus, AWatcherWithoutAHostIsNoTray)
 // Without a session bus the X server's tray alone counts, followed as it comes and goes.
 TEST(TrayHostWatch, AnXEmbedTrayCountsWithoutABus)
 {
-    bool xembed = false;
-    TrayHostWatch watch(
-        QDBusConnection(QStringLiteral("no bus")), [&xembed] { return xembed; }, 5ms);
+    auto tray = std::make_unique<test::FakeXEmbedTray>();
+    test::FakeXEmbedTray *xembed = tray.get();
+    TrayHostWatch watch(QDBusConnection(QStringLiteral("no bus")), std::move(tray));
     Followed followed(watch);
     EXPECT_EQ(watch.isAvailable(), false) << "known at once";
-    xembed = true;
+    xembed->setPresent(true);
     EXPECT_TRUE(test::processEventsUntil([&] { return watch.isAvailable() == true; }));
-    xembed = false;
+    xembed->setPresent(false);
     EXPECT_TRUE(test::processEventsUntil([&] { return watch.isAvailable() == false; }));
     EXPECT_EQ(followed.changes, (QList<bool>{true, false}));
 }
