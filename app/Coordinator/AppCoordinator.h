@@ -96,6 +96,7 @@ struct VoiceTurnState
     std::optional<LastStyledInsert> pendingRevisionTarget;
     // The read of the window dictated into, started at the press.
     std::shared_ptr<ScreenContextHandle> screenContextHandle;
+    std::optional<Completion<bool>> dictationRefusedAtPress;
     qint64 dictationArmToken = 0;
     struct CorrectionContext
     {
@@ -129,6 +130,8 @@ struct DictationRelease
     std::optional<LastStyledInsert> revision;
     std::optional<QString> appId;
     std::shared_ptr<ScreenContextHandle> screen; // none for verbatim and revisions
+    // Whether the field in focus at the press refused dictation; none when it was not asked.
+    std::optional<Completion<bool>> refusedAtPress;
 };
 
 // The application's one long-lived controller: owns the long-lived services and the chat view
@@ -406,6 +409,8 @@ private:
                                                std::function<QCoro::Task<void>(QString)> sink);
     static QCoro::Task<void> runPracticeRelease(QPointer<AppCoordinator> self, VoiceRelease release);
     static QCoro::Task<void> runDictationRelease(QPointer<AppCoordinator> self, DictationRelease release);
+    static QCoro::Task<void> readFocusKindAtPress(std::shared_ptr<DictationServices> dictation,
+                                                  Completion<bool> refused);
     static QCoro::Task<void> finishRevisionTurn(QPointer<AppCoordinator> self, LastStyledInsert revision,
                                                 QString instruction, std::optional<QString> appId, qint64 turnId);
     static QCoro::Task<void> armCorrectionTracker(QPointer<AppCoordinator> self, qint64 armToken, QString rawTranscript,

@@ -25,6 +25,15 @@ const QString noClipboardMessage = QStringLiteral("Couldn't type or copy it — 
 const QString reviseUnavailableMessage = QStringLiteral("Couldn't revise — your text is unchanged");
 const QString reviseNotFoundMessage = QStringLiteral("Can't find the last dictation to revise.");
 
+// The longest the press's read of the focused field is waited for; past it the field counts as open
+// to dictation, and the insert's own check still stands.
+constexpr std::chrono::milliseconds focusKindLimit{1500};
+
+QCoro::Task<bool> askFocusKind(std::shared_ptr<DictationServices> dictation, CancellationToken)
+{
+    co_return co_await dictation->focusRefusesDictation();
+}
+
 QCoro::Task<DictationCleanupOutcome> askCleanup(std::shared_ptr<DictationServices> dictation,
                                                 DictationCleanupWire::Request request, CancellationToken token)
 {
@@ -119,10 +128,30 @@ void AppCoordinator::scheduleCorrectionArm(const QString &rawTranscript, const Q
 
 // --- the press -----------------------------------------------------------------------------------
 
+QCoro::Task<void> AppCoordinator::readFocusKindAtPress(std::shared_ptr<DictationServices> dictation,
+                                                       Completion<bool> refused)
+{
+    const CancellableOperation<bool> operation
+        = [dictation](CancellationToken token) { return askFocusKind(dictation, token); };
+    // Made apart from its co_await: GCC 12 destroys a co_await's temporaries twice when it throws in a try.
+    QCoro::Task<bool> read = withTimeout<bool>(focusKindLimit, operation);
+    bool refuses = false;
+    try {
+        refuses = co_await std::move(read);
+    } catch (const std::exception &) {
+        qCInfo(Log::app, "startDictation: the focused field's kind did not come in time — checked again at insert");
+    }
+    refused.complete(refuses);
+}
+
 void AppCoordinator::startDictation(bool revising)
 {
     turn.pendingRevisionTarget = revising ? turn.lastStyledInsert : std::nullopt;
     ++turn.dictationArmToken;
+    // Asked now: a panel shown meanwhile may take the focus (Wayland compositors activate it).
+    const Completion<bool> refused;
+    turn.dictationRefusedAtPress = refused;
+    detach(readFocusKindAtPress(m_services.dictation, refused), "AppCoordinator.readFocusKindAtPress");
     // The edits made to the previous insertion are settled and reported before a new one replaces the
     // watch; the start does not wait for it.
     const QPointer<AppCoordinator> self(this);
@@ -156,6 +185,7 @@ void AppCoordinator::stopDictation()
     release.verbatim = DictationSettings::shared().verbatim();
     release.revision = std::exchange(turn.pendingRevisionTarget, std::nullopt);
     release.appId = m_services.dictation->frontApplicationId();
+    release.refusedAtPress = std::exchange(turn.dictationRefusedAtPress, std::nullopt);
     std::shared_ptr<ScreenContextHandle> screen = std::exchange(turn.screenContextHandle, nullptr);
     if (!release.verbatim && !release.revision)
         release.screen = std::move(screen);
@@ -169,6 +199,20 @@ QCoro::Task<void> AppCoordinator::runDictationRelease(QPointer<AppCoordinator> s
 {
     const std::shared_ptr<DictationServices> dictation = self->m_services.dictation;
     const qint64 turnId = release.voice.turnId;
+
+    // A password field in focus at the press: nothing is transcribed, and nothing leaves for clean-up.
+    if (release.refusedAtPress) {
+        const bool refused = co_await release.refusedAtPress->wait();
+        if (!self || self->turn.currentTurnId != turnId)
+            co_return;
+        if (refused) {
+            qCInfo(Log::app, "stopDictation: the field in focus at the press refuses dictation — nothing transcribed");
+            self->captureVoiceAssistantStopped(VoiceTurnOutcome::failed, VoiceTurnFailure::insertBlocked, 0);
+            self->m_services.hud->showError(secureFieldMessage, false);
+            self->setPhase(CoordinatorPhase::idle());
+            co_return;
+        }
+    }
 
     // First, while the caret is still where the words will go.
     std::optional<TextInserter::SurroundingContext> surrounding;

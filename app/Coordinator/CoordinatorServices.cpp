@@ -88,6 +88,7 @@ public:
     {
         co_return std::nullopt;
     }
+    QCoro::Task<bool> focusRefusesDictation() override { co_return false; }
     QCoro::Task<TextInsertOutcome> insert(QString) override
     {
         m_insert.say("dictation: text insertion not built yet — nothing typed");

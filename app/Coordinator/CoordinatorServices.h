@@ -103,6 +103,9 @@ public:
     // nothing or one of our windows is in front.
     virtual std::optional<QString> frontApplicationId() = 0;
     virtual QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() = 0;
+    // Whether the field in focus refuses dictation (a password field): read when the key goes down,
+    // before any panel can take the focus, so that nothing said over it leaves the computer.
+    virtual QCoro::Task<bool> focusRefusesDictation() = 0;
     virtual QCoro::Task<TextInsertOutcome> insert(QString text) = 0;
     // A dictation began: what inserts its words gets ready while the person speaks.
     virtual void prepareInsertion() { }

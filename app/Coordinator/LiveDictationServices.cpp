@@ -55,6 +55,11 @@ QCoro::Task<std::optional<TextInserter::SurroundingContext>> LiveDictationServic
     co_return co_await m_inserter.surroundingContext();
 }
 
+QCoro::Task<bool> LiveDictationServices::focusRefusesDictation()
+{
+    co_return co_await m_inserter.focusRefusesDictation();
+}
+
 QCoro::Task<TextInsertOutcome> LiveDictationServices::insert(QString text)
 {
     co_return co_await m_inserter.insert(std::move(text));

@@ -25,6 +25,7 @@ public:
 
     std::optional<QString> frontApplicationId() override;
     QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() override;
+    QCoro::Task<bool> focusRefusesDictation() override;
     QCoro::Task<TextInsertOutcome> insert(QString text) override;
     void prepareInsertion() override { m_inserter.prepare(); }
     QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement) override;

@@ -1,6 +1,6 @@
 """Dictation: the dictation key (right Super) held while the microphone says a sentence, with another
 application's field focused: into quillstead-typing-target, XTerm and a GTK entry the words arrive,
-and into a password field nothing is typed and the panel says why. Prints, for each target, the time
+and into a password field nothing is typed or sent and the panel says why. Prints, for each target, the time
 from the key's release to the words in it beside the bare recogniser's decode time of the same audio.
 
     /usr/bin/python3 tests/journeys/journey_dictation.py --build-dir build
@@ -83,12 +83,21 @@ def walk(j, server):
             j.check(SAID.is_heard_in(text), f"the entry holds {text!r} (the bare recogniser hears "
                     f"{sound.decode(f'{folder}/gtk-entry-heard.wav', build).text!r})")
 
-    with j.step("dictated into a password field: nothing is typed and the panel says why", go_on=True):
+    with j.step("dictated into a password field: nothing is typed, nothing is sent, and the panel says why",
+                go_on=True):
         with targets.PasswordEntry() as target:
+            cleanups_before = len(dictation_cleanups(j))
             dictate_into(target, "password")
             j.tree.wait_text("^" + SECURE_FIELD + "$", timeout=60)
             text = target.arrived()
             j.check(text == "", f"the password field holds {len(text)} characters")
+            sent = len(dictation_cleanups(j)) - cleanups_before
+            j.check(sent == 0, f"what was said over the password field went to the server for clean-up {sent} times")
+
+
+def dictation_cleanups(j):
+    """The clean-up requests the stand-in answered: each carries what was said."""
+    return [r for r in j.standin.requests() if r["method"] == "POST" and r["path"] == "/chat/dictation"]
 
 
 if __name__ == "__main__":

@@ -284,6 +284,18 @@ QCoro::Task<std::optional<TextInserter::SurroundingContext>> TextInserter::surro
     co_return SurroundingContext{slices.before, slices.after};
 }
 
+QCoro::Task<bool> TextInserter::focusRefusesDictation()
+{
+    const std::optional<FrontApplication> front = m_front.current();
+    if (m_ownInput && front && front->isOwnProcess) {
+        const std::optional<OwnFocusedInput::Field> field = m_ownInput->focused();
+        if (field)
+            co_return field->secure;
+    }
+    const FocusedElement focused = co_await m_accessibility.focusedElement();
+    co_return focused.isPassword;
+}
+
 QCoro::Task<std::optional<TextInserter::FieldSnapshot>> TextInserter::snapshot()
 {
     const FocusedElement focused = co_await m_accessibility.focusedElement();

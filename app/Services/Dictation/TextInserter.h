@@ -70,6 +70,8 @@ public:
     // Replaces `previous`, which must end at the caret, with `replacement`.
     QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement);
     QCoro::Task<std::optional<SurroundingContext>> surroundingContext();
+    // Whether the focused field refuses dictation (a password field, ours or another program's).
+    QCoro::Task<bool> focusRefusesDictation();
     // Nothing for a password field, no focused element or no readable text.
     QCoro::Task<std::optional<FieldSnapshot>> snapshot();
 

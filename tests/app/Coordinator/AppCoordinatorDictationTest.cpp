@@ -208,6 +208,43 @@ TEST_F(Dictation, InsertionOutcomes)
     }
 }
 
+// A password field in focus when the key goes down: what is said over it never leaves the computer,
+// whatever takes the focus while the key is held, in either mode.
+TEST_F(Dictation, APasswordFieldAtThePressSendsNothingAndTypesNothing)
+{
+    const struct
+    {
+        const char *name;
+        bool verbatim;
+    } rows[] = {{"styled", false}, {"verbatim", true}};
+    f.dictation->cleanup = cleanedTo(QStringLiteral("Let's meet at noon."));
+    f.dictation->passwordInFocus = true;
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        dictationSettings.setVerbatim(row.verbatim);
+        f.hud->errors.clear();
+        f.dictation->focusKindReads = 0;
+        ASSERT_TRUE(dictate());
+        EXPECT_EQ(f.dictation->focusKindReads, 1) << "read once, at the press";
+        EXPECT_TRUE(f.dictation->requests.isEmpty()) << "no clean-up request";
+        EXPECT_TRUE(f.dictation->inserted.isEmpty());
+        EXPECT_EQ(f.dictation->contextReads, 0) << "the field's text is never read";
+        EXPECT_TRUE(f.hud->current.is(HudMode::Case::error));
+        ASSERT_EQ(f.hud->errors.size(), 1);
+        EXPECT_EQ(f.hud->errors.first(),
+                  std::pair(QStringLiteral("Can't type here — this field blocks dictation"), false));
+        EXPECT_EQ(stoppedValue("outcome"), QStringLiteral("failed"));
+        EXPECT_EQ(stoppedValue("failure_reason"), QStringLiteral("insert_blocked"));
+        EXPECT_FALSE(f.voice->recordingKept());
+    }
+    // The next dictation into an ordinary field goes as before.
+    f.dictation->passwordInFocus = false;
+    dictationSettings.setVerbatim(false);
+    ASSERT_TRUE(dictate());
+    EXPECT_EQ(f.dictation->requests.size(), 1);
+    EXPECT_EQ(f.dictation->inserted, QStringList{QStringLiteral("Let's meet at noon.")});
+}
+
 TEST_F(Dictation, VerbatimSwitchedOnAfterTheCleanUpStillRecordsTheInsertButArmsNoWatch)
 {
     f.dictation->cleanup = cleanedTo(QStringLiteral("Let's meet at noon."));

@@ -145,8 +145,15 @@ public:
     QList<bool> cancelledRequests; // per request, whether its token was cancelled when it ended
     QList<QJsonObject> corrections;
     int contextReads = 0;
+    bool passwordInFocus = false; // the field in focus when the key goes down
+    int focusKindReads = 0;
 
     std::optional<QString> frontApplicationId() override { return front; }
+    QCoro::Task<bool> focusRefusesDictation() override
+    {
+        ++focusKindReads;
+        co_return passwordInFocus;
+    }
     QCoro::Task<std::optional<TextInserter::SurroundingContext>> surroundingContext() override
     {
         ++contextReads;
