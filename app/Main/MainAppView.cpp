@@ -11,6 +11,7 @@
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
+#include "app/Main/LinkNotOpenedBanner.h"
 #include "app/Main/NewProjectSheet.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/ImageLightbox.h"
@@ -19,6 +20,7 @@
 #include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Tour/TourAnchors.h"
 #include "app/Services/Account/PermissionsService.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "app/Services/Reminders/RemindersStore.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
@@ -266,6 +268,8 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     column->addWidget(m_accessibility);
     m_storage = new StorageBanner(this); // parent: this
     column->addWidget(m_storage);
+    m_linkNotOpened = new LinkNotOpenedBanner(this); // parent: this
+    column->addWidget(m_linkNotOpened);
     auto *row = new QHBoxLayout;
     row->setSpacing(0);
     m_sidebar
@@ -319,6 +323,7 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
         QThreadPool::globalInstance()->start([] { StorageHealth::shared().retryPending(); });
     });
     connect(m_storage, &StorageBanner::acknowledged, this, [] { StorageHealth::shared().acknowledgeDamaged(); });
+    connect(&ExternalOpener::shared(), &ExternalOpener::webLinkNotOpened, m_linkNotOpened, &LinkNotOpenedBanner::show);
     refreshAccessibility();
     refreshStorage();
     updateNewProjectSheet();

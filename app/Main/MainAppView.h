@@ -20,6 +20,7 @@ class AccessibilityBanner;
 class KeyringBanner;
 class AppCoordinator;
 class LegalNoticeBanner;
+class LinkNotOpenedBanner;
 class StorageBanner;
 
 // Lets a refresh through at most once per interval, measured on the monotonic clock so a wall
@@ -100,6 +101,7 @@ public:
     AccessibilityBanner *accessibilityBanner() const { return m_accessibility; }
     KeyringBanner *keyringBanner() const { return m_keyring; }
     LegalNoticeBanner *legalNotice() const { return m_legalNotice; }
+    LinkNotOpenedBanner *linkNotOpenedBanner() const { return m_linkNotOpened; }
     StorageBanner *storageBanner() const { return m_storage; }
     MainPane *mainPane() const { return m_pane; }
     QWidget *sidebar() const { return m_sidebar; }
@@ -135,6 +137,7 @@ private:
     KeyringBanner *m_keyring;
     AccessibilityBanner *m_accessibility;
     StorageBanner *m_storage;
+    LinkNotOpenedBanner *m_linkNotOpened;
     QWidget *m_sidebar;
     MainPane *m_pane;
     LegalNoticeBanner *m_legalNotice;

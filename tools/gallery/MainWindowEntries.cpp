@@ -1,6 +1,7 @@
 #include "app/Main/AccessibilityBanner.h"
 #include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
+#include "app/Main/LinkNotOpenedBanner.h"
 #include "app/Main/MainAppView.h"
 #include "app/Main/NewProjectSheet.h"
 #include "app/Main/StorageBanner.h"
@@ -61,6 +62,13 @@ DamagedFile damagedSchedule(std::optional<int> kept)
     return {dataFolder + QStringLiteral("/Notifications/schedule.json"),
             dataFolder + QStringLiteral("/Notifications/schedule.json.damaged-20261228T091500Z"),
             QStringLiteral("your reminders (Reminders in the sidebar)"), kept};
+}
+
+std::unique_ptr<QWidget> linkNotOpened(const QString &link, bool noOpener)
+{
+    auto *banner = new LinkNotOpenedBanner;
+    banner->show(QUrl(link), noOpener);
+    return std::unique_ptr<QWidget>(banner);
 }
 
 std::unique_ptr<QWidget> keyring(KeychainCondition condition)
@@ -152,6 +160,13 @@ void registerMainWindowViews(GalleryRegistry &registry)
         registry.add(QStringLiteral("keyring-banner"), rawValue(condition), 960,
                      [condition] { return keyring(condition); });
     }
+    registry.add(QStringLiteral("link-not-opened-banner"), QStringLiteral("no-browser"), 960,
+                 [] { return linkNotOpened(QStringLiteral("https://linear.app/acme/issue/ENG-412"), false); });
+    registry.add(QStringLiteral("link-not-opened-banner"), QStringLiteral("no-opener-long-link"), 960, [] {
+        return linkNotOpened(QStringLiteral("https://docs.example.com/shared/finance/2026/quarterly-numbers/"
+                                            "summary-for-the-board-meeting-in-january?view=full&section=appendix-b"),
+                             true);
+    });
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("empty"), 720,
                  [] { return newProject(QString()); });
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,

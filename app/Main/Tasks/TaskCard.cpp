@@ -7,6 +7,7 @@
 #include "app/Main/Design/ScreenMotion.h"
 #include "app/Main/Design/ScreenSectionHead.h"
 #include "app/Main/Design/TintedPill.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "core/Actions/Integrations/IntegrationsCatalog.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
@@ -16,7 +17,6 @@
 #include "ui/TextLabel.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QEnterEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -70,7 +70,7 @@ protected:
     {
         QLabel::mouseReleaseEvent(event);
         if (m_url)
-            QDesktopServices::openUrl(*m_url);
+            ExternalOpener::openWebLink(*m_url);
     }
 
 private:
@@ -240,7 +240,7 @@ QMenu *TaskCard::makeMoreMenu(QWidget *parent) const
                                     + QStringLiteral(" \u2197"));
     open->setEnabled(link.has_value());
     if (link)
-        QObject::connect(open, &QAction::triggered, menu, [target = *link] { QDesktopServices::openUrl(target); });
+        QObject::connect(open, &QAction::triggered, menu, [target = *link] { ExternalOpener::openWebLink(target); });
     QAction *copy = menu->addAction(QStringLiteral("Copy link"));
     copy->setEnabled(link.has_value());
     QObject::connect(copy, &QAction::triggered, menu, [url] { QGuiApplication::clipboard()->setText(url); });

@@ -2,9 +2,9 @@
 
 #include "app/Main/Design/CardButton.h"
 #include "app/Main/Thread/AttachmentMedia.h"
-#include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ImageLightbox.h"
 #include "app/Main/Thread/ThreadViewParts.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Completion.h"
 #include "platform/Media/MediaModule.h"

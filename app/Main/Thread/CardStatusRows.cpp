@@ -1,6 +1,6 @@
 #include "app/Main/Thread/CardStatusRows.h"
 
-#include "app/Main/Thread/ExternalOpener.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"

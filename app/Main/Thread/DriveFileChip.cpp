@@ -1,8 +1,8 @@
 #include "app/Main/Thread/DriveFileChip.h"
 
 #include "app/Main/Thread/AttachmentFiles.h"
-#include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ThreadViewParts.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"

@@ -1,7 +1,7 @@
 #include "app/Main/Thread/ImageLightbox.h"
 
-#include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ThreadViewParts.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "core/Services/Images/ThumbnailDecoder.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoleAccessible.h"

@@ -1,7 +1,7 @@
 #include "app/Main/Thread/LinkPreviewCard.h"
 
-#include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/ThreadViewParts.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "core/Services/LinkPreview/ShownLink.h"

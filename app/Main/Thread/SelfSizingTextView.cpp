@@ -1,7 +1,7 @@
 #include "app/Main/Thread/SelfSizingTextView.h"
 
-#include "app/Main/Thread/ExternalOpener.h"
 #include "app/Main/Thread/TranscriptSelection.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "ui/DesignTokens.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -2,9 +2,11 @@
 #include "app/Main/AccessibilityBanner.h"
 #include "app/Main/KeyringBanner.h"
 #include "app/Main/LegalNotice.h"
+#include "app/Main/LinkNotOpenedBanner.h"
 #include "app/Main/StorageBanner.h"
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadPane.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
@@ -19,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -387,6 +390,47 @@ TEST(MainAppView, TheStorageBannerTellsWhatCannotBeSavedAndGoesWhenItIs)
     EXPECT_EQ(action->text(), QStringLiteral("OK"));
     action->click();
     ASSERT_TRUE(processEventsUntil([&] { return !banner->isShowing() && banner->height() == 0; }));
+}
+
+// A link that no browser took is not lost in silence: the strip says so, shows it and copies it.
+TEST(MainAppView, ALinkNoBrowserOpenedIsShownWithAWayToCopyIt)
+{
+    const struct
+    {
+        const char *opener;
+        const QString &sentence;
+    } rows[] = {
+        {"/bin/false", LinkNotOpenedCopy::failed},              // the opener found no browser
+        {"/nonexistent/xdg-open", LinkNotOpenedCopy::noOpener}, // nothing to open pages with
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.opener);
+        ExternalOpener opener{QString::fromLatin1(row.opener)};
+        SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
+        RootRun run;
+        ASSERT_TRUE(run.coordinator);
+        auto view = run.show();
+        LinkNotOpenedBanner *banner = view->linkNotOpenedBanner();
+        EXPECT_FALSE(banner->isShowing());
+
+        const QUrl link(QStringLiteral("https://example.com/docs/quarterly?page=2"));
+        ASSERT_TRUE(ExternalOpener::openWebLink(link));
+        ASSERT_TRUE(processEventsUntil([&] { return banner->isShowing(); }));
+        const auto *body = banner->findChild<QLabel *>(QStringLiteral("linkNotOpenedBody"));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->text(), row.sentence);
+        EXPECT_EQ(banner->findChild<QLabel *>(QStringLiteral("linkNotOpenedLink"))->text(),
+                  QStringLiteral("example.com/docs/quarterly?page=2"));
+        ASSERT_TRUE(processEventsUntil([&] { return banner->height() > 0; }));
+
+        QGuiApplication::clipboard()->clear();
+        auto *copy = banner->findChild<QAbstractButton *>(QStringLiteral("linkNotOpenedCopy"));
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->accessibleName(), LinkNotOpenedCopy::copyName);
+        copy->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), link.toString());
+        ASSERT_TRUE(processEventsUntil([&] { return !banner->isShowing() && banner->height() == 0; }));
+    }
 }
 
 // The strip follows what the token store's keyring did, and Try again writes this run's tokens again.

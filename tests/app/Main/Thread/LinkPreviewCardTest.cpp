@@ -1,5 +1,5 @@
 #include "app/Main/Thread/LinkPreviewCard.h"
-#include "app/Main/Thread/ExternalOpener.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"

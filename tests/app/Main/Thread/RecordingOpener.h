@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Main/Thread/ExternalOpener.h"
+#include "app/Services/Desktop/ExternalOpener.h"
 
 #include <QList>
 
