@@ -64,6 +64,9 @@ public:
     // Sets the text for a paste chord; true once other programs get it when they paste, false when
     // it could not be set.
     virtual QCoro::Task<bool> placeForPaste(QString text);
+    // A dictation began: where reading the clipboard to keep it is slow, that read starts now, while
+    // the person speaks, instead of before the paste.
+    virtual void prepareForPaste() { }
     // After a paste that arrived: where the pasteboard keeps them, the user's previous contents go
     // back. Here they are neither saved nor restored.
     virtual void restoreAfterPaste() { }

@@ -51,13 +51,14 @@ bool copy(const QString &program, const QString &text, bool primary)
 }
 
 // wl-paste's standard output; nothing when it fails (an empty clipboard, no compositor).
-std::optional<QByteArray> pasteOutput(const QString &program, const QStringList &arguments)
+std::optional<QByteArray> pasteOutput(const QString &program, const QStringList &arguments,
+                                      int waitMs = WaylandPasteboard::programWaitMs)
 {
     QProcess process;
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start(program, arguments);
-    if (!process.waitForFinished(WaylandPasteboard::programWaitMs)) {
+    if (!process.waitForFinished(waitMs)) {
         process.kill();
         process.waitForFinished(WaylandPasteboard::programWaitMs);
         return std::nullopt;
@@ -72,7 +73,8 @@ std::optional<WaylandPasteboard::Contents> pasted(const QString &program)
 {
     if (program.isEmpty())
         return std::nullopt;
-    const std::optional<QByteArray> listed = pasteOutput(program, {QStringLiteral("--list-types")});
+    const std::optional<QByteArray> listed
+        = pasteOutput(program, {QStringLiteral("--list-types")}, WaylandPasteboard::listWaitMs);
     if (!listed)
         return std::nullopt;
     const QStringList offered = QString::fromUtf8(*listed).split(u'\n', Qt::SkipEmptyParts);
@@ -88,6 +90,13 @@ std::optional<WaylandPasteboard::Contents> pasted(const QString &program)
 }
 
 } // namespace
+
+struct WaylandPasteboard::PreRead
+{
+    std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
+    std::optional<Contents> contents;
+    bool done = false; // the worker runs one task at a time: a later task sees it set
+};
 
 WaylandPasteboard::WaylandPasteboard()
     : m_copyProgram(QStandardPaths::findExecutable(QStringLiteral("wl-copy")))
@@ -119,6 +128,7 @@ void WaylandPasteboard::setText(const QString &text)
     // The user now pastes this by hand: nothing is to be restored over it.
     m_placed.reset();
     m_saved.reset();
+    m_preRead.reset();
     m_text = text;
     copyLater(text, false);
 }
@@ -139,9 +149,12 @@ QCoro::Task<bool> WaylandPasteboard::placeForPaste(QString text)
         std::optional<Contents> previous;
         bool copied = false;
     };
-    std::function<Outcome()> work = [copyProgram = m_copyProgram, pasteProgram = m_pasteProgram, text] {
+    std::shared_ptr<PreRead> preRead = std::exchange(m_preRead, nullptr);
+    if (preRead && std::chrono::steady_clock::now() - preRead->made > preReadLifetime)
+        preRead.reset();
+    std::function<Outcome()> work = [copyProgram = m_copyProgram, pasteProgram = m_pasteProgram, text, preRead] {
         Outcome outcome;
-        outcome.previous = pasted(pasteProgram);
+        outcome.previous = preRead && preRead->done ? preRead->contents : pasted(pasteProgram);
         outcome.copied = copy(copyProgram, text, false);
         return outcome;
     };
@@ -156,6 +169,18 @@ QCoro::Task<bool> WaylandPasteboard::placeForPaste(QString text)
     m_placed = text;
     m_text = text;
     co_return true;
+}
+
+void WaylandPasteboard::prepareForPaste()
+{
+    if (!canSet() || m_pasteProgram.isEmpty())
+        return;
+    auto preRead = std::make_shared<PreRead>();
+    m_preRead = preRead;
+    m_worker.start([program = m_pasteProgram, preRead] {
+        preRead->contents = pasted(program);
+        preRead->done = true;
+    });
 }
 
 void WaylandPasteboard::restoreAfterPaste()

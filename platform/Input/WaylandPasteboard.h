@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <chrono>
+#include <memory>
 #include <optional>
 
 namespace quillstead {
@@ -26,6 +28,7 @@ public:
     void setText(const QString &text) override;
     // Keeps the clipboard's contents first (text, an image, any type: typeToKeep), for restoreAfterPaste().
     QCoro::Task<bool> placeForPaste(QString text) override;
+    void prepareForPaste() override;
     void restoreAfterPaste() override;
     // What this program last put there: reading the compositor's clipboard takes a process.
     QString text() const override { return m_text; }
@@ -36,6 +39,11 @@ public:
 
     // How long one program may take.
     static constexpr int programWaitMs = 3000;
+    // How long the clipboard's types are waited for: on some compositors wl-paste --list-types never
+    // answers while nothing is on the clipboard, so its silence means there is nothing to keep.
+    static constexpr int listWaitMs = 800;
+    // How long a read made as a dictation began stands for the paste it ends with.
+    static constexpr std::chrono::seconds preReadLifetime{120};
     static inline const QString textType = QStringLiteral("text/plain;charset=utf-8");
 
     // What the clipboard held, under one of the types it was offered as.
@@ -49,14 +57,17 @@ public:
     static std::optional<QString> typeToKeep(const QStringList &offered);
 
 private:
+    struct PreRead;
+
     void copyLater(const QString &text, bool primary);
 
     QString m_copyProgram;
     QString m_pasteProgram;
     QThreadPool m_worker; // one thread: the programs run in the order they were asked for
     QString m_text;
-    std::optional<QString> m_placed; // set for a paste and not yet restored
-    std::optional<Contents> m_saved; // the user's clipboard from before it
+    std::optional<QString> m_placed;    // set for a paste and not yet restored
+    std::optional<Contents> m_saved;    // the user's clipboard from before it
+    std::shared_ptr<PreRead> m_preRead; // made as the dictation began; written on the worker
 };
 
 } // namespace quillstead

@@ -66,7 +66,11 @@ public:
 
     QCoro::Task<TextInsertOutcome> insert(QString text);
     // A dictation began: the keys that will insert its words get ready meanwhile.
-    void prepare() { m_keys.prepare(); }
+    void prepare()
+    {
+        m_keys.prepare();
+        m_pasteboard.prepareForPaste();
+    }
     // Replaces `previous`, which must end at the caret, with `replacement`.
     QCoro::Task<bool> replaceLastInsertion(QString previous, QString replacement);
     QCoro::Task<std::optional<SurroundingContext>> surroundingContext();

@@ -177,6 +177,45 @@ TEST_F(WaylandPasteboardWithFakePrograms, WhateverTheClipboardHeldComesBackUnder
     }
 }
 
+// The clipboard is read while the person speaks, once: on a compositor whose wl-paste never lists
+// an empty clipboard, the paste no longer waits for it after the words are ready.
+TEST_F(WaylandPasteboardWithFakePrograms, TheClipboardIsReadAsTheDictationBeginsAndOnlyThen)
+{
+    struct Row
+    {
+        const char *what;
+        bool clipboardEmpty;
+        QString after; // the clipboard once restored
+    };
+    const Row rows[] = {
+        {"the user's text is kept from the early read", false, QStringLiteral("the user's")},
+        {"an empty clipboard whose listing never answers: nothing to keep", true, QStringLiteral("first")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        installWorking();
+        QFile::remove(folder.filePath(QStringLiteral("clipboard")));
+        QFile::remove(folder.filePath(QStringLiteral("listings")));
+        if (!row.clipboardEmpty)
+            setClipboard(QStringLiteral("the user's"));
+        const QString dir = folder.path();
+        // Before the working one: notes each listing, and hangs on one of an empty clipboard.
+        QFile::rename(folder.filePath(QStringLiteral("wl-paste")), folder.filePath(QStringLiteral("real-paste")));
+        install("wl-paste",
+                QStringLiteral("if [ \"$1\" = --list-types ]; then echo listed >> '%1/listings'; "
+                               "[ -f '%1/clipboard' ] || exec /bin/sleep 30; fi\n"
+                               "exec '%1/real-paste' \"$@\"\n")
+                    .arg(dir));
+        WaylandPasteboard pasteboard;
+        pasteboard.prepareForPaste();
+        ASSERT_TRUE(test::processEventsUntil([&] { return file("listings") == QStringLiteral("listed\n"); }));
+        EXPECT_TRUE(test::waitForTask(pasteboard.placeForPaste(QStringLiteral("first"))));
+        EXPECT_EQ(file("listings"), QStringLiteral("listed\n")); // not again before the paste
+        pasteboard.restoreAfterPaste();
+        EXPECT_TRUE(clipboardBecomes(row.after)) << file("clipboard").toStdString();
+    }
+}
+
 TEST_F(WaylandPasteboardWithFakePrograms, PrimaryGoesThroughTheSameProgram)
 {
     installWorking();
