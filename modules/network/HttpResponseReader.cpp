@@ -150,7 +150,6 @@ bool HttpResponseReader::headEnded()
         m_stage = Stage::statusLine;
         return true;
     }
-    m_hasHead = true;
     QList<QByteArray> codings;
     QList<QByteArray> lengths;
     for (const auto &[name, value] : std::as_const(m_headers)) {
@@ -175,6 +174,7 @@ bool HttpResponseReader::headEnded()
     } else {
         m_stage = Stage::untilClose;
     }
+    m_hasHead = true;
     return true;
 }
 
@@ -238,7 +238,8 @@ void HttpResponseReader::feed(const QByteArray &bytes)
             const std::optional<QByteArray> line = nextLine(chunkLineLimit);
             if (!line)
                 return;
-            const std::optional<qint64> size = hexSize(line->first(line->contains(';') ? line->indexOf(';') : line->size()));
+            const std::optional<qint64> size
+                = hexSize(line->first(line->contains(';') ? line->indexOf(';') : line->size()));
             if (!size) {
                 fail(QStringLiteral("an unreadable chunk size"));
                 return;

@@ -108,9 +108,8 @@ OneShotReply::OneShotReply(const QUrl &url, const QByteArray &method, const Netw
     open(QIODevice::ReadOnly);
 
     m_idle.setSingleShot(true);
-    connect(&m_idle, &QTimer::timeout, this, [this] {
-        finish(TimeoutError, QStringLiteral("no data within %1 ms").arg(m_transferTimeoutMs));
-    });
+    connect(&m_idle, &QTimer::timeout, this,
+            [this] { finish(TimeoutError, QStringLiteral("no data within %1 ms").arg(m_transferTimeoutMs)); });
     QMetaObject::invokeMethod(this, &OneShotReply::begin, Qt::QueuedConnection);
 }
 

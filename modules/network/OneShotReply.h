@@ -48,7 +48,7 @@ private:
     void finish(NetworkError error, const QString &text);
     void stillActive();
 
-    QByteArray m_request; // until written
+    QByteArray m_request;                // until written
     QAbstractSocket *m_socket = nullptr; // parent: this
     QTimer m_idle;
     int m_transferTimeoutMs;

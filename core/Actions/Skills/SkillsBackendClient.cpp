@@ -35,6 +35,7 @@ using Error = SkillsClient::ClientError;
     case FailureKind::invalidPath:
     case FailureKind::transport:
     case FailureKind::cancelled:
+    case FailureKind::answerLost:
         break;
     }
     throw BackendError(failure);

@@ -98,6 +98,9 @@ QString of(FailureKind kind, int status, QNetworkReply::NetworkError networkErro
         return capitalised(who) + QStringLiteral(" gave an answer Ondi couldn't read — try again.");
     case FailureKind::cancelled:
         return QStringLiteral("It was stopped before it finished.");
+    case FailureKind::answerLost:
+        return QStringLiteral("The connection dropped before ") + who
+            + QStringLiteral(" answered, so it may have gone through — check before you try again.");
     case FailureKind::transport:
         break;
     }

@@ -27,8 +27,8 @@ struct NetworkModule
     // Sent once on a connection of its own that closes with the answer: never resent, whatever happens
     // to the connection (Qt's manager repeats a request whose connection closed before the answer),
     // and no redirect followed. For requests whose repeat a peer could act on twice.
-    QIODevice *(*startOnce)(const QUrl &url, const QByteArray &method, const Headers &headers,
-                            const QByteArray &body, int transferTimeoutMs);
+    QIODevice *(*startOnce)(const QUrl &url, const QByteArray &method, const Headers &headers, const QByteArray &body,
+                            int transferTimeoutMs);
     int (*status)(const QIODevice *reply); // 0 until the response head is here
     Headers (*headers)(const QIODevice *reply);
     int (*error)(const QIODevice *reply); // a QNetworkReply::NetworkError

@@ -27,6 +27,7 @@ Kind kindOf(FailureKind family)
         return Kind::decoding;
     case FailureKind::transport:
     case FailureKind::cancelled:
+    case FailureKind::answerLost:
         break;
     }
     return Kind::network;
