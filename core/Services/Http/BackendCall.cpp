@@ -29,6 +29,8 @@ const char *failureKindName(FailureKind kind)
         return "cancelled";
     case FailureKind::answerLost:
         return "answerLost";
+    case FailureKind::foreignAnswer:
+        return "foreignAnswer";
     }
     return "failed";
 }

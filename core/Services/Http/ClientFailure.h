@@ -19,6 +19,7 @@ enum class FailureKind {
     transport,     // no answer (refused, timed out, lost): networkError()
     cancelled,     // the owner cancelled the request
     answerLost,    // the request went out and no answer came: it may have been acted on
+    foreignAnswer, // a 2xx answer that is not the peer's (a network's sign-in page, JSON of another shape)
 };
 
 // What a failed backend call reports before a client turns it into its own error type.
@@ -130,11 +131,11 @@ constexpr FailureKind familyKindOf(const FailureKindPair<Kind> (&pairs)[N], Kind
 
 // The pairs of a client whose kinds are named after the family's: each family kind reads as its
 // namesake, an invalid path as notConfigured, a cancellation and a lost answer as transport, and an
-// unreadable answer as `decode` (the client's own name for it).
+// unreadable or foreign answer as `decode` (the client's own name for it).
 template <typename Kind>
 struct CommonFailureKinds
 {
-    FailureKindPair<Kind> pairs[8];
+    FailureKindPair<Kind> pairs[9];
 
     explicit constexpr CommonFailureKinds(Kind decode)
         : pairs{{FailureKind::http, Kind::http},
@@ -144,7 +145,8 @@ struct CommonFailureKinds
                 {FailureKind::decode, decode},
                 {FailureKind::transport, Kind::transport},
                 {FailureKind::cancelled, Kind::transport},
-                {FailureKind::answerLost, Kind::transport}}
+                {FailureKind::answerLost, Kind::transport},
+                {FailureKind::foreignAnswer, decode}}
     {
     }
 

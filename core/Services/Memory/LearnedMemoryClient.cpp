@@ -24,6 +24,7 @@ Kind kindOf(FailureKind family)
     case FailureKind::http:
         return Kind::http;
     case FailureKind::decode:
+    case FailureKind::foreignAnswer:
         return Kind::decoding;
     case FailureKind::transport:
     case FailureKind::cancelled:
