@@ -14,6 +14,7 @@
 #include "core/Actions/Policy/OrgPolicyClient.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include <QUuid>
 
@@ -64,6 +65,7 @@ EmailProposalPayload failed(EmailProposalPayload payload, QString text)
 {
     payload.status = ProposalStatus::failed;
     payload.errorMessage = std::move(text);
+    payload.answerLost.reset();
     return payload;
 }
 
@@ -326,6 +328,8 @@ QCoro::Task<EmailProposalPayload> GmailPlugin::sendDirect(EmailProposalPayload p
     }
     if (!error && otherError.isEmpty()) {
         result.status = ProposalStatus::applied;
+        result.errorMessage.reset();
+        result.answerLost.reset();
         result.sentMessageId = sentId;
         if (payload.to.displayName != payload.to.address)
             m_resolver.recordConfirmation(payload.to.displayName, channel, payload.to.address);
@@ -349,6 +353,15 @@ QCoro::Task<EmailProposalPayload> GmailPlugin::sendDirect(EmailProposalPayload p
     if (error->kind() == ProviderCallError::Kind::unauthorized) {
         m_tokens.invalidate(account);
         co_return failed(std::move(result), reauthMessage(payload.fromAccountEmail));
+    }
+    if (error->kind() == ProviderCallError::Kind::answerLost) {
+        qCInfo(Log::app, "GmailPlugin.apply: the send's answer was lost; not sent again");
+        result = failed(std::move(result),
+                        FailureSentence::mayHaveGoneThrough(QStringLiteral("Gmail"),
+                                                            QStringLiteral("the email may have been sent"),
+                                                            QStringLiteral("your Sent folder in Gmail")));
+        result.answerLost = true;
+        co_return result;
     }
     qCInfo(Log::app, "GmailPlugin.apply: send failed: %s", qUtf8Printable(error->description()));
     co_return failed(std::move(result),
@@ -386,10 +399,16 @@ QCoro::Task<EmailProposalPayload> GmailPlugin::sendViaBackend(EmailProposalPaylo
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure)
-        co_return failed(std::move(result), OrgSendOutcome::failureCopy(failure));
+    if (failure) {
+        const bool lost = OrgSendOutcome::answerLost(failure);
+        result = failed(std::move(result), OrgSendOutcome::failureCopy(failure));
+        if (lost)
+            result.answerLost = true;
+        co_return result;
+    }
     result.status = ProposalStatus::applied;
     result.errorMessage.reset();
+    result.answerLost.reset();
     co_return result;
 }
 

@@ -77,6 +77,11 @@ QString graphFailureText(const ProviderCallError &error)
         return FailureSentence::of(FailureKind::http, error.code(), QNetworkReply::NoError, outlook);
     case ProviderCallError::Kind::unauthorized:
         return QStringLiteral("Microsoft rejected the access token.");
+    case ProviderCallError::Kind::answerLost:
+        return FailureSentence::mayHaveGoneThrough(outlook, QStringLiteral("the email may have been sent"),
+                                                   QStringLiteral("your Sent Items in Outlook"));
+    case ProviderCallError::Kind::foreign:
+        return error.sentence(outlook);
     case ProviderCallError::Kind::transport:
         break;
     }
@@ -91,6 +96,10 @@ QString graphFailureRendering(const ProviderCallError &error)
         return QStringLiteral("http(%1, \"%2\")").arg(error.code()).arg(error.text());
     case ProviderCallError::Kind::unauthorized:
         return QStringLiteral("unauthorized");
+    case ProviderCallError::Kind::answerLost:
+        return QStringLiteral("answerLost");
+    case ProviderCallError::Kind::foreign:
+        return QStringLiteral("foreign(%1)").arg(error.code());
     case ProviderCallError::Kind::transport:
         break;
     }
@@ -101,6 +110,14 @@ ActionExecution graphFailure(const ProviderCallError &error)
 {
     return ActionExecution::failed(QStringLiteral("_\u2717 Outlook send failed: ") + graphFailureText(error) + u'_',
                                    graphFailureRendering(error));
+}
+
+// Graph takes a send with 202 and an empty body; any other success is not Graph's answer.
+void requireAccepted(const HttpResponse &response)
+{
+    ProposalAppliers::requireSuccess(response);
+    if (response.status != 202)
+        throw ProviderCallError::foreign(response.status);
 }
 
 QString withFooter(const QString &text)
@@ -375,8 +392,7 @@ QCoro::Task<void> OutlookPlugin::sendMail(QString token, QString to, QStringList
     request.setJsonBody(
         QJsonDocument(QJsonObject{{QStringLiteral("message"), message}, {QStringLiteral("saveToSentItems"), true}}));
     qCDebug(Log::app, "OutlookPlugin.sendMail: sending to %s", qUtf8Printable(to));
-    ProposalAppliers::requireSuccess(
-        co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token()));
+    requireAccepted(co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token()));
 }
 
 QCoro::Task<void> OutlookPlugin::replyInThread(QString token, QString messageId, QString comment)
@@ -389,8 +405,7 @@ QCoro::Task<void> OutlookPlugin::replyInThread(QString token, QString messageId,
     request.url = *url;
     request.setHeader("Prefer", OutlookGraphMail::preferImmutableIds.toUtf8());
     request.setJsonBody(QJsonDocument(QJsonObject{{QStringLiteral("comment"), withFooter(comment)}}));
-    ProposalAppliers::requireSuccess(
-        co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token()));
+    requireAccepted(co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token()));
 }
 
 } // namespace quillstead

@@ -1,5 +1,7 @@
 #include "app/Actions/SlackPlugin.h"
 
+#include "core/Services/Http/FailureSentence.h"
+
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Actions/Appliers/ProviderHosts.h"
@@ -38,7 +40,19 @@ SlackProposalPayload failed(SlackProposalPayload payload, QString text)
 {
     payload.status = ProposalStatus::failed;
     payload.errorMessage = std::move(text);
+    payload.answerLost.reset();
     return payload;
+}
+
+bool isAnswerLost(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const ClientFailure &failure) {
+        return failure.failureKind() == FailureKind::answerLost;
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace
@@ -84,6 +98,8 @@ QString SlackPlugin::sendFailureMessage(const std::exception_ptr &error, const Q
             return SlackSendRules::failureCopy(slack.code(), destination);
         return prefix + slack.description();
     } catch (const SlackTransportError &transport) {
+        if (transport.failureKind() == FailureKind::foreignAnswer)
+            return QStringLiteral("Slack send failed. ") + FailureSentence::of(transport, QStringLiteral("Slack"));
         return prefix + transport.message();
     } catch (const std::exception &other) {
         return prefix + QString::fromUtf8(other.what());
@@ -249,7 +265,10 @@ QCoro::Task<SlackProposalPayload> SlackPlugin::send(SlackProposalPayload payload
             error = std::current_exception();
         }
     }
+    // Opening a direct conversation posts nothing: only the post's lost answer may have sent it.
+    bool posting = false;
     if (!error) {
+        posting = true;
         try {
             SlackWebApi::PostMessageOutcome posted = co_await SlackWebApi::postMessage(
                 host, token->accessToken, channel, message, payload.threadTs, m_lifetime.token());
@@ -268,12 +287,27 @@ QCoro::Task<SlackProposalPayload> SlackPlugin::send(SlackProposalPayload payload
         } catch (...) {
             qCInfo(Log::app, "SlackPlugin.send: the post failed, the card says why");
         }
-        QString text = sendFailureMessage(error, payload.displayName);
+        const bool lost = isAnswerLost(error);
+        if (lost && posting) {
+            const QString name = SlackSendRules::destinationName(payload.displayName);
+            QString text = FailureSentence::mayHaveGoneThrough(
+                QStringLiteral("Slack"), QStringLiteral("the message may have been posted"),
+                (isMemberId(payload.target) ? QStringLiteral("your messages with ") + name : name)
+                    + QStringLiteral(" in Slack"));
+            payload = failed(std::move(payload), std::move(text));
+            payload.answerLost = true;
+            co_return payload;
+        }
+        QString text = lost
+            ? FailureSentence::of(FailureKind::transport, 0, QNetworkReply::NoError, QStringLiteral("Slack"))
+            : sendFailureMessage(error, payload.displayName);
         co_return failed(std::move(payload), std::move(text));
     }
     if (payload.displayName != payload.target)
         m_resolver.recordConfirmation(payload.displayName, channelKey, payload.target);
     payload.status = ProposalStatus::applied;
+    payload.errorMessage.reset();
+    payload.answerLost.reset();
     co_return payload;
 }
 

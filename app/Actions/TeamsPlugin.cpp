@@ -4,7 +4,9 @@
 #include "core/Actions/Appliers/ProviderHosts.h"
 #include "core/Actions/Plugins/RecipientCopy.h"
 #include "core/Actions/Plugins/TeamsGraph.h"
+#include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "core/Services/Http/ForeignAnswer.h"
 #include "core/Services/Http/ProviderCall.h"
 
 #include <QJsonDocument>
@@ -216,7 +218,13 @@ QCoro::Task<void> TeamsPlugin::postMessage(QString token, QString chatId, QStrin
     if (!url)
         throw TeamsError::http(-1, QStringLiteral("bad chat id"));
     const HttpResponse response = co_await request("POST", *url, std::move(token), TeamsGraph::messageBody(text));
+    if (response.answerLost())
+        throw TeamsError::answerLost();
     TeamsGraph::requireSuccess(response.status, response.body, response.errorString);
+    // Only the posted message, with its id, says it went.
+    if (ForeignAnswer::isPage(response) || !JsonObjectDecoding::object(response.body)
+        || !JsonObjectDecoding::object(response.body)->value(QLatin1String("id")).isString())
+        throw TeamsError::foreign(response.status);
 }
 
 } // namespace quillstead

@@ -81,7 +81,15 @@ QCoro::Task<ProposalStatus> ChatProposals::applyThroughPlugin(const QString &mes
 
 QCoro::Task<ProposalStatus> ChatProposals::applyCalendarProposal(const QString &messageId, ProposalApproval approval)
 {
-    return applyThroughPlugin<CalendarProposalPayload>(messageId, approval);
+    // Every try of one card carries its message id, which the provider's event id is made from.
+    ProposalDecode<CalendarProposalPayload> decode = [messageId](const QByteArray &bytes) {
+        std::optional<CalendarProposalPayload> payload = decodeProposal<CalendarProposalPayload>(bytes);
+        if (payload && !payload->eventKey)
+            payload->eventKey = messageId;
+        return payload;
+    };
+    return applyProposal<CalendarProposalPayload>(messageId, approval, std::move(decode),
+                                                  pluginStep<CalendarProposalPayload>());
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::applyCronProposal(const QString &messageId, ProposalApproval approval)

@@ -1,6 +1,7 @@
 // The network module: Qt Network behind the program's NetworkModule table.
 
 #include "core/Services/Http/NetworkModule.h"
+#include "modules/network/OneShotReply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -51,6 +52,13 @@ QIODevice *start(const QUrl &url, const QByteArray &method, const NetworkModule:
     return manager()->sendCustomRequest(request, method, body);
 }
 
+QIODevice *startOnce(const QUrl &url, const QByteArray &method, const NetworkModule::Headers &headers,
+                     const QByteArray &body, int transferTimeoutMs)
+{
+    // A child of the manager, as the manager's own replies are.
+    return new quillstead::OneShotReply(url, method, headers, body, transferTimeoutMs, manager());
+}
+
 int status(const QIODevice *reply)
 {
     const QVariant code = replyOf(reply)->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -63,10 +71,16 @@ extern "C" Q_DECL_EXPORT const quillstead::NetworkModule *quillstead_network_mod
 {
     static const NetworkModule module{
         .start = &start,
+        .startOnce = &startOnce,
         .status = &status,
         .headers = [](const QIODevice *reply) { return replyOf(reply)->rawHeaderPairs(); },
         .error = [](const QIODevice *reply) { return int(replyOf(reply)->error()); },
         .isFinished = [](const QIODevice *reply) { return replyOf(reply)->isFinished(); },
+        .requestSent =
+            [](const QIODevice *reply) {
+                const auto *once = qobject_cast<const quillstead::OneShotReply *>(reply);
+                return once && once->requestSent();
+            },
         .abort = [](QIODevice *reply) { replyOf(reply)->abort(); },
         .onFinished =
             [](QIODevice *reply, QObject *context, std::function<void()> slot) {

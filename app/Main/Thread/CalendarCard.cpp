@@ -90,6 +90,7 @@ void CalendarCard::fill()
     ActionTexts texts;
     texts.accept = QStringLiteral("Add to calendar");
     texts.executing = QStringLiteral("Creating event\u2026");
+    texts.answerLost = payload->answerLost.value_or(false);
     const std::optional<QString> meeting = payload->conferencingUrl;
     texts.applied = [meeting](QWidget *area) {
         QWidget *link = nullptr;

@@ -136,6 +136,11 @@ QWidget *forStatus(ProposalStatus status, const CardStatusWords &rows, QWidget *
     return nullptr;
 }
 
+QString retryText(bool answerLost)
+{
+    return answerLost ? QStringLiteral("Try again") : QStringLiteral("Retry");
+}
+
 CardStatusWords endRows(const QString &working, const QString &done)
 {
     return {QString(), working, done, QString(), QStringLiteral("Discarded")};

@@ -35,6 +35,9 @@ bool isOutcome(const QWidget *widget);
 QWidget *forStatus(ProposalStatus status, const CardStatusWords &rows, QWidget *parent = nullptr);
 // The rows' words of most cards: their own working and done lines, and "Discarded".
 CardStatusWords endRows(const QString &working, const QString &done);
+// The failed card's button: "Try again" after a lost answer (the card says it may have gone through,
+// and only the person sends it again), else "Retry".
+QString retryText(bool answerLost);
 
 } // namespace CardStatusRow
 

@@ -94,7 +94,7 @@ void DriveCard::fill(QVBoxLayout *body)
         [link, receipt](QWidget *row) {
             return new CardAppliedRow(receipt, externalLink(QStringLiteral("Open in Drive"), link, row), row);
         },
-        [this] { approve(); });
+        [this] { approve(); }, drive->answerLost.value_or(false));
     m_approve = made.approve;
     m_reject = made.reject;
     m_retry = made.retry;

@@ -513,7 +513,7 @@ void EmailCard::fill(QVBoxLayout *body)
         body, mail ? mail->errorMessage : std::nullopt,
         mail ? std::optional<ProposalStatus>(mail->status) : std::nullopt, canApprove(), !noAddress(),
         reply ? QStringLiteral("Reply sent") : QStringLiteral("Email sent"), [this] { approve(); },
-        [this] { beginEdit(); });
+        [this] { beginEdit(); }, mail && mail->answerLost.value_or(false));
 }
 
 } // namespace quillstead

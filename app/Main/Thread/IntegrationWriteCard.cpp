@@ -254,7 +254,8 @@ void IntegrationWriteCard::fill(QVBoxLayout *body)
         m_reject = makeRejectButton(QStringLiteral("Discard"), row);
         footer->add(m_reject);
     } else {
-        m_retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
+        m_retry = new CardButton(CardButton::Look::primary, CardStatusRow::retryText(write->answerLost.value_or(false)),
+                                 std::nullopt, row);
         m_retry->setObjectName(QStringLiteral("retryButton"));
         m_retry->setEnabled(canStartApproval());
         connect(m_retry, &QAbstractButton::clicked, this, &OneStepProposalCard::approve);

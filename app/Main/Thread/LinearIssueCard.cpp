@@ -80,7 +80,7 @@ void LinearIssueCard::fill(QVBoxLayout *body)
         [link, receipt](QWidget *row) {
             return new CardAppliedRow(receipt, externalLink(QStringLiteral("Open in Linear"), link, row), row);
         },
-        [this] { approve(); });
+        [this] { approve(); }, issue->answerLost.value_or(false));
     m_approve = made.approve;
     m_reject = made.reject;
     m_retry = made.retry;

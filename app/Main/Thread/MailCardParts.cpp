@@ -133,7 +133,8 @@ RedrawnCard::ProposalButtons RedrawnCard::addProposalActions(QVBoxLayout *body, 
                                                              const std::function<CardButton *(QWidget *)> &makeApprove,
                                                              const QString &working,
                                                              const std::function<QWidget *(QWidget *)> &makeApplied,
-                                                             const std::function<void()> &approveAction)
+                                                             const std::function<void()> &approveAction,
+                                                             bool answerLost)
 {
     ProposalButtons made;
     auto *row = new QWidget(m_skin);
@@ -158,7 +159,7 @@ RedrawnCard::ProposalButtons RedrawnCard::addProposalActions(QVBoxLayout *body, 
         buttons->addWidget(makeApplied(row), 1);
         break;
     case ProposalStatus::failed:
-        made.retry = new CardButton(CardButton::Look::primary, QStringLiteral("Retry"), std::nullopt, row);
+        made.retry = new CardButton(CardButton::Look::primary, CardStatusRow::retryText(answerLost), std::nullopt, row);
         made.retry->setObjectName(QStringLiteral("retryButton"));
         made.retry->setEnabled(canStartApproval());
         connect(made.retry, &QAbstractButton::clicked, this, approveAction);
@@ -217,18 +218,18 @@ QWidget *RedrawnCard::bookingPreview(const std::optional<QString> &token,
 RedrawnCard::SendActions RedrawnCard::addSendEnd(QVBoxLayout *body, const std::optional<QString> &error,
                                                  std::optional<ProposalStatus> status, bool free, bool sendable,
                                                  const QString &sentText, const std::function<void()> &approve,
-                                                 const std::function<void()> &beginEdit)
+                                                 const std::function<void()> &beginEdit, bool answerLost)
 {
     if (error)
         body->addWidget(CardStatusRow::failed(*error, m_skin));
     if (!status)
         return {};
-    return addSendActions(body, *status, free, sendable, sentText, approve, beginEdit);
+    return addSendActions(body, *status, free, sendable, sentText, approve, beginEdit, answerLost);
 }
 
 RedrawnCard::SendActions RedrawnCard::addSendActions(QVBoxLayout *body, ProposalStatus status, bool free, bool sendable,
                                                      const QString &sentText, const std::function<void()> &approve,
-                                                     const std::function<void()> &beginEdit)
+                                                     const std::function<void()> &beginEdit, bool answerLost)
 {
     SendActions made;
     switch (status) {
@@ -275,7 +276,7 @@ RedrawnCard::SendActions RedrawnCard::addSendActions(QVBoxLayout *body, Proposal
         body->addWidget(CardStatusRow::applied(sentText, m_skin));
         break;
     case ProposalStatus::failed:
-        made.retry = MailCardParts::primary(QStringLiteral("Retry"), QString(), 0, 0, nullptr);
+        made.retry = MailCardParts::primary(CardStatusRow::retryText(answerLost), QString(), 0, 0, nullptr);
         made.retry->setObjectName(QStringLiteral("retryButton"));
         made.retry->setEnabled(free && sendable);
         connect(made.retry, &QAbstractButton::clicked, this, approve);

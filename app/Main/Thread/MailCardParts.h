@@ -113,7 +113,7 @@ protected:
     ProposalButtons addProposalActions(QVBoxLayout *body, ProposalStatus status,
                                        const std::function<CardButton *(QWidget *)> &makeApprove,
                                        const QString &working, const std::function<QWidget *(QWidget *)> &makeApplied,
-                                       const std::function<void()> &approveAction);
+                                       const std::function<void()> &approveAction, bool answerLost = false);
 
     struct SendActions
     {
@@ -128,12 +128,12 @@ protected:
     // "Discarded". `free`: no approval of this card runs; `sendable`: its recipient can be sent to.
     SendActions addSendActions(QVBoxLayout *body, ProposalStatus status, bool free, bool sendable,
                                const QString &sentText, const std::function<void()> &approve,
-                               const std::function<void()> &beginEdit);
+                               const std::function<void()> &beginEdit, bool answerLost = false);
     // The end of a message proposal's body: the payload's error, then its send actions; no buttons
     // without a payload (`status` none).
     SendActions addSendEnd(QVBoxLayout *body, const std::optional<QString> &error, std::optional<ProposalStatus> status,
                            bool free, bool sendable, const QString &sentText, const std::function<void()> &approve,
-                           const std::function<void()> &beginEdit);
+                           const std::function<void()> &beginEdit, bool answerLost = false);
     // The token of the first booking link in what the card shows of `body` (the read form's head).
     static std::optional<QString> shownBookingToken(const QString &body);
     // The booking preview of a token, made once per token and kept across redraws (so it fetches once

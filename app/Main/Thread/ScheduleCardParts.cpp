@@ -199,7 +199,8 @@ void ScheduleProposalCard::addActions(ProposalStatus status, const ActionTexts &
         row->addWidget(texts.applied(area), 1);
         break;
     case ProposalStatus::failed:
-        connect(addButton(row, CardButton::Look::primary, QStringLiteral("Retry"), QStringLiteral("retryButton")),
+        connect(addButton(row, CardButton::Look::primary, CardStatusRow::retryText(texts.answerLost),
+                          QStringLiteral("retryButton")),
                 &QAbstractButton::clicked, this, &ScheduleProposalCard::approve);
         break;
     case ProposalStatus::rejected:

@@ -118,6 +118,8 @@ protected:
         std::optional<QString> pendingNote;
         // Where a rejected card's buttons were.
         QString rejected = QStringLiteral("Discarded");
+        // The last try's answer was lost: the failed card offers "Try again".
+        bool answerLost = false;
     };
     // The error row (whatever the status; the policy notice for the organisation's text) and the
     // rejected card's fade.

@@ -294,7 +294,7 @@ void SlackCard::fill(QVBoxLayout *body)
         body, slack ? slack->errorMessage : std::nullopt,
         slack ? std::optional<ProposalStatus>(slack->status) : std::nullopt, canApprove(), true,
         reply ? QStringLiteral("Reply sent") : QStringLiteral("Message sent"), [this] { approve(); },
-        [this] { beginEdit(); });
+        [this] { beginEdit(); }, slack && slack->answerLost.value_or(false));
 }
 
 } // namespace quillstead

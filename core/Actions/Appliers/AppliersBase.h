@@ -40,12 +40,31 @@ struct ApplyOutcome
 };
 
 // An applier's end: the payload stamped with the outcome it returns.
+// A payload that can say its last try's answer was lost.
+template <typename Payload>
+concept TellsAnswerLost = requires(Payload payload)
+{
+    payload.answerLost = true;
+};
+
 template <typename Payload>
 ApplyOutcome markFailed(Payload &payload, const QString &text)
 {
     payload.status = ProposalStatus::failed;
     payload.errorMessage = text;
+    if constexpr (TellsAnswerLost<Payload>)
+        payload.answerLost.reset();
     return ApplyOutcome::failed(text);
+}
+
+// A write whose request went out and whose answer never came: failed, saying it may have gone through
+// (`text`), and marked so the card offers a try again that only the person starts.
+template <TellsAnswerLost Payload>
+ApplyOutcome markMayHaveGone(Payload &payload, const QString &text)
+{
+    ApplyOutcome outcome = markFailed(payload, text);
+    payload.answerLost = true;
+    return outcome;
 }
 
 template <typename Payload>
@@ -53,6 +72,8 @@ ApplyOutcome markApplied(Payload &payload)
 {
     payload.status = ProposalStatus::applied;
     payload.errorMessage.reset();
+    if constexpr (TellsAnswerLost<Payload>)
+        payload.answerLost.reset();
     return ApplyOutcome::applied();
 }
 

@@ -5,8 +5,10 @@
 #include "core/Actions/Plugins/LinearIssuePlan.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/Graphemes.h"
+#include "core/Services/Coding/JsonObjectDecoding.h"
 #include "core/Services/Coding/Utf8.h"
 #include "core/Services/Http/FailureSentence.h"
+#include "core/Services/Http/ForeignAnswer.h"
 #include "core/Services/Http/HttpClient.h"
 #include "core/Services/Http/ProviderCall.h"
 
@@ -41,6 +43,22 @@ QString describe(const std::exception &error)
 // ------------------------------------------------------------------------------------------------
 // Frame
 
+FailureKind ProviderCallError::familyKind(Kind kind)
+{
+    switch (kind) {
+    case Kind::http:
+    case Kind::unauthorized:
+        return FailureKind::http;
+    case Kind::transport:
+        return FailureKind::transport;
+    case Kind::answerLost:
+        return FailureKind::answerLost;
+    case Kind::foreign:
+        return FailureKind::foreignAnswer;
+    }
+    return FailureKind::transport;
+}
+
 QString ProviderCallError::description() const
 {
     switch (m_kind) {
@@ -50,6 +68,10 @@ QString ProviderCallError::description() const
         return QStringLiteral("unauthorized");
     case Kind::transport:
         return m_text;
+    case Kind::answerLost:
+        return QStringLiteral("answer lost: ") + m_text;
+    case Kind::foreign:
+        return QStringLiteral("HTTP %1 that is not the provider's answer").arg(m_code);
     }
     return {};
 }
@@ -67,6 +89,10 @@ QString ProviderCallError::sentence(const QString &who) const
                                            m_text, who);
     case Kind::unauthorized:
         return FailureSentence::of(FailureKind::http, 401, QNetworkReply::NoError, who);
+    case Kind::answerLost:
+        return FailureSentence::of(FailureKind::answerLost, 0, QNetworkReply::NoError, who);
+    case Kind::foreign:
+        return FailureSentence::of(FailureKind::foreignAnswer, 0, QNetworkReply::NoError, who);
     case Kind::transport:
         break;
     }
@@ -123,12 +149,16 @@ QCoro::Task<QByteArray> ProposalAppliers::providerPost(QString urlString, QStrin
 
 void ProposalAppliers::requireSuccess(const HttpResponse &response)
 {
+    if (response.answerLost())
+        throw ProviderCallError::answerLost(response.errorString);
     if (!response.headReceived())
         throw ProviderCallError::transport(response.errorString);
     if (response.status == 401 || response.status == 403)
         throw ProviderCallError::unauthorized();
     if (!response.isSuccess())
         throw ProviderCallError::http(response.status, decodeUtf8Strict(response.body.left(256)).value_or(QString()));
+    if (ForeignAnswer::isPage(response))
+        throw ProviderCallError::foreign(response.status);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -179,8 +209,13 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
         const std::pair<QByteArray, int> result
             = co_await routedRequest(std::move(route), path, QByteArrayLiteral("POST"), std::move(body), context);
         const int status = result.second;
-        if (status >= 200 && status <= 299)
+        if (status >= 200 && status <= 299) {
+            if (!JsonObjectDecoding::object(result.first))
+                co_return IntegrationsAnswer{std::nullopt,
+                                             texts.failedPrefix + QStringLiteral(". ")
+                                                 + FailureSentence::of(FailureKind::foreignAnswer)};
             co_return IntegrationsAnswer{result.first, {}};
+        }
         QString failure;
         switch (status) {
         case 401:
@@ -200,6 +235,11 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
     } catch (const CognitoCallError &) {
         co_return IntegrationsAnswer{std::nullopt, signInFirst};
     } catch (const BackendError &error) {
+        if (error.failureKind() == FailureKind::answerLost)
+            co_return IntegrationsAnswer{std::nullopt,
+                                         FailureSentence::mayHaveGoneThrough(FailureSentence::theServer,
+                                                                             texts.mayHaveHappened, texts.whereToCheck),
+                                         true};
         if (error.failureKind() == FailureKind::cancelled && texts.noResponse) {
             PolicyResponseObserver::observe(-1, QByteArray(), context);
             co_return IntegrationsAnswer{std::nullopt, *texts.noResponse};
@@ -218,7 +258,10 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyGmailModify(GmailModifyProposal
     BackendTexts texts{QStringLiteral("Gmail rejected the token. Reconnect Google in the dashboard."),
                        QStringLiteral("Google isn't connected \u2014 connect Gmail in Settings."),
                        QStringLiteral("Too many Gmail actions \u2014 try again in a minute."),
-                       QStringLiteral("Gmail update failed"), QStringLiteral("Gmail update failed (no response).")};
+                       QStringLiteral("Gmail update failed"),
+                       QStringLiteral("Gmail update failed (no response)."),
+                       QStringLiteral("the change may have been made"),
+                       QStringLiteral("the messages in Gmail")};
     QByteArray body = compact(GmailModifyPlan::requestBody(payload).jsonObject());
     const IntegrationsAnswer answer = co_await integrationsPost(GmailModifyPlan::endpointPath, std::move(body),
                                                                 std::move(texts), std::move(context));
@@ -235,13 +278,21 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyLinearIssue(LinearIssueProposal
     BackendTexts texts{QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."),
                        QStringLiteral("Linear isn't connected \u2014 connect Linear in Settings."),
                        QStringLiteral("Too many Linear actions \u2014 try again in a minute."),
-                       QStringLiteral("Linear create failed"), QStringLiteral("Linear create failed (no response).")};
+                       QStringLiteral("Linear create failed"),
+                       QStringLiteral("Linear create failed (no response)."),
+                       QStringLiteral("the issue may have been created"),
+                       QStringLiteral("your team's issues in Linear")};
     QByteArray body = compact(LinearIssuePlan::requestBody(payload).jsonObject());
     const IntegrationsAnswer answer = co_await integrationsPost(LinearIssuePlan::endpointPath, std::move(body),
                                                                 std::move(texts), std::move(context));
+    if (answer.answerLost)
+        co_return markMayHaveGone(payload, answer.failure);
     if (!answer.body)
         co_return markFailed(payload, answer.failure);
     const LinearIssuePlan::CreatedIssue created = LinearIssuePlan::parseCreated(*answer.body);
+    if (!created.identifier && !created.url)
+        co_return markFailed(
+            payload, QStringLiteral("Linear create failed. ") + FailureSentence::of(FailureKind::foreignAnswer));
     payload.issueIdentifier = created.identifier;
     payload.issueUrl = created.url;
     co_return markApplied(payload);
@@ -346,6 +397,16 @@ QCoro::Task<ProposalAppliers::WriteOutcome> ProposalAppliers::applyIntegrationWr
                                status};
     } catch (const CognitoCallError &) {
         co_return WriteOutcome{markFailed(payload, signInFirst), std::nullopt};
+    } catch (const BackendError &error) {
+        if (error.failureKind() == FailureKind::answerLost)
+            co_return WriteOutcome{
+                markMayHaveGone(payload,
+                                FailureSentence::mayHaveGoneThrough(FailureSentence::theServer,
+                                                                    QStringLiteral("the change may have been made"),
+                                                                    QStringLiteral("the connected service"))),
+                std::nullopt};
+        co_return WriteOutcome{markFailed(payload, QStringLiteral("Network error talking to the integration.")),
+                               std::nullopt};
     } catch (const std::exception &) {
         co_return WriteOutcome{markFailed(payload, QStringLiteral("Network error talking to the integration.")),
                                std::nullopt};

@@ -37,7 +37,9 @@ public:
     enum class Kind {
         http,         // code and the first 256 bytes of the answer as UTF-8; -1 for "bad url" or "no response"
         unauthorized, // 401 or 403
-        transport,    // no answer: the transport's message
+        transport,    // no answer, and the request never reached the provider: the transport's message
+        answerLost,   // the request went out and no answer came: the provider may have acted on it
+        foreign,      // a 2xx that is not the provider's answer (a sign-in page, JSON of another shape)
     };
     static ProviderCallError http(int code, QString text)
     {
@@ -48,6 +50,12 @@ public:
     {
         return ProviderCallError(Kind::transport, 0, std::move(message));
     }
+    static ProviderCallError answerLost(QString message)
+    {
+        return ProviderCallError(Kind::answerLost, 0, std::move(message));
+    }
+    // `code`: the status the answer came with.
+    static ProviderCallError foreign(int code) { return ProviderCallError(Kind::foreign, code, {}); }
 
     Kind kind() const { return m_kind; }
     int code() const { return m_code; }
@@ -59,13 +67,14 @@ public:
 
 private:
     ProviderCallError(Kind kind, int code, QString text)
-        : ClientFailure(kind == Kind::transport ? FailureKind::transport : FailureKind::http,
-                        QByteArrayLiteral("ProviderCallError"), code, QNetworkReply::NoError)
+        : ClientFailure(familyKind(kind), QByteArrayLiteral("ProviderCallError"), code, QNetworkReply::NoError)
         , m_kind(kind)
         , m_code(code)
         , m_text(std::move(text))
     {
     }
+    static FailureKind familyKind(Kind kind);
+
     Kind m_kind;
     int m_code;
     QString m_text;
@@ -118,6 +127,10 @@ public:
     // The instant written in UTC as "yyyy-MM-ddTHH:mm:ss"; nothing unless the text is an internet
     // date-time with a zone (fractional seconds allowed and dropped).
     static std::optional<QString> graphUtcDateTime(const QString &iso);
+    // The id a Google Calendar event of this card is created with (base32hex of the key's digest), and
+    // the Graph transaction id of the same: a second try of one card is known as the same event.
+    static QString googleEventId(const QString &cardKey);
+    static QString graphTransactionId(const QString &cardKey);
     static std::optional<QString> parseGoogleConferencingUrl(const QByteArray &body);
     static std::optional<QString> parseGraphJoinUrl(const QByteArray &body);
 
@@ -125,7 +138,8 @@ public:
     // ProviderCallError. Returns the body of a 2xx answer.
     QCoro::Task<QByteArray> providerPost(QString urlString, QString bearer, QJsonObject json,
                                          QList<std::pair<QByteArray, QByteArray>> headers = {});
-    // Throws ProviderCallError for a missing answer, 401 or 403, or a status outside 2xx.
+    // Throws ProviderCallError for a missing answer (answerLost when the request had gone out), 401
+    // or 403, a status outside 2xx, or a 2xx that is a web page (foreign).
     static void requireSuccess(const HttpResponse &response);
 
     QCoro::Task<ApplyOutcome> applyCalendar(CalendarProposalPayload &payload, PolicyContext context = {});
@@ -196,12 +210,17 @@ private:
         QString failedPrefix; // + " (<status>)." or ": <description>"
         // When set, a call that got no answer at all (it was cancelled) reads this, reported as status -1.
         std::optional<QString> noResponse;
+        // A call whose request went out and whose answer was lost: what may have happened, where to look.
+        QString mayHaveHappened;
+        QString whereToCheck;
     };
     // The answer of a 2xx POST to the integrations API, or the failure text of the kind.
     struct IntegrationsAnswer
     {
         std::optional<QByteArray> body;
         QString failure;
+        // The request went out and its answer was lost.
+        bool answerLost = false;
     };
     QCoro::Task<IntegrationsAnswer> integrationsPost(QString path, QByteArray body, BackendTexts texts,
                                                      PolicyContext context);

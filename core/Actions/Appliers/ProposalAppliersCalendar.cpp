@@ -10,7 +10,9 @@
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/FailureSentence.h"
+#include "core/Services/Http/ProviderCall.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -94,6 +96,21 @@ QJsonObject graphEvent(const CalendarProposalPayload &payload, const QString &st
     return event;
 }
 
+// What the card says when the event's answer was lost. A keyed event is found again by its id, so a
+// second try adds no second event.
+QString eventMayHaveBeenAdded(const QString &who, const QString &calendar, bool keyed)
+{
+    return FailureSentence::mayHaveGoneThrough(who, QStringLiteral("the event may have been added"), calendar, keyed);
+}
+
+// The created event as the provider answers it: an object with its id.
+bool carriesEvent(const QByteArray &body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonValue id = document.object().value(QLatin1String("id"));
+    return document.isObject() && id.isString() && !id.toString().isEmpty();
+}
+
 std::optional<QString> nonEmptyText(const QJsonValue &value)
 {
     if (value.isString() && !value.toString().isEmpty())
@@ -102,6 +119,33 @@ std::optional<QString> nonEmptyText(const QJsonValue &value)
 }
 
 } // namespace
+
+QString ProposalAppliers::googleEventId(const QString &cardKey)
+{
+    // base32hex, lower case: the only letters Google takes in an id it is given.
+    static constexpr char alphabet[] = "0123456789abcdefghijklmnopqrstuv";
+    const QByteArray digest = QCryptographicHash::hash(cardKey.toUtf8(), QCryptographicHash::Sha256);
+    QString id;
+    quint32 buffer = 0;
+    int bits = 0;
+    for (const char byte : digest) {
+        buffer = (buffer << 8) | quint8(byte);
+        bits += 8;
+        while (bits >= 5) {
+            bits -= 5;
+            id.append(QLatin1Char(alphabet[(buffer >> bits) & 0x1f]));
+        }
+    }
+    if (bits > 0)
+        id.append(QLatin1Char(alphabet[(buffer << (5 - bits)) & 0x1f]));
+    return id;
+}
+
+QString ProposalAppliers::graphTransactionId(const QString &cardKey)
+{
+    static const QUuid eventNamespace(QStringLiteral("2c3f8e61-7d4a-4b9e-a0c5-93e1f6d2b748"));
+    return QUuid::createUuidV5(eventNamespace, cardKey).toString(QUuid::WithoutBraces);
+}
 
 std::optional<QString> ProposalAppliers::graphUtcDateTime(const QString &iso)
 {
@@ -183,18 +227,49 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendar(CalendarProposalPayloa
         + (invites ? QStringLiteral("all") : QStringLiteral("none"));
     if (invites)
         url += QStringLiteral("&conferenceDataVersion=1");
+    const std::optional<QString> eventId = payload.eventKey && !payload.eventKey->isEmpty()
+        ? std::optional(googleEventId(*payload.eventKey))
+        : std::nullopt;
     bool refusedToken = false;
+    bool madeBefore = false;
     try {
         QJsonObject sent = googleEvent(payload);
+        if (eventId)
+            sent.insert(QStringLiteral("id"), *eventId);
         const QByteArray answer = co_await providerPost(url, token, std::move(sent));
+        if (!carriesEvent(answer))
+            throw ProviderCallError::foreign(200);
         payload.conferencingUrl = parseGoogleConferencingUrl(answer);
         co_return markApplied(payload);
     } catch (const ProviderCallError &error) {
-        if (error.kind() != ProviderCallError::Kind::unauthorized)
+        switch (error.kind()) {
+        case ProviderCallError::Kind::unauthorized:
+            refusedToken = true;
+            break;
+        case ProviderCallError::Kind::answerLost:
+            co_return markMayHaveGone(
+                payload,
+                eventMayHaveBeenAdded(googleCalendar, QStringLiteral("your Google Calendar"), eventId.has_value()));
+        case ProviderCallError::Kind::http:
+            // The id is this card's: an earlier try whose answer was lost made the event.
+            if (error.code() == 409 && eventId) {
+                madeBefore = true;
+                break;
+            }
+            [[fallthrough]];
+        default:
             co_return markFailed(payload, couldNotCreate + error.sentence(googleCalendar));
-        refusedToken = true;
+        }
     } catch (const std::exception &error) {
         co_return markFailed(payload, couldNotCreate + describeFailure(error, googleCalendar));
+    }
+    if (madeBefore) {
+        HttpRequest request;
+        request.url = QUrl(m_hosts.googleApis + QStringLiteral("/calendar/v3/calendars/primary/events/") + *eventId);
+        const HttpResponse made = co_await ProviderCall::send(std::move(request), token, m_lifetime.token());
+        if (made.isSuccess())
+            payload.conferencingUrl = parseGoogleConferencingUrl(made.body);
+        co_return markApplied(payload);
     }
     if (refusedToken && !alive.isCancelled())
         tokens(TokenProvider::google).invalidate(fromAccount);
@@ -224,15 +299,24 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyCalendarMicrosoft(CalendarPropo
     if (alive.isCancelled())
         co_return markFailed(payload, QStringLiteral("Couldn't create event: cancelled"));
     const QString url = m_hosts.graph + QStringLiteral("/v1.0/me/events");
+    const bool keyed = payload.eventKey && !payload.eventKey->isEmpty();
     try {
         QJsonObject sent = graphEvent(payload, *start, *end, credential.accountType);
+        if (keyed)
+            sent.insert(QStringLiteral("transactionId"), graphTransactionId(*payload.eventKey));
         QList<std::pair<QByteArray, QByteArray>> headers{
             {QByteArrayLiteral("Prefer"), QByteArrayLiteral("outlook.timezone=\"UTC\"")}};
         const QByteArray answer
             = co_await providerPost(url, credential.accessToken, std::move(sent), std::move(headers));
+        if (!carriesEvent(answer))
+            throw ProviderCallError::foreign(200);
         payload.conferencingUrl = parseGraphJoinUrl(answer);
         co_return markApplied(payload);
     } catch (const ProviderCallError &error) {
+        if (error.kind() == ProviderCallError::Kind::answerLost)
+            co_return markMayHaveGone(
+                payload,
+                eventMayHaveBeenAdded(QStringLiteral("Outlook"), QStringLiteral("your Outlook calendar"), keyed));
         if (error.kind() != ProviderCallError::Kind::unauthorized)
             co_return markFailed(payload, couldNotCreate + error.sentence(microsoft));
     } catch (const std::exception &error) {

@@ -1,6 +1,7 @@
 // The Drive applier of ProposalAppliers, straight against the Drive v3 REST API with the Google token.
 
 #include "core/Actions/Appliers/ProposalAppliers.h"
+#include "core/Services/Http/FailureSentence.h"
 
 #include "core/Actions/Policy/ClientActionGate.h"
 #include "core/Services/Http/BackendCall.h"
@@ -89,8 +90,14 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
         case ProviderCallError::Kind::http:
             co_return markFailed(payload, error.sentence(QStringLiteral("Drive")));
         case ProviderCallError::Kind::transport:
+        case ProviderCallError::Kind::foreign:
             co_return markFailed(payload,
                                  QStringLiteral("Drive operation failed. ") + error.sentence(QStringLiteral("Drive")));
+        case ProviderCallError::Kind::answerLost:
+            co_return markMayHaveGone(payload,
+                                      FailureSentence::mayHaveGoneThrough(
+                                          QStringLiteral("Drive"), QStringLiteral("the change may have been made"),
+                                          QStringLiteral("your Google Drive")));
         case ProviderCallError::Kind::unauthorized:
             refusedToken = true;
             break;
@@ -138,7 +145,7 @@ QCoro::Task<ProposalAppliers::DriveFile> ProposalAppliers::driveRequest(QString 
     requireSuccess(response);
     std::optional<DriveFile> file = DriveWire::parseFile(response.body);
     if (!file)
-        throw ProviderCallError::http(response.status, QStringLiteral("could not decode file response"));
+        throw ProviderCallError::foreign(response.status);
     co_return std::move(*file);
 }
 

@@ -38,6 +38,8 @@ QCoro::Task<QJsonObject> post(QString host, QString token, QString method, QByte
     request.body = std::move(body);
     const HttpResponse response
         = co_await ProviderCall::send(std::move(request), std::move(token), std::move(cancellation));
+    if (response.answerLost())
+        throw SlackTransportError(response.errorString, FailureKind::answerLost);
     if (!response.headReceived())
         throw SlackTransportError(response.errorString);
     co_return readAnswer(response.status, response.body);
@@ -50,9 +52,10 @@ QJsonObject readAnswer(int status, const QByteArray &body)
     if (status < 200 || status > 299)
         throw SlackError::tokenFetchFailed(status, QStringLiteral("Slack"));
     const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject())
-        throw SlackError::decode();
-    QJsonObject root = document.object();
+    const QJsonObject root = document.object();
+    // Every answer of Slack's says "ok": a page or other JSON came from something in the way.
+    if (!document.isObject() || !root.value(QLatin1String("ok")).isBool())
+        throw SlackTransportError(QStringLiteral("not Slack's answer"), FailureKind::foreignAnswer);
     if (root.value(QLatin1String("ok")) == QJsonValue(true))
         return root;
     throw SlackError::slackApi(textOf(root, QLatin1String("error")).value_or(QStringLiteral("unknown")));

@@ -19,12 +19,14 @@
 
 namespace quillstead {
 
-// A Slack call that got no answer (refused, timed out, cancelled); what() is the transport's text.
+// A Slack call that got no answer of Slack's: none at all (refused, timed out, cancelled: transport),
+// none after the request went out (answerLost: Slack may have acted on it), or another's in its place
+// (foreignAnswer: a sign-in page, JSON that is not Slack's); what() is the transport's text.
 class SlackTransportError : public ClientFailure
 {
 public:
-    explicit SlackTransportError(QString message)
-        : ClientFailure(FailureKind::transport, message.toUtf8(), 0, QNetworkReply::NoError)
+    explicit SlackTransportError(QString message, FailureKind kind = FailureKind::transport)
+        : ClientFailure(kind, message.toUtf8(), 0, QNetworkReply::NoError)
         , m_message(std::move(message))
     {
     }
@@ -63,8 +65,9 @@ struct Listing
 };
 
 // A posting call's answer: the root object when "ok" is true. Throws SlackError:
-// tokenFetchFailed(status) for a status outside 2xx, decode for a body that is no JSON object,
-// slackApi(code) otherwise ("unknown" when "error" is missing or not text).
+// tokenFetchFailed(status) for a status outside 2xx, slackApi(code) when "ok" is false ("unknown"
+// when "error" is missing or not text); SlackTransportError(foreignAnswer) for a body that is no
+// JSON object or has no "ok" at all (not Slack's answer).
 QJsonObject readAnswer(int status, const QByteArray &body);
 // "channel"."id" of conversations.open; throws decode without it.
 QString openedChannel(const QJsonObject &answer);

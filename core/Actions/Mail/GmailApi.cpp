@@ -100,7 +100,11 @@ QCoro::Task<std::optional<QString>> GmailApi::sendRaw(QByteArray raw, QString to
     request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
     const HttpResponse response = co_await ProviderCall::send(std::move(request), std::move(token), m_lifetime.token());
     ProposalAppliers::requireSuccess(response);
-    co_return sentMessageId(response.body);
+    // Only the sent message itself says the mail went: anything else in its place is not Gmail's.
+    const std::optional<QString> id = sentMessageId(response.body);
+    if (!id || id->isEmpty())
+        throw ProviderCallError::foreign(response.status);
+    co_return id;
 }
 
 QCoro::Task<std::optional<bool>> GmailApi::mailboxOwnsThread(QString threadId, QString token)

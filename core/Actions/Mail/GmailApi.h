@@ -24,9 +24,10 @@ public:
     // The signature HTML of the primary identity, else the default one, else the first that has one;
     // nothing for no signature or any failure.
     QCoro::Task<std::optional<QString>> fetchSignature(QString token);
-    // Posts the Base64url message; the id of the sent message (nothing when the answer has none).
-    // Throws ProviderCallError: unauthorized for 401 and 403, http(status, first 256 bytes) for any
-    // other failed answer, transport when none came.
+    // Posts the Base64url message; the id of the sent message. Throws ProviderCallError: unauthorized
+    // for 401 and 403, http(status, first 256 bytes) for any other failed answer, foreign for a 2xx
+    // without a sent message's id, answerLost when the request went out and no answer came,
+    // transport when it never left.
     QCoro::Task<std::optional<QString>> sendRaw(QByteArray raw, QString token, std::optional<QString> threadId);
     // true: the token's mailbox has the thread; false: 404; nothing: anything else, including an
     // id that cannot be one path segment ("", ".", "..").

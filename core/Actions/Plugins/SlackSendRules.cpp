@@ -21,11 +21,15 @@ QString trimmedOf(const QString &text, bool lineBreaksToo)
 
 } // namespace
 
+QString destinationName(const QString &destination)
+{
+    const QString where = trimmedOf(destination, true);
+    return where.isEmpty() ? QStringLiteral("that channel") : where;
+}
+
 QString failureCopy(const QString &code, const QString &destination)
 {
-    QString where = trimmedOf(destination, true);
-    if (where.isEmpty())
-        where = QStringLiteral("that channel");
+    const QString where = destinationName(destination);
     if (code == QLatin1String("channel_not_found"))
         return QStringLiteral("Couldn't find ") + where
             + QStringLiteral(
@@ -43,6 +47,8 @@ QString failureCopy(const QString &code, const QString &destination)
         return QStringLiteral("Slack disconnected \u2014 reconnect it in Integrations and try again.");
     if (code == QLatin1String("rate_limited"))
         return QStringLiteral("Slack is rate-limiting us \u2014 wait a moment and send again.");
+    if (code == QLatin1String("unknown"))
+        return QStringLiteral("Slack didn't post it and gave no reason — try again in a moment.");
     return QStringLiteral("Slack send failed: ") + code;
 }
 

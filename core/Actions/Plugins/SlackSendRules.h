@@ -14,6 +14,8 @@ namespace quillstead::SlackSendRules {
 // `destination` (trimmed; blank reads "that channel"); "Slack send failed: <code>" for codes
 // without a sentence of their own.
 QString failureCopy(const QString &code, const QString &destination);
+// The destination as those sentences name it: trimmed, "that channel" when blank.
+QString destinationName(const QString &destination);
 
 // True only for a target (trimmed of spaces and tabs) that is a member id (U or W, the Slack id
 // test) while both workspaces are given, not blank once trimmed, and different.

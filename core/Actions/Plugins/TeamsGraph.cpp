@@ -20,6 +20,11 @@ QString TeamsError::description() const
         return QStringLiteral("Microsoft rejected the access token.");
     case Kind::notFound:
         return QStringLiteral("User not in this Microsoft tenant.");
+    case Kind::answerLost:
+        return FailureSentence::mayHaveGoneThrough(teams, QStringLiteral("the message may have been sent"),
+                                                   QStringLiteral("the chat in Teams"));
+    case Kind::foreign:
+        return FailureSentence::of(FailureKind::foreignAnswer, 0, QNetworkReply::NoError, teams);
     case Kind::transport:
         break;
     }
@@ -35,6 +40,10 @@ QString TeamsError::rendering() const
         return QStringLiteral("unauthorized");
     case Kind::notFound:
         return QStringLiteral("notFound");
+    case Kind::answerLost:
+        return QStringLiteral("answerLost");
+    case Kind::foreign:
+        return QStringLiteral("foreign(%1)").arg(status());
     case Kind::transport:
         break;
     }

@@ -26,11 +26,15 @@ public:
         unauthorized, // 401 or 403
         notFound,     // 404 to a user look-up
         transport,    // no answer: the transport's message
+        answerLost,   // the request went out and no answer came: Teams may have acted on it
+        foreign,      // a 2xx that is not Graph's answer (a sign-in page, JSON of another shape)
     };
     static TeamsError http(int status, QString body) { return TeamsError(Kind::http, status, std::move(body)); }
     static TeamsError unauthorized() { return TeamsError(Kind::unauthorized, 0, {}); }
     static TeamsError notFound() { return TeamsError(Kind::notFound, 0, {}); }
     static TeamsError transport(QString message) { return TeamsError(Kind::transport, 0, std::move(message)); }
+    static TeamsError answerLost() { return TeamsError(Kind::answerLost, 0, {}); }
+    static TeamsError foreign(int status) { return TeamsError(Kind::foreign, status, {}); }
 
     Kind kind() const { return m_kind; }
     const QString &body() const { return m_body; }
@@ -41,7 +45,10 @@ public:
 
 private:
     TeamsError(Kind kind, int status, QString body)
-        : ClientFailure(kind == Kind::transport ? FailureKind::transport : FailureKind::http,
+        : ClientFailure(kind == Kind::transport        ? FailureKind::transport
+                            : kind == Kind::answerLost ? FailureKind::answerLost
+                            : kind == Kind::foreign    ? FailureKind::foreignAnswer
+                                                       : FailureKind::http,
                         QByteArrayLiteral("TeamsError"), status, QNetworkReply::NoError)
         , m_kind(kind)
         , m_body(std::move(body))

@@ -1,6 +1,8 @@
 #include "core/Actions/Policy/OrgPolicyClient.h"
 
 #include "core/Services/Config/AppConfig.h"
+#include "core/Services/Http/FailureSentence.h"
+#include "core/Services/Http/ForeignAnswer.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -121,16 +123,43 @@ QCoro::Task<void> OrgPolicyClient::send(OrgSendRequest message, PolicyContext co
         throw *block;
     if (!response.isSuccess())
         throw ClientError::http(response.status);
+    // A network's own page in the backend's place: nothing says the message went.
+    if (ForeignAnswer::isPage(response)) {
+        BackendFailure failure;
+        failure.kind = FailureKind::foreignAnswer;
+        failure.status = response.status;
+        throw ClientError(failure);
+    }
 }
 
 QString OrgSendOutcome::failureCopy(const std::exception &error)
 {
     if (dynamic_cast<const PolicyBlock *>(&error))
         return OrgPolicyCopy::blockedCard;
-    if (const auto *client = dynamic_cast<const OrgPolicyClient::ClientError *>(&error);
-        client && client->kind() == OrgPolicyClient::ClientError::Kind::notSignedIn)
-        return QStringLiteral("Session expired — sign in again.");
+    if (const auto *client = dynamic_cast<const OrgPolicyClient::ClientError *>(&error)) {
+        if (client->kind() == OrgPolicyClient::ClientError::Kind::notSignedIn)
+            return QStringLiteral("Session expired — sign in again.");
+        // The send carries the card's key: the backend knows a second try of it.
+        if (client->failureKind() == FailureKind::answerLost)
+            return FailureSentence::mayHaveGoneThrough(FailureSentence::theServer,
+                                                       QStringLiteral("the message may have been sent"),
+                                                       QStringLiteral("your sent mail"), true);
+        if (client->failureKind() == FailureKind::foreignAnswer)
+            return QStringLiteral("Send failed. ") + FailureSentence::of(*client);
+    }
     return QStringLiteral("Send failed — try again.");
+}
+
+bool OrgSendOutcome::answerLost(const std::exception_ptr &error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ClientFailure &caught) {
+        return caught.failureKind() == FailureKind::answerLost;
+    } catch (...) {
+    }
+    return false;
 }
 
 QString OrgSendOutcome::failureCopy(std::exception_ptr error)

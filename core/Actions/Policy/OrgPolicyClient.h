@@ -96,6 +96,8 @@ namespace OrgSendOutcome {
 // The text of a failed organisation send.
 QString failureCopy(const std::exception &error);
 QString failureCopy(std::exception_ptr error);
+// The send went out and its answer was lost: it may have been sent.
+bool answerLost(const std::exception_ptr &error);
 } // namespace OrgSendOutcome
 
 } // namespace quillstead

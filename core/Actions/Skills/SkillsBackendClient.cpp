@@ -29,12 +29,14 @@ using Error = SkillsClient::ClientError;
     case FailureKind::notSignedIn:
         throw Error::notSignedIn();
     case FailureKind::decode:
+    case FailureKind::foreignAnswer:
         throw Error::decoding(failure.message);
     case FailureKind::http:
         throw Error::badResponse(failure.status, QString::fromUtf8(failure.body));
     case FailureKind::invalidPath:
     case FailureKind::transport:
     case FailureKind::cancelled:
+    case FailureKind::answerLost:
         break;
     }
     throw BackendError(failure);

@@ -44,6 +44,8 @@ CalendarProposalPayload CalendarProposalPayload::decode(const JsonReader &in)
     v.context = in.optional<QString>(u"context");
     v.status = in.required<ProposalStatus>(u"status");
     v.errorMessage = in.optional<QString>(u"errorMessage");
+    v.answerLost = in.optional<bool>(u"answerLost");
+    v.eventKey = in.optional<QString>(u"eventKey");
     v.conferencingUrl = in.optional<QString>(u"conferencingUrl");
     v.account = in.optional<QString>(u"account");
     v.fromAccount = in.optional<QString>(u"fromAccount");
@@ -60,6 +62,8 @@ void CalendarProposalPayload::encode(JsonWriter &out) const
     out.putIfPresent(u"context", context);
     out.put(u"status", status);
     out.putIfPresent(u"errorMessage", errorMessage);
+    out.putIfPresent(u"answerLost", answerLost);
+    out.putIfPresent(u"eventKey", eventKey);
     out.putIfPresent(u"conferencingUrl", conferencingUrl);
     out.putIfPresent(u"account", account);
     out.putIfPresent(u"fromAccount", fromAccount);

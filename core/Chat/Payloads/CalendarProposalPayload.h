@@ -33,6 +33,12 @@ struct CalendarProposalPayload : AdoptsProposalStatusAndError<CalendarProposalPa
     std::optional<QString> context;
     ProposalStatus status = ProposalStatus::pending;
     std::optional<QString> errorMessage;
+    // The last try's request went out and its answer never came: it may have been done, and the card
+    // says where to look and offers to try again.
+    std::optional<bool> answerLost;
+    // The card's own message id, stamped before the first try: the event's id at the provider is made
+    // from it, so a try after a lost answer finds the event the first one made instead of a second.
+    std::optional<QString> eventKey;
     std::optional<QString> conferencingUrl;
     // "apple" and "microsoft" select those providers (exact match); anything else means Google.
     std::optional<QString> account;

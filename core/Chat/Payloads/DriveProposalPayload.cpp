@@ -42,6 +42,7 @@ DriveProposalPayload DriveProposalPayload::decode(const JsonReader &in)
     v.contentBase64 = in.optional<QString>(u"contentBase64");
     v.status = in.required<ProposalStatus>(u"status");
     v.errorMessage = in.optional<QString>(u"errorMessage");
+    v.answerLost = in.optional<bool>(u"answerLost");
     v.webViewLink = in.optional<QString>(u"webViewLink");
     v.fromAccount = in.optional<QString>(u"fromAccount");
     return v;
@@ -61,6 +62,7 @@ void DriveProposalPayload::encode(JsonWriter &out) const
     out.putIfPresent(u"contentBase64", contentBase64);
     out.put(u"status", status);
     out.putIfPresent(u"errorMessage", errorMessage);
+    out.putIfPresent(u"answerLost", answerLost);
     out.putIfPresent(u"webViewLink", webViewLink);
     out.putIfPresent(u"fromAccount", fromAccount);
 }

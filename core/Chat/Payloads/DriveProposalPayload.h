@@ -33,6 +33,9 @@ struct DriveProposalPayload : AdoptsProposalStatusAndError<DriveProposalPayload>
     std::optional<QString> contentBase64;
     ProposalStatus status = ProposalStatus::pending;
     std::optional<QString> errorMessage;
+    // The last try's request went out and its answer never came: it may have been done, and the card
+    // says where to look and offers to try again.
+    std::optional<bool> answerLost;
     std::optional<QString> webViewLink;
     // The connected Google account that performs the change; absent means the default one.
     std::optional<QString> fromAccount;

@@ -137,6 +137,7 @@ EmailProposalPayload EmailProposalPayload::decode(const JsonReader &in)
     v.bookingToken = in.optional<QString>(u"bookingToken");
     v.status = in.required<ProposalStatus>(u"status");
     v.errorMessage = in.optional<QString>(u"errorMessage");
+    v.answerLost = in.optional<bool>(u"answerLost");
     v.sentMessageId = in.optional<QString>(u"sentMessageId");
     v.bookingViewSnapshot = in.optional<BookingView>(u"bookingViewSnapshot");
     v.signatureHtml = in.optional<QString>(u"signatureHtml");
@@ -162,6 +163,7 @@ void EmailProposalPayload::encode(JsonWriter &out) const
     out.putIfPresent(u"bookingToken", bookingToken);
     out.put(u"status", status);
     out.putIfPresent(u"errorMessage", errorMessage);
+    out.putIfPresent(u"answerLost", answerLost);
     out.putIfPresent(u"sentMessageId", sentMessageId);
     out.putIfPresent(u"bookingViewSnapshot", bookingViewSnapshot);
     out.putIfPresent(u"signatureHtml", signatureHtml);

@@ -68,6 +68,9 @@ struct EmailProposalPayload : AdoptsProposalStatusAndError<EmailProposalPayload>
     std::optional<QString> bookingToken;
     ProposalStatus status = ProposalStatus::pending;
     std::optional<QString> errorMessage;
+    // The last try's request went out and its answer never came: it may have been done, and the card
+    // says where to look and offers to try again.
+    std::optional<bool> answerLost;
     std::optional<QString> sentMessageId;
     std::optional<BookingView> bookingViewSnapshot;
     std::optional<QString> signatureHtml;

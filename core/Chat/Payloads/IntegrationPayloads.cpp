@@ -97,6 +97,7 @@ IntegrationWritePayload IntegrationWritePayload::decode(const JsonReader &in)
     v.bodyJson = in.optional<QString>(u"bodyJson");
     v.status = in.required<ProposalStatus>(u"status");
     v.errorMessage = in.optional<QString>(u"errorMessage");
+    v.answerLost = in.optional<bool>(u"answerLost");
     v.responseStatus = in.optional<qint64>(u"responseStatus");
     return v;
 }
@@ -111,6 +112,7 @@ void IntegrationWritePayload::encode(JsonWriter &out) const
     out.putIfPresent(u"bodyJson", bodyJson);
     out.put(u"status", status);
     out.putIfPresent(u"errorMessage", errorMessage);
+    out.putIfPresent(u"answerLost", answerLost);
     out.putIfPresent(u"responseStatus", responseStatus);
 }
 

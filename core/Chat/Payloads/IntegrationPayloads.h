@@ -68,6 +68,9 @@ struct IntegrationWritePayload : AdoptsProposalStatusAndError<IntegrationWritePa
     std::optional<QString> bodyJson;
     ProposalStatus status = ProposalStatus::pending;
     std::optional<QString> errorMessage;
+    // The last try's request went out and its answer never came: it may have been done, and the card
+    // says where to look and offers to try again.
+    std::optional<bool> answerLost;
     // The integration's HTTP status once the write has run.
     std::optional<qint64> responseStatus;
 

@@ -39,6 +39,7 @@ LinearIssueProposalPayload LinearIssueProposalPayload::decode(const JsonReader &
     v.assignee = in.optional<QString>(u"assignee");
     v.status = in.required<ProposalStatus>(u"status");
     v.errorMessage = in.optional<QString>(u"errorMessage");
+    v.answerLost = in.optional<bool>(u"answerLost");
     v.issueIdentifier = in.optional<QString>(u"issueIdentifier");
     v.issueUrl = in.optional<QString>(u"issueUrl");
     return v;
@@ -58,6 +59,7 @@ void LinearIssueProposalPayload::encode(JsonWriter &out) const
     out.putIfPresent(u"assignee", assignee);
     out.put(u"status", status);
     out.putIfPresent(u"errorMessage", errorMessage);
+    out.putIfPresent(u"answerLost", answerLost);
     out.putIfPresent(u"issueIdentifier", issueIdentifier);
     out.putIfPresent(u"issueUrl", issueUrl);
 }

@@ -30,6 +30,9 @@ struct LinearIssueProposalPayload : AdoptsProposalStatusAndError<LinearIssueProp
     std::optional<QString> assignee;
     ProposalStatus status = ProposalStatus::pending;
     std::optional<QString> errorMessage;
+    // The last try's request went out and its answer never came: it may have been done, and the card
+    // says where to look and offers to try again.
+    std::optional<bool> answerLost;
     // The created issue, set after a successful apply.
     std::optional<QString> issueIdentifier;
     std::optional<QString> issueUrl;

@@ -31,6 +31,7 @@ SlackProposalPayload SlackProposalPayload::decode(const JsonReader &in)
     v.replyPreview = in.optional<QString>(u"replyPreview");
     v.status = in.required<ProposalStatus>(u"status");
     v.errorMessage = in.optional<QString>(u"errorMessage");
+    v.answerLost = in.optional<bool>(u"answerLost");
     v.taskMeta = in.optional<TaskMeta>(u"taskMeta");
     v.account = in.optional<QString>(u"account");
     return v;
@@ -46,6 +47,7 @@ void SlackProposalPayload::encode(JsonWriter &out) const
     out.putIfPresent(u"replyPreview", replyPreview);
     out.put(u"status", status);
     out.putIfPresent(u"errorMessage", errorMessage);
+    out.putIfPresent(u"answerLost", answerLost);
     out.putIfPresent(u"taskMeta", taskMeta);
     out.putIfPresent(u"account", account);
 }

@@ -23,6 +23,9 @@ struct SlackProposalPayload : AdoptsProposalStatusAndError<SlackProposalPayload>
     std::optional<QString> replyPreview;
     ProposalStatus status = ProposalStatus::pending;
     std::optional<QString> errorMessage;
+    // The last try's request went out and its answer never came: it may have been done, and the card
+    // says where to look and offers to try again.
+    std::optional<bool> answerLost;
     std::optional<TaskMeta> taskMeta;
     // Absent: the backend's default Slack connection.
     std::optional<QString> account;

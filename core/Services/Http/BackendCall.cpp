@@ -27,6 +27,10 @@ const char *failureKindName(FailureKind kind)
         return "transport";
     case FailureKind::cancelled:
         return "cancelled";
+    case FailureKind::answerLost:
+        return "answerLost";
+    case FailureKind::foreignAnswer:
+        return "foreignAnswer";
     }
     return "failed";
 }
@@ -126,7 +130,9 @@ QCoro::Task<HttpResponse> sendOnce(BackendLayer layer, HttpRequest request, Canc
 void BackendCall::failNoAnswer(const BackendRoute &route, const HttpResponse &response)
 {
     BackendFailure failure;
-    failure.kind = response.cancelled ? FailureKind::cancelled : FailureKind::transport;
+    failure.kind = response.cancelled ? FailureKind::cancelled
+        : response.answerLost()       ? FailureKind::answerLost
+                                      : FailureKind::transport;
     failure.networkError = response.networkError;
     failure.message = response.errorString;
     fail(route, failure);

@@ -18,6 +18,8 @@ enum class FailureKind {
     decode,        // an accepted answer the client could not read
     transport,     // no answer (refused, timed out, lost): networkError()
     cancelled,     // the owner cancelled the request
+    answerLost,    // the request went out and no answer came: it may have been acted on
+    foreignAnswer, // a 2xx answer that is not the peer's (a network's sign-in page, JSON of another shape)
 };
 
 // What a failed backend call reports before a client turns it into its own error type.
@@ -128,12 +130,12 @@ constexpr FailureKind familyKindOf(const FailureKindPair<Kind> (&pairs)[N], Kind
 }
 
 // The pairs of a client whose kinds are named after the family's: each family kind reads as its
-// namesake, an invalid path as notConfigured, a cancellation as transport, and an unreadable answer
-// as `decode` (the client's own name for it).
+// namesake, an invalid path as notConfigured, a cancellation and a lost answer as transport, and an
+// unreadable or foreign answer as `decode` (the client's own name for it).
 template <typename Kind>
 struct CommonFailureKinds
 {
-    FailureKindPair<Kind> pairs[7];
+    FailureKindPair<Kind> pairs[9];
 
     explicit constexpr CommonFailureKinds(Kind decode)
         : pairs{{FailureKind::http, Kind::http},
@@ -142,7 +144,9 @@ struct CommonFailureKinds
                 {FailureKind::notSignedIn, Kind::notSignedIn},
                 {FailureKind::decode, decode},
                 {FailureKind::transport, Kind::transport},
-                {FailureKind::cancelled, Kind::transport}}
+                {FailureKind::cancelled, Kind::transport},
+                {FailureKind::answerLost, Kind::transport},
+                {FailureKind::foreignAnswer, decode}}
     {
     }
 

@@ -98,6 +98,13 @@ QString of(FailureKind kind, int status, QNetworkReply::NetworkError networkErro
         return capitalised(who) + QStringLiteral(" gave an answer Ondi couldn't read — try again.");
     case FailureKind::cancelled:
         return QStringLiteral("It was stopped before it finished.");
+    case FailureKind::answerLost:
+        return QStringLiteral("The connection dropped before ") + who
+            + QStringLiteral(" answered, so it may have gone through — check before you try again.");
+    case FailureKind::foreignAnswer:
+        return QStringLiteral("Something on the network answered instead of ") + who
+            + QStringLiteral(" (a Wi-Fi sign-in page or a proxy), so nothing confirms it — check your connection, "
+                             "then try again.");
     case FailureKind::transport:
         break;
     }
@@ -124,6 +131,16 @@ std::optional<QString> of(const std::exception_ptr &failure, const QString &who)
     } catch (...) {
     }
     return std::nullopt;
+}
+
+QString mayHaveGoneThrough(const QString &who, const QString &whatMayHaveHappened, const QString &whereToCheck,
+                           bool repeatIsSafe)
+{
+    const QString lead = QStringLiteral("The connection dropped before ") + who + QStringLiteral(" answered, so ")
+        + whatMayHaveHappened + QStringLiteral(" — check ") + whereToCheck;
+    if (repeatIsSafe)
+        return lead + QStringLiteral(". Trying again won't make a second one.");
+    return lead + QStringLiteral(" before you try again.");
 }
 
 QString withReason(const QString &sentence, const QString &answer, const QString &who)

@@ -26,6 +26,12 @@ QString of(const ClientFailure &failure, const QString &who = theServer);
 // A client failure's sentence; nothing for any other error, which the caller words itself.
 std::optional<QString> of(const std::exception_ptr &failure, const QString &who = theServer);
 
+// A write whose request went out and whose answer never came: what may have happened and where the
+// person can see whether it did ("the email may have been sent", "your Sent folder in Gmail"). With
+// `repeatIsSafe` (the peer knows the request again by its key) a second try is said to be harmless.
+QString mayHaveGoneThrough(const QString &who, const QString &whatMayHaveHappened, const QString &whereToCheck,
+                           bool repeatIsSafe = false);
+
 // The sentence, then what the server said when its answer gives a reason a person can read (a few
 // words on one line, or a JSON error's message), never a page, a code word or raw JSON.
 QString withReason(const QString &sentence, const QString &answer, const QString &who = theServer);

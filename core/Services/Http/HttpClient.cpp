@@ -13,13 +13,21 @@ namespace {
 // What a request or a stream reports when the program's network module is not there to send it.
 const char missingModuleText[] = "the network module could not be loaded";
 
+// Reads may be sent again by Qt when a kept-alive connection turns out closed; anything else could be
+// acted on twice, so it goes on a connection of its own and never again.
+bool isRead(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD" || method == "OPTIONS";
+}
+
 QIODevice *startReply(const HttpRequest &request, bool useTransferTimeout)
 {
     const NetworkModule *network = NetworkModule::get();
     if (!network)
         return nullptr;
-    return network->start(request.url, request.method, request.headers, request.body,
-                          useTransferTimeout ? static_cast<int>(request.timeout.count()) : 0);
+    const auto start = isRead(request.method) ? network->start : network->startOnce;
+    return start(request.url, request.method, request.headers, request.body,
+                 useTransferTimeout ? static_cast<int>(request.timeout.count()) : 0);
 }
 
 // The module that started a reply: there whenever a reply is.
@@ -104,6 +112,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request, CancellationToke
     }
     if (end != End::finished)
         replyModule().abort(reply); // on the reply's own thread: this coroutine runs there
+    response.requestSent = replyModule().requestSent(reply);
     if (end == End::cancelled)
         response.cancelled = true;
     if (end == End::deadline) {
@@ -234,6 +243,11 @@ QString HttpStream::errorString() const
     if (!NetworkModule::get())
         return QString::fromLatin1(missingModuleText);
     return m_reply ? m_reply->errorString() : QStringLiteral("reply lost");
+}
+
+bool HttpStream::requestSent() const
+{
+    return m_reply && replyModule().requestSent(m_reply);
 }
 
 bool HttpStream::finishedCleanly() const

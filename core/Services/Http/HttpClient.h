@@ -47,16 +47,25 @@ struct HttpResponse
     bool timedOut = false;
     // The body passed the request's maxBodyBytes; `body` is then empty.
     bool bodyTooLarge = false;
+    // Some of the request left this program: the connection was made and writing began. Told for
+    // writes only (a read leaves it false); a refused connection, an unknown host or a failed TLS
+    // handshake reached no server's application and is not sent.
+    bool requestSent = false;
 
     bool headReceived() const { return status != 0; }
+    // The peer may have acted on the request without its answer reaching us: never repeat it unasked.
+    bool answerLost() const { return requestSent && !headReceived(); }
     bool isSuccess() const { return status >= 200 && status < 300; }
     // Case-insensitive; empty when absent.
     QByteArray header(const QByteArray &name) const;
 };
 
-// The seam every HTTP client goes through: one QNetworkAccessManager per thread, no cookies,
-// no cache, cancellation by token (the reply is aborted on its own thread), and exactly one
-// outcome per request. Network failures are reported in the response, never thrown.
+// The seam every HTTP client goes through: no cookies, no cache, cancellation by token (the reply is
+// aborted on its own thread), and exactly one outcome per request. Reads (GET, HEAD, OPTIONS) go
+// through one QNetworkAccessManager per thread, which may send one again on a fresh connection when
+// a kept-alive one turns out closed. Every other method is sent once, on a connection of its own,
+// and never again whatever becomes of it: a lost answer comes back as answerLost(). Writes follow
+// no redirect. Network failures are reported in the response, never thrown.
 namespace HttpClient {
 
 // This thread's QNetworkAccessManager (null when the network module is missing).
@@ -86,6 +95,9 @@ public:
     bool headReceived() const { return status() != 0; }
     QNetworkReply::NetworkError error() const;
     QString errorString() const;
+    // As HttpResponse's: told for writes only.
+    bool requestSent() const;
+    bool answerLost() const { return requestSent() && !headReceived(); }
     bool isCancelled() const { return m_cancelled; }
     bool isTimedOut() const { return m_timedOut; }
     // The body ended and the transport reported no error. Qt 6.4 can report a chunked body that the

@@ -24,10 +24,18 @@ struct NetworkModule
     // 0 sets none.
     QIODevice *(*start)(const QUrl &url, const QByteArray &method, const Headers &headers, const QByteArray &body,
                         int transferTimeoutMs);
+    // Sent once on a connection of its own that closes with the answer: never resent, whatever happens
+    // to the connection (Qt's manager repeats a request whose connection closed before the answer),
+    // and no redirect followed. For requests whose repeat a peer could act on twice.
+    QIODevice *(*startOnce)(const QUrl &url, const QByteArray &method, const Headers &headers, const QByteArray &body,
+                            int transferTimeoutMs);
     int (*status)(const QIODevice *reply); // 0 until the response head is here
     Headers (*headers)(const QIODevice *reply);
     int (*error)(const QIODevice *reply); // a QNetworkReply::NetworkError
     bool (*isFinished)(const QIODevice *reply);
+    // Some of the request left this program (connected, and writing began). Only a reply of startOnce
+    // tells; for the others it is false.
+    bool (*requestSent)(const QIODevice *reply);
     void (*abort)(QIODevice *reply);
     QMetaObject::Connection (*onFinished)(QIODevice *reply, QObject *context, std::function<void()> slot);
     // The response head (or new metadata) arrived.

@@ -34,7 +34,7 @@ QCoro::Task<HttpResponse> ProviderCall::send(HttpRequest request, Options option
                 failCancelled(options.raise);
             if (!response.headReceived()) {
                 BackendFailure failure;
-                failure.kind = FailureKind::transport;
+                failure.kind = response.answerLost() ? FailureKind::answerLost : FailureKind::transport;
                 failure.networkError = response.networkError;
                 failure.message = response.errorString;
                 fail(options.raise, failure);

@@ -24,9 +24,11 @@ Kind kindOf(FailureKind family)
     case FailureKind::http:
         return Kind::http;
     case FailureKind::decode:
+    case FailureKind::foreignAnswer:
         return Kind::decoding;
     case FailureKind::transport:
     case FailureKind::cancelled:
+    case FailureKind::answerLost:
         break;
     }
     return Kind::network;

@@ -259,16 +259,29 @@ TEST_F(SlackPluginTest, FailedPostsSayWhy)
          "Couldn't find Marlo Vance in your Slack \u2014 check the name, or make sure you're a member if it's a "
          "private "
          "channel."},
-        {"no code", "/api/chat.postMessage", {200, R"({"ok":false})"}, "Slack send failed: unknown"},
-        {"a code of another type",
+        {"no code",
+         "/api/chat.postMessage",
+         {200, R"({"ok":false})"},
+         "Slack didn't post it and gave no reason — try again in a moment."},
+        {"an ok that is no answer of Slack's",
          "/api/conversations.open",
          {200, R"({"ok":"yes","error":7})"},
-         "Slack send failed: unknown"},
+         "Slack send failed. Something on the network answered instead of Slack (a Wi-Fi sign-in page or a proxy), "
+         "so nothing confirms it — check your connection, then try again."},
+        {"other JSON",
+         "/api/chat.postMessage",
+         {200, R"({"kind":"unrelated","items":[]})"},
+         "Slack send failed. Something on the network answered instead of Slack (a Wi-Fi sign-in page or a proxy), "
+         "so nothing confirms it — check your connection, then try again."},
         {"500",
          "/api/chat.postMessage",
          {500, "oops"},
          "Slack send failed: Slack had a problem — try again in a moment."},
-        {"a page", "/api/conversations.open", {200, "<html>"}, "Slack send failed: Bad response from server."},
+        {"a page",
+         "/api/conversations.open",
+         {200, "<html>"},
+         "Slack send failed. Something on the network answered instead of Slack (a Wi-Fi sign-in page or a proxy), "
+         "so nothing confirms it — check your connection, then try again."},
         {"ok without ts",
          "/api/chat.postMessage",
          {200, R"({"ok":true,"channel":"D1"})"},

@@ -131,8 +131,9 @@ TEST_F(CalendarAppliersTest, GoogleEventWithoutAttendeesAndWithoutLinkClearsTheO
 
 TEST_F(CalendarAppliersTest, MicrosoftEventInUtcWithTeamsForWorkAccounts)
 {
-    provider.enqueue("POST", "/v1.0/me/events",
-                     test::ScriptedResponse::json(201, R"({"onlineMeeting":{"joinUrl":"https://teams/j"}})"));
+    provider.enqueue(
+        "POST", "/v1.0/me/events",
+        test::ScriptedResponse::json(201, R"({"id":"AAMk1","onlineMeeting":{"joinUrl":"https://teams/j"}})"));
     script("POST", "/integrations/microsoft/token",
            {{200, R"({"access_token":"ms-work","expires_in":3600})"},
             {200, R"({"access_token":"ms-home","expires_in":3600,"account_type":"personal"})"}});
@@ -305,7 +306,7 @@ TEST_F(CalendarAppliersTest, ARefusedTokenIsDiscardedForItsAccountOrAll)
             {200, R"({"access_token":"tok-a","expires_in":3600})"}});
     provider.handle("POST", "/v1.0/me/events", [](const httplib::Request &request, httplib::Response &response) {
         response.status = request.get_header_value("Authorization") == "Bearer tok-b" ? 200 : 401;
-        response.set_content("{}", "application/json");
+        response.set_content(R"({"id":"AAMk1"})", "application/json");
     });
     auto named = event({}, QStringLiteral("microsoft"));
     named.fromAccount = QStringLiteral("a@corp.example");

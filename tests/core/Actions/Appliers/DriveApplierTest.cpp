@@ -196,7 +196,8 @@ TEST_F(DriveApplierTest, FailureTexts)
              "Drive didn't accept the request — check the details and try again. Drive said: “missing file_id”.")},
         {"2xx without id", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
          test::ScriptedResponse::json(200, R"({"name":"x"})"),
-         QStringLiteral("Drive gave an answer Ondi couldn't read — try again.")},
+         QStringLiteral("Drive operation failed. Something on the network answered instead of Drive (a Wi-Fi sign-in "
+                        "page or a proxy), so nothing confirms it — check your connection, then try again.")},
         {"error cut inside a character", DriveAction::delete_, QStringLiteral("f1"), std::nullopt,
          test::ScriptedResponse::json(500, std::string(255, 'x') + "\xC3\xA9"),
          QStringLiteral("Drive had a problem — try again in a moment.")},

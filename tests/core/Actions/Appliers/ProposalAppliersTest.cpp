@@ -175,7 +175,14 @@ TEST_F(ProposalAppliersTest, GmailAndLinearAnswerTables)
         ApplyOutcome linear;
     };
     const std::vector<Row> rows{
-        {"2xx not JSON", {200, "done"}, ApplyOutcome::applied(), ApplyOutcome::applied()},
+        {"2xx not JSON",
+         {200, "done"},
+         ApplyOutcome::failed(
+             "Gmail update failed. Something on the network answered instead of the server (a Wi-Fi "
+             "sign-in page or a proxy), so nothing confirms it — check your connection, then try again."),
+         ApplyOutcome::failed(
+             "Linear create failed. Something on the network answered instead of the server (a Wi-Fi "
+             "sign-in page or a proxy), so nothing confirms it — check your connection, then try again.")},
         {"403",
          {403, "{}"},
          ApplyOutcome::failed("Gmail rejected the token. Reconnect Google in the dashboard."),

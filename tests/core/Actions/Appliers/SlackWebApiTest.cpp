@@ -10,12 +10,16 @@ using Outcome = SlackWebApi::Listing::Outcome;
 
 namespace {
 
-std::optional<SlackError> failureOf(int status, const char *body)
+// Slack's refusal in words, or "not Slack's answer" for one that came from something in the way.
+std::optional<QString> failureOf(int status, const char *body)
 {
     try {
         SlackWebApi::readAnswer(status, QByteArray(body));
     } catch (const SlackError &error) {
-        return error;
+        return error.description();
+    } catch (const SlackTransportError &error) {
+        EXPECT_EQ(error.failureKind(), FailureKind::foreignAnswer);
+        return error.message();
     }
     return std::nullopt;
 }
@@ -34,18 +38,19 @@ TEST(SlackWebApi, PostingAnswers)
         {"a Slack code", 200, R"({"ok":false,"error":"not_in_channel"})",
          QStringLiteral("Slack API error: not_in_channel")},
         {"ok false without a code", 200, R"({"ok":false})", QStringLiteral("Slack API error: unknown")},
-        {"ok as text", 200, R"({"ok":"true"})", QStringLiteral("Slack API error: unknown")},
-        {"no ok", 200, R"({"error":"x"})", QStringLiteral("Slack API error: x")},
+        {"ok as text", 200, R"({"ok":"true"})", QStringLiteral("not Slack's answer")},
+        {"no ok", 200, R"({"error":"x"})", QStringLiteral("not Slack's answer")},
+        {"other JSON", 200, R"({"kind":"unrelated","items":[]})", QStringLiteral("not Slack's answer")},
         {"a code that is no text", 200, R"({"ok":false,"error":["x"]})", QStringLiteral("Slack API error: unknown")},
         {"429", 429, R"({"ok":false,"error":"rate_limited"})",
          QStringLiteral("Slack is busy — wait a moment and try again.")},
         {"199", 199, "{}", QStringLiteral("Slack gave an unexpected answer — try again.")},
-        {"not JSON", 200, "ok", QStringLiteral("Bad response from server.")},
-        {"an array", 200, "[true]", QStringLiteral("Bad response from server.")},
+        {"not JSON", 200, "ok", QStringLiteral("not Slack's answer")},
+        {"a sign-in page", 200, "<html><body>Sign in</body></html>", QStringLiteral("not Slack's answer")},
+        {"an array", 200, "[true]", QStringLiteral("not Slack's answer")},
     };
     for (const Row &row : rows) {
-        const std::optional<SlackError> failure = failureOf(row.status, row.body);
-        EXPECT_EQ(failure ? std::optional<QString>(failure->description()) : std::nullopt, row.description) << row.name;
+        EXPECT_EQ(failureOf(row.status, row.body), row.description) << row.name;
     }
 }
 

@@ -98,9 +98,9 @@ TEST_F(GmailApiTest, SendFailuresMapToTheirErrors)
         }
     }
 
-    // A success whose body is no answer still counts as sent, with no id.
+    // A success whose body is no sent message is not Gmail's answer: nothing says the mail went.
     devbackend::scriptGmailAnswers(backend, "send", {gmailFailure(GmailFailure::notJson)});
-    EXPECT_EQ(test::waitForTask(api.sendRaw("YQ", QStringLiteral("tok-work"), std::nullopt)), std::nullopt);
+    EXPECT_EQ(sendFailure()->kind(), ProviderCallError::Kind::foreign);
 
     // Nobody listening: a transport failure.
     GmailApi nowhere(QStringLiteral("http://127.0.0.1:1"));

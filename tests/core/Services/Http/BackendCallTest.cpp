@@ -7,6 +7,7 @@
 #include "core/Services/Instance/InstanceClient.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/RawHttpPeer.h"
 #include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/TempFixtures.h"
@@ -190,6 +191,25 @@ TEST_F(BackendRoutesTest, AnUnansweredRequestIsATransportFailure)
     ScopedTokenProvider tokens;
     for (const ClientRow &row : clients())
         EXPECT_EQ(run(row, QStringLiteral("http://127.0.0.1:1")).failure, FailureKind::transport) << row.name;
+}
+
+// A write the backend took and whose answer was lost on the way: it may have been acted on, so it
+// fails as such, once, on every route (a refresh on 401 is for answers).
+TEST_F(BackendRoutesTest, AWriteWhoseAnswerWasLostFailsAsMaybeDoneAndIsNotRepeated)
+{
+    ScopedTokenProvider tokens;
+    const BackendRefresh refreshes[] = {BackendRefresh::ifNeeded, BackendRefresh::forceOnceOn401};
+    for (const BackendRefresh refresh : refreshes) {
+        RawHttpPeer peer;
+        peer.answer({RawHttpPeer::closeAtOnce()});
+        BackendRoute route;
+        route.baseURL = peer.url(QString()).toString();
+        route.refresh = refresh;
+        BackendRequest request{.method = "POST", .path = "/billing/org/send", .jsonBody = QByteArray("{}")};
+        const Outcome outcome = waitForTask(outcomeOf(BackendCall::send(route, request)));
+        EXPECT_EQ(outcome.failure, FailureKind::answerLost);
+        EXPECT_EQ(peer.requests().size(), 1u);
+    }
 }
 
 // Every client's call says whether the backend answered: any status is an answer, no answer at all is

@@ -60,6 +60,9 @@ TEST(FailureSentenceTest, EachFailureReadsAsWhyAndWhatToDo)
         {"cancelled", FailureKind::cancelled, 0, Net::NoError, "It was stopped before it finished."},
         {"aborted on the wire", FailureKind::transport, 0, Net::OperationCanceledError,
          "It was stopped before it finished."},
+        {"the request left and its answer was lost", FailureKind::answerLost, 0, Net::RemoteHostClosedError,
+         "The connection dropped before the server answered, so it may have gone through — check before you try "
+         "again."},
     };
     for (const Row &row : rows)
         EXPECT_EQ(FailureSentence::of(row.kind, row.status, row.networkError), row.sentence) << row.name;
@@ -73,6 +76,9 @@ TEST(FailureSentenceTest, TheCallerNamesWhoAnswered)
               QStringLiteral("The CRM had a problem — try again in a moment."));
     EXPECT_EQ(FailureSentence::of(FailureKind::transport, 0, Net::HostNotFoundError, QStringLiteral("Linear")),
               QStringLiteral("Couldn't reach Linear — check your connection and try again."));
+    EXPECT_EQ(FailureSentence::of(FailureKind::answerLost, 0, Net::RemoteHostClosedError, QStringLiteral("Gmail")),
+              QStringLiteral("The connection dropped before Gmail answered, so it may have gone through — check "
+                             "before you try again."));
 }
 
 TEST(FailureSentenceTest, NoSentenceShowsTheStatus)

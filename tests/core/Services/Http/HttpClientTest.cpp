@@ -1,5 +1,6 @@
 #include "core/Services/Http/HttpClient.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RawHttpPeer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,6 +143,31 @@ TEST(HttpClient, AnOverallLimitEndsATrickleAndABodyLimitStopsReading)
         EXPECT_EQ(response.status, 200) << row.name;
         EXPECT_EQ(response.body.isEmpty(), row.tooLarge) << row.name;
     }
+}
+
+// A connection that closes after the whole request arrived and before a byte of the answer: the
+// peer may have acted on it. Qt's own channel sends such a request again; a write must go once.
+TEST(HttpClient, AWriteWhoseAnswerIsLostIsSentOnceWhileAReadIsStillRepeated)
+{
+    for (const char *method : {"POST", "PUT", "PATCH", "DELETE"}) {
+        RawHttpPeer peer;
+        peer.answer({RawHttpPeer::closeAtOnce()});
+        HttpRequest request{.method = method, .url = peer.url(QStringLiteral("/v1/messages/send"))};
+        request.setJsonBody(QJsonDocument(QJsonObject{{QStringLiteral("to"), QStringLiteral("ann@example.com")}}));
+        const HttpResponse response = QCoro::waitFor(HttpClient::send(request));
+        EXPECT_EQ(peer.requests().size(), 1u) << method;
+        EXPECT_FALSE(response.headReceived()) << method;
+        EXPECT_TRUE(response.answerLost()) << method;
+        EXPECT_EQ(response.networkError, QNetworkReply::RemoteHostClosedError) << method;
+    }
+
+    RawHttpPeer peer;
+    peer.answer({RawHttpPeer::closeAtOnce(), RawHttpPeer::whole("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")});
+    const HttpResponse read = QCoro::waitFor(HttpClient::send({.url = peer.url(QStringLiteral("/v1/messages"))}));
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.body, "ok");
+    EXPECT_EQ(peer.requests().size(), 2u);
+    EXPECT_FALSE(read.requestSent);
 }
 
 TEST(HttpStream, ReadsAnEventStreamChunkByChunk)

@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/RawHttpPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,30 @@ TEST_F(ProviderCallTest, NoAnswerFailsThroughTheClientsRaiseOrComesBackAsItIs)
 
     const HttpResponse response = drive(clock.clock, ProviderCall::send(refused, options()));
     EXPECT_FALSE(response.headReceived());
+}
+
+// The peer took the post and closed before answering: it may have posted it, so nothing repeats it
+// (a rate limit's repeats are for answers) and the failure says so.
+TEST_F(ProviderCallTest, APostWhoseAnswerWasLostIsNeitherRepeatedNorReadAsUnreachable)
+{
+    RawHttpPeer peer;
+    peer.answer({RawHttpPeer::closeAtOnce()});
+    HttpRequest post{.method = "POST", .url = peer.url(QStringLiteral("/api/chat.postMessage")), .body = "{}"};
+
+    ProviderCall::Options raising = options(3);
+    raising.raise = &raiseAs<BackendError>;
+    try {
+        drive(clock.clock, ProviderCall::send(post, raising));
+        ADD_FAILURE() << "a lost answer came back as one";
+    } catch (const BackendError &error) {
+        EXPECT_EQ(error.failureKind(), FailureKind::answerLost);
+        EXPECT_EQ(error.networkError(), QNetworkReply::RemoteHostClosedError);
+    }
+    EXPECT_EQ(peer.requests().size(), 1u);
+
+    const HttpResponse response = drive(clock.clock, ProviderCall::send(post, options(3)));
+    EXPECT_TRUE(response.answerLost());
+    EXPECT_EQ(peer.requests().size(), 2u);
 }
 
 TEST_F(ProviderCallTest, ACancelledPauseEndsTheRepeats)
