@@ -98,7 +98,8 @@ QString ICalendarFileStore::save(CalendarEntity entity, const std::optional<QStr
         folder = writableDefaultCollection(entity);
     }
     const QString path = QDir(folder).filePath(uid + QStringLiteral(".ics"));
-    if (const std::optional<QString> failure = AtomicFile::writePrivate(path, document)) {
+    // Refused, not tried again later: the person is told and may ask again.
+    if (const std::optional<QString> failure = AtomicFile::writePrivateOnce(path, document)) {
         qCWarning(Log::app, "ICalendarFileStore::save: %s", qPrintable(*failure));
         throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, *failure);
     }
@@ -280,39 +281,60 @@ std::optional<CalendarEntity> ICalendarFileStore::lookup(const QString &identifi
     return std::nullopt;
 }
 
+void ICalendarFileStore::rewriteReminder(const QString &identifier, const FileChange &change, const char *what)
+{
+    for (int attempt = 1; attempt <= writeAttempts; ++attempt) {
+        // Looked up again each time: another program may have moved the item to another file.
+        const std::optional<QString> path = fileOf(CalendarEntity::reminder, identifier);
+        const std::optional<QByteArray> read = path ? openedItem(*path) : std::nullopt;
+        const std::optional<QByteArray> changed = read ? change(*read, QFileInfo(*path).fileName()) : std::nullopt;
+        if (!changed)
+            throw CalendarStoreError(CalendarStoreError::Kind::notFound, identifier);
+        if (m_beforeWrite)
+            m_beforeWrite(*path);
+        if (openedItem(*path) != read) {
+            qCInfo(Log::app,
+                   "ICalendarFileStore::%s: %s changed while it was saved (try %d); made again to what is there", what,
+                   qPrintable(*path), attempt);
+            continue;
+        }
+        // A file holding other items keeps them. A failed write is not tried again later over what
+        // another program may write meanwhile: the person is told and may try again.
+        const std::optional<QString> failure = changed->isEmpty()
+            ? (QFile::remove(*path) ? std::nullopt : std::optional<QString>(QStringLiteral("cannot remove ") + *path))
+            : AtomicFile::writePrivateOnce(*path, *changed);
+        if (failure) {
+            qCWarning(Log::app, "ICalendarFileStore::%s: %s", what, qPrintable(*failure));
+            throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, *failure);
+        }
+        return;
+    }
+    qCWarning(Log::app, "ICalendarFileStore::%s: the file of %s kept changing while it was saved; left as it is", what,
+              qPrintable(identifier));
+    throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, changedMeanwhile);
+}
+
 void ICalendarFileStore::updateReminder(const QString &identifier, const ReminderChange &change)
 {
-    const std::optional<QString> path = fileOf(CalendarEntity::reminder, identifier);
     const CalendarModule *module = CalendarModule::get();
-    const std::optional<QByteArray> changed = path && module
-        ? module->withReminderChanged(readItem(*path), QFileInfo(*path).fileName(), identifier, change,
-                                      Clock::shared().now())
-        : std::nullopt;
-    if (!changed)
-        throw CalendarStoreError(CalendarStoreError::Kind::notFound, identifier);
-    if (const std::optional<QString> failure = AtomicFile::writePrivate(*path, *changed)) {
-        qCWarning(Log::app, "ICalendarFileStore::updateReminder: %s", qPrintable(*failure));
-        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, *failure);
-    }
+    const QDateTime stamp = Clock::shared().now();
+    rewriteReminder(
+        identifier,
+        [&](const QByteArray &bytes, const QString &fileName) -> std::optional<QByteArray> {
+            return module ? module->withReminderChanged(bytes, fileName, identifier, change, stamp) : std::nullopt;
+        },
+        "updateReminder");
 }
 
 void ICalendarFileStore::removeReminder(const QString &identifier)
 {
-    const std::optional<QString> path = fileOf(CalendarEntity::reminder, identifier);
     const CalendarModule *module = CalendarModule::get();
-    const std::optional<QByteArray> rest = path && module
-        ? module->withoutReminder(readItem(*path), QFileInfo(*path).fileName(), identifier)
-        : std::nullopt;
-    if (!rest)
-        throw CalendarStoreError(CalendarStoreError::Kind::notFound, identifier);
-    // A file holding other items keeps them.
-    const std::optional<QString> failure = rest->isEmpty()
-        ? (QFile::remove(*path) ? std::nullopt : std::optional<QString>(QStringLiteral("cannot remove ") + *path))
-        : AtomicFile::writePrivate(*path, *rest);
-    if (failure) {
-        qCWarning(Log::app, "ICalendarFileStore::removeReminder: %s", qPrintable(*failure));
-        throw CalendarStoreError(CalendarStoreError::Kind::writeFailed, *failure);
-    }
+    rewriteReminder(
+        identifier,
+        [&](const QByteArray &bytes, const QString &fileName) -> std::optional<QByteArray> {
+            return module ? module->withoutReminder(bytes, fileName, identifier) : std::nullopt;
+        },
+        "removeReminder");
 }
 
 QStringList ICalendarFileStore::watchedFolders()

@@ -5,21 +5,17 @@
 // 3 s on the injectable clock, runs the re-sync it was given: both uploads, then the reminders
 // screen's refresh. Only the first start() registers; there is no stop. Main thread.
 
-#include "core/Services/Async/Cancellation.h"
-
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 
 #include <chrono>
 #include <functional>
-
-class QFileSystemWatcher;
 
 namespace quillstead {
 
 class CalendarStore;
 class Clock;
+class FolderWatch;
 
 class EventKitChangeObserver final : public QObject
 {
@@ -33,7 +29,7 @@ public:
     ~EventKitChangeObserver() override;
 
     void start();
-    bool isStarted() const { return m_watcher != nullptr; }
+    bool isStarted() const;
     // Restarts the quiet wait; the watch calls it, and so may a store that reports changes itself.
     void storeChanged();
 
@@ -42,14 +38,8 @@ Q_SIGNALS:
     void resyncStarted();
 
 private:
-    void rearm();
-    static QCoro::Task<void> resyncAfterQuiet(QPointer<EventKitChangeObserver> self, CancellationToken token);
-
-    CalendarStore &m_store;
-    Clock &m_clock;
     Resync m_resync;
-    QFileSystemWatcher *m_watcher = nullptr; // parent: this
-    CancellationSource m_pending;
+    FolderWatch *m_watch; // parent: this
 };
 
 } // namespace quillstead

@@ -4,7 +4,9 @@
 #include "core/Actions/Appliers/CronJobsClient.h"
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Actions/Reminders/ReminderMerge.h"
+#include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Config/NotificationHub.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/FailureSentence.h"
@@ -87,6 +89,11 @@ RemindersStore::RemindersStore(Environment environment, QObject *parent)
     , m_environment(std::move(environment))
     , m_state(m_environment.defaults)
 {
+    // Another program's change to this computer's notifications shows without a refresh by hand.
+    connect(&NotificationHub::shared(), &NotificationHub::posted, this, [this](const QString &name) {
+        if (name == LocalNotificationCenter::pendingChangedNotification)
+            detach(refresh(), "RemindersStore.refresh");
+    });
 }
 
 RemindersStore *RemindersStore::registered()

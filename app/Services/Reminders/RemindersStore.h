@@ -4,7 +4,8 @@
 // groups), reminder jobs of the backend, items of this computer's reminders list and completed
 // reminders only the stored state remembers, merged, folded and sorted; with the changes a row asks
 // for and the creation of new reminders. Operations never throw: a failure the user should see
-// becomes `lastError`. Main thread.
+// becomes `lastError`. Another program's change to this computer's notifications (posted on the
+// notification hub) refreshes the list. Main thread.
 
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "core/Actions/Reminders/PersistedReminderState.h"

@@ -76,6 +76,9 @@ public:
 
     // Authorised, provisional or ephemeral.
     static bool allowsDelivery(AuthorizationStatus status);
+    // Posted on the notification hub when the pending requests changed other than through this
+    // interface (another program wrote the centre's file).
+    static inline const QString pendingChangedNotification = QStringLiteral("Quillstead.localNotifications.changed");
     // What every refusal to schedule says when delivery is not allowed.
     static inline const QString disabledText
         = QStringLiteral("Notifications are disabled for Ondi. Enable them in your desktop's Notifications settings.");

@@ -54,9 +54,11 @@ std::optional<QString> writeFile(const QString &path, const QByteArray &bytes, c
     return std::nullopt;
 }
 
+enum class Later { retry, never };
+
 // Every write reports to the kept files' health; a failed one keeps its bytes there for a later try.
 std::optional<QString> reportedWrite(const QString &path, const QByteArray &bytes, const AtomicFile::Passage &passage,
-                                     bool ownerOnlyAccess)
+                                     bool ownerOnlyAccess, Later later = Later::retry)
 {
     StorageHealth &health = StorageHealth::shared();
     const std::unique_lock lock = health.lockPath(path);
@@ -65,6 +67,8 @@ std::optional<QString> reportedWrite(const QString &path, const QByteArray &byte
         health.noteSaved(path);
         return std::nullopt;
     }
+    if (later == Later::never)
+        return failed;
     StorageHealth::Retry retry;
     if (!passage) // a passage is a test's device, not a disk to try again
         retry = [path, bytes, ownerOnlyAccess] { return writeFile(path, bytes, {}, ownerOnlyAccess); };
@@ -87,6 +91,11 @@ std::optional<QString> AtomicFile::write(const QString &path, const QByteArray &
 std::optional<QString> AtomicFile::writePrivate(const QString &path, const QByteArray &bytes)
 {
     return reportedWrite(path, bytes, Passage(), true);
+}
+
+std::optional<QString> AtomicFile::writePrivateOnce(const QString &path, const QByteArray &bytes)
+{
+    return reportedWrite(path, bytes, Passage(), true, Later::never);
 }
 
 std::optional<QString> AtomicFile::moveAside(const QString &path, const QDateTime &now)

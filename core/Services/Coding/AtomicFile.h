@@ -30,6 +30,10 @@ using Passage = std::function<std::unique_ptr<QIODevice>(QIODevice &file)>;
 // never readable by others, not even briefly, and kept so when an older file had another mode.
 [[nodiscard]] std::optional<QString> writePrivate(const QString &path, const QByteArray &bytes);
 
+// writePrivate for a file other programs write too: a failed write is not kept for a later try, since
+// by then its bytes may be older than the file. Its writer reads the file again and writes anew.
+[[nodiscard]] std::optional<QString> writePrivateOnce(const QString &path, const QByteArray &bytes);
+
 // A kept file that could not be read goes aside as "<name>.damaged-<time>" beside it (never written
 // over, never removed); the path it now has, or nothing when it could neither be renamed nor copied.
 [[nodiscard]] std::optional<QString> moveAside(const QString &path, const QDateTime &now);

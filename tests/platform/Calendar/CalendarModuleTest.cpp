@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+#include <stdio.h>
+
 namespace quillstead {
 namespace {
 
@@ -380,6 +382,102 @@ TEST_F(ICalendarFileStoreReadingTest, ARemindersLifeInItsFile)
     store.removeReminder(id);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_THROW(store.removeReminder(id), CalendarStoreError);
+}
+
+QByteArray todo(const QByteArray &uid, const QByteArray &lines)
+{
+    return "BEGIN:VTODO\r\nUID:" + uid + "\r\nDTSTAMP:20260101T000000Z\r\n" + lines + "END:VTODO\r\n";
+}
+
+// Another program (a sync client) writes the reminder's file while this store changes it: the change
+// is made to what that program wrote, never over it; an item gone meanwhile is not brought back, and a
+// file that keeps changing is left as it is with a sentence for the person.
+TEST_F(ICalendarFileStoreReadingTest, AFileWrittenUnderAChangeKeepsTheOtherProgramsEdit)
+{
+    const QByteArray original = calendar(todo("r1", "SUMMARY:Milk\r\n"));
+    const ReminderChange complete{true, std::nullopt, std::nullopt, std::nullopt};
+    const struct
+    {
+        const char *name;
+        QByteArray otherProgram; // what it writes while the change is saved
+        bool everyTime;          // and again at every try
+        std::function<void(ICalendarFileStore &)> change;
+        std::optional<CalendarStoreError::Kind> refused;
+        QList<QByteArray> expected; // in the file afterwards
+        QList<QByteArray> gone;
+    } rows[] = {
+        {"it retitled the reminder this completes",
+         calendar(todo("r1", "SUMMARY:Oat milk\r\n")),
+         false,
+         [&](ICalendarFileStore &s) { s.updateReminder(QStringLiteral("r1"), complete); },
+         std::nullopt,
+         {"SUMMARY:Oat milk", "STATUS:COMPLETED"},
+         {"SUMMARY:Milk\r"}},
+        {"it added an item to the file this completes",
+         calendar(todo("r1", "SUMMARY:Milk\r\n") + todo("r2", "SUMMARY:Bread\r\n")),
+         false,
+         [&](ICalendarFileStore &s) { s.updateReminder(QStringLiteral("r1"), complete); },
+         std::nullopt,
+         {"STATUS:COMPLETED", "SUMMARY:Bread"},
+         {}},
+        {"it added an item to the file this removes from",
+         calendar(todo("r1", "SUMMARY:Milk\r\n") + todo("r2", "SUMMARY:Bread\r\n")),
+         false,
+         [](ICalendarFileStore &s) { s.removeReminder(QStringLiteral("r1")); },
+         std::nullopt,
+         {"SUMMARY:Bread"},
+         {"SUMMARY:Milk"}},
+        {"it removed the reminder this completes",
+         calendar(todo("r2", "SUMMARY:Bread\r\n")),
+         false,
+         [&](ICalendarFileStore &s) { s.updateReminder(QStringLiteral("r1"), complete); },
+         CalendarStoreError::Kind::notFound,
+         {"SUMMARY:Bread"},
+         {"STATUS:COMPLETED"}},
+        {"it keeps writing the file",
+         {},
+         true,
+         [&](ICalendarFileStore &s) { s.updateReminder(QStringLiteral("r1"), complete); },
+         CalendarStoreError::Kind::writeFailed,
+         {"SUMMARY:Try"},
+         {"STATUS:COMPLETED"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = put(QStringLiteral("Reminders/On this computer/list/r1.ics"), original);
+        int tries = 0;
+        store.setBeforeWrite([&](const QString &written) {
+            if (tries++ > 0 && !row.everyTime)
+                return;
+            const QByteArray next = row.everyTime
+                ? calendar(todo("r1", "SUMMARY:Try " + QByteArray::number(tries) + "\r\n"))
+                : row.otherProgram;
+            // A new file renamed over the old one, as sync clients write.
+            const QString temporary = put(QStringLiteral("Reminders/On this computer/list/.r1.ics.tmp"), next);
+            ASSERT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(written).constData()), 0);
+        });
+        std::optional<CalendarStoreError::Kind> refused;
+        QString sentence;
+        try {
+            row.change(store);
+        } catch (const CalendarStoreError &error) {
+            refused = error.kind();
+            sentence = error.text();
+        }
+        EXPECT_EQ(refused, row.refused);
+        if (row.refused == CalendarStoreError::Kind::writeFailed) {
+            EXPECT_EQ(sentence, ICalendarFileStore::changedMeanwhile);
+        }
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        for (const QByteArray &line : row.expected)
+            EXPECT_TRUE(after.contains(line)) << line.constData() << " in\n" << after.constData();
+        for (const QByteArray &line : row.gone)
+            EXPECT_FALSE(after.contains(line)) << line.constData() << " in\n" << after.constData();
+        store.setBeforeWrite({});
+        QFile::remove(path);
+    }
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "platform/Calendar/ICalendarFileStore.h"
 
+#include "core/Services/Coding/StorageHealth.h"
+#include "core/Services/Config/SharedInstance.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QDir>
@@ -204,6 +207,25 @@ TEST_F(ICalendarFileStoreTest, ACollectionThatCannotBeAFolderIsNoWritableCalenda
     }
     // Reminders have a collection of their own.
     EXPECT_NO_THROW(store.createReminder({QStringLiteral("x"), std::nullopt, std::nullopt}));
+}
+
+// An event whose file could not be written is refused, and the person told: it is not written later
+// behind their back (a second approval would make it twice).
+TEST_F(ICalendarFileStoreTest, AnEventThatCouldNotBeWrittenIsNotWrittenLater)
+{
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    ASSERT_EQ(store.authorization(CalendarEntity::event), CalendarAuthorization::fullAccess);
+    const QString collection = store.defaultCollectionOf(CalendarEntity::event);
+    ASSERT_TRUE(QDir().mkpath(collection));
+    const QDateTime at(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
+    {
+        test::ScopedFileSizeLimit full(16); // as a disk that fills
+        EXPECT_THROW(store.createEvent({QStringLiteral("Dentist"), at, at, std::nullopt, std::nullopt}),
+                     CalendarStoreError);
+    }
+    health.retryPending();
+    EXPECT_EQ(filesIn(collection), QStringList());
 }
 
 } // namespace

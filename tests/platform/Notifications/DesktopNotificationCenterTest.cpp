@@ -1,18 +1,24 @@
 #include "platform/Notifications/DesktopNotificationCenter.h"
 
 #include "core/Services/Coding/StorageHealth.h"
+#include "core/Services/Config/NotificationHub.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "platform/Desktop/SleepWakeMonitor.h"
 #include "platform/Notifications/DesktopNotifier.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
+
+#include <stdio.h>
 
 #include <gtest/gtest.h>
 
@@ -79,6 +85,38 @@ protected:
         return bodies;
     }
     QString path() const { return dir.filePath(QStringLiteral("Notifications/schedule.json")); }
+    // What the file holds now, by identifier and body.
+    QStringList onDisk() const
+    {
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly))
+            return {QStringLiteral("<no file>")};
+        QStringList entries;
+        for (const ScheduledNotification &entry :
+             NotificationScheduleCoding::decode(file.readAll()).value_or(QList<ScheduledNotification>()))
+            entries.append(entry.request.identifier + QLatin1Char('=') + entry.request.body);
+        return entries;
+    }
+    // Another program's edit of the file, written as sync clients write: a new file renamed over it.
+    void otherProgramWrites(const std::function<void(QList<ScheduledNotification> &)> &edit) const
+    {
+        QFile file(path());
+        QList<ScheduledNotification> entries;
+        if (file.open(QIODevice::ReadOnly))
+            entries = NotificationScheduleCoding::decode(file.readAll()).value_or(QList<ScheduledNotification>());
+        file.close();
+        edit(entries);
+        QDir().mkpath(QFileInfo(path()).absolutePath());
+        QFile next(path() + QStringLiteral(".sync-tmp"));
+        ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+        next.write(NotificationScheduleCoding::encode(entries));
+        next.close();
+        ASSERT_EQ(::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path()).constData()), 0);
+    }
+    static ScheduledNotification entryOf(LocalNotificationRequest r)
+    {
+        return {std::move(r), utc("2026-01-15T08:00:00Z"), std::nullopt};
+    }
 
     test::TempDir dir;
     test::ScopedManualClock clock; // 2026-01-15 09:00 UTC, 10:00 in Berlin
@@ -265,6 +303,171 @@ TEST_F(DesktopNotificationCenterTest, ADamagedScheduleIsMovedAsideAndWhatReadsIs
         EXPECT_EQ(health.damagedFiles().size(), 1) << row.name << ": the repaired file reads";
         stop();
     }
+}
+
+// Another program writes the file between two changes of this centre: each change is made to what
+// the file holds then, so what the other program did stays, except where the change is about it.
+TEST_F(DesktopNotificationCenterTest, EveryChangeIsMadeToTheFileAsAnotherProgramLeftIt)
+{
+    const auto other = [](const char *id, const char *body) {
+        LocalNotificationRequest r = request(QString::fromLatin1(id), utc("2026-01-16T09:00:00Z"));
+        r.body = QString::fromLatin1(body);
+        return entryOf(r);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(QList<ScheduledNotification> &)> otherProgram;
+        std::function<void(DesktopNotificationCenter &)> change;
+        QStringList expected;
+    } rows[] = {
+        {"it added one, this centre adds another",
+         [&](QList<ScheduledNotification> &e) { e.append(other("other-device", "theirs")); },
+         [](DesktopNotificationCenter &c) {
+             test::waitForTask(c.add(request(QStringLiteral("mine-2"), utc("2026-01-16T10:00:00Z"))));
+         },
+         {"mine-1=Body of mine-1", "other-device=theirs", "mine-2=Body of mine-2"}},
+        {"it removed one, this centre adds another",
+         [](QList<ScheduledNotification> &e) { e.clear(); },
+         [](DesktopNotificationCenter &c) {
+             test::waitForTask(c.add(request(QStringLiteral("mine-2"), utc("2026-01-16T10:00:00Z"))));
+         },
+         {"mine-2=Body of mine-2"}},
+        {"it changed the one this centre replaces",
+         [](QList<ScheduledNotification> &e) { e.first().request.body = QStringLiteral("theirs"); },
+         [](DesktopNotificationCenter &c) {
+             test::waitForTask(c.add(request(QStringLiteral("mine-1"), utc("2026-01-16T11:00:00Z"))));
+         },
+         {"mine-1=Body of mine-1"}},
+        {"it removed the one this centre adds back",
+         [](QList<ScheduledNotification> &e) { e.clear(); },
+         [](DesktopNotificationCenter &c) {
+             test::waitForTask(c.add(request(QStringLiteral("mine-1"), utc("2026-01-16T11:00:00Z"))));
+         },
+         {"mine-1=Body of mine-1"}},
+        {"it added one, this centre removes its own",
+         [&](QList<ScheduledNotification> &e) { e.append(other("other-device", "theirs")); },
+         [](DesktopNotificationCenter &c) { test::waitForTask(c.removePendingRequests({QStringLiteral("mine-1")})); },
+         {"other-device=theirs"}},
+        {"it added one, this centre's delivers",
+         [&](QList<ScheduledNotification> &e) { e.append(other("other-device", "theirs")); },
+         [this](DesktopNotificationCenter &c) {
+             c.start();
+             advance(2h);
+             EXPECT_EQ(delivered, QStringList{QStringLiteral("mine-1")});
+         },
+         {"other-device=theirs"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(path());
+        delivered.clear();
+        open();
+        add(request(QStringLiteral("mine-1"), utc("2026-01-15T10:00:00Z")));
+        otherProgramWrites(row.otherProgram);
+        row.change(*center);
+        EXPECT_EQ(onDisk(), row.expected);
+        stop();
+    }
+}
+
+// While the centre runs, another program's change is read: what it lists and when it shows follow
+// the file, and whatever lists the requests is told.
+TEST_F(DesktopNotificationCenterTest, AChangeOnDiskWhileRunningIsReadAndItsTimesFollow)
+{
+    NotificationHub hub;
+    SharedInstance<NotificationHub>::ScopedOverride installedHub(&hub);
+    int told = 0;
+    QObject::connect(&hub, &NotificationHub::posted, [&](const QString &name) {
+        told += name == LocalNotificationCenter::pendingChangedNotification ? 1 : 0;
+    });
+    open().start();
+    add(request(QStringLiteral("mine"), utc("2026-01-15T09:10:00Z")));
+    otherProgramWrites([](QList<ScheduledNotification> &e) {
+        e.clear(); // the person dismissed it on another device
+        e.append(entryOf(request(QStringLiteral("other-device"), utc("2026-01-15T09:05:00Z"))));
+    });
+    // The watch reports within milliseconds; the quiet wait then runs on the manual clock.
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.clock.pendingSleeps() > 1; }, 5000));
+    clock.clock.advance(DesktopNotificationCenter::quietAfterChange);
+    ASSERT_TRUE(test::processEventsUntil([&] { return told == 1; }));
+    QStringList pending;
+    for (const LocalNotificationRequest &r : test::waitForTask(center->pendingRequests()))
+        pending.append(r.identifier);
+    EXPECT_EQ(pending, QStringList{QStringLiteral("other-device")});
+    advance(5min);
+    ASSERT_TRUE(test::processEventsUntil([&] { return notifier.shown.size() == 1; }));
+    advance(10min);
+    EXPECT_EQ(delivered, QStringList{QStringLiteral("other-device")});
+    EXPECT_EQ(told, 1) << "this centre's own writes are no news";
+}
+
+// A file past the bound is not read whole on the GUI thread: it is taken for damaged and goes aside,
+// as a sparse 200 MB file and a schedule of a few thousand requests past the bound both do.
+TEST_F(DesktopNotificationCenterTest, AScheduleOverTheBoundIsTakenForDamaged)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> write;
+    } rows[] = {
+        {"200 MB, sparse",
+         [this] {
+             QFile file(path());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             ASSERT_TRUE(file.resize(200LL * 1024 * 1024));
+         }},
+        {"valid requests past the bound",
+         [this] {
+             otherProgramWrites([](QList<ScheduledNotification> &e) {
+                 LocalNotificationRequest r = request(QString(), utc("2026-01-16T09:00:00Z"));
+                 r.body = QString(1000, QLatin1Char('x'));
+                 for (qint64 n = 0; n * 1000 <= DesktopNotificationCenter::maxFileBytes; ++n) {
+                     r.identifier = QStringLiteral("r%1").arg(n);
+                     e.append(entryOf(r));
+                 }
+             });
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        StorageHealth health;
+        SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+        QDir(dir.filePath(QStringLiteral("Notifications"))).removeRecursively();
+        QDir().mkpath(dir.filePath(QStringLiteral("Notifications")));
+        row.write();
+        const qint64 size = QFileInfo(path()).size();
+        open().start();
+        EXPECT_TRUE(test::waitForTask(center->pendingRequests()).isEmpty());
+        ASSERT_EQ(health.damagedFiles().size(), 1);
+        EXPECT_EQ(QFileInfo(health.damagedFiles().first().movedTo).size(), size);
+        EXPECT_FALSE(QFileInfo::exists(path()));
+        stop();
+    }
+}
+
+// A write that failed is not tried again later with its bytes, which another program's newer file
+// would lose to; the centre writes the file again itself, as it then is, and the failure clears.
+TEST_F(DesktopNotificationCenterTest, AFailedWriteIsNeverTriedAgainOverANewerFile)
+{
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    open().start();
+    add(request(QStringLiteral("a"), utc("2026-01-16T09:00:00Z")));
+    {
+        test::ScopedFileSizeLimit full(16); // as a disk that fills
+        EXPECT_THROW(add(request(QStringLiteral("refused"), utc("2026-01-16T10:00:00Z"))), LocalNotificationError);
+    }
+    EXPECT_EQ(health.pendingCount(), 1) << "the person is told";
+
+    otherProgramWrites([](QList<ScheduledNotification> &e) {
+        e.append(entryOf(request(QStringLiteral("other-device"), utc("2026-01-16T11:00:00Z"))));
+    });
+    health.retryPending();
+    EXPECT_EQ(onDisk(), (QStringList{"a=Body of a", "other-device=Body of other-device"}));
+    advance(60s);
+    EXPECT_EQ(health.pendingCount(), 0);
+    EXPECT_EQ(onDisk(), (QStringList{"a=Body of a", "other-device=Body of other-device"}));
 }
 
 TEST_F(DesktopNotificationCenterTest, OpeningAShownNotificationNamesItsRequest)

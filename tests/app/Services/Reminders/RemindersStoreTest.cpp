@@ -3,9 +3,14 @@
 #include "app/Services/LocalSources/EventKitService.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
+#include "core/Actions/Appliers/NotificationSchedule.h"
+#include "core/Services/Config/NotificationHub.h"
 #include "platform/Calendar/InMemoryCalendarStore.h"
+#include "platform/Notifications/DesktopNotificationCenter.h"
+#include "platform/Notifications/DesktopNotifier.h"
 #include "tests/core/Actions/Appliers/AppliersFixture.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 using namespace quillstead;
@@ -419,4 +424,45 @@ TEST_F(RemindersStoreTest, OneOffsAndBackendJobs)
                                                               QStringLiteral("apple_reminders"))));
         EXPECT_EQ(store->lastError(), error);
     }
+}
+
+// A reminder another program (a second device's sync) writes into this computer's notifications
+// file reaches the list without anyone refreshing it.
+TEST_F(RemindersStoreTest, AReminderAnotherProgramSchedulesShowsWithoutARefresh)
+{
+    NotificationHub hub;
+    SharedInstance<NotificationHub>::ScopedOverride installedHub(&hub);
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("schedule.json"));
+    RecordingDesktopNotifier notifier;
+    DesktopNotificationCenter desktop({path, &notifier, nullptr, &clock, QTimeZone("Europe/Berlin")});
+    desktop.start();
+    RemindersStore::Environment environment;
+    environment.notifications = &desktop;
+    environment.eventKit = &eventKit;
+    environment.clock = &clock;
+    environment.zone = QTimeZone("Europe/Berlin");
+    RemindersStore store(std::move(environment));
+    test::waitForTask(store.refresh());
+    EXPECT_TRUE(store.reminders().isEmpty());
+
+    LocalNotificationRequest request;
+    request.identifier = QStringLiteral("other-device");
+    request.title = QStringLiteral("Reminder");
+    request.body = QStringLiteral("Call the plumber");
+    request.userInfo = {{NotificationKeys::kind, NotificationKeys::kindReminder},
+                        {NotificationKeys::channel, Channel::push},
+                        {NotificationKeys::body, request.body}};
+    request.trigger = utc("2026-03-03T08:00:00Z");
+    QFile next(path + QStringLiteral(".tmp"));
+    ASSERT_TRUE(next.open(QIODevice::WriteOnly));
+    next.write(NotificationScheduleCoding::encode({{request, clock.now(), std::nullopt}}));
+    next.close();
+    ASSERT_TRUE(QFile::rename(next.fileName(), path));
+
+    const int waiting = clock.pendingSleeps();
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.pendingSleeps() > waiting; }, 5000));
+    clock.advance(DesktopNotificationCenter::quietAfterChange);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !store.reminders().isEmpty(); }, 5000));
+    EXPECT_EQ(store.reminders().first().title, QStringLiteral("Call the plumber"));
 }
