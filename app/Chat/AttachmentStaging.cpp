@@ -1,6 +1,8 @@
 #include "app/Chat/AttachmentStaging.h"
 
 #include "core/Services/Async/Async.h"
+#include "core/Services/Async/OffThread.h"
+#include "core/Services/Coding/RegularFile.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/FailureSentence.h"
 
@@ -8,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
+#include <QThreadPool>
 
 #include <vector>
 
@@ -90,8 +93,10 @@ void AttachmentStaging::attach(const QList<QUrl> &fileUrls)
         setError(AttachmentStagingCopy::noRoom());
         return;
     }
+    // The partial-fit text stands for the whole batch: a file of it that fails later says nothing.
+    const bool reportsFailures = admission.dropped == 0;
     for (int i = 0; i < admission.accepted; ++i)
-        attachOne(fileUrls.at(i));
+        attachOne(fileUrls.at(i), reportsFailures);
     if (admission.dropped > 0)
         setError(AttachmentStagingCopy::partialFit(admission.dropped));
 }
@@ -101,29 +106,83 @@ int AttachmentStaging::slotsUsed() const
     return static_cast<int>(m_staged.size()) + m_pendingUploadCount;
 }
 
-void AttachmentStaging::attachOne(const QUrl &fileUrl)
+namespace {
+
+// One picked, pasted or dropped file: its bytes, type and name, or why it is not attached. The type
+// comes from the name, so an executable is refused without a byte of it read.
+struct ReadFile
 {
-    QFile file(fileUrl.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly)) {
-        setError(AttachmentStagingCopy::unreadable(file.errorString()));
-        return;
+    QByteArray data;
+    QString mimeType;
+    QString filename;
+    std::optional<QString> refused;
+};
+
+ReadFile readForAttaching(const QUrl &fileUrl, const QString &mimeType)
+{
+    ReadFile read{{}, mimeType, fileUrl.fileName(), std::nullopt};
+    const RegularFile::Opened opened = RegularFile::open(fileUrl.toLocalFile());
+    if (!opened) {
+        read.refused = AttachmentStagingCopy::unreadable(opened.failure);
+        return read;
     }
-    const QString mime = mimeType(fileUrl);
     // The size from the file's metadata: an oversized file is refused before a byte of it is read.
-    if (std::optional<QString> refused = refusal(mime, QFileInfo(file).size())) {
-        setError(std::move(refused));
-        return;
+    read.refused = refusal(mimeType, opened.size);
+    if (read.refused)
+        return read;
+    std::optional<QByteArray> data = RegularFile::readHead(*opened.file, AttachmentMime::maxBytes + 1);
+    if (!data) {
+        read.refused = AttachmentStagingCopy::unreadable(opened.file->errorString());
+        return read;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        setError(AttachmentStagingCopy::unreadable(file.errorString()));
-        return;
+    if (data->size() > AttachmentMime::maxBytes) { // it grew while it was read
+        read.refused = AttachmentStagingCopy::tooLarge();
+        return read;
     }
-    if (data.size() > AttachmentMime::maxBytes) { // it grew while it was read
-        setError(AttachmentStagingCopy::tooLarge());
-        return;
+    read.data = std::move(*data);
+    return read;
+}
+
+// Files are opened and read here, never on the GUI thread: a file on a mount that stops answering
+// holds one of these threads, not the window, nor the threads the rest of the program shares. Never
+// destroyed, so that leaving the program never waits for such a read.
+QThreadPool &fileReads()
+{
+    static QThreadPool *pool = [] {
+        auto *reads = new QThreadPool;
+        reads->setMaxThreadCount(AttachmentMime::maxAttachmentsPerMessage);
+        return reads;
+    }();
+    return *pool;
+}
+
+} // namespace
+
+void AttachmentStaging::attachOne(const QUrl &fileUrl, bool reportsFailure)
+{
+    // Counted as an upload from now on: its place in the message is taken and the chip shows.
+    countUploadStarted();
+    detach(readThenUpload(QPointer(this), m_generation, fileUrl, currentThreadId(), reportsFailure),
+           "AttachmentStaging.read");
+}
+
+QCoro::Task<void> AttachmentStaging::readThenUpload(QPointer<AttachmentStaging> self, quint64 generation, QUrl fileUrl,
+                                                    QString threadId, bool reportsFailure)
+{
+    const QString mime = mimeType(fileUrl);
+    std::function<ReadFile()> work = [fileUrl, mime] { return readForAttaching(fileUrl, mime); };
+    const ReadFile read = co_await runOffThread<ReadFile>(fileReads(), std::move(work));
+    if (!self)
+        co_return;
+    if (read.refused) {
+        self->finishUpload(generation, std::nullopt, reportsFailure ? read.refused : std::nullopt);
+        co_return;
     }
-    startUpload(data, mime, fileUrl.fileName());
+    if (generation != self->m_generation) {
+        self->finishUpload(generation, std::nullopt, std::nullopt);
+        co_return;
+    }
+    self->runCountedUpload(read.data, read.mimeType, read.filename, threadId);
 }
 
 void AttachmentStaging::attachImage(const QByteArray &data, const QString &mimeType,
@@ -144,10 +203,24 @@ void AttachmentStaging::attachImage(const QByteArray &data, const QString &mimeT
 void AttachmentStaging::startUpload(const QByteArray &data, const QString &mimeType,
                                     const std::optional<QString> &filename)
 {
+    countUploadStarted();
+    runCountedUpload(data, mimeType, filename, currentThreadId());
+}
+
+QString AttachmentStaging::currentThreadId() const
+{
+    return m_currentThreadId ? m_currentThreadId() : QString();
+}
+
+void AttachmentStaging::countUploadStarted()
+{
     if (m_pendingUploadCount++ == 0)
         Q_EMIT isUploadingAttachmentChanged();
-    // The thread open now, even if the user switches before the upload ends.
-    const QString threadId = m_currentThreadId ? m_currentThreadId() : QString();
+}
+
+void AttachmentStaging::runCountedUpload(const QByteArray &data, const QString &mimeType,
+                                         const std::optional<QString> &filename, const QString &threadId)
+{
     detach(runUpload(QPointer(this), m_generation, m_service.upload(data, mimeType, filename, threadId)),
            "AttachmentStaging.upload");
 }
@@ -177,7 +250,7 @@ void AttachmentStaging::finishUpload(quint64 generation, std::optional<ChatAttac
         if (uploaded) {
             m_staged.append(std::move(*uploaded));
             Q_EMIT stagedAttachmentsChanged();
-        } else {
+        } else if (failure) {
             setError(std::move(failure));
         }
     }

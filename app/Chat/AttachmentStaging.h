@@ -52,7 +52,10 @@ public:
     AttachmentService &attachments() { return m_service; }
 
     // Room for the batch is counted once, before any file is read: a refused file still takes its
-    // place, and files beyond the room are not tried. Returns when the uploads have started.
+    // place, and files beyond the room are not tried. Returns before any file is opened: each is read
+    // off the GUI thread, counted as an upload (its chip showing) while it is, and refused unless it
+    // is a regular file ("Couldn't read file: not a regular file"), or over the size limit by its
+    // metadata (not read then); when a batch has no room for some files, that text stays the one shown.
     void attach(const QList<QUrl> &fileUrls);
     void attachImage(const QByteArray &data, const QString &mimeType, const std::optional<QString> &filename);
     // Puts every attachment of the messages in the cache, each id once and all side by side; ends
@@ -80,8 +83,17 @@ Q_SIGNALS:
 private:
     // Staged attachments and uploads in flight: each takes a place in the message.
     int slotsUsed() const;
-    void attachOne(const QUrl &fileUrl);
+    void attachOne(const QUrl &fileUrl, bool reportsFailure);
+    static QCoro::Task<void> readThenUpload(QPointer<AttachmentStaging> self, quint64 generation, QUrl fileUrl,
+                                            QString threadId, bool reportsFailure);
     void startUpload(const QByteArray &data, const QString &mimeType, const std::optional<QString> &filename);
+    // The thread an attachment belongs to: the one open when it was attached, even if the user
+    // switches before its upload ends.
+    QString currentThreadId() const;
+    void countUploadStarted();
+    // An upload already counted by countUploadStarted().
+    void runCountedUpload(const QByteArray &data, const QString &mimeType, const std::optional<QString> &filename,
+                          const QString &threadId);
     static QCoro::Task<void> runUpload(QPointer<AttachmentStaging> self, quint64 generation,
                                        QCoro::Task<ChatAttachment> upload);
     void finishUpload(quint64 generation, std::optional<ChatAttachment> uploaded, std::optional<QString> failure);

@@ -3,7 +3,9 @@
 #include "app/Services/Diagnostics/SupportLinks.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Async/Completion.h"
 #include "core/Services/Coding/AtomicFile.h"
+#include "core/Services/Coding/RegularFile.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/Defaults.h"
@@ -45,12 +47,20 @@ QString statePath(const QString &fileName)
     return QDir(ClientLogger::stateDir()).filePath(fileName);
 }
 
+// Far more than the queue at its cap: a larger file is not one this program wrote, and is not read.
+constexpr qint64 maxStateFileBytes = 8 * 1024 * 1024;
+
 std::optional<QByteArray> readStateFile(const QString &fileName)
 {
-    QFile file(statePath(fileName));
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFile::Opened opened = RegularFile::open(statePath(fileName));
+    if (!opened)
         return std::nullopt;
-    return file.readAll();
+    std::optional<QByteArray> bytes = RegularFile::readHead(*opened.file, maxStateFileBytes + 1);
+    if (bytes && bytes->size() > maxStateFileBytes) {
+        qCWarning(Log::clientLog, "state file %s is too large to read: left alone", qUtf8Printable(fileName));
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 // A failure keeps the previous file and is logged; the next change writes again.
@@ -87,13 +97,18 @@ ClientLogger::ClientLogger(QObject *parent)
     , m_sessionId(newUpperUuid())
     , m_lastHarvestAt(Clock::shared().now())
 {
-    // Read here rather than at start(): an event recorded before start() would otherwise rewrite
-    // the file without the events earlier launches left queued.
-    if (const auto bytes = readStateFile(queueFileName)) {
-        if (auto stored = ClientLogQueue::fromJson(*bytes))
-            m_queue = std::move(*stored);
-    }
     m_fileWork.setMaxThreadCount(1);
+    // Asked for here rather than at start(), and first of the file work: until it is back, the queue
+    // file is not written, so an event recorded meanwhile never writes it without the events earlier
+    // launches left queued.
+    m_fileWork.start([this] {
+        ClientLogQueue stored;
+        if (const auto bytes = readStateFile(queueFileName))
+            stored = ClientLogQueue::fromJson(*bytes).value_or(ClientLogQueue());
+        m_storedQueue.put(std::move(stored));
+        QMetaObject::invokeMethod(
+            this, [this] { takeStoredQueue(); }, Qt::QueuedConnection);
+    });
 }
 
 ClientLogger::~ClientLogger()
@@ -140,6 +155,22 @@ void ClientLogger::start()
     scheduleDebouncedFlush();
 }
 
+bool ClientLogger::takeStoredQueue()
+{
+    std::optional<ClientLogQueue> stored = m_storedQueue.take();
+    if (!stored)
+        return false;
+    // The earlier launches' events are the older ones.
+    for (const ClientLogEvent &event : std::as_const(m_queue.events))
+        stored->append(event);
+    m_queue = std::move(*stored);
+    m_queueRead = true;
+    m_queueReadDone.complete(true);
+    if (std::exchange(m_persistWhenRead, false))
+        persistQueue();
+    return true;
+}
+
 bool ClientLogger::takeStartResult()
 {
     const std::optional<QList<ClientLogEvent>> events = m_startEvents.take();
@@ -154,7 +185,8 @@ bool ClientLogger::takeStartResult()
 void ClientLogger::waitForFileWork()
 {
     m_fileWork.waitForDone();
-    if (takeStartResult())
+    const bool storedQueue = takeStoredQueue();
+    if (takeStartResult() || storedQueue)
         m_fileWork.waitForDone();
 }
 
@@ -192,8 +224,12 @@ QCoro::Task<void> ClientLogger::runLoop(QPointer<ClientLogger> self, Cancellatio
         co_await self->harvestOSLog();
         if (!self)
             co_return;
-        self->harvestHangReports();
-        self->harvestCrashReports();
+        co_await self->harvestHangReports();
+        if (!self)
+            co_return;
+        co_await self->harvestCrashReports();
+        if (!self)
+            co_return;
         co_await self->flush();
         if (!self)
             co_return;
@@ -226,6 +262,12 @@ QCoro::Task<void> ClientLogger::flush()
 QCoro::Task<void> ClientLogger::flushOnce()
 {
     QPointer self(this);
+    // The earlier launches' events go first.
+    if (!m_queueRead) {
+        co_await m_queueReadDone.wait();
+        if (!self)
+            co_return;
+    }
     if (m_queue.isEmpty() || !m_backoff.canAttempt(Clock::shared().now()))
         co_return;
     const auto token = co_await currentAccessToken(m_lifetime.token());
@@ -357,6 +399,10 @@ void ClientLogger::markCleanExit()
 
 void ClientLogger::persistQueue()
 {
+    if (!m_queueRead) {
+        m_persistWhenRead = true;
+        return;
+    }
     if (!m_queueWrite.put(m_queue.toJson()))
         return; // the write already asked for takes these bytes
     m_fileWork.start([this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Services/Async/Cancellation.h"
+#include "core/Services/Async/Completion.h"
 #include "core/Services/Diagnostics/ClientLogEvents.h"
 
 #include <QCoro/QCoroTask>
@@ -25,7 +26,8 @@ class ClientLogger : public QObject
 {
     Q_OBJECT
 public:
-    // Reads the queue file left by earlier launches.
+    // Reads the queue file left by earlier launches, off the GUI thread: their events join the queue
+    // ahead of any recorded meanwhile.
     explicit ClientLogger(QObject *parent = nullptr);
     ~ClientLogger() override;
 
@@ -41,9 +43,10 @@ public:
     // once more instead of taking the same batch a second time.
     QCoro::Task<void> flush();
 
-    // Harvests (each report becomes events once; see ClientLoggerHarvest.cpp).
-    void harvestHangReports();
-    void harvestCrashReports();
+    // Harvests (each report becomes events once; see ClientLoggerHarvest.cpp). The reports are read
+    // off the GUI thread; each ends once its events are queued.
+    QCoro::Task<void> harvestHangReports();
+    QCoro::Task<void> harvestCrashReports();
     QCoro::Task<void> harvestOSLog();
     // Events for the application's error and fault entries later than `since` (any thread).
     static QList<ClientLogEvent> readOSLogErrors(const QDateTime &since);
@@ -52,8 +55,8 @@ public:
     void markCleanExit();
     // Asks for the queue file to be written; the write happens off the GUI thread, in order.
     void persistQueue();
-    // Blocks until the start's file work has come back into the queue and every state-file write
-    // asked for so far is on disk (termination, tests).
+    // Blocks until the queue file and the start's file work have come back into the queue and every
+    // state-file write asked for so far is on disk (termination, tests).
     void waitForFileWork();
 
     std::optional<QUrl> endpointURL() const;
@@ -99,6 +102,8 @@ private:
     static Harvest collectHangReports(const QDateTime &now);
     static Harvest collectCrashReports(const QDateTime &now);
     void appendHarvest(const Harvest &harvest);
+    static QCoro::Task<void> harvestOffThread(QPointer<ClientLogger> self, Harvest (*collect)(const QDateTime &));
+    bool takeStoredQueue();
     bool takeStartResult();
     // A value handed from one thread to another.
     template <typename T>
@@ -134,6 +139,10 @@ private:
     bool m_flushAgain = false;
     QDateTime m_lastHarvestAt;
     CancellationSource m_lifetime; // cancelled on destruction: ends the loop, the delayed flush and open uploads
+    Handover<ClientLogQueue> m_storedQueue; // the queue file as read, joined on the GUI thread
+    bool m_queueRead = false;               // until then the queue file is not written
+    bool m_persistWhenRead = false;
+    Completion<bool> m_queueReadDone;
     Handover<QList<ClientLogEvent>> m_startEvents; // read by the start's file work, queued on the GUI thread
     Handover<QByteArray> m_queueWrite;             // the newest queue text not yet written: a burst is one write
     // One thread: the state files are written in the order asked for, never on the GUI thread,

@@ -15,7 +15,6 @@
 #include "platform/Diagnostics/CrashHandler.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -39,13 +38,14 @@ std::optional<QStringList> listNames(const QString &path)
     return names;
 }
 
-// The file as UTF-8 text; nothing when it cannot be read or is not valid UTF-8.
+// The report as UTF-8 text, a long one cut to its head and tail; nothing when it cannot be read or
+// is not valid UTF-8.
 std::optional<QString> readUtf8(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = CrashReportFile::read(path);
+    if (!bytes)
         return std::nullopt;
-    return CrashReportFile::text(file.readAll());
+    return CrashReportFile::text(*bytes);
 }
 
 } // namespace
@@ -60,14 +60,25 @@ QString ClientLogger::diagnosticReportsDir()
     return QDir(AppPaths::logs()).filePath(QStringLiteral("DiagnosticReports"));
 }
 
-void ClientLogger::harvestHangReports()
+QCoro::Task<void> ClientLogger::harvestHangReports()
 {
-    appendHarvest(collectHangReports(Clock::shared().now()));
+    return harvestOffThread(QPointer(this), &ClientLogger::collectHangReports);
 }
 
-void ClientLogger::harvestCrashReports()
+QCoro::Task<void> ClientLogger::harvestCrashReports()
 {
-    appendHarvest(collectCrashReports(Clock::shared().now()));
+    return harvestOffThread(QPointer(this), &ClientLogger::collectCrashReports);
+}
+
+QCoro::Task<void> ClientLogger::harvestOffThread(QPointer<ClientLogger> self, Harvest (*collect)(const QDateTime &))
+{
+    // On the file-work thread, after the state writes asked for before, which the seen files are among.
+    const QDateTime now = Clock::shared().now();
+    Completion<Harvest> collected;
+    self->m_fileWork.start([collected, collect, now] { collected.complete(collect(now)); });
+    const Harvest harvest = co_await collected.wait();
+    if (self)
+        self->appendHarvest(harvest);
 }
 
 void ClientLogger::appendHarvest(const Harvest &harvest)

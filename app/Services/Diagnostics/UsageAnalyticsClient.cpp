@@ -4,6 +4,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Coding/PrivateFiles.h"
+#include "core/Services/Coding/RegularFile.h"
 #include "core/Services/Diagnostics/AppVersion.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Http/HttpClient.h"
@@ -102,9 +103,13 @@ void UsageAnalyticsClient::loadIdentity()
 {
     std::lock_guard guard(m_mutex);
     if (!m_config.identityPath.isEmpty()) {
-        QFile file(m_config.identityPath);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QJsonObject stored = QJsonDocument::fromJson(file.readAll()).object();
+        // An id and a flag: a file of more than this is no identity this client wrote.
+        constexpr qint64 maxIdentityBytes = 64 * 1024;
+        const RegularFile::Opened opened = RegularFile::open(m_config.identityPath);
+        const std::optional<QByteArray> bytes
+            = opened ? RegularFile::readHead(*opened.file, maxIdentityBytes) : std::nullopt;
+        if (bytes) {
+            const QJsonObject stored = QJsonDocument::fromJson(*bytes).object();
             const QString id = stored.value(QStringLiteral("distinct_id")).toString();
             if (!id.isEmpty()) {
                 m_distinctId = id;

@@ -4,6 +4,7 @@
 #include "tests/support/FakeSignInAccess.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedChatBackend.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/AttachmentRoutes.h"
@@ -16,6 +17,7 @@
 #include <memory>
 
 using namespace quillstead;
+using namespace std::chrono_literals;
 using devbackend::AttachmentScript;
 
 namespace {
@@ -23,6 +25,7 @@ namespace {
 const QString noRoomText = QStringLiteral("Up to 5 files per message");
 const QString tooLargeText = QStringLiteral("File exceeds 100 MB limit");
 const QString executableText = QStringLiteral("Executable files aren't allowed");
+const QString notRegularText = QStringLiteral("Couldn't read file: not a regular file");
 
 QString partialFitText(int dropped)
 {
@@ -112,21 +115,23 @@ TEST_F(AttachmentStagingTest, RoomIsCountedOnceForTheWholeBatch)
         int staged;
         bool oneInFlight;
         QStringList files; // written to disk unless named "missing…"; ".so" is an executable type
+        int taken;         // read, each counted (its chip showing) from the call on
         int started;
         std::optional<QString> error;
     };
     const Row rows[] = {
-        {"threeStagedOneInFlightThreeFiles", 3, true, {"a.txt", "b.txt", "c.txt"}, 1, partialFitText(2)},
-        {"fiveStagedReadsNoFile", 5, false, {"missing.txt"}, 0, noRoomText},
-        {"fourStagedOneInFlight", 4, true, {"a.txt"}, 0, noRoomText},
+        {"threeStagedOneInFlightThreeFiles", 3, true, {"a.txt", "b.txt", "c.txt"}, 1, 1, partialFitText(2)},
+        {"fiveStagedReadsNoFile", 5, false, {"missing.txt"}, 0, 0, noRoomText},
+        {"fourStagedOneInFlight", 4, true, {"a.txt"}, 0, 0, noRoomText},
         {"sixFilesTheSecondRefused",
          0,
          false,
          {"1.txt", "lib.so", "3.txt", "4.txt", "5.txt", "6.txt"},
+         5,
          4,
          partialFitText(1)},
-        {"allFit", 2, false, {"a.txt", "b.md", "c.json"}, 3, std::nullopt},
-        {"emptyListOnlyClearsTheError", 1, false, {}, 0, std::nullopt},
+        {"allFit", 2, false, {"a.txt", "b.md", "c.json"}, 3, 3, std::nullopt},
+        {"emptyListOnlyClearsTheError", 1, false, {}, 0, 0, std::nullopt},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,7 +145,7 @@ TEST_F(AttachmentStagingTest, RoomIsCountedOnceForTheWholeBatch)
 
         const int before = staging->pendingUploadCount();
         staging->attach(urls);
-        EXPECT_EQ(staging->pendingUploadCount() - before, row.started);
+        EXPECT_EQ(staging->pendingUploadCount() - before, row.taken);
         EXPECT_EQ(staging->attachmentError(), row.error);
 
         release();
@@ -195,11 +200,27 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
         bool startsUpload;
     };
     const qint64 limit = AttachmentMime::maxBytes;
+    test::SpecialFiles special(dir.path());
+    ASSERT_TRUE(special.made);
+    const auto link = [&](const QString &name, const QString &target) -> std::optional<QUrl> {
+        const QString path = dir.filePath(QStringLiteral("files/") + name);
+        if (!QFile::link(target, path))
+            return std::nullopt;
+        return QUrl::fromLocalFile(path);
+    };
     const Row rows[] = {
         {"missing", [&] { return std::optional(QUrl::fromLocalFile(dir.filePath(QStringLiteral("nothing.txt")))); },
          QStringLiteral("Couldn't read file: "), false},
         {"folder", [&] { return std::optional(QUrl::fromLocalFile(dir.filePath(QStringLiteral("files")))); },
-         QStringLiteral("Couldn't read file: "), false},
+         notRegularText, false},
+        // What a link names is what is checked, and what is read.
+        {"linkToAPipe", [&] { return link(QStringLiteral("pipe-link.txt"), special.fifo); }, notRegularText, false},
+        {"linkToTheLimitFile",
+         [&] {
+             const std::optional<QUrl> target = sparseFile(QStringLiteral("target.bin"), limit);
+             return target ? link(QStringLiteral("limit-link.bin"), target->toLocalFile()) : std::nullopt;
+         },
+         std::nullopt, true},
         {"executableType", [&] { return std::optional(file(QStringLiteral("lib.so"))); }, executableText, false},
         {"executableTypeBeforeSize", [&] { return sparseFile(QStringLiteral("big.so"), limit + 1); }, executableText,
          false},
@@ -218,8 +239,13 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
         }
         stand.backend.clearRequests();
         auto staging = makeStaging();
+        test::PipeRescue rescue(special.fifo, 10s);
         staging->attach({*url});
-        EXPECT_EQ(staging->pendingUploadCount(), row.startsUpload ? 1 : 0);
+        EXPECT_FALSE(rescue.rescued()) << "the call waited on the pipe";
+        EXPECT_EQ(staging->pendingUploadCount(), 1) << "counted while it is read";
+        EXPECT_EQ(staging->attachmentError(), std::nullopt) << "nothing is read before the call returns";
+        if (!row.startsUpload)
+            waitIdle(*staging);
         if (row.error && row.error->endsWith(QLatin1String(": "))) {
             ASSERT_TRUE(staging->attachmentError());
             EXPECT_TRUE(staging->attachmentError()->startsWith(*row.error))
@@ -241,10 +267,11 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
             EXPECT_TRUE(test::processEventsUntil(
                 [] { return HttpClient::networkManager()->findChildren<QNetworkReply *>().isEmpty(); }));
         } else {
-            waitIdle(*staging);
             EXPECT_TRUE(staging->stagedAttachments().isEmpty());
             EXPECT_TRUE(stand.backend.requests().empty());
         }
+        rescue.done();
+        EXPECT_FALSE(rescue.rescued()) << "the read waited on the pipe";
         QFile::remove(url->toLocalFile());
     }
 }

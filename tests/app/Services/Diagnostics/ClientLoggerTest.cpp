@@ -9,6 +9,7 @@
 #include "tests/support/FakeSignInAccess.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScopedContactsBackend.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFixtures.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DiagnosticsRoutes.h"
@@ -150,9 +151,9 @@ TEST_F(ClientLoggerTest, StartTurnsAnUncleanPreviousLaunchIntoOneLifecycleEvent)
     EXPECT_EQ(next.queue(), logger.queue()) << "a clean exit adds no event";
 }
 
-// A hang report that is a pipe nobody writes yet: reading it blocks until the test writes it. A
-// start that read it on the calling (GUI) thread would not return until the rescue writer below
-// gave up waiting.
+// A hang report that is a pipe nobody writes yet: opening it to read would block until the test
+// writes it. A start that read it on the calling (GUI) thread would not return until the rescue
+// writer below gave up waiting; and it is not read at all, so the file work never waits on it.
 TEST_F(ClientLoggerTest, StartLeavesItsFileWorkToAnotherThread)
 {
     writeFile(statePath(ClientLogger::sessionFileName),
@@ -160,31 +161,16 @@ TEST_F(ClientLoggerTest, StartLeavesItsFileWorkToAnotherThread)
     QDir().mkpath(ClientLogger::hangReportsDir());
     const QString report = QDir(ClientLogger::hangReportsDir()).filePath("hang-2025-01-31T14-05-09.txt");
     ASSERT_EQ(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
-    const auto writeReport = [&] {
-        QFile pipe(report); // opens once the reader is on the other end
-        if (pipe.open(QIODevice::WriteOnly))
-            pipe.write("stalled");
-    };
-    std::atomic<bool> started = false;
-    std::atomic<bool> rescued = false;
-    std::thread rescue([&] {
-        for (int i = 0; i < 300 && !started; ++i)
-            std::this_thread::sleep_for(10ms);
-        rescued = !started;
-        if (rescued)
-            writeReport();
-    });
+    test::PipeRescue rescue(report, 10s);
     ClientLogger logger;
     logger.start();
-    started = true;
-    rescue.join();
-    EXPECT_FALSE(rescued) << "start() waited on the report file";
+    EXPECT_FALSE(rescue.rescued()) << "start() waited on the report file";
 
-    if (!rescued)
-        writeReport();
     logger.waitForFileWork();
+    rescue.done();
+    EXPECT_FALSE(rescue.rescued()) << "the file work waited on the report file";
     EXPECT_EQ(texts(logger.queue()),
-              (QStringList{"previous_session_abnormal_exit", "hang-2025-01-31T14-05-09.txt: stalled"}));
+              (QStringList{"previous_session_abnormal_exit", "hang-2025-01-31T14-05-09.txt: (unreadable)"}));
     EXPECT_EQ(ClientLogSessionMarker::fromJson(readFile(statePath(ClientLogger::sessionFileName)))->sessionId,
               logger.sessionId());
     EXPECT_EQ(ClientLogQueue::fromJson(readFile(statePath(ClientLogger::queueFileName))), logger.queue());
@@ -499,7 +485,7 @@ TEST_F(ClientLogHarvestTest, HangReportsBecomeEventsOnce)
     writeFile(hangPath("hang-2025-01-31T15-00-00.txt"), hangReport(2).toUtf8());
     writeFile(hangPath("microhang-stacks-2025-01-31.txt"), "[2025-01-31T14-05-09] sig  stall=80ms\n");
     ClientLogger logger;
-    logger.harvestHangReports();
+    QCoro::waitFor(logger.harvestHangReports());
 
     const auto hangs = ofArea(logger.queue(), "hang");
     ASSERT_EQ(hangs.size(), 2);
@@ -510,11 +496,11 @@ TEST_F(ClientLogHarvestTest, HangReportsBecomeEventsOnce)
     logger.waitForFileWork();
     EXPECT_EQ(ClientLogQueue::fromJson(readFile(statePath(ClientLogger::queueFileName))), logger.queue());
 
-    logger.harvestHangReports();
+    QCoro::waitFor(logger.harvestHangReports());
     EXPECT_EQ(logger.queue().events.size(), 2);
 
     QFile::remove(statePath(ClientLogger::hangsSeenFileName));
-    logger.harvestHangReports();
+    QCoro::waitFor(logger.harvestHangReports());
     EXPECT_EQ(logger.queue().events.size(), 4) << "a lost seen file takes every report again";
 }
 
@@ -525,7 +511,7 @@ TEST_F(ClientLogHarvestTest, LongAndUnreadableHangReports)
     writeFile(hangPath(name), QString(1200 - 2 - 28, 'x').toUtf8()); // name + ": " + text = 1,200
     writeFile(hangPath("hang-2025-02-01T00-00-00.txt"), QByteArray("\xff\xfe broken", 9));
     ClientLogger logger;
-    logger.harvestHangReports();
+    QCoro::waitFor(logger.harvestHangReports());
 
     const auto hangs = ofArea(logger.queue(), "hang");
     ASSERT_EQ(hangs.size(), 4);
@@ -546,8 +532,8 @@ TEST_F(ClientLogHarvestTest, AReportEndingInACutCharacterIsUnreadable)
     ASSERT_TRUE(crash.open(QIODevice::ReadWrite));
     ASSERT_TRUE(crash.setFileTime(time.clock.now().addSecs(-3600), QFileDevice::FileModificationTime));
     ClientLogger logger;
-    logger.harvestHangReports();
-    logger.harvestCrashReports();
+    QCoro::waitFor(logger.harvestHangReports());
+    QCoro::waitFor(logger.harvestCrashReports());
 
     EXPECT_EQ(texts(logger.queue()), QStringList{"hang-2025-02-01T00-00-00.txt: (unreadable)"})
         << "a truncated crash report is skipped, not sent without its last character";
@@ -559,7 +545,7 @@ TEST_F(ClientLogHarvestTest, TheRawCrashTextIsCutAtACharacterBoundary)
     const QString emoji = QStringLiteral("\U0001F600");
     writeCrash(crashPath("Quillstead-2026-01-15-080000.ips"), QString(999, 'a') + emoji + QString(50, 'b'), 1h);
     ClientLogger logger;
-    logger.harvestCrashReports();
+    QCoro::waitFor(logger.harvestCrashReports());
 
     QString raw;
     for (const ClientLogEvent &event : ofArea(logger.queue(), "crash"))
@@ -575,7 +561,7 @@ TEST_F(ClientLogHarvestTest, CrashReportsYoungerThanTwoWeeksFromBothFolders)
     writeCrash(crashPath("Quillstead-2026-01-13-080000.ips"), QString(3000, 'r'), 3h);
     writeCrash(crashPath("OtherApp-2026-01-15-080000.ips"), test::sampleCrashReport(), 1h);
     ClientLogger logger;
-    logger.harvestCrashReports();
+    QCoro::waitFor(logger.harvestCrashReports());
 
     QStringList heads;
     for (const ClientLogEvent &event : ofArea(logger.queue(), "crash"))
@@ -597,10 +583,10 @@ TEST_F(ClientLogHarvestTest, CrashReportsYoungerThanTwoWeeksFromBothFolders)
               (QStringList{"Quillstead-2025-12-31-080000.ips", "Quillstead-2026-01-13-080000.ips",
                            "Quillstead-2026-01-14-080000.ips", "Quillstead-2026-01-15-080000.ips"}));
 
-    logger.harvestCrashReports();
+    QCoro::waitFor(logger.harvestCrashReports());
     EXPECT_EQ(logger.queue().events.size(), 9);
     QFile::remove(statePath(ClientLogger::crashesSeenFileName));
-    logger.harvestCrashReports();
+    QCoro::waitFor(logger.harvestCrashReports());
     EXPECT_EQ(logger.queue().events.size(), 18) << "the old report stays out";
 }
 
@@ -610,7 +596,7 @@ TEST_F(ClientLogHarvestTest, CrashReportAgeLimitIsExact)
     writeCrash(crashPath("Quillstead-2026-01-01-080000.ips"), test::sampleCrashReport(), twoWeeks);
     writeCrash(crashPath("Quillstead-2026-01-01-070000.ips"), test::sampleCrashReport(), twoWeeks + 500ms);
     ClientLogger logger;
-    logger.harvestCrashReports();
+    QCoro::waitFor(logger.harvestCrashReports());
 
     QSet<QString> sources;
     for (const ClientLogEvent &event : ofArea(logger.queue(), "crash"))

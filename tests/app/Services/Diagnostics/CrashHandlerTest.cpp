@@ -151,7 +151,7 @@ TEST_P(CrashHandlerTest, TheNextLaunchUploadsTheReportNamingTheCrashingFunction)
 
     test::FakeSignInAccess signIn;
     ClientLogger nextLaunch;
-    nextLaunch.harvestCrashReports();
+    QCoro::waitFor(nextLaunch.harvestCrashReports());
     QCoro::waitFor(nextLaunch.flush());
 
     const QString summary = uploadedSummary(name);
