@@ -171,6 +171,9 @@ QString thrownError(const std::exception &error, const std::optional<QString> &s
         return QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ")
             + *support + u'.';
     case ChatStreamingClient::StreamError::Kind::network:
+        // Ondi was reached and may be acting on the message: "couldn't reach" would be untrue.
+        if (streamError->failureKind() == FailureKind::answerLost)
+            return FailureSentence::of(*streamError, QStringLiteral("Ondi"));
         if (FailureSentence::isOffline(streamError->networkError()))
             return QStringLiteral("You're offline — the message will not be delivered until you reconnect.");
         break;

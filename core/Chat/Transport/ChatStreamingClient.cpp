@@ -32,8 +32,13 @@ constexpr FailureKind families[]
 
 ChatStreamingClient::StreamError::StreamError(Kind kind, int status, QNetworkReply::NetworkError code,
                                               const QString &message)
-    : ClientFailure(families[static_cast<int>(kind)],
-                    describe("StreamError", kindNames[static_cast<int>(kind)], status, message), status, code)
+    : StreamError(kind, families[static_cast<int>(kind)], status, code, message)
+{
+}
+
+ChatStreamingClient::StreamError::StreamError(Kind kind, FailureKind family, int status,
+                                              QNetworkReply::NetworkError code, const QString &message)
+    : ClientFailure(family, describe("StreamError", kindNames[static_cast<int>(kind)], status, message), status, code)
     , m_kind(kind)
 {
 }
@@ -47,6 +52,12 @@ ChatStreamingClient::StreamError ChatStreamingClient::StreamError::network(QNetw
                                                                            const QString &message)
 {
     return StreamError(Kind::network, 0, code, message);
+}
+
+ChatStreamingClient::StreamError ChatStreamingClient::StreamError::answerLost(QNetworkReply::NetworkError code,
+                                                                              const QString &message)
+{
+    return StreamError(Kind::network, FailureKind::answerLost, 0, code, message);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -421,6 +432,13 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
             const QNetworkReply::NetworkError error = silent ? QNetworkReply::TimeoutError : stream->error();
             const QString why = silence->fired() ? QStringLiteral("no answer within %1 ms").arg(silence->limitMs())
                                                  : stream->errorString();
+            // A request that left may be running the turn already: sent again, it would run twice.
+            if (stream->requestSent()) {
+                qCWarning(Log::chat,
+                          "stream: the request went out and no answer came (error %d) — not sending it again",
+                          static_cast<int>(error));
+                throw StreamError::answerLost(error, why);
+            }
             silentOpens += silent ? 1 : 0;
             if (isRetryableNetworkError(error) && attempt <= StreamOpenRetryPolicy::lastAttempt - 1
                 && silentOpens < StreamOpenRetryPolicy::silentOpensAllowed) {

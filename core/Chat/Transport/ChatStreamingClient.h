@@ -47,12 +47,17 @@ public:
 
         static StreamError badResponse(int status);
         static StreamError network(QNetworkReply::NetworkError code, const QString &message);
+        // The request went out and the connection ended before an answer: the turn may be running,
+        // so it is not sent again. A network kind whose failureKind() is answerLost.
+        static StreamError answerLost(QNetworkReply::NetworkError code, const QString &message);
         explicit StreamError(Kind kind, int status = 0, QNetworkReply::NetworkError code = QNetworkReply::NoError,
                              const QString &message = {});
 
         Kind kind() const { return m_kind; }
 
     private:
+        StreamError(Kind kind, FailureKind family, int status, QNetworkReply::NetworkError code,
+                    const QString &message);
         Kind m_kind;
     };
 

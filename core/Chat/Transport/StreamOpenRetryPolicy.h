@@ -22,8 +22,9 @@ inline constexpr int lastAttempt = 6;
 inline constexpr qint64 rateLimitWaitMs = 60'000;
 
 // An open whose response head has not come this long after it was sent has timed out. A turn makes
-// at most silentOpensAllowed such opens, so a gateway that accepts and never answers ends the turn
-// within about a minute.
+// at most silentOpensAllowed such opens, and repeats one only when its request never left (a
+// connection that never opened): a gateway that takes the request and never answers ends the turn at
+// the first, since the turn may be running behind it.
 inline constexpr qint64 headLimitMs = 30'000;
 inline constexpr int silentOpensAllowed = 2;
 // No byte of the body for this long: the reply counts as cut off. A peer that keeps sending, however

@@ -193,6 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
                    streamError(StreamError::network(QNetworkReply::ConnectionRefusedError, "refused")), unreachable},
         ThrownCase{"host not found", streamError(StreamError::network(QNetworkReply::HostNotFoundError, "dns")),
                    unreachable},
+        ThrownCase{"the answer lost after the turn went out",
+                   streamError(StreamError::answerLost(QNetworkReply::RemoteHostClosedError, "closed")),
+                   "The connection dropped before Ondi answered, so it may have gone through — check before you try "
+                   "again."},
         ThrownCase{"another error type", std::make_shared<std::runtime_error>("boom"), unreachable}),
     [](const auto &info) { return testName(info.param.name); });
 

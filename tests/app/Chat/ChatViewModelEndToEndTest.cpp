@@ -1,7 +1,6 @@
 // The chat view model with its own collaborators against the stand-in backend: the streaming
 // client, the store and the interception stand-in as the application builds them.
 
-#include "core/Actions/Appliers/AppliersBase.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/support/HostileChatServer.h"
 
@@ -187,7 +186,11 @@ TEST_F(ChatViewModelEndToEnd, AGatewayThatGoesQuietEndsTheTurnWithAnErrorToTryAg
         QString body;
     };
     const std::vector<Case> cases{
-        {"it never answers", {.mode = HostileChatServer::Mode::silent}, IntegrationsCopy::unreachable},
+        // It took the turn, so it may be running it: not "couldn't reach".
+        {"it never answers",
+         {.mode = HostileChatServer::Mode::silent},
+         QStringLiteral("The connection dropped before Ondi answered, so it may have gone through — check before you "
+                        "try again.")},
         {"it stops mid-reply",
          {.mode = HostileChatServer::Mode::stalled, .text = "Let me look"},
          QStringLiteral("Let me look\n\n") + ChatErrorCopy::snag()},

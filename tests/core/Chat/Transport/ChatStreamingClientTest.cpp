@@ -1,5 +1,6 @@
 #include "core/Chat/Transport/ChatSystemPrompts.h"
 #include "tests/core/Chat/Transport/ChatStreamingClientFixture.h"
+#include "tests/support/RawHttpPeer.h"
 
 #include <QJsonArray>
 
@@ -275,6 +276,23 @@ TEST_F(ChatStreamingClientTest, TransportErrorsRetryOnlyWhenRetryable)
     for (const auto code : {QNetworkReply::ContentAccessDenied, QNetworkReply::ProtocolUnknownError,
                             QNetworkReply::OperationCanceledError, QNetworkReply::ProxyAuthenticationRequiredError})
         EXPECT_FALSE(ChatStreamingClient::isRetryableNetworkError(code)) << code;
+}
+
+// The gateway read the whole turn and closed before a byte of answer: it may be running the turn,
+// so the turn ends with that said, and goes once (a refused connection above still goes again).
+TEST_F(ChatStreamingClientTest, ATurnWhoseAnswerWasLostIsNotSentAgain)
+{
+    RawHttpPeer gateway;
+    gateway.answer({RawHttpPeer::closeAtOnce(), RawHttpPeer::whole("HTTP/1.1 200 OK\r\n\r\ndata: [DONE]\n\n")});
+    ConnectionStore::shared().setConnectionHost(QStringLiteral("127.0.0.1:%1").arg(gateway.serverPort()));
+    const Turn turn = run();
+    ASSERT_NE(turn.errorAs<StreamError>(), nullptr);
+    EXPECT_EQ(turn.errorAs<StreamError>()->kind(), StreamError::Kind::network);
+    EXPECT_EQ(turn.errorAs<StreamError>()->failureKind(), FailureKind::answerLost);
+    EXPECT_EQ(turn.errorAs<StreamError>()->networkError(), QNetworkReply::RemoteHostClosedError);
+    ASSERT_EQ(gateway.requests().size(), 1u);
+    EXPECT_EQ(gateway.requests().front().target, "/v1/chat/completions");
+    EXPECT_TRUE(pauses().empty());
 }
 
 TEST_F(ChatStreamingClientTest, AnOpenFollowsTheStoredHostAndFallsBackToTheCapturedOne)

@@ -89,26 +89,22 @@ TEST_P(RateLimitedGatewayTest, WaitsWhatRetryAfterAsksWithinAMinuteThenFails)
     }
 }
 
-TEST_F(HostileGatewayTest, AGatewayThatNeverAnswersEndsTheTurnAfterTwoSilentOpens)
+// It took the turn and may be running it: a second open would run it twice.
+TEST_F(HostileGatewayTest, AGatewayThatTakesTheTurnAndNeverAnswersEndsItWithoutSendingItAgain)
 {
     gateway.answer({{.mode = Mode::silent}});
     const qint64 started = clock.clock.monotonicMs();
     const Reading reading = read(start());
-    for (int open = 1; open <= 2; ++open) {
-        // The open's own pause passes; the wait for its head is what the test moves over.
-        ASSERT_TRUE(processEventsUntil([&] {
-            if (const auto next = clock.clock.nextWake(shorterThanSilence))
-                clock.clock.advance(*next);
-            return gateway.opens() == open;
-        })) << open;
-        clock.clock.advance(30s);
-    }
+    ASSERT_TRUE(processEventsUntil([&] { return gateway.opens() == 1; }));
+    clock.clock.advance(30s);
     const Turn turn = finish(reading);
     ASSERT_NE(turn.errorAs<StreamError>(), nullptr);
     EXPECT_EQ(turn.errorAs<StreamError>()->kind(), StreamError::Kind::network);
+    EXPECT_EQ(turn.errorAs<StreamError>()->failureKind(), FailureKind::answerLost);
     EXPECT_EQ(turn.errorAs<StreamError>()->networkError(), QNetworkReply::TimeoutError);
-    EXPECT_EQ(gateway.opens(), 2);
-    EXPECT_LE(clock.clock.monotonicMs() - started, 61'000);
+    EXPECT_EQ(gateway.opens(), 1);
+    EXPECT_TRUE(pauses().empty());
+    EXPECT_LE(clock.clock.monotonicMs() - started, 31'000);
 }
 
 struct StopCase
