@@ -182,6 +182,40 @@ TEST_F(ChatViewModelStateTest, MessagesOfTheRunBeforeTheKeyringAnsweredAreSavedO
     EXPECT_EQ(reply->body, QStringLiteral("Hi"));
 }
 
+// A keyring left locked at login (its unlock prompt had nobody to answer it): the history and the chat
+// key stay out of reach while it is locked, what is said meanwhile is kept in the thread, and once the
+// person unlocks it and tries again both the stored history and what was said meanwhile are on disk.
+TEST_F(ChatViewModelStateTest, AKeyringLockedAtTheStartGivesTheHistoryOnceUnlockedAndTriedAgain)
+{
+    store().saveMessage(stored("earlier", ChatSession::assistantId, 1));
+    KeychainStore keychain(QStringLiteral("client-1"), env.paths.dir.filePath(QStringLiteral("tokens.json")));
+    const SharedInstance<KeychainStore>::ScopedOverride installed(&keychain);
+    ChatCrypto::clearCachedKeys();
+    env.keychain.setReadFailure(false, KeychainStatus::locked);
+    keychain.startLoading();
+    ASSERT_TRUE(processEventsUntil([&] { return keychain.isLoaded() && keychain.isSettled(); }));
+    vm();
+    EXPECT_TRUE(vm().messages().isEmpty());
+    source->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Hi"))),
+                               TurnStep::of(ChatStreamEvent::done(QStringLiteral("Hi"), 1, 1))});
+    const std::optional<QString> sent = type(QStringLiteral("while locked"));
+    ASSERT_TRUE(sent && settle());
+
+    keychain.rememberAgain(); // still locked
+    ASSERT_TRUE(processEventsUntil([&] { return keychain.isSettled(); }));
+    EXPECT_FALSE(find("earlier"));
+
+    env.keychain.setReadFailure(false, 0);
+    keychain.rememberAgain();
+    ASSERT_TRUE(processEventsUntil([&] { return find("earlier") != nullptr; }));
+    EXPECT_TRUE(find(*sent)) << "what was said while it was locked stays in the thread";
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QStringList ids = idsOf(store().listMessages(ChatSession::assistantId));
+        return ids.size() == 3 && ids.contains(*sent);
+    })) << idsOf(store().listMessages(ChatSession::assistantId)).join(u',').toStdString();
+    keychain.drain();
+}
+
 TEST_F(ChatViewModelStateTest, ThreadMessagesIncludeMirrorsInCreationOrderAndAreCachedUntilMessagesChange)
 {
     ChatMessage mirrored = stored("mirrored", "other", 5);
