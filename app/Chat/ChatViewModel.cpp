@@ -177,6 +177,15 @@ void ChatViewModel::ensureCatchupSession()
 
 QList<ChatMessage> ChatViewModel::storedMessages(bool &unread) const
 {
+    try {
+        // Before any message is read or written under the key: a key the history does not open is
+        // not the one it was sealed with, and the history goes aside whole.
+        m_store->setAsideHistoryTheKeyDoesNotOpen();
+    } catch (const ChatCrypto::CryptoError &) {
+        unread = true;
+        return {};
+    } catch (const std::exception &) {
+    }
     QList<ChatMessage> loaded;
     for (const ChatSession &thread : std::as_const(m_threads)) {
         QList<ChatMessage> stored;
