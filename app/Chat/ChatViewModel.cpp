@@ -68,7 +68,8 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
           },
           [this](const QString &placeholderId, const std::optional<QString> &userMessageId) {
               settleCancelledPlaceholder(placeholderId, userMessageId);
-          }}))
+          },
+          [this](const QString &threadId, const QSet<QString> &ids) { dropMessages(threadId, ids); }}))
 {
     connect(m_turns.get(), &TurnRunner::liveStatusChanged, this, &ChatViewModel::liveStatusChanged);
     connect(m_turns.get(), &TurnRunner::workStepsChanged, this, &ChatViewModel::workStepsChanged);
