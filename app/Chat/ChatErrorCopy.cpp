@@ -1,10 +1,12 @@
 #include "app/Chat/ChatErrorCopy.h"
 
+#include "app/Services/Account/KeyringCopy.h"
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf16.h"
 #include "core/Services/Http/FailureSentence.h"
+#include "core/Services/Keychain/KeychainStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -161,6 +163,9 @@ QString thrownError(const std::exception &error, const std::optional<QString> &s
         return QStringLiteral("Ondi isn't set up yet — finish setup, or email ") + *support
             + QStringLiteral(" if it keeps happening.");
     case ChatStreamingClient::StreamError::Kind::notSignedIn:
+        // A sign-in the keyring keeps locked away is not a sign-out: the way on is to unlock it.
+        if (const KeychainStore &keychain = KeychainStore::shared(); keychain.signInUnread())
+            return KeyringCopy::turnWithoutSignIn(keychain.condition());
         return FailureSentence::of(FailureKind::notSignedIn);
     case ChatStreamingClient::StreamError::Kind::badResponse:
         if (streamError->status() == 503 || streamError->status() == 504)
@@ -191,8 +196,8 @@ QString notSetUp(const std::optional<QString> &support)
 
 QString signInLockedInKeyring()
 {
-    return QStringLiteral("_(Ondi can't read your sign-in from your keyring. Unlock your keyring, then quit and "
-                          "reopen Ondi — or sign out and sign in again.)_");
+    return QStringLiteral("_(") + KeyringCopy::turnWithoutSignIn(KeychainStore::shared().condition())
+        + QStringLiteral(")_");
 }
 
 } // namespace quillstead::ChatErrorCopy

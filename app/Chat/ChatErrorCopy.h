@@ -8,7 +8,8 @@
 namespace quillstead {
 
 // The markdown a failed or cut assistant message shows, and the recognition of a finished reply that
-// is really an error the agent gateway passed through as text. Pure; callable from any thread.
+// is really an error the agent gateway passed through as text. Pure but for the keyring's state, which
+// a turn without a sign-in reads; callable from any thread.
 namespace ChatErrorCopy {
 
 inline const QString egressTokenUnavailable = QStringLiteral("egress token unavailable");

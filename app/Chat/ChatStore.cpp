@@ -2,12 +2,13 @@
 
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Chat/Store/ChatCrypto.h"
+#include "core/Chat/Store/ChatFolders.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Async/Clock.h"
 #include "core/Services/Async/WriteBehindQueue.h"
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Coding/PrivateFiles.h"
 #include "core/Services/Coding/StorageHealth.h"
-#include "core/Services/Config/AppPaths.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
 
@@ -22,6 +23,8 @@ namespace quillstead {
 namespace {
 
 const QString jsonSuffix = QStringLiteral(".json");
+const QString threadSettings = QStringLiteral("the settings of your threads (in the sidebar)");
+const QString historyHere = QStringLiteral("your chat history on this computer");
 
 // Plain names of the folder's "<name>.json" entries in the folder's order; none when it cannot be
 // read. Temporary files of interrupted writes end otherwise and are never taken.
@@ -255,8 +258,7 @@ QString ChatStore::root() const
 
 QStringList ChatStore::accountFolderPaths()
 {
-    const QString chat = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("chat"));
-    return {chat, QDir(chat).filePath(AccountScope::pathSegment())};
+    return ChatFolders::accountPaths(AccountScope::pathSegment());
 }
 
 QString ChatStore::accountFolder() const
@@ -293,12 +295,20 @@ QList<ChatSession> ChatStore::listSessions() const
     sessions.reserve(names->size());
     const QDir dir(folder);
     for (const QString &name : *names) {
-        const auto bytes = readAll(dir.filePath(name));
+        const QString path = dir.filePath(name);
+        const auto bytes = readAll(path);
         if (!bytes)
             continue;
         try {
             sessions.append(JsonDecoder::chatPersistence().decode<ChatSession>(*bytes));
         } catch (const DecodingError &) {
+            // The thread is made again (the standing ones at once) and its record written anew: the
+            // damaged bytes go aside first. Its messages are files of their own and stay.
+            const std::optional<QString> aside = AtomicFile::moveAside(path, Clock::shared().now());
+            qCWarning(Log::chat, "listSessions: a thread record does not decode — %s",
+                      aside ? "moved aside" : "could not be moved aside");
+            StorageHealth::shared().noteDamaged({path, aside.value_or(QString()), threadSettings, 0, std::nullopt,
+                                                 QStringLiteral("Its messages are kept.")});
         }
     }
     std::stable_sort(sessions.begin(), sessions.end(),
@@ -321,6 +331,44 @@ void ChatStore::saveSessionLater(const ChatSession &session) const
     QStringList folders = accountFolderPaths();
     folders.append(QDir(folders.last()).filePath(QStringLiteral("sessions")));
     writeLater(folders, QDir(folders.last()).filePath(session.id + jsonSuffix), [bytes] { return bytes; });
+}
+
+bool ChatStore::setAsideHistoryTheKeyDoesNotOpen() const
+{
+    pendingWrites().drain();
+    const QString account = accountFolder();
+    const QString messages = QDir(account).filePath(QStringLiteral("messages"));
+    std::optional<QByteArray> key; // asked for once a sealed message is found
+    QDirIterator threads(messages, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (threads.hasNext()) {
+        const QDir folder(threads.next());
+        for (const QString &name : jsonEntries(folder.path()).value_or(QStringList())) {
+            const auto bytes = readAll(folder.filePath(name));
+            if (!bytes)
+                continue;
+            QByteArray body;
+            try {
+                body = JsonDecoder::chatPersistence().decode<MessageEnvelope>(*bytes).bodyCiphertext;
+            } catch (const DecodingError &) {
+                continue; // a damaged file says nothing of the key
+            }
+            if (!key)
+                key = ChatCrypto::masterKey();
+            if (ChatCrypto::open(body, *key))
+                return false;
+        }
+    }
+    if (!key)
+        return false; // no sealed message: nothing to open
+    // Every sealed message refuses the key: it is not the one they were sealed with. The thread records
+    // go aside together, so nothing is written among them under the new key.
+    const std::optional<QString> aside = AtomicFile::moveAside(account, Clock::shared().now());
+    StorageHealth::shared().forget(account);
+    qCWarning(Log::chat, "setAsideHistoryTheKeyDoesNotOpen: the chat key opens no stored message — %s",
+              aside ? "the account's thread records moved aside" : "they could not be moved aside");
+    StorageHealth::shared().noteDamaged(
+        {account, aside.value_or(QString()), historyHere, 0, UnreadableFile::Reason::notOpenedWithKey});
+    return aside.has_value();
 }
 
 void ChatStore::deleteSession(const QString &sessionId) const

@@ -17,8 +17,10 @@ namespace quillstead {
 // the folder from the account of that moment and works on the files, on the caller's thread.
 //
 // Ids become file names only when AccountScope::isUsableSegment accepts them. Files are written
-// whole and atomically; a file that cannot be read, decoded or opened is skipped and left on disk.
-// Without a chat key (a keychain that keeps nothing beyond this run) nothing is stored or listed.
+// whole and atomically; a message file that cannot be read, decoded or opened is skipped and left on
+// disk, and a thread record that does not decode goes aside before it is written again (told to
+// StorageHealth). Without a chat key (a keychain that keeps nothing beyond this run) nothing is stored
+// or listed.
 class ChatStore
 {
 public:
@@ -36,8 +38,14 @@ public:
     // The account's folder, made owner-only (with the chat folder above it) on every resolution.
     QString root() const;
 
-    // Latest updatedAt first; ties keep the folder's order. Never fails.
+    // Latest updatedAt first; ties keep the folder's order. Never fails; a record that does not decode
+    // is moved aside ("<name>.damaged-<time>") and left out.
     QList<ChatSession> listSessions() const;
+    // When the account's chat key opens none of the sealed messages kept here (the keyring's key was
+    // replaced or lost), moves the account's thread records aside together before anything is written
+    // among them, tells StorageHealth, and answers true. Stops at the first message that opens. Throws
+    // ChatCrypto::CryptoError when the key cannot be had yet.
+    bool setAsideHistoryTheKeyDoesNotOpen() const;
     // Throws StoreError (unusable id, write) or EncodingError.
     void saveSession(const ChatSession &session) const;
     // Throws StoreError (unusable id) or EncodingError; a failed write is logged.

@@ -68,7 +68,8 @@ ChatViewModel::ChatViewModel(Collaborators collaborators, QObject *parent)
           },
           [this](const QString &placeholderId, const std::optional<QString> &userMessageId) {
               settleCancelledPlaceholder(placeholderId, userMessageId);
-          }}))
+          },
+          [this](const QString &threadId, const QSet<QString> &ids) { dropMessages(threadId, ids); }}))
 {
     connect(m_turns.get(), &TurnRunner::liveStatusChanged, this, &ChatViewModel::liveStatusChanged);
     connect(m_turns.get(), &TurnRunner::workStepsChanged, this, &ChatViewModel::workStepsChanged);
@@ -177,6 +178,15 @@ void ChatViewModel::ensureCatchupSession()
 
 QList<ChatMessage> ChatViewModel::storedMessages(bool &unread) const
 {
+    try {
+        // Before any message is read or written under the key: a key the history does not open is
+        // not the one it was sealed with, and the history goes aside whole.
+        m_store->setAsideHistoryTheKeyDoesNotOpen();
+    } catch (const ChatCrypto::CryptoError &) {
+        unread = true;
+        return {};
+    } catch (const std::exception &) {
+    }
     QList<ChatMessage> loaded;
     for (const ChatSession &thread : std::as_const(m_threads)) {
         QList<ChatMessage> stored;

@@ -54,6 +54,8 @@ public:
         std::function<void(bool waking)> wakeStatusChanged;
         // A turn whose stream stopped after it was cancelled: its placeholder is marked cancelled.
         std::function<void(const QString &placeholderId, const std::optional<QString> &userMessageId)> settleCancelled;
+        // Messages that go from the thread and from the disk.
+        std::function<void(const QString &threadId, const QSet<QString> &ids)> drop;
     };
 
     explicit TurnRunner(Chat chat);
@@ -99,6 +101,9 @@ private:
     // False when the event ended the turn.
     bool handleStreamEvent(Run &run, const ChatStreamEvent &event);
     void takeDelta(Run &run, const QString &text);
+    // What the thread shows of the reply goes to the store as it is shown: a run killed mid-reply
+    // finds it at the next start (an earlier run's streaming reply is settled then).
+    void keepShown(Run &run);
     void handleThrownError(Run &run, const std::exception_ptr &thrown, const CancellationToken &token);
     // The placeholder fails: what streamed stays, with the notice after it.
     void failReply(Run &run, const QString &notice);

@@ -84,8 +84,10 @@ QCoro::Task<void> TurnRunner::streamReply(QString threadId, QStringList attachme
     while (true) {
         std::optional<ChatStreamEvent> event = events->takeReady();
         if (!event || event->kind != ChatStreamEvent::Kind::delta) {
-            if (std::exchange(run->messagesUnannounced, false))
+            if (std::exchange(run->messagesUnannounced, false)) {
                 store.announceStreamed();
+                keepShown(*run);
+            }
             if (std::exchange(run->liveStatusUnannounced, false))
                 Q_EMIT liveStatusChanged();
         }
@@ -264,6 +266,18 @@ void TurnRunner::takeDelta(Run &run, const QString &text)
         run.messagesUnannounced = true;
 }
 
+void TurnRunner::keepShown(Run &run)
+{
+    const qsizetype i = m_chat.store.locate(run.placeholderId, run.placeholderHint);
+    if (i < 0)
+        return;
+    ChatMessage shown = m_chat.store.all()[i];
+    // A text of its own: one shared with the accumulator's run would make its next delta copy the run
+    // whole while the write waits.
+    shown.body = QString(shown.body.constData(), shown.body.size());
+    m_chat.messages.saveMessageLocally(shown);
+}
+
 // MARK: - how a reply settles
 
 void TurnRunner::handleThrownError(Run &run, const std::exception_ptr &thrown, const CancellationToken &token)
@@ -352,10 +366,8 @@ bool TurnRunner::finishReply(Run &run, const ActionInterception::InterceptResult
     const bool hasDriveFiles = message.driveFiles && !message.driveFiles->isEmpty();
     if (m_chat.interception->shouldSuppressSilencedTurn(rawBody, message.body, !result.proposals.isEmpty(),
                                                         !message.attachmentIds.isEmpty(), hasDriveFiles)) {
-        const QString placeholderId = run.placeholderId;
-        m_chat.messages.editMessages([&](QList<ChatMessage> &messages) {
-            messages.removeIf([&](const ChatMessage &m) { return m.id == placeholderId; });
-        });
+        // What streamed of it was kept as it showed: it goes from the disk too.
+        m_chat.drop(message.sessionId, {run.placeholderId});
         return false;
     }
 

@@ -33,7 +33,6 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Logger.h"
-#include "core/Services/Keychain/KeychainStore.h"
 #include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
 #include "ui/FirstFocus.h"
@@ -304,10 +303,7 @@ MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWi
     connect(m_accessibility, &AccessibilityBanner::turnOnRequested, &coordinator,
             &AppCoordinator::enterAccessibilityPermissionGate);
     connect(m_accessibility, &AccessibilityBanner::relaunchRequested, this, [] { AppRelauncher::relaunchSelf(); });
-    KeychainStore &keychain = coordinator.keychain();
-    m_keyring->setCondition(keychain.condition());
-    connect(&keychain, &KeychainStore::conditionChanged, m_keyring, &KeyringBanner::setCondition);
-    connect(m_keyring, &KeyringBanner::tryAgainRequested, &keychain, &KeychainStore::rememberAgain);
+    new KeyringBannerBinder(*m_keyring, coordinator.keychain()); // parent: the strip
     connect(&coordinator.chat(), &ChatViewModel::showNewProjectSheetChanged, this, &MainAppView::updateNewProjectSheet);
     connect(&coordinator, &AppCoordinator::integrationsSheetRequestChanged, this,
             &MainAppView::updateIntegrationsSheet);

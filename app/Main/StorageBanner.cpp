@@ -42,6 +42,9 @@ QString whyText(UnreadableFile::Reason reason)
         return QStringLiteral("Its file ends in the middle of an entry, as if cut short. ");
     case UnreadableFile::Reason::notThisFormat:
         return QStringLiteral("Its file is not in the format it should be. ");
+    case UnreadableFile::Reason::notOpenedWithKey:
+        return QStringLiteral("It doesn't open with the key your keyring holds for it, so what you say from now "
+                              "on starts a new history here. ");
     }
     return QString();
 }
@@ -103,14 +106,20 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
                                         : QStringLiteral("The %1 entries that could be read are kept. ").arg(*count);
         // A file left in place is the person's own: where it is comes before what to check there.
         const QString why = first.reason ? whyText(*first.reason) : QString();
+        const QString done = first.consequence.isEmpty() ? QString() : first.consequence + u' ';
         const QString check = QStringLiteral("Check %1.").arg(first.lookAfter);
-        if (first.movedTo.isEmpty()) {
+        if (first.reason == UnreadableFile::Reason::notOpenedWithKey) {
+            // Nothing of it was readable to check: what is left to say is where it is.
+            notice.body = why + done
+                + QStringLiteral("The old files were kept, not written over: %1.")
+                      .arg(shown(first.movedTo.isEmpty() ? first.path : first.movedTo));
+        } else if (first.movedTo.isEmpty()) {
             notice.body = why
                 + QStringLiteral("The file is %1; it was left as it is, and nothing is written over it. ")
                       .arg(shown(first.path))
-                + readable + check;
+                + readable + done + check;
         } else {
-            notice.body = why + readable + check
+            notice.body = why + readable + done + check
                 + QStringLiteral(" The damaged file was kept, not written over: %1.").arg(shown(first.movedTo));
         }
         notice.actionAccessibleName = QStringLiteral("Dismiss the notice about %1").arg(held);
@@ -118,7 +127,10 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
         QStringList held;
         QStringList places;
         QStringList kept;
+        QString done;
         for (const DamagedFile &file : damaged) {
+            if (!file.consequence.isEmpty())
+                done += file.consequence + u' ';
             if (const QString what = heldText(file.lookAfter); !held.contains(what))
                 held.append(what);
             if (!places.contains(file.lookAfter))
@@ -131,9 +143,9 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
                 : items.first(items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + items.last();
         };
         notice.title = QStringLiteral("Ondi couldn't read %1").arg(listed(held));
-        notice.body = QStringLiteral("What could be read is kept. Check %1. None of the damaged files was written "
-                                     "over: %2.")
-                          .arg(listed(places), kept.join(QStringLiteral(", ")));
+        notice.body = QStringLiteral("What could be read is kept. ") + done
+            + QStringLiteral("Check %1. None of the damaged files was written over: %2.")
+                  .arg(listed(places), kept.join(QStringLiteral(", ")));
         notice.actionAccessibleName = QStringLiteral("Dismiss the notice about the damaged files");
     }
     return notice;

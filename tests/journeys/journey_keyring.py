@@ -15,7 +15,7 @@ import steps  # noqa: E402
 from tree import text_of  # noqa: E402
 
 NOT_REMEMBERED = "Your sign-in won't be remembered on this computer"
-UNLOCK = re.compile(r"^Unlock your keyring")
+UNLOCK = re.compile(r"^Your keyring is locked")
 NOT_SET_UP = re.compile(r"(?i)isn't set up yet")
 
 

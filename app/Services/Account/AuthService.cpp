@@ -36,6 +36,20 @@ AuthService::AuthService(AuthConfiguration configuration, QObject *parent)
 {
     installDesktopHooks();
     setOnSignOut([] { ChatCrypto::clearCachedKeys(); }); // the keys stay in the keychain
+    connect(&keychain(), &KeychainStore::tokensReadAgain, this, &AuthService::restoreFromTokensReadAgain);
+}
+
+void AuthService::restoreFromTokensReadAgain()
+{
+    // What was memoised was read while the tokens were out of reach.
+    m_emailCache.reset();
+    m_firstNameCache.reset();
+    const std::optional<QString> idToken = anyIdToken();
+    if (idToken)
+        bindAccountScope(*idToken);
+    const bool signedIn = idToken || keychain().read(QStringLiteral("refresh_token"));
+    qCInfo(Log::auth, "the keyring gave the stored sign-in back: %s", signedIn ? "signed in" : "no sign-in in it");
+    setSignedIn(signedIn);
 }
 
 AuthService::~AuthService() = default;

@@ -15,7 +15,8 @@ namespace quillstead {
 // browser, the check that this application owns its URL scheme) and the live rules: the callback
 // scheme and the hand-off's debug scheme follow the redirect URI, signing out also empties the
 // chat-key cache, a switch of account resets analytics only for an identified user, and the
-// e-mail and first name are memoised against the token store's generation.
+// e-mail and first name are memoised against the token store's generation. Tokens the keyring gives
+// back only later in the run (it was locked at the start, and is read again) restore the sign-in then.
 class AuthService final : public AuthCore
 {
     Q_OBJECT
@@ -54,6 +55,7 @@ private:
     std::optional<QString> memoised(std::optional<CachedClaim> &cache, Read read);
 
     void installDesktopHooks();
+    void restoreFromTokensReadAgain();
     static QCoro::Task<void> openSignInPage(QPointer<AuthService> self, QUrl page);
 
     std::optional<CachedClaim> m_emailCache;

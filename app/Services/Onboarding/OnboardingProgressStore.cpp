@@ -1,7 +1,10 @@
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
 
 #include "app/Services/Onboarding/CoordinatorKeys.h"
+#include "core/Chat/Store/ChatFolders.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/Defaults.h"
+#include "core/Services/Diagnostics/Logger.h"
 
 #include <QVariantMap>
 
@@ -31,10 +34,35 @@ std::optional<QString> OnboardingProgressStore::usable(const std::optional<QStri
     return trimmed;
 }
 
-bool OnboardingProgressStore::isCompleted(const std::optional<QString> &sub) const
+bool OnboardingProgressStore::isCompleted(const std::optional<QString> &sub)
 {
     const auto id = usable(sub);
-    return id && m_defaults.boolean(completedPrefix + *id).value_or(false);
+    if (!id)
+        return false;
+    if (m_defaults.boolean(completedPrefix + *id).value_or(false))
+        return true;
+    return m_defaults.recoveredFromDamage() && completedBeforeTheSettingsWereLost(*id);
+}
+
+bool OnboardingProgressStore::completedBeforeTheSettingsWereLost(const QString &id)
+{
+    if (const auto decided = m_recovered.constFind(id); decided != m_recovered.cend())
+        return *decided;
+    // Chats are had in the main window, after onboarding: a history here is this account's record.
+    const bool completed = ChatFolders::holdsMessages(id);
+    m_recovered.insert(id, completed);
+    if (completed) {
+        qCWarning(Log::app,
+                  "onboarding: the settings were damaged; the account's chat history on this computer "
+                  "says it finished onboarding — recorded again");
+        markCompleted(id);
+    } else {
+        qCWarning(Log::app,
+                  "onboarding: the settings were damaged and nothing else here says the account finished "
+                  "onboarding — it runs again");
+        StorageHealth::shared().noteConsequence(m_defaults.iniPath(), OnboardingProgressCopy::setUpAgain);
+    }
+    return completed;
 }
 
 void OnboardingProgressStore::markCompleted(const std::optional<QString> &sub)

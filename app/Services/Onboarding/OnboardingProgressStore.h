@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -7,6 +8,14 @@
 namespace quillstead {
 
 class Defaults;
+
+namespace OnboardingProgressCopy {
+
+// Said with the notice of the damaged settings file when onboarding runs again because of it.
+inline const QString setUpAgain = QStringLiteral("Ondi couldn't tell whether you had finished setting up on this "
+                                                 "computer, so it takes you through setup again.");
+
+} // namespace OnboardingProgressCopy
 
 // The onboarding progress of each account on this computer, in the user defaults: completion, the
 // last resumable step, the practice phase, and a saved copy of the account's latches (device-wide
@@ -17,7 +26,10 @@ class OnboardingProgressStore
 public:
     explicit OnboardingProgressStore(Defaults &defaults);
 
-    bool isCompleted(const std::optional<QString> &sub) const;
+    // When the settings file was found damaged and its record of the account is gone, the account's
+    // chat history on this computer says it finished (recorded so again); without it onboarding runs
+    // again and the damaged file's notice says why. Decided once per account.
+    bool isCompleted(const std::optional<QString> &sub);
     // Also forgets the last step and the practice phase.
     void markCompleted(const std::optional<QString> &sub);
     // Moves the account-less flag of an older version to the bound account (only when signed in and
@@ -39,8 +51,10 @@ public:
 
 private:
     static std::optional<QString> usable(const std::optional<QString> &sub);
+    bool completedBeforeTheSettingsWereLost(const QString &id);
 
     Defaults &m_defaults;
+    QHash<QString, bool> m_recovered; // by account: what the damaged settings' loss was decided to be
 };
 
 } // namespace quillstead

@@ -214,6 +214,19 @@ void StorageHealth::noteUnreadable(const QList<UnreadableFile> &files, const QSt
         noteDamaged({file.path, QString(), lookAfter, std::nullopt, file.reason});
 }
 
+void StorageHealth::noteConsequence(const QString &path, const QString &consequence)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto file = std::find_if(m_damaged.begin(), m_damaged.end(),
+                                       [&](const DamagedFile &damaged) { return damaged.path == path; });
+        if (file == m_damaged.end() || file->consequence == consequence)
+            return;
+        file->consequence = consequence;
+    }
+    announce();
+}
+
 QList<DamagedFile> StorageHealth::damagedFiles() const
 {
     const std::lock_guard lock(m_mutex);

@@ -43,6 +43,8 @@ struct DamagedFile
     std::optional<int> keptEntries;
     // What the reader found wrong with it, where a reader said.
     std::optional<UnreadableFile::Reason> reason;
+    // What the application did differently because of it, in a sentence; empty when nothing.
+    QString consequence;
     // A file the person may take out of a folder of theirs; where to look for it is in lookAfter.
 };
 
@@ -91,6 +93,9 @@ public:
     // Each file of a reader's result it could not read whole, left where it is.
     void noteUnreadable(const QList<UnreadableFile> &files, const QString &lookAfter);
     QList<DamagedFile> damagedFiles() const;
+    // What the application did because the file noted damaged at that path could not be read, added to
+    // what the person is told of it; nothing when that file is not being told.
+    void noteConsequence(const QString &path, const QString &consequence);
     // The person read the notice: it is not shown again this run.
     void acknowledgeDamaged();
 

@@ -10,13 +10,14 @@ namespace quillstead {
 struct UnreadableFile
 {
     enum class Reason {
-        cannotOpen,    // the file cannot be opened
-        tooLarge,      // over the reader's size bound: not read
-        tooManyItems,  // over the reader's bound on items: not read, or read up to the bound
-        notText,       // holds NUL bytes (zero-filled, or not a text file)
-        notUtf8,       // text that is not valid UTF-8 (its characters are replaced)
-        truncated,     // ends inside an item (the item is not read)
-        notThisFormat, // holds nothing of the format the reader reads
+        cannotOpen,       // the file cannot be opened
+        tooLarge,         // over the reader's size bound: not read
+        tooManyItems,     // over the reader's bound on items: not read, or read up to the bound
+        notText,          // holds NUL bytes (zero-filled, or not a text file)
+        notUtf8,          // text that is not valid UTF-8 (its characters are replaced)
+        truncated,        // ends inside an item (the item is not read)
+        notThisFormat,    // holds nothing of the format the reader reads
+        notOpenedWithKey, // sealed, and the key the keyring holds for it opens none of it
     };
 
     QString path;
@@ -51,6 +52,8 @@ inline const char *logText(UnreadableFile::Reason reason)
         return "ends inside an item (cut short)";
     case UnreadableFile::Reason::notThisFormat:
         return "is not in the format it should be";
+    case UnreadableFile::Reason::notOpenedWithKey:
+        return "does not open with the key the keyring holds for it";
     }
     return "cannot be read";
 }

@@ -88,6 +88,7 @@ bool isPlausibleKey(const QString &key)
 
 Defaults::Defaults(const QString &iniPath, QObject *parent)
     : QObject(parent)
+    , m_iniPath(iniPath)
     , m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
     , m_retry(new QTimer(this)) // parent: this
 {
@@ -109,6 +110,7 @@ void Defaults::recoverIfDamaged(const QString &iniPath)
     file.close();
     if (!looksDamaged(bytes, m_settings->status()))
         return;
+    m_recovered = true;
     // What parsed is kept; the damaged file goes aside before anything is written over it.
     QList<std::pair<QString, QVariant>> readable;
     for (const QString &key : m_settings->allKeys()) {

@@ -48,6 +48,12 @@ public:
     // until it succeeds, the changes kept in memory meanwhile.
     void sync();
 
+    // Whether the file was found damaged when this store opened it: what did not parse is not among
+    // this run's values, so a missing key may only have been lost.
+    bool recoveredFromDamage() const { return m_recovered; }
+    // The file this store reads and writes.
+    const QString &iniPath() const { return m_iniPath; }
+
     static constexpr std::chrono::seconds retryInterval{15};
 
 Q_SIGNALS:
@@ -62,8 +68,10 @@ private:
     void recoverIfDamaged(const QString &iniPath);
     void report(QSettings::Status status);
 
+    const QString m_iniPath;
     std::unique_ptr<QSettings> m_settings;
     QTimer *m_retry; // parent: this
+    bool m_recovered = false;
 };
 
 } // namespace quillstead

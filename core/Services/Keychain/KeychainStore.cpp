@@ -17,6 +17,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+
 namespace quillstead {
 
 namespace {
@@ -132,7 +134,7 @@ void KeychainStore::startLoading()
         return;
     m_background = true;
     runBehind(
-        "load", [this] { return loadTokens(); }, true);
+        "load", [this] { return loadTokens(); }, Reading::load);
 }
 
 bool KeychainStore::isLoaded() const
@@ -152,6 +154,16 @@ KeychainStore::Outcome KeychainStore::loadTokens()
 {
     // On the store's thread, the first of its operations: nothing else touches the migration state.
     migrateIfNeeded();
+    Outcome outcome = readTokens();
+    std::lock_guard state(m_state);
+    // What the migration imported is in memory already; the keychain's copy is the same.
+    for (auto it = m_values.values.constBegin(); it != m_values.values.constEnd(); ++it)
+        outcome.values.insert(it.key(), it.value());
+    return outcome;
+}
+
+KeychainStore::Outcome KeychainStore::readTokens() const
+{
     Outcome outcome;
     outcome.persists = KeychainBackend::persists();
     for (const QString &key : tokenKeys) {
@@ -161,26 +173,24 @@ KeychainStore::Outcome KeychainStore::loadTokens()
         if (const auto text = current.data ? decodeUtf8Strict(*current.data) : std::nullopt)
             outcome.values.insert(key, *text);
     }
-    std::lock_guard state(m_state);
-    // What the migration imported is in memory already; the keychain's copy is the same.
-    for (auto it = m_values.values.constBegin(); it != m_values.values.constEnd(); ++it)
-        outcome.values.insert(it.key(), it.value());
     return outcome;
 }
 
-void KeychainStore::runBehind(const char *what, std::function<Outcome()> operation, bool isLoad)
+void KeychainStore::runBehind(const char *what, std::function<Outcome()> operation, Reading reading)
 {
     const Completion<Outcome> done;
     ++m_out;
+    // The watcher waits before the job can end: one that found its answer there already would note it
+    // at once, inside this call, and a caller handing in several operations would see settled() between.
+    detach(watch(QPointer<KeychainStore>(this), what, done, reading), "KeychainStore.behind");
     m_behind.enqueue(QString::number(++m_jobs), [done, operation = std::move(operation), stopping = m_stopping] {
         // A dropped operation ends its watcher without running: the program is ending.
         done.complete(stopping->load() ? Outcome{UnavailableKeychainItems::status, false, {}} : operation());
     });
-    detach(watch(QPointer<KeychainStore>(this), what, done, isLoad), "KeychainStore.behind");
 }
 
 QCoro::Task<void> KeychainStore::watch(QPointer<KeychainStore> self, const char *what, Completion<Outcome> done,
-                                       bool isLoad)
+                                       Reading reading)
 {
     std::optional<Outcome> outcome;
     // Named, not a temporary in the awaited call: GCC 12 destroys a lambda temporary of a co_await
@@ -198,18 +208,22 @@ QCoro::Task<void> KeychainStore::watch(QPointer<KeychainStore> self, const char 
         co_return;
     if (!outcome) {
         self->setCondition(KeychainCondition::silent);
-        if (isLoad)
+        if (reading == Reading::load)
             self->finishLoad(std::nullopt);
-        // A late answer still says what the keychain did.
+        // A late answer still says what the keychain did, and a late reading what it found.
         const Outcome late = co_await done.wait();
         if (self) {
             --self->m_out;
+            if (reading != Reading::none)
+                self->noteReadAgain(late);
             self->noteOutcome(what, late);
         }
         co_return;
     }
-    if (isLoad)
+    if (reading == Reading::load)
         self->finishLoad(outcome);
+    else if (reading == Reading::again)
+        self->noteReadAgain(*outcome);
     --self->m_out;
     self->noteOutcome(what, *outcome);
 }
@@ -221,17 +235,36 @@ void KeychainStore::finishLoad(const std::optional<Outcome> &outcome)
         if (m_loaded)
             return;
         m_loaded = true;
-        m_loadFailed = !outcome || outcome->status != 0;
-        if (outcome) {
-            // A value saved while the load was out is newer than the keychain's.
-            for (auto it = outcome->values.constBegin(); it != outcome->values.constEnd(); ++it) {
-                if (!m_values.value(it.key()))
-                    m_values.populate(it.value(), it.key());
-            }
-        }
+        m_loadFailed = true;
     }
+    if (outcome)
+        adoptRead(*outcome);
     qCWarning(Log::keychain, "load: %s", outcome ? (outcome->status == 0 ? "done" : "keychain failed") : "timed out");
     m_loadDone.complete(true);
+}
+
+bool KeychainStore::adoptRead(const Outcome &outcome)
+{
+    std::lock_guard state(m_state);
+    m_loadFailed = outcome.status != 0;
+    bool added = false;
+    for (auto it = outcome.values.constBegin(); it != outcome.values.constEnd(); ++it) {
+        // A value saved or removed while the reading was out is newer than the keychain's.
+        if (!m_touched.contains(it.key()) && !m_values.value(it.key())) {
+            m_values.populate(it.value(), it.key());
+            added = true;
+        }
+    }
+    return added;
+}
+
+void KeychainStore::noteReadAgain(const Outcome &outcome)
+{
+    const bool added = adoptRead(outcome);
+    qCWarning(Log::keychain, "read again: %s%s", outcome.status == 0 ? "done" : "keychain failed",
+              added ? " — the stored sign-in is in" : "");
+    if (added)
+        Q_EMIT tokensReadAgain();
 }
 
 void KeychainStore::noteOutcome(const char *what, const Outcome &outcome)
@@ -258,6 +291,20 @@ KeychainCondition KeychainStore::condition() const
 {
     std::lock_guard state(m_state);
     return m_condition;
+}
+
+bool KeychainStore::signInUnread() const
+{
+    std::lock_guard state(m_state);
+    if (!m_background || !m_loaded || !m_loadFailed)
+        return false;
+    return std::none_of(tokenKeys.cbegin(), tokenKeys.cend(),
+                        [this](const QString &key) { return m_values.values.contains(key); });
+}
+
+void KeychainStore::touch(const QString &key)
+{
+    m_touched.insert(key);
 }
 
 std::optional<QString> KeychainStore::read(const QString &key)
@@ -304,19 +351,31 @@ KeychainStore::ReadState KeychainStore::readState(const QString &key)
     return current.source == ReadSource::unavailable ? ReadState::unavailable() : ReadState::notFound();
 }
 
+std::function<KeychainStore::Outcome()> KeychainStore::writeOperation(const QString &key, const QString &value) const
+{
+    // QString always holds valid UTF-16, so its UTF-8 form is lossless.
+    return [service = m_service, key, bytes = value.toUtf8()] {
+        return Outcome{KeychainBackend::writeStatus(service, key, bytes, KeychainBackend::dataProtectionAvailable()),
+                       KeychainBackend::persists(),
+                       {}};
+    };
+}
+
+std::function<KeychainStore::Outcome()> KeychainStore::removeOperation(const QString &key) const
+{
+    return [service = m_service, key] {
+        return Outcome{KeychainBackend::deleteCurrent(service, key), KeychainBackend::persists(), {}};
+    };
+}
+
 void KeychainStore::save(const QString &value, const QString &key)
 {
     {
         std::lock_guard state(m_state);
         m_values.set(value, key);
+        touch(key);
     }
-    // QString always holds valid UTF-16, so its UTF-8 form is lossless.
-    const QString service = m_service;
-    const auto write = [service, key, bytes = value.toUtf8()] {
-        return Outcome{KeychainBackend::writeStatus(service, key, bytes, KeychainBackend::dataProtectionAvailable()),
-                       KeychainBackend::persists(),
-                       {}};
-    };
+    const auto write = writeOperation(key, value);
     if (m_background) {
         runBehind("save", write);
         return;
@@ -336,24 +395,19 @@ void KeychainStore::deleteItem(const QString &key)
     {
         std::lock_guard state(m_state);
         m_values.remove(key);
+        touch(key);
     }
-    const QString service = m_service;
-    const auto remove = [service, key] {
-        return Outcome{KeychainBackend::deleteCurrent(service, key), KeychainBackend::persists(), {}};
-    };
-    if (m_background) {
-        runBehind("delete", remove);
-        return;
-    }
-    std::lock_guard queue(m_queue);
-    migrateIfNeeded();
-    noteOutcome("delete", remove());
+    run("delete", removeOperation(key));
 }
 
 void KeychainStore::deleteAll()
 {
     {
         std::lock_guard state(m_state);
+        for (const QString &key : tokenKeys)
+            touch(key);
+        for (auto it = m_values.values.constBegin(); it != m_values.values.constEnd(); ++it)
+            touch(it.key());
         m_values.removeAll();
     }
     const QString service = m_service;
@@ -378,28 +432,40 @@ quint64 KeychainStore::generation()
     return m_values.generation;
 }
 
+void KeychainStore::run(const char *what, const std::function<Outcome()> &operation)
+{
+    if (m_background) {
+        runBehind(what, operation);
+        return;
+    }
+    std::lock_guard queue(m_queue);
+    migrateIfNeeded();
+    noteOutcome(what, operation());
+}
+
 void KeychainStore::rememberAgain()
 {
-    QHash<QString, QString> values;
+    QList<std::pair<QString, std::optional<QString>>> redo;
     {
         std::lock_guard state(m_state);
-        values = m_values.values;
+        for (const QString &key : std::as_const(m_touched))
+            redo.append({key, m_values.value(key)});
     }
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        const QString service = m_service;
-        const auto write = [service, key = it.key(), bytes = it.value().toUtf8()] {
-            return Outcome{
-                KeychainBackend::writeStatus(service, key, bytes, KeychainBackend::dataProtectionAvailable()),
-                KeychainBackend::persists(),
-                {}};
-        };
-        if (m_background) {
-            runBehind("remember again", write);
-        } else {
-            std::lock_guard queue(m_queue);
-            noteOutcome("remember again", write());
-        }
+    std::sort(redo.begin(), redo.end());
+    // The reading goes first: it is the one operation every try has, and what it finds must be in before
+    // the writes' outcomes say the keyring keeps things again.
+    const auto read = [this] { return readTokens(); };
+    if (m_background) {
+        runBehind("read again", read, Reading::again);
+    } else {
+        std::lock_guard queue(m_queue);
+        migrateIfNeeded();
+        const Outcome outcome = read();
+        noteReadAgain(outcome);
+        noteOutcome("read again", outcome);
     }
+    for (const auto &[key, value] : std::as_const(redo))
+        run("remember again", value ? writeOperation(key, *value) : removeOperation(key));
 }
 
 void KeychainStore::drain()

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -122,8 +123,14 @@ public:
     // Whether every operation handed to the store's thread has come back: condition() is then the
     // keyring's state, not a past one.
     bool isSettled() const { return m_out.load() == 0; }
-    // Writes every value this run holds to the keychain again: the way on once the person unlocked or
-    // set up their keyring.
+    // After startLoading(): the last reading of the token items could not reach them (a locked keyring,
+    // one that refused or did not answer) and this run holds none of them, so a stored sign-in may be
+    // there that nobody can use yet. False while the load is out.
+    bool signInUnread() const;
+    // The way on once the person unlocked or set up their keyring: reads the token items again where
+    // the last reading could not (a value this run saved or removed meanwhile stays as the run has it),
+    // then writes each value this run saved, and removes each it removed, again. Every call hands the
+    // keychain at least one operation, so settled() says how it went.
     void rememberAgain();
     // Returns once every operation handed to the store's thread has run.
     void drain();
@@ -141,6 +148,9 @@ Q_SIGNALS:
     // On the store's thread, when the last operation out has come back: isSettled(), and condition()
     // says what the keyring did with it. What was not asked of the keyring meanwhile may be asked now.
     void settled();
+    // On the store's thread, when a reading after the load (its answer after the time limit, or
+    // rememberAgain's) brought in token values this run did not hold: the stored sign-in is readable now.
+    void tokensReadAgain();
 
 private:
     // What one operation on the store's thread came back with.
@@ -151,16 +161,28 @@ private:
         QHash<QString, QString> values; // the load's
     };
 
+    // What an operation's outcome feeds besides the condition.
+    enum class Reading { none, load, again };
+
     void migrateIfNeeded();
     void importLegacyFile();
     void adoptLegacyServiceIfNeeded();
     Outcome loadTokens();
-    void runBehind(const char *what, std::function<Outcome()> operation, bool isLoad = false);
+    Outcome readTokens() const;
+    void runBehind(const char *what, std::function<Outcome()> operation, Reading reading = Reading::none);
     static QCoro::Task<void> watch(QPointer<KeychainStore> self, const char *what, Completion<Outcome> done,
-                                   bool isLoad);
+                                   Reading reading);
     void noteOutcome(const char *what, const Outcome &outcome);
     void finishLoad(const std::optional<Outcome> &outcome);
+    // Takes in what a reading found for the keys this run has not changed; whether any was new.
+    bool adoptRead(const Outcome &outcome);
+    void noteReadAgain(const Outcome &outcome);
     void setCondition(KeychainCondition condition);
+    // With m_state held.
+    void touch(const QString &key);
+    std::function<Outcome()> writeOperation(const QString &key, const QString &value) const;
+    std::function<Outcome()> removeOperation(const QString &key) const;
+    void run(const char *what, const std::function<Outcome()> &operation);
 
     const QString m_clientId;
     const QString m_service;
@@ -169,6 +191,8 @@ private:
     mutable std::mutex m_state; // the values and the condition, held only briefly
     bool m_didMigrate = false;
     KeychainValueCache m_values;
+    // Keys this run saved or removed: what it holds of them is newer than anything a reading finds.
+    QSet<QString> m_touched;
     KeychainCondition m_condition = KeychainCondition::unknown;
     bool m_background = false;
     bool m_loaded = false;

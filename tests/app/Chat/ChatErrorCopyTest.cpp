@@ -1,6 +1,8 @@
 #include "app/Chat/ChatErrorCopy.h"
 
 #include "core/Chat/Transport/ChatStreamingClient.h"
+#include "core/Services/Async/Async.h"
+#include "tests/support/SignInFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,31 @@ INSTANTIATE_TEST_SUITE_P(
                    "again."},
         ThrownCase{"another error type", std::make_shared<std::runtime_error>("boom"), unreachable}),
     [](const auto &info) { return testName(info.param.name); });
+
+// A turn without a sign-in while the keyring keeps the stored one locked away: the person is not
+// signed out, and the way on is to unlock the keyring, not to sign in again.
+TEST(ChatErrorCopy, ATurnWithoutTheSignInALockedKeyringKeepsSaysToUnlockIt)
+{
+    test::SignInEnvironment env;
+    env.keychain.setPersists(true);
+    env.keychain.setReadFailure(false, KeychainStatus::locked);
+    env.store->startLoading();
+    ASSERT_TRUE(test::processEventsUntil([&] { return env.store->isLoaded() && env.store->isSettled(); }));
+    const StreamError signedOut(StreamError::Kind::notSignedIn);
+    const QString said = ChatErrorCopy::thrownError(signedOut, support);
+    EXPECT_FALSE(said.contains(QStringLiteral("signed out"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("while your keyring is locked"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("Try again"))) << qPrintable(said);
+    EXPECT_TRUE(ChatErrorCopy::signInLockedInKeyring().contains(QStringLiteral("while your keyring is locked")));
+
+    env.keychain.setReadFailure(false, 0);
+    env.store->rememberAgain();
+    ASSERT_TRUE(test::processEventsUntil([&] { return env.store->isSettled(); }));
+    EXPECT_EQ(ChatErrorCopy::thrownError(signedOut, support),
+              QStringLiteral("You're signed out — sign in again to continue."))
+        << "a keyring that answered and holds no sign-in: signed out it is";
+    test::processEventsUntil([] { return detachedTasksRunning() == 0; });
+}
 
 TEST(ChatErrorCopy, NotSetUpEndsWithTheSupportAddress)
 {

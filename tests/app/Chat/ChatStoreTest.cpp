@@ -451,7 +451,118 @@ TEST_F(ChatStoreTest, OnlyJsonEntriesAreRead)
 
     EXPECT_EQ(idsOf(store.listMessages(QStringLiteral("s1"))), QStringList{"m1"});
     EXPECT_EQ(store.listSessions().size(), 1);
-    EXPECT_TRUE(QFile::exists(store.root() + QStringLiteral("/sessions/broken.json")));
+    EXPECT_EQ(filesUnder(store.root() + QStringLiteral("/sessions")).filter(QStringLiteral("broken.json")).size(), 1)
+        << "the record that does not decode is kept aside, not left to be written over";
+}
+
+// A thread's record that does not decode: the thread is made again (the standing ones at once) and its
+// record written anew, so the damaged bytes go aside first and the person is told. Its messages are
+// files of their own and stay where they are.
+TEST_F(ChatStoreTest, AThreadRecordThatDoesNotDecodeGoesAsideBeforeItIsWrittenAgain)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &)> damage;
+    };
+    const std::vector<Row> rows = {
+        {"cut short", [](const QByteArray &good) { return good.left(good.size() / 2); }},
+        {"zero-filled", [](const QByteArray &good) { return QByteArray(good.size(), '\0'); }},
+        {"garbled", [](const QByteArray &good) { return QByteArray(good).replace('"', '~'); }},
+    };
+    for (const QString &thread : {ChatSession::assistantId, ChatSession::catchupId}) {
+        for (const Row &row : rows) {
+            SCOPED_TRACE(qPrintable(thread + QStringLiteral(": ") + QLatin1String(row.name)));
+            test::ScopedChatEnvironment local;
+            StorageHealth health;
+            SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+            ChatStore fresh;
+            fresh.saveSession(session(thread, 1));
+            fresh.saveSession(session(QStringLiteral("other"), 2));
+            fresh.saveMessage(message(QStringLiteral("m1"), 1, thread));
+            const QString path = fresh.root() + QStringLiteral("/sessions/") + thread + QStringLiteral(".json");
+            const QByteArray damaged = row.damage(readFile(path));
+            writeFile(path, damaged);
+
+            EXPECT_EQ(fresh.listSessions(), QList<ChatSession>{session(QStringLiteral("other"), 2)});
+            EXPECT_FALSE(QFile::exists(path)) << "nothing is left to be written over";
+            const QList<DamagedFile> told = health.damagedFiles();
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told.first().path, path);
+            ASSERT_FALSE(told.first().movedTo.isEmpty());
+            EXPECT_EQ(readFile(told.first().movedTo), damaged);
+            EXPECT_EQ(idsOf(fresh.listMessages(thread)), QStringList{"m1"});
+        }
+    }
+}
+
+// The keyring's chat key replaced (another key, or bytes that are not a key at all and so are
+// replaced by a new one): the history kept here opens with neither. It goes aside whole, records and
+// messages together, before anything is written among it under the new key; the person is told.
+TEST_F(ChatStoreTest, AKeyThatOpensNoStoredMessageSetsTheHistoryAsideWhole)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray keyringHolds; // in place of the key the history was sealed with
+    };
+    const Row rows[] = {
+        {"another key", QByteArray(32, 'k')},
+        {"garbage of another length", QByteArray(57, 'g')},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::ScopedChatEnvironment local;
+        StorageHealth health;
+        SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+        ChatStore fresh;
+        fresh.saveSession(session(QStringLiteral("s1"), 1));
+        fresh.saveMessage(message(QStringLiteral("m1"), 1));
+        fresh.saveMessage(message(QStringLiteral("m2"), 2, QStringLiteral("s2")));
+        const QString root = fresh.root();
+        QHash<QString, QByteArray> before;
+        for (const QString &file : filesUnder(root))
+            before.insert(file, readFile(root + QLatin1Char('/') + file));
+        EXPECT_FALSE(fresh.setAsideHistoryTheKeyDoesNotOpen()) << "the key it was sealed with opens it";
+        EXPECT_TRUE(health.damagedFiles().isEmpty());
+
+        local.putKey(row.keyringHolds);
+        ChatCrypto::clearCachedKeys();
+        EXPECT_TRUE(fresh.setAsideHistoryTheKeyDoesNotOpen());
+        const QList<DamagedFile> told = health.damagedFiles();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told.first().reason, UnreadableFile::Reason::notOpenedWithKey);
+        const QString aside = told.first().movedTo;
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_TRUE(filesUnder(fresh.root()).isEmpty());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(readFile(aside + QLatin1Char('/') + it.key()), it.value()) << qPrintable(it.key());
+
+        EXPECT_FALSE(fresh.setAsideHistoryTheKeyDoesNotOpen()) << "nothing sealed is left to refuse the key";
+        fresh.saveMessage(message(QStringLiteral("m3"), 3));
+        EXPECT_EQ(idsOf(fresh.listMessages(QStringLiteral("s1"))), QStringList{"m3"});
+        EXPECT_EQ(health.damagedFiles().size(), 1);
+    }
+}
+
+// One message that opens is enough: damaged files, or one sealed under another key, say nothing of the
+// key beside it.
+TEST_F(ChatStoreTest, AHistoryOfWhichOneMessageOpensStaysWhereItIs)
+{
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    store.saveMessage(message(QStringLiteral("m1"), 1, QStringLiteral("a")));
+    writeFile(messagePath(QStringLiteral("m1"), QStringLiteral("a")), "{not json");
+    store.saveMessage(message(QStringLiteral("m2"), 2, QStringLiteral("b")));
+    const QString foreign = messagePath(QStringLiteral("m2"), QStringLiteral("b"));
+    QJsonObject sealedElsewhere = QJsonDocument::fromJson(readFile(foreign)).object();
+    sealedElsewhere["bodyCiphertext"] = QString::fromLatin1(ChatCrypto::seal("x", QByteArray(32, 'o')).toBase64());
+    writeFile(foreign, QJsonDocument(sealedElsewhere).toJson());
+    store.saveMessage(message(QStringLiteral("m3"), 3, QStringLiteral("c")));
+
+    EXPECT_FALSE(store.setAsideHistoryTheKeyDoesNotOpen());
+    EXPECT_TRUE(health.damagedFiles().isEmpty());
+    EXPECT_EQ(idsOf(store.listMessages(QStringLiteral("c"))), QStringList{"m3"});
 }
 
 TEST_F(ChatStoreTest, AThreadWithoutMessagesNeverTouchesTheKeychain)

@@ -2,12 +2,14 @@
 
 #include "app/Chat/InterruptedTurn.h"
 #include "core/Services/Account/AccountScope.h"
+#include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Keychain/KeychainStore.h"
 #include "tests/support/HeldKeychainItems.h"
 #include "tests/support/LogCapture.h"
 
+#include <QFile>
 #include <QSet>
 #include <QSignalSpy>
 
@@ -180,6 +182,80 @@ TEST_F(ChatViewModelStateTest, MessagesOfTheRunBeforeTheKeyringAnsweredAreSavedO
     const auto reply = std::find_if(kept.cbegin(), kept.cend(), [&](const ChatMessage &m) { return m.id != *sent; });
     ASSERT_NE(reply, kept.cend());
     EXPECT_EQ(reply->body, QStringLiteral("Hi"));
+}
+
+// A keyring left locked at login (its unlock prompt had nobody to answer it): the history and the chat
+// key stay out of reach while it is locked, what is said meanwhile is kept in the thread, and once the
+// person unlocks it and tries again both the stored history and what was said meanwhile are on disk.
+TEST_F(ChatViewModelStateTest, AKeyringLockedAtTheStartGivesTheHistoryOnceUnlockedAndTriedAgain)
+{
+    store().saveMessage(stored("earlier", ChatSession::assistantId, 1));
+    KeychainStore keychain(QStringLiteral("client-1"), env.paths.dir.filePath(QStringLiteral("tokens.json")));
+    const SharedInstance<KeychainStore>::ScopedOverride installed(&keychain);
+    ChatCrypto::clearCachedKeys();
+    env.keychain.setReadFailure(false, KeychainStatus::locked);
+    keychain.startLoading();
+    ASSERT_TRUE(processEventsUntil([&] { return keychain.isLoaded() && keychain.isSettled(); }));
+    vm();
+    EXPECT_TRUE(vm().messages().isEmpty());
+    source->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Hi"))),
+                               TurnStep::of(ChatStreamEvent::done(QStringLiteral("Hi"), 1, 1))});
+    const std::optional<QString> sent = type(QStringLiteral("while locked"));
+    ASSERT_TRUE(sent && settle());
+
+    keychain.rememberAgain(); // still locked
+    ASSERT_TRUE(processEventsUntil([&] { return keychain.isSettled(); }));
+    EXPECT_FALSE(find("earlier"));
+
+    env.keychain.setReadFailure(false, 0);
+    keychain.rememberAgain();
+    ASSERT_TRUE(processEventsUntil([&] { return find("earlier") != nullptr; }));
+    EXPECT_TRUE(find(*sent)) << "what was said while it was locked stays in the thread";
+    ASSERT_TRUE(processEventsUntil([&] {
+        const QStringList ids = idsOf(store().listMessages(ChatSession::assistantId));
+        return ids.size() == 3 && ids.contains(*sent);
+    })) << idsOf(store().listMessages(ChatSession::assistantId)).join(u',').toStdString();
+    keychain.drain();
+}
+
+// The keyring's chat key was replaced: the history here opens with none of it. It is kept aside whole
+// and the person told, and what is said from now on is a history of its own that a restart finds.
+TEST_F(ChatViewModelStateTest, AChatKeyThatDoesNotOpenTheHistoryKeepsItAsideAndSaysSo)
+{
+    StorageHealth health;
+    const SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    store().saveMessage(stored("earlier", ChatSession::assistantId, 1));
+    vm();
+    ASSERT_TRUE(find("earlier"));
+    dropViewModel();
+    store().listSessions(); // after the standing threads' records are written
+    const QString record = store().root() + QStringLiteral("/sessions/assistant.json");
+    const QByteArray recordBefore = [&] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(recordBefore.isEmpty());
+
+    env.putKey(QByteArray(57, 'g'));
+    ChatCrypto::clearCachedKeys();
+    vm();
+    EXPECT_FALSE(find("earlier"));
+    const QList<DamagedFile> told = health.damagedFiles();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told.first().reason, UnreadableFile::Reason::notOpenedWithKey);
+    QFile kept(told.first().movedTo + QStringLiteral("/sessions/assistant.json"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), recordBefore) << "the thread record is kept as it was, not written over";
+
+    source->scripts.push_back({TurnStep::of(ChatStreamEvent::delta(QStringLiteral("Hi"))),
+                               TurnStep::of(ChatStreamEvent::done(QStringLiteral("Hi"), 1, 1))});
+    const std::optional<QString> sent = type(QStringLiteral("after the new key"));
+    ASSERT_TRUE(sent && settle());
+    dropViewModel();
+    ChatCrypto::clearCachedKeys();
+    vm();
+    EXPECT_TRUE(find(*sent));
+    EXPECT_EQ(health.damagedFiles().size(), 1) << "a history of the new key is not set aside again";
 }
 
 TEST_F(ChatViewModelStateTest, ThreadMessagesIncludeMirrorsInCreationOrderAndAreCachedUntilMessagesChange)

@@ -370,6 +370,37 @@ TEST_F(ChatTurnTest, DeltasShowTheCurrentRunAndTheLiveStatus)
     EXPECT_EQ(interception->calls.first().phase, ActionInterception::Phase::finishedReply);
 }
 
+// What the thread shows of a reply is handed to the store as it shows, before the turn waits for more:
+// a run killed mid-reply finds it at its next start, where it is settled as an interrupted reply.
+TEST_F(ChatTurnTest, TheTextOfAReplyIsStoredAsItShowsSoAKilledRunFindsIt)
+{
+    const auto gate = newGate();
+    const auto gate2 = newGate();
+    source->scripts.push_back(twiceGated({Event::delta(QStringLiteral("The first half, "))}, gate,
+                                         {Event::delta(QStringLiteral("then the rest."))}, gate2));
+    type(QStringLiteral("tell me"));
+    ASSERT_TRUE(processEventsUntil([&] { return replies().size() == 1 && !replies().first().body.isEmpty(); }));
+    const QString id = replies().first().id;
+
+    const ChatStore afterAKill; // reads the disk as the next run does
+    const auto onDisk = [&] {
+        for (const ChatMessage &m : afterAKill.listMessages(ChatSession::assistantId)) {
+            if (m.id == id)
+                return std::optional(m);
+        }
+        return std::optional<ChatMessage>();
+    };
+    ASSERT_TRUE(onDisk());
+    EXPECT_EQ(onDisk()->body, QStringLiteral("The first half,"));
+    EXPECT_EQ(onDisk()->status, MessageStatus::sending);
+
+    gate->complete(true);
+    ASSERT_TRUE(processEventsUntil([&] { return replies().first().body.endsWith(QStringLiteral("rest.")); }));
+    EXPECT_EQ(onDisk()->body, QStringLiteral("The first half, then the rest."));
+    gate2->complete(true);
+    ASSERT_TRUE(settle());
+}
+
 TEST_F(ChatTurnTest, ACopyOfTheLiveStatusKeepsWhatItSawWhileLaterDeltasArrive)
 {
     // A pause after each delta: each is announced on its own.

@@ -69,3 +69,36 @@ TEST(StorageNotice, ADamagedFileIsToldByWhatItHeld)
         EXPECT_EQ(notice->actionText, QStringLiteral("OK")) << row.name;
     }
 }
+
+// Besides what was kept, what the application did because of the file: that onboarding runs again, that
+// a history the keyring's key does not open starts anew.
+TEST(StorageNotice, WhatWasDoneBecauseOfTheFileIsSaid)
+{
+    DamagedFile settings{QStringLiteral("/home/dana/.config/Quillstead/Quillstead.conf"),
+                         QStringLiteral("/home/dana/.config/Quillstead/Quillstead.conf.damaged-1"),
+                         QStringLiteral("your preferences in Settings"), 0};
+    settings.consequence = QStringLiteral("Ondi takes you through setup again.");
+    const DamagedFile history{folder + QStringLiteral("/chat/u-1"), folder + QStringLiteral("/chat/u-1.damaged-1"),
+                              QStringLiteral("your chat history on this computer"), 0,
+                              UnreadableFile::Reason::notOpenedWithKey};
+    const struct
+    {
+        const char *name;
+        QList<DamagedFile> damaged;
+        QStringList says;
+    } rows[] = {
+        {"settings", {settings}, {"Nothing of it could be read. Ondi takes you through setup again. Check"}},
+        {"a history the key does not open",
+         {history},
+         {"doesn't open with the key your keyring holds", "starts a new history",
+          "kept, not written over: " + folder + "/chat/u-1.damaged-1."}},
+        {"with another file", {reminders(1), settings}, {"kept. Ondi takes you through setup again. Check"}},
+    };
+    for (const auto &row : rows) {
+        const std::optional<StorageNotice> notice = StorageNotice::from(std::nullopt, row.damaged);
+        ASSERT_TRUE(notice) << row.name;
+        for (const QString &part : row.says)
+            EXPECT_TRUE(notice->body.contains(part)) << row.name << ": " << notice->body.toStdString();
+        EXPECT_FALSE(notice->body.contains(QStringLiteral("Check your chat history"))) << row.name;
+    }
+}

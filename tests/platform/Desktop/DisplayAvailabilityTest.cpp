@@ -1,4 +1,5 @@
 #include "platform/Desktop/DisplayAvailability.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QLocalServer>
@@ -21,29 +22,7 @@ using namespace quillstead;
 
 namespace {
 
-// Sets or unsets one environment variable for the scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char *name, std::optional<QByteArray> value)
-        : m_name(name)
-        , m_was(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt)
-    {
-        set(value);
-    }
-    ~ScopedEnv() { set(m_was); }
-
-private:
-    void set(const std::optional<QByteArray> &value)
-    {
-        if (value)
-            qputenv(m_name, *value);
-        else
-            qunsetenv(m_name);
-    }
-    const char *m_name;
-    std::optional<QByteArray> m_was;
-};
+using test::ScopedEnv;
 
 TEST(DisplayAvailability, ADisplayCountsOnlyWhenItAnswers)
 {

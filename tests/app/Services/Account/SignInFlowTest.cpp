@@ -4,6 +4,7 @@
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Account/AuthError.h"
 #include "core/Services/Account/HomeRealm.h"
+#include "core/Services/Async/Async.h"
 #include "platform/Desktop/SingleInstance.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SignInFixtures.h"
@@ -297,6 +298,38 @@ TEST(AuthServiceLive, ClaimsAreMemoisedAgainstTheStoreGeneration)
     EXPECT_EQ(service.currentEmail(), QStringLiteral("new@example.com"));
     EXPECT_EQ(service.currentFirstName(), QStringLiteral("Nia"));
     EXPECT_EQ(service.readKeychainItem(QStringLiteral("id_token")), env.store->read(QStringLiteral("id_token")));
+}
+
+// Signed in on an earlier run, and the keyring stayed locked at login: the run starts without the
+// stored sign-in, and once the keyring is unlocked and tried again the person is who they were.
+TEST(AuthServiceLive, AKeyringLockedAtTheStartGivesTheStoredSignInOnceUnlockedAndTriedAgain)
+{
+    test::SignInEnvironment env;
+    env.keychain.setPersists(true);
+    const QString service = KeychainScope::service(QStringLiteral("client-1"));
+    env.keychain.put(service, QStringLiteral("id_token"),
+                     test::makeJwt({{QStringLiteral("sub"), QStringLiteral("u-1")},
+                                    {QStringLiteral("name"), QStringLiteral("Nia Long")}})
+                         .toUtf8(),
+                     false);
+    env.keychain.put(service, QStringLiteral("refresh_token"), "refresh-1", false);
+    env.keychain.setReadFailure(false, KeychainStatus::locked);
+    env.store->startLoading();
+    AuthService auth(AuthConfiguration{});
+    ASSERT_TRUE(test::processEventsUntil([&] { return auth.isRestored() && env.store->isSettled(); }));
+    EXPECT_FALSE(AccountScope::currentId());
+    EXPECT_FALSE(auth.currentFirstName());
+    QList<bool> told;
+    QObject::connect(&auth, &AuthCore::isSignedInChanged, [&](bool signedIn) { told.append(signedIn); });
+
+    env.keychain.setReadFailure(false, 0);
+    env.store->rememberAgain();
+    ASSERT_TRUE(test::processEventsUntil([&] { return !told.isEmpty(); }));
+    EXPECT_EQ(told, QList<bool>{true});
+    EXPECT_TRUE(auth.isSignedIn());
+    EXPECT_EQ(AccountScope::currentId(), QStringLiteral("u-1"));
+    EXPECT_EQ(auth.currentFirstName(), QStringLiteral("Nia")) << "not what was memoised while it was locked";
+    test::processEventsUntil([] { return detachedTasksRunning() == 0; });
 }
 
 TEST(AuthServiceLive, AnAnonymousUserSwitchingAccountsIsNotResetAgain)

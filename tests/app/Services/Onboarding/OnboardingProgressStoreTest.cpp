@@ -1,8 +1,12 @@
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
 #include "app/Coordinator/AppCoordinatorTypes.h"
+#include "core/Services/Coding/StorageHealth.h"
+#include "core/Services/Config/SharedInstance.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -108,6 +112,69 @@ TEST_F(OnboardingProgressStoreTest, AnEmptySnapshotReplacesAnEarlierOne)
     defaults.set(CoordinatorKeys::tourSeen, true);
     EXPECT_TRUE(store.restoreLatches(latches, a));
     EXPECT_FALSE(defaults.contains(CoordinatorKeys::tourSeen));
+}
+
+// The settings file was damaged and its record that the account finished onboarding is gone with it:
+// the account's chat history here says it did (chats are had after onboarding), and is recorded
+// again. Without such a history onboarding runs again, and the damaged file's notice says why.
+TEST(OnboardingProgressAfterDamagedSettings, AnAccountWithAHistoryHereIsNotOnboardedAgainAndOneWithoutIsTold)
+{
+    struct Row
+    {
+        const char *name;
+        bool settingsDamaged;
+        bool historyHere;
+        bool completed;
+        bool toldWhy;
+    };
+    const Row rows[] = {
+        {"damaged, a history here", true, true, true, false},
+        {"damaged, no history", true, false, false, true},
+        {"sound settings that never recorded it, a history here", false, true, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        StorageHealth health;
+        SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+        test::ScopedAppPaths paths;
+        test::TempDir dir;
+        const QString ini = dir.filePath(QStringLiteral("Quillstead.conf"));
+        {
+            Defaults before(ini);
+            before.set(QStringLiteral("some.setting"), true);
+            if (!row.settingsDamaged)
+                before.set(QStringLiteral("other.setting"), true);
+            before.sync();
+        }
+        if (row.settingsDamaged) {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            file.seek(0);
+            file.write(QByteArray(size, '\0'));
+            file.flush();
+            // Dated back, as damage found at a later start is: QSettings would take its cached copy for a
+            // file of the same size and time.
+            ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        }
+        if (row.historyHere) {
+            const QString thread
+                = QDir(AppPaths::applicationSupport()).filePath(QStringLiteral("chat/abc/messages/t1"));
+            ASSERT_TRUE(QDir().mkpath(thread));
+            QFile message(QDir(thread).filePath(QStringLiteral("m1.json")));
+            ASSERT_TRUE(message.open(QIODevice::WriteOnly));
+        }
+
+        Defaults defaults(ini);
+        OnboardingProgressStore store(defaults);
+        EXPECT_EQ(store.isCompleted(QStringLiteral("abc")), row.completed);
+        EXPECT_EQ(store.isCompleted(QStringLiteral("abc")), row.completed) << "decided once";
+        EXPECT_EQ(defaults.boolean(QStringLiteral("didCompleteOnboarding.abc")).value_or(false), row.completed);
+        const QList<DamagedFile> told = health.damagedFiles();
+        ASSERT_EQ(told.size(), row.settingsDamaged ? 1 : 0);
+        if (row.settingsDamaged)
+            EXPECT_EQ(told.first().consequence, row.toldWhy ? OnboardingProgressCopy::setUpAgain : QString());
+    }
 }
 
 } // namespace

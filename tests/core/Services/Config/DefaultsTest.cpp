@@ -158,6 +158,7 @@ TEST(Defaults, ADamagedFileGoesAsideKeepingWhatParses)
         Defaults reopened(path);
         EXPECT_EQ(reopened.boolean(QStringLiteral("Quillstead.onboarding.didComplete")), row.onboardingKept)
             << row.name;
+        EXPECT_EQ(reopened.recoveredFromDamage(), row.damaged) << row.name << ": a missing key may have been lost";
         const QList<DamagedFile> told = health.damagedFiles();
         ASSERT_EQ(told.size(), row.damaged ? 1 : 0) << row.name;
         if (!row.damaged) {
@@ -170,6 +171,7 @@ TEST(Defaults, ADamagedFileGoesAsideKeepingWhatParses)
         // What was kept is on disk again, in a file that reads.
         Defaults again(path);
         EXPECT_EQ(again.boolean(QStringLiteral("Quillstead.onboarding.didComplete")), row.onboardingKept) << row.name;
+        EXPECT_FALSE(again.recoveredFromDamage()) << row.name;
         EXPECT_EQ(health.damagedFiles().size(), 1) << row.name << ": told once";
     }
 }

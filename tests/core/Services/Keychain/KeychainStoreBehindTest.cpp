@@ -155,6 +155,70 @@ TEST_F(KeychainStoreBehindTest, OnceTheKeyringIsUnlockedTheRunsTokensAreRemember
               (QStringList{QStringLiteral("id_token"), QStringLiteral("refresh_token")}));
 }
 
+// Locked at login with a sign-in kept in it: the run starts without the tokens, a try while it is still
+// locked changes nothing, and the try after the unlock reads them. What this run changed meanwhile (a
+// sign-in again while locked) is newer than the keyring's copy and goes to it.
+TEST_F(KeychainStoreBehindTest, AKeyringLockedAtTheStartIsReadAgainOnceUnlocked)
+{
+    env.keychain.put(scoped, QStringLiteral("refresh_token"), "refresh-stored", false);
+    env.keychain.put(scoped, QStringLiteral("access_token"), "access-stored", false);
+    env.keychain.setReadFailure(false, KeychainStatus::locked);
+    env.keychain.setWriteFailure(false, KeychainStatus::locked);
+    store().startLoading();
+    ASSERT_TRUE(settles([&] { return store().isLoaded() && store().isSettled(); }));
+    EXPECT_EQ(store().condition(), KeychainCondition::locked);
+    EXPECT_TRUE(store().signInUnread());
+    EXPECT_EQ(store().readState(QStringLiteral("refresh_token")), KeychainStore::ReadState::unavailable());
+    int readAgain = 0;
+    QObject::connect(&store(), &KeychainStore::tokensReadAgain, [&] { ++readAgain; });
+    int settled = 0;
+    QObject::connect(&store(), &KeychainStore::settled, [&] { ++settled; });
+
+    store().rememberAgain();
+    ASSERT_TRUE(settles([&] { return settled == 1; })) << "a try with nothing to write still asks the keyring";
+    EXPECT_EQ(readAgain, 0);
+    EXPECT_TRUE(store().signInUnread());
+
+    store().save(QStringLiteral("access-new"), QStringLiteral("access_token"));
+    ASSERT_TRUE(settles([&] { return settled == 2; }));
+    EXPECT_FALSE(store().signInUnread()) << "this run holds a sign-in of its own now";
+    env.keychain.setReadFailure(false, 0);
+    env.keychain.setWriteFailure(false, 0);
+    store().rememberAgain();
+    ASSERT_TRUE(settles([&] { return settled == 3; })) << settled << " settled, " << readAgain << " read again";
+    EXPECT_EQ(readAgain, 1);
+    EXPECT_EQ(store().condition(), KeychainCondition::kept);
+    EXPECT_EQ(store().read(QStringLiteral("refresh_token")), QStringLiteral("refresh-stored"));
+    EXPECT_EQ(store().read(QStringLiteral("access_token")), QStringLiteral("access-new"));
+    EXPECT_EQ(store().readState(QStringLiteral("id_token")), KeychainStore::ReadState::notFound())
+        << "the keyring answered: what it does not hold is not there";
+    store().drain();
+    EXPECT_EQ(env.keychain.peek(scoped, QStringLiteral("access_token"), false), QByteArray("access-new"));
+}
+
+// A load that ran out of time and answered later: what it found is taken in then, not dropped.
+TEST_F(KeychainStoreBehindTest, ALoadThatAnswersAfterTheTimeLimitBringsTheStoredSignInIn)
+{
+    env.keychain.put(scoped, QStringLiteral("refresh_token"), "refresh-1", false);
+    HeldKeychainItems held(env.keychain);
+    KeychainBackend::setItems(&held);
+    held.hold();
+    store().startLoading();
+    ASSERT_TRUE(settles([&] { return held.waiting() == 1; }));
+    env.clock.clock.advance(KeychainStore::timeLimit);
+    ASSERT_TRUE(settles([&] { return store().isLoaded(); }));
+    EXPECT_TRUE(store().signInUnread());
+    int readAgain = 0;
+    QObject::connect(&store(), &KeychainStore::tokensReadAgain, [&] { ++readAgain; });
+
+    held.release();
+    ASSERT_TRUE(settles([&] { return readAgain == 1; }));
+    EXPECT_EQ(store().read(QStringLiteral("refresh_token")), QStringLiteral("refresh-1"));
+    EXPECT_FALSE(store().signInUnread());
+    store().drain();
+    KeychainBackend::setItems(&env.keychain);
+}
+
 // The chat key is read on the thread that seals, which must not wait: a keyring that failed the tokens,
 // or whose answer for them is still out, is not asked for it.
 TEST_F(KeychainStoreBehindTest, TheChatKeyIsNotAskedOfAKeyringThatFailedOrHasNotAnswered)
