@@ -103,9 +103,10 @@ class App:
                 conf.write("[General]\n" + "".join(f"{key}={value}\n" for key, value in stored.items()))
 
     def environment(self):
+        # The journey's own settings last: one may put a proxy between the application and the stand-in.
         return dict(os.environ, QUILLSTEAD_DEV_PROFILE=self.profile, QUILLSTEAD_SKIP_BUILD="1",
                     BUILD_DIR=self.build_dir, QUILLSTEAD_DEVBACKEND_URL=self.standin.base,
-                    TMPDIR=self.temp, **self.extra_env)
+                    TMPDIR=self.temp) | self.extra_env
 
     def start(self):
         self.runs += 1

@@ -6,6 +6,7 @@
 #include "app/Main/Thread/RecipientList.h"
 #include "core/Actions/Plugins/CalendarFormat.h"
 #include "core/Actions/Plugins/ScheduleCardRules.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/TextLabel.h"
@@ -33,11 +34,12 @@ void CalendarCard::fill()
     QVBoxLayout *body = skin()->body();
     QWidget *host = skin();
 
-    body->addWidget(
-        new CardEyebrow({QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::calendarProposal).icon),
-                         QStringLiteral("Calendar event"), CalendarCardRules::statusWord(status), CardHue::calendar(),
-                         status == ProposalStatus::applied || rejected},
-                        host));
+    body->addWidget(new CardEyebrow(
+        {QString::fromLatin1(MessageBodyDispatch::lookOf(MessageKind::calendarProposal).icon),
+         QStringLiteral("Calendar event"),
+         CardKindTable::unconfirmedOr(payload ? &*payload : nullptr, CalendarCardRules::statusWord(status)),
+         CardHue::calendar(), status == ProposalStatus::applied || rejected},
+        host));
 
     QFont titleFont = AppFont::geist(14, QFont::DemiBold);
     titleFont.setStrikeOut(rejected);

@@ -7,6 +7,7 @@
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/RecipientList.h"
 #include "core/Actions/Mail/MailThread.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
@@ -324,11 +325,12 @@ void EmailCard::fill(QVBoxLayout *body)
     const bool dimmed = status == ProposalStatus::applied || status == ProposalStatus::rejected;
     skin()->setRejected(status == ProposalStatus::rejected);
 
-    body->addWidget(
-        new CardEyebrow({reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope"),
-                         reply ? QStringLiteral("Email reply") : QStringLiteral("Email"),
-                         MailCardRules::sendProposalStatusWord(status), CardHue::email(), dimmed, std::nullopt},
-                        host));
+    body->addWidget(new CardEyebrow(
+        {reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope"),
+         reply ? QStringLiteral("Email reply") : QStringLiteral("Email"),
+         CardKindTable::unconfirmedOr(mail ? &*mail : nullptr, MailCardRules::sendProposalStatusWord(status)),
+         CardHue::email(), dimmed, std::nullopt},
+        host));
 
     if (reply) {
         auto *thread = new QWidget(host);

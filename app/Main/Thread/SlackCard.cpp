@@ -5,6 +5,7 @@
 #include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/CardStatusRows.h"
 #include "app/Main/Thread/DecodedPayloads.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
@@ -195,7 +196,8 @@ void SlackCard::fill(QVBoxLayout *body)
 
     body->addWidget(new CardEyebrow(
         {reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("number"),
-         reply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"), MailCardRules::sendProposalStatusWord(status),
+         reply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"),
+         CardKindTable::unconfirmedOr(slack ? &*slack : nullptr, MailCardRules::sendProposalStatusWord(status)),
          CardHue::slack(), status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
         host));
 

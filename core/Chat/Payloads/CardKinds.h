@@ -335,10 +335,23 @@ CardStatusWords words(const Payload &payload)
         return CardKind<Payload>::words();
 }
 
+// A write whose answer was lost may have happened: its card does not call it failed.
+inline const QString unconfirmedWord = QStringLiteral("unconfirmed");
+
+template <typename Payload>
+QString unconfirmedOr(const Payload *payload, const QString &word)
+{
+    if constexpr (requires { payload->answerLost; }) {
+        if (payload && payload->status == ProposalStatus::failed && payload->answerLost.value_or(false))
+            return unconfirmedWord;
+    }
+    return word;
+}
+
 template <typename Payload>
 QString statusWord(const Payload &payload)
 {
-    return statusWord(payload.status, words(payload));
+    return unconfirmedOr(&payload, statusWord(payload.status, words(payload)));
 }
 
 } // namespace CardKindTable

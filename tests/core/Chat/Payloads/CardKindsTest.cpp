@@ -1,4 +1,5 @@
 #include "core/Chat/Payloads/CardKinds.h"
+#include "core/Chat/Payloads/EmailProposalPayload.h"
 
 #include "core/Services/Coding/WireEnum.h"
 
@@ -57,6 +58,34 @@ TEST(CardKinds, OnlyTheOwnPassKindsStayOutOfTheProposalPass)
     EXPECT_EQ(proposal.size(), CardKindTable::entries().size() - 3);
     EXPECT_EQ(proposal.first(), QStringLiteral("calendar"));
     EXPECT_EQ(proposal.last(), QStringLiteral("reply_picker"));
+}
+
+// A write whose answer was lost may have happened: its card never reads "failed", nor "sent".
+TEST(CardKinds, ALostAnswerReadsAsUnconfirmedOnlyWhileTheWriteFailed)
+{
+    const struct
+    {
+        const char *what;
+        ProposalStatus status;
+        std::optional<bool> answerLost;
+        bool unconfirmed;
+    } rows[] = {
+        {"failed with its answer lost", ProposalStatus::failed, true, true},
+        {"failed with an answer", ProposalStatus::failed, false, false},
+        {"failed before the mark existed", ProposalStatus::failed, std::nullopt, false},
+        {"sent on the person's try again", ProposalStatus::applied, true, false},
+        {"sending again", ProposalStatus::executing, true, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        EmailProposalPayload mail;
+        mail.status = row.status;
+        mail.answerLost = row.answerLost;
+        const QString word = CardKindTable::statusWord(mail);
+        EXPECT_EQ(word == CardKindTable::unconfirmedWord, row.unconfirmed) << word.toStdString();
+        EXPECT_EQ(CardKindTable::unconfirmedOr<EmailProposalPayload>(nullptr, QStringLiteral("x")),
+                  QStringLiteral("x"));
+    }
 }
 
 } // namespace
