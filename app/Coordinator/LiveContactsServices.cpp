@@ -4,6 +4,8 @@
 #include "app/Services/Contacts/ContactsService.h"
 #include "app/Services/Contacts/ToneSyncUploader.h"
 #include "core/Services/Async/Async.h"
+#include "core/Services/Async/Clock.h"
+#include "core/Services/Coding/FolderWatch.h"
 #include "core/Services/Contacts/ContactMemory.h"
 #include "core/Services/Contacts/ContactResolverImpl.h"
 #include "core/Services/Contacts/ContactsSyncUploader.h"
@@ -33,6 +35,8 @@ LiveContactsServices::LiveContactsServices(std::shared_ptr<AddressBook> book, st
 {
 }
 
+LiveContactsServices::~LiveContactsServices() = default;
+
 std::function<void(const QString &)> LiveContactsServices::defaultKick()
 {
     return [](const QString &provider) { DirectorySyncLive::kickNamed(provider); };
@@ -56,6 +60,22 @@ void LiveContactsServices::syncContacts()
     detach(contactsTask(std::make_shared<ContactsService>(ContactMemory::shared(), m_book),
                         ContactsSyncUploader::shared(), ToneSyncUploader::shared()),
            "Contacts.signInTask");
+    watchBook();
+}
+
+void LiveContactsServices::watchBook()
+{
+    if (m_bookWatch)
+        return;
+    const std::shared_ptr<AddressBook> book = m_book;
+    m_bookWatch = std::make_unique<FolderWatch>([book] { return book->watchedPaths(); }, Clock::shared(), bookQuiet);
+    QObject::connect(m_bookWatch.get(), &FolderWatch::settled, m_bookWatch.get(), [book] {
+        qCInfo(Log::contacts, "address book changed on disk — importing it again");
+        detach(bookChangedTask(std::make_shared<ContactsService>(ContactMemory::shared(), book),
+                               ContactsSyncUploader::shared()),
+               "Contacts.bookChanged");
+    });
+    m_bookWatch->start();
 }
 
 void LiveContactsServices::kickDirectorySync(const QString &provider)
@@ -69,6 +89,13 @@ QCoro::Task<void> LiveContactsServices::contactsTask(std::shared_ptr<ContactsSer
     co_await importIfAllowed(import);
     co_await roster.sync();
     co_await tone.sync();
+}
+
+QCoro::Task<void> LiveContactsServices::bookChangedTask(std::shared_ptr<ContactsService> import,
+                                                        ContactsSyncUploader &roster)
+{
+    co_await importIfAllowed(import);
+    co_await roster.sync();
 }
 
 } // namespace quillstead

@@ -172,8 +172,8 @@ public:
     // Both throw CalendarStoreError (notFound when no reminder has the identifier).
     virtual void updateReminder(const QString &identifier, const ReminderChange &change) = 0;
     virtual void removeReminder(const QString &identifier) = 0;
-    // Folders whose changes mean the stored items changed; empty when the store tells no one.
-    virtual QStringList watchedFolders() { return {}; }
+    // Folders and files whose changes mean the stored items changed; empty when the store tells no one.
+    virtual QStringList watchedPaths() { return {}; }
 };
 
 } // namespace quillstead

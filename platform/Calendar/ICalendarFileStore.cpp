@@ -337,7 +337,7 @@ void ICalendarFileStore::removeReminder(const QString &identifier)
         "removeReminder");
 }
 
-QStringList ICalendarFileStore::watchedFolders()
+QStringList ICalendarFileStore::watchedPaths()
 {
     QStringList out;
     for (const CalendarEntity entity : {CalendarEntity::event, CalendarEntity::reminder}) {
@@ -348,8 +348,12 @@ QStringList ICalendarFileStore::watchedFolders()
         const QDir rootDir(root);
         for (const QString &source : rootDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
             out.append(rootDir.filePath(source));
-        for (const CalendarCollection &collection : collections(entity))
+        for (const CalendarCollection &collection : collections(entity)) {
             out.append(collection.identifier);
+            const QDir folder(collection.identifier);
+            for (const QString &name : itemFiles(collection.identifier))
+                out.append(folder.filePath(name));
+        }
     }
     return out;
 }

@@ -40,8 +40,9 @@ public:
     void updateReminder(const QString &identifier, const ReminderChange &change) override;
     // Removes the file, or only the item when the file holds others.
     void removeReminder(const QString &identifier) override;
-    // Both roots, their source folders and every collection.
-    QStringList watchedFolders() override;
+    // Both roots, their source folders, every collection and its item files (a file written in place is
+    // reported only by a watch on the file itself).
+    QStringList watchedPaths() override;
 
     QString rootOf(CalendarEntity entity) const;
     QString defaultCollectionOf(CalendarEntity entity) const;

@@ -9,6 +9,16 @@
 
 namespace quillstead {
 
+namespace {
+
+QStringList vCardNames(const QDir &folder)
+{
+    return folder.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")}, QDir::Files | QDir::Hidden,
+                            QDir::Name);
+}
+
+} // namespace
+
 std::unique_ptr<AddressBook> AddressBook::create()
 {
     return std::make_unique<VCardAddressBook>(VCardAddressBook::defaultFolder());
@@ -39,9 +49,7 @@ ReadResult<AddressBookCard> VCardAddressBook::cards() const
         out.unreadable.append({m_folder, UnreadableFile::Reason::cannotOpen});
         return out;
     }
-    const QStringList names = folder.entryList({QStringLiteral("*.vcf"), QStringLiteral("*.vcard")},
-                                               QDir::Files | QDir::Hidden, QDir::Name);
-    for (const QString &name : names) {
+    for (const QString &name : vCardNames(folder)) {
         const QString path = folder.filePath(name);
         QFile file(path);
         if (file.size() > VCardReader::maximumFileBytes) {
@@ -58,6 +66,18 @@ ReadResult<AddressBookCard> VCardAddressBook::cards() const
             out.unreadable.append({path, unreadable.reason});
     }
     return out;
+}
+
+QStringList VCardAddressBook::watchedPaths() const
+{
+    const QFileInfo info(m_folder);
+    if (!info.isDir())
+        return {info.absolutePath()};
+    const QDir folder(m_folder);
+    QStringList paths{folder.absolutePath()};
+    for (const QString &name : vCardNames(folder))
+        paths.append(folder.absoluteFilePath(name));
+    return paths;
 }
 
 } // namespace quillstead

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -58,6 +59,9 @@ public:
     // Every card, unified, and each file that could not be read whole, by its path and why (the cards
     // that could be read of it are among the others).
     virtual ReadResult<AddressBookCard> cards() const = 0;
+    // What to watch while the program runs for cards other programs change; nothing for a book
+    // that cannot change under it.
+    virtual QStringList watchedPaths() const { return {}; }
 
     // The vCard folder <data>/Contacts.
     static std::unique_ptr<AddressBook> create();
@@ -73,6 +77,10 @@ public:
 
     AddressBookAuthorization authorization() const override;
     ReadResult<AddressBookCard> cards() const override;
+    // The folder and each vCard file in it (a file rewritten in place is reported only by a watch on
+    // the file itself); the folder's parent while the folder does not exist, so that one made later
+    // is seen.
+    QStringList watchedPaths() const override;
 
 private:
     QString m_folder;

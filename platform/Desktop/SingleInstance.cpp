@@ -1,5 +1,6 @@
 #include "platform/Desktop/SingleInstance.h"
 
+#include "core/Services/Coding/PrivateFiles.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QDeadlineTimer>
@@ -8,12 +9,13 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -98,48 +100,132 @@ int remainingMs(const QDeadlineTimer &deadline)
 SingleInstance::SingleInstance(QString socketPath, QObject *parent)
     : QObject(parent)
     , m_socketPath(std::move(socketPath))
+    , m_listenerUser(::geteuid())
 {
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_serverFd < 0)
-        return;
-    delete m_acceptNotifier;
-    ::close(m_serverFd);
-    // A later run may already have replaced the file with its own socket.
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    struct stat info = {};
-    if (::lstat(path.constData(), &info) == 0 && quint64(info.st_dev) == m_socketDevice
-        && quint64(info.st_ino) == m_socketInode)
-        ::unlink(path.constData());
+    if (m_serverFd >= 0) {
+        delete m_acceptNotifier;
+        ::close(m_serverFd);
+        // A later run may already have replaced the file with its own socket.
+        const QByteArray path = QFile::encodeName(m_socketPath);
+        struct stat info = {};
+        if (::lstat(path.constData(), &info) == 0 && quint64(info.st_dev) == m_socketDevice
+            && quint64(info.st_ino) == m_socketInode)
+            ::unlink(path.constData());
+    }
+    // Last: the next claimer finds the socket of this run gone already.
+    if (m_lockFd >= 0)
+        ::close(m_lockFd);
 }
 
 QString SingleInstance::defaultSocketPath()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("quillstead.sock"));
+    const QString folder = socketFolder(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), ::geteuid());
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(QStringLiteral("quillstead.sock"));
+}
+
+QString SingleInstance::socketFolder(const QString &runtimeFolder, const QString &temporaryFolder, uint user)
+{
+    if (!runtimeFolder.isEmpty()) {
+        struct stat info = {};
+        if (::stat(QFile::encodeName(runtimeFolder).constData(), &info) == 0 && S_ISDIR(info.st_mode)
+            && info.st_uid == user && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0)
+            return runtimeFolder;
+        qCWarning(Log::app, "SingleInstance: the runtime folder %s is not this user's alone — not used",
+                  qUtf8Printable(runtimeFolder));
+    }
+    // Without a runtime folder (su, some remote logins, cron) the temporary folder is shared with every
+    // user: only a folder of our own in it will do.
+    const QString own = QDir(temporaryFolder).filePath(QStringLiteral("quillstead-%1").arg(user));
+    if (PrivateFiles::claimUserFolder(own, user))
+        return own;
+    qCWarning(Log::app, "SingleInstance: %s is not a folder of this user alone", qUtf8Printable(own));
+    return {};
 }
 
 bool SingleInstance::listenOrForward(const QStringList &messages, int timeoutMs)
 {
-    // Ask first: listening replaces whatever is at the path, a running instance's socket included.
-    if (forward(messages, timeoutMs))
-        return false;
-    return listen();
+    if (m_socketPath.isEmpty()) {
+        qCWarning(Log::app,
+                  "SingleInstance::listenOrForward: no folder of this user alone for the instance's "
+                  "socket — running without it: later starts open windows of their own");
+        return true;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    bool toldAnotherUser = false;
+    for (;;) {
+        switch (claim()) {
+        case Claim::taken:
+            if (m_beforeListen)
+                m_beforeListen();
+            if (!listen())
+                qCWarning(Log::app,
+                          "SingleInstance::listenOrForward: this start is the program, but later starts "
+                          "cannot hand it their links");
+            return true;
+        case Claim::failed:
+            return true;
+        case Claim::held:
+            break;
+        }
+        // The claimer may not listen yet: ask again until it does, or until the claim is free.
+        const Handover handover = forward(messages, deadline);
+        if (handover == Handover::done)
+            return false;
+        if (handover == Handover::anotherUser && !toldAnotherUser) {
+            toldAnotherUser = true;
+            qCWarning(Log::app,
+                      "SingleInstance::listenOrForward: the socket at %s is another user's — nothing "
+                      "handed over",
+                      qPrintable(m_socketPath));
+        }
+        if (deadline.hasExpired()) {
+            qCWarning(Log::app,
+                      "SingleInstance::listenOrForward: the running instance did not answer within "
+                      "%d ms — this start ends without handing over %lld link(s)",
+                      timeoutMs, qlonglong(messages.size()));
+            return false;
+        }
+        ::poll(nullptr, 0, 20);
+    }
 }
 
-bool SingleInstance::forward(const QStringList &messages, int timeoutMs)
+SingleInstance::Claim SingleInstance::claim()
+{
+    if (m_lockFd >= 0)
+        return Claim::taken;
+    const QByteArray path = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    Fd fd(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR));
+    struct stat info = {};
+    if (!fd || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        qCWarning(Log::app,
+                  "SingleInstance::claim: cannot use %s (%s) — running without the single-instance "
+                  "channel",
+                  path.constData(), fd ? "not this user's file" : std::strerror(errno));
+        return Claim::failed;
+    }
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK || errno == EINTR)
+            return Claim::held;
+        qCWarning(Log::app, "SingleInstance::claim: flock failed for %s: %s — running without the claim",
+                  path.constData(), std::strerror(errno));
+        return Claim::failed;
+    }
+    m_lockFd = fd.release();
+    return Claim::taken;
+}
+
+SingleInstance::Handover SingleInstance::forward(const QStringList &messages, const QDeadlineTimer &deadline)
 {
     sockaddr_un address;
     if (!toAddress(QFile::encodeName(m_socketPath), address))
-        return false;
+        return Handover::unreachable;
     Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd)
-        return false;
-    const QDeadlineTimer deadline(timeoutMs);
+        return Handover::unreachable;
     // A local connect completes at once, or fails with EAGAIN while the listener's backlog is full.
     for (;;) {
         if (::connect(fd.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0 || errno == EISCONN)
@@ -147,9 +233,15 @@ bool SingleInstance::forward(const QStringList &messages, int timeoutMs)
         if (errno == EINTR)
             continue;
         if (errno != EAGAIN || deadline.hasExpired())
-            return false;
+            return Handover::unreachable;
         ::poll(nullptr, 0, 10);
     }
+    // The kernel's record of who listens: a socket another user put there gets nothing, not even a link
+    // that carries a sign-in code.
+    ucred peer = {};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != m_listenerUser)
+        return Handover::anotherUser;
 
     QByteArray payload;
     for (const QString &message : messages) {
@@ -174,7 +266,7 @@ bool SingleInstance::forward(const QStringList &messages, int timeoutMs)
             break;
         }
     }
-    return true;
+    return Handover::done;
 }
 
 bool SingleInstance::listen()

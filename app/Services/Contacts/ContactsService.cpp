@@ -95,9 +95,15 @@ QCoro::Task<void> ContactsService::enumerateAndUpsert()
         qCWarning(Log::contacts, "enumerateAndUpsert: %s %s; what could be read of it is kept", qPrintable(file.path),
                   logText(file.reason));
     StorageHealth::shared().noteUnreadable(outcome.unreadable, ContactsService::lookAfterText);
-    m_memory.bulkUpsertContacts(outcome.rows);
-    qCDebug(Log::contacts, "enumerateAndUpsert: address book sync done — %lld contacts in %lldms",
-            qlonglong(outcome.rows.size()), qlonglong(elapsed.elapsed()));
+    // Awaited, never waited for: a database another program holds is tried again until it is free.
+    const ContactMemory::WriteOutcome stored = co_await m_memory.storeContacts(outcome.rows);
+    if (stored.kind != ContactMemory::WriteOutcome::Kind::stored) {
+        qCWarning(Log::contacts, "enumerateAndUpsert: address book import not stored (%lld contacts): %s",
+                  qlonglong(outcome.rows.size()), qUtf8Printable(stored.error));
+        co_return;
+    }
+    qCInfo(Log::contacts, "enumerateAndUpsert: address book sync done — %d of %lld contacts stored in %lldms",
+           stored.stored, qlonglong(outcome.rows.size()), qlonglong(elapsed.elapsed()));
 }
 
 std::optional<ContactMemory::StoredContact> ContactsService::makeStored(const AddressBookCard &card, qint64 now)

@@ -28,7 +28,8 @@ public:
     // Asks for access where the platform can, then imports when access is granted.
     QCoro::Task<void> requestAccessAndSync();
     // The import itself; callers check the authorisation first. Reads the book off the main thread
-    // and returns once the batch is handed to the memory.
+    // and returns once the memory stored the batch (tried again while another program holds the
+    // database) or refused it.
     QCoro::Task<void> enumerateAndUpsert();
     // Authorised or limited: the import may run without asking.
     bool mayImport() const;

@@ -10,7 +10,7 @@ namespace quillstead {
 EventKitChangeObserver::EventKitChangeObserver(CalendarStore &store, Clock &clock, Resync resync, QObject *parent)
     : QObject(parent)
     , m_resync(std::move(resync))
-    , m_watch(new FolderWatch([&store] { return store.watchedFolders(); }, clock, debounce, this))
+    , m_watch(new FolderWatch([&store] { return store.watchedPaths(); }, clock, debounce, this))
 {
     connect(m_watch, &FolderWatch::settled, this, [this] {
         qCInfo(Log::app, "EventKit changed — re-syncing calendar + reminders");

@@ -1,7 +1,7 @@
 #pragma once
 
 // Notices changes to this computer's calendars and reminders (a file watch on the store's roots,
-// sources and collections, re-armed as folders come and go) and, once changes have been quiet for
+// sources, collections and item files, re-armed as folders and files come and go) and, once changes have been quiet for
 // 3 s on the injectable clock, runs the re-sync it was given: both uploads, then the reminders
 // screen's refresh. Only the first start() registers; there is no stop. Main thread.
 

@@ -1,5 +1,6 @@
 #include "core/Services/Audio/RecordingsFolder.h"
 
+#include "core/Services/Coding/PrivateFiles.h"
 #include "core/Services/Diagnostics/Logger.h"
 
 #include <QDir>
@@ -37,30 +38,11 @@ QString parentFolder()
     return parentOverride.isEmpty() ? QDir::tempPath() : parentOverride;
 }
 
-// A folder that is really ours: a directory (not a link to one), owned by this user, mode 0700.
-bool isPrivateFolder(const QByteArray &native)
-{
-    struct stat info
-    {
-    };
-    if (::lstat(native.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
-}
-
 QString makePrivate()
 {
     const QString wanted = parentFolder() + QStringLiteral("/quillstead-%1-recordings").arg(::getuid());
-    const QByteArray native = QFile::encodeName(wanted);
-    if (::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) {
-        struct stat info
-        {
-        };
-        if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid())
-            ::chmod(native.constData(), 0700);
-        if (isPrivateFolder(native))
-            return wanted;
-    }
+    if (PrivateFiles::claimUserFolder(wanted, ::getuid()))
+        return wanted;
     qCCritical(Log::recorder, "recordings folder %s is not private to this user — using a fresh one",
                qUtf8Printable(wanted));
     QByteArray pattern = QFile::encodeName(parentFolder() + QStringLiteral("/quillstead-recordings-XXXXXX"));

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QSet>
 
 namespace quillstead {
 
@@ -39,31 +40,31 @@ void FolderWatch::rearm()
 {
     if (!m_watcher)
         return;
-    QStringList folders;
-    QStringList files;
+    // Sets: a calendar holds a file per item, thousands of them, and this runs at every change.
+    QSet<QString> folders;
+    QSet<QString> files;
     for (const QString &path : m_paths()) {
         const QFileInfo info(path);
         if (info.isDir())
-            folders.append(info.absoluteFilePath());
+            folders.insert(info.absoluteFilePath());
         else if (info.exists())
-            files.append(info.absoluteFilePath());
+            files.insert(info.absoluteFilePath());
     }
+    const QStringList watchedFolders = m_watcher->directories();
+    const QStringList watchedFiles = m_watcher->files();
     QStringList gone;
-    for (const QString &watched : m_watcher->directories() + m_watcher->files()) {
-        if (!folders.contains(watched) && !files.contains(watched))
+    for (const QString &watched : watchedFolders) {
+        if (!folders.remove(watched))
+            gone.append(watched);
+    }
+    for (const QString &watched : watchedFiles) {
+        if (!files.remove(watched))
             gone.append(watched);
     }
     if (!gone.isEmpty())
         m_watcher->removePaths(gone);
-    QStringList added;
-    for (const QString &folder : std::as_const(folders)) {
-        if (!m_watcher->directories().contains(folder))
-            added.append(folder);
-    }
-    for (const QString &file : std::as_const(files)) {
-        if (!m_watcher->files().contains(file))
-            added.append(file);
-    }
+    // What is left was not watched yet.
+    const QStringList added = QStringList(folders.cbegin(), folders.cend()) + QStringList(files.cbegin(), files.cend());
     if (!added.isEmpty())
         m_watcher->addPaths(added);
 }

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace quillstead::PrivateFiles {
 
 namespace {
@@ -29,6 +32,21 @@ bool makeFolder(const QString &path)
         QDir().mkdir(level, ownerFolder);
     QFile::setPermissions(folder, ownerFolder); // best effort: the files inside are 0600 anyway
     return QFileInfo(folder).isDir();
+}
+
+bool claimUserFolder(const QString &path, uint user)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info
+    {
+    };
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != user)
+        return false;
+    if ((info.st_mode & 07777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+        return false;
+    return true;
 }
 
 } // namespace quillstead::PrivateFiles

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quillstead {
 
@@ -93,6 +95,7 @@ Defaults::Defaults(const QString &iniPath, QObject *parent)
     , m_retry(new QTimer(this)) // parent: this
 {
     recoverIfDamaged(iniPath);
+    m_seenDigest = fileDigest();
     new DiskSyncCoalescer(
         *m_settings, [this] { sync(); }, this); // parent: this
     m_retry->setObjectName(QStringLiteral("settingsRetry"));
@@ -243,6 +246,7 @@ std::optional<QStringList> Defaults::stringList(const QString &key) const
 void Defaults::set(const QString &key, const QVariant &value)
 {
     m_settings->setValue(encodeKey(key), value);
+    m_changedSinceSync = true;
     Q_EMIT changed(key);
 }
 
@@ -256,6 +260,7 @@ void Defaults::remove(const QString &key)
     if (!contains(key))
         return;
     m_settings->remove(encodeKey(key));
+    m_changedSinceSync = true;
     Q_EMIT changed(key);
 }
 
@@ -275,8 +280,32 @@ QStringList Defaults::keys() const
     return result;
 }
 
+size_t Defaults::fileDigest() const
+{
+    QFile file(m_settings->fileName());
+    return file.open(QIODevice::ReadOnly) ? qHash(file.readAll()) : 0;
+}
+
+void Defaults::readAgainIfChangedOnDisk()
+{
+    if (!m_changedSinceSync || fileDigest() == m_seenDigest)
+        return;
+    // QSettings takes the file for the one it last read while its size and time are the same: another
+    // writer's edit of the same size within one clock tick (or a copy that keeps the time) would go
+    // under its cached copy. A time it cannot have read makes it read the file again and merge. The
+    // file is about to be written over anyway.
+    const QByteArray path = QFile::encodeName(m_settings->fileName());
+    struct stat info = {};
+    if (::stat(path.constData(), &info) != 0)
+        return;
+    const timespec times[2] = {{0, UTIME_OMIT}, {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
+    if (::utimensat(AT_FDCWD, path.constData(), times, 0) != 0)
+        qCWarning(Log::app, "Defaults: %s changed on disk and could not be marked for a fresh read", path.constData());
+}
+
 void Defaults::sync()
 {
+    readAgainIfChangedOnDisk();
     m_settings->sync();
     QSettings::Status status = m_settings->status();
     if (status != QSettings::NoError) {
@@ -285,6 +314,10 @@ void Defaults::sync()
         QSettings again(m_settings->fileName(), QSettings::IniFormat);
         again.sync();
         status = again.status();
+    }
+    if (status == QSettings::NoError) {
+        m_changedSinceSync = false;
+        m_seenDigest = fileDigest();
     }
     report(status);
 }

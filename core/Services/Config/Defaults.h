@@ -44,8 +44,10 @@ public:
     void removeIf(const std::function<bool(const QString &key)> &predicate);
     QStringList keys() const;
 
-    // Writes the file now; a failure is told to StorageHealth and tried again every retryInterval
-    // until it succeeds, the changes kept in memory meanwhile.
+    // Writes the file now, made of the file as it is on disk with this store's changes since the last
+    // write over it: keys this store did not change keep what another writer gave them. A failure is
+    // told to StorageHealth and tried again every retryInterval until it succeeds, the changes kept in
+    // memory meanwhile.
     void sync();
 
     // Whether the file was found damaged when this store opened it: what did not parse is not among
@@ -67,9 +69,15 @@ private:
     // A file that no longer reads as written (zeroed, garbled, cut short) goes aside, keeping what parsed.
     void recoverIfDamaged(const QString &iniPath);
     void report(QSettings::Status status);
+    // Makes sure QSettings reads the file again before it writes, when another writer changed it.
+    void readAgainIfChangedOnDisk();
+    // What the file held when this store last read or wrote it.
+    size_t fileDigest() const;
 
     const QString m_iniPath;
     std::unique_ptr<QSettings> m_settings;
+    size_t m_seenDigest = 0;
+    bool m_changedSinceSync = false;
     QTimer *m_retry; // parent: this
     bool m_recovered = false;
 };

@@ -1,6 +1,8 @@
 #include "core/Services/Contacts/ContactMemory.h"
 
+#include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
+#include "core/Services/Async/Completion.h"
 #include "core/Services/Coding/AtomicFile.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/StorageHealth.h"
@@ -9,6 +11,7 @@
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Diagnostics/ThreadName.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,6 +38,10 @@
 namespace quillstead {
 
 namespace {
+
+// How long a batch, or the check of the file as it opens, waits for another connection's lock before
+// it is tried again later: the reads queued behind it (some from the main thread) wait as long.
+constexpr std::chrono::milliseconds shortLockWait{100};
 
 constexpr int maxHints = 5;
 constexpr int maxHintLength = 140;
@@ -219,8 +226,9 @@ class ContactMemory::Worker
 public:
     // The thread starts with the first job: a start that asks nothing of the memory (signed out)
     // runs no thread for it.
-    explicit Worker(QString path)
+    Worker(QString path, std::chrono::milliseconds busyTimeout)
         : m_path(std::move(path))
+        , m_busyTimeout(busyTimeout)
     {
     }
 
@@ -268,6 +276,23 @@ public:
         auto shared = std::make_shared<std::packaged_task<T()>>(std::move(task));
         post([shared] { (*shared)(); });
         return result.get();
+    }
+
+    // read() that resolves on the awaiting thread instead of blocking it.
+    template <typename T>
+    QCoro::Task<T> readLater(std::function<T()> job)
+    {
+        if (s_current == this) {
+            openIfNeeded();
+            co_return job();
+        }
+        const Completion<T> done;
+        post([this, job = std::move(job), done] {
+            openIfNeeded();
+            done.complete(job());
+        });
+        T value = co_await done.wait();
+        co_return value;
     }
 
     void write(std::function<void()> job)
@@ -447,6 +472,118 @@ public:
 
     void forgetNames() { m_namesLoaded = false; }
 
+    // One try of a batch: stored (some rows may fail one by one), kept out by another connection's
+    // lock, or refused.
+    WriteOutcome upsertBatch(const QList<StoredContact> &contacts)
+    {
+        using Kind = WriteOutcome::Kind;
+        const auto failed = [this](const QString &why) {
+            const int code = m_db ? sqlite3_errcode(m_db) : SQLITE_CANTOPEN;
+            rollbackIfOpen();
+            const bool busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+            return WriteOutcome{busy ? Kind::busy : Kind::refused, 0, 0, why};
+        };
+        if (!m_db && m_heldElsewhere)
+            return {Kind::busy, 0, 0, QStringLiteral("another program holds the database")};
+        if (!m_db)
+            return {Kind::refused, 0, 0, QStringLiteral("the database is not open")};
+        // Tried again on the clock rather than waiting here (shortLockWait).
+        sqlite3_busy_timeout(m_db, int(std::min(m_busyTimeout, shortLockWait).count()));
+        const bool begun = exec("BEGIN IMMEDIATE TRANSACTION;");
+        sqlite3_busy_timeout(m_db, int(m_busyTimeout.count()));
+        if (!begun)
+            return failed(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        Statement statement(m_db,
+                            "INSERT INTO contacts (id, display_name, given_name, family_name,\n"
+                            "    apple_contact_id, imessage_address, slack_user_id, slack_team_id,\n"
+                            "    gmail_address, source, category, role, account_key, created_at, updated_at,\n"
+                            "    slack_handle)\n"
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
+                            "ON CONFLICT(id) DO UPDATE SET\n"
+                            "    display_name=excluded.display_name,\n"
+                            "    given_name=excluded.given_name,\n"
+                            "    family_name=excluded.family_name,\n"
+                            "    apple_contact_id=excluded.apple_contact_id,\n"
+                            "    imessage_address=COALESCE(excluded.imessage_address, contacts.imessage_address),\n"
+                            "    slack_user_id=COALESCE(excluded.slack_user_id, contacts.slack_user_id),\n"
+                            "    slack_team_id=COALESCE(excluded.slack_team_id, contacts.slack_team_id),\n"
+                            "    gmail_address=COALESCE(excluded.gmail_address, contacts.gmail_address),\n"
+                            "    source=excluded.source,\n"
+                            "    category=COALESCE(excluded.category, contacts.category),\n"
+                            "    role=COALESCE(excluded.role, contacts.role),\n"
+                            "    account_key=excluded.account_key,\n"
+                            "    slack_handle=COALESCE(excluded.slack_handle, contacts.slack_handle),\n"
+                            "    updated_at=excluded.updated_at;");
+        if (!statement.ok())
+            return failed(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        std::vector<const StoredContact *> written;
+        WriteOutcome outcome;
+        for (const StoredContact &row : contacts) {
+            statement.bind(1, row.id);
+            statement.bind(2, row.displayName);
+            statement.bind(3, row.givenName);
+            statement.bind(4, row.familyName);
+            statement.bind(5, row.appleContactId);
+            statement.bind(6, row.imessageAddress);
+            statement.bind(7, row.slackUserId);
+            statement.bind(8, row.slackTeamId);
+            statement.bind(9, row.gmailAddress);
+            statement.bind(10, row.source);
+            statement.bind(11, row.category);
+            statement.bind(12, row.role);
+            statement.bind(13, row.accountKey);
+            statement.bind(14, row.createdAt);
+            statement.bind(15, row.updatedAt);
+            statement.bind(16, row.slackHandle);
+            const int rc = statement.step();
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                const QString why = QString::fromUtf8(sqlite3_errmsg(m_db));
+                statement.reset();
+                return failed(why);
+            }
+            // A row that fails is skipped; the others are kept.
+            if (rc == SQLITE_DONE) {
+                written.push_back(&row);
+            } else {
+                ++outcome.skipped;
+                outcome.error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            }
+            statement.reset();
+        }
+        if (!exec("COMMIT;"))
+            return failed(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        for (const StoredContact *row : written)
+            noteUpserted(*row);
+        outcome.stored = int(written.size());
+        return outcome;
+    }
+
+    struct RosterRead
+    {
+        Roster roster;
+        bool keptOut = false; // another connection's lock stopped the read
+    };
+
+    RosterRead readRoster()
+    {
+        RosterRead read;
+        const auto keptOut = [this] {
+            const int code = m_db ? sqlite3_errcode(m_db) : SQLITE_OK;
+            return m_heldElsewhere || code == SQLITE_BUSY || code == SQLITE_LOCKED;
+        };
+        Statement statement(m_db, QByteArray(contactColumns) + "FROM contacts ORDER BY id;");
+        if (!statement.ok()) {
+            read.keptOut = keptOut();
+            return read;
+        }
+        int rc = SQLITE_ROW;
+        while ((rc = statement.step()) == SQLITE_ROW)
+            read.roster.contacts.append(statement.contact());
+        read.roster.complete = rc == SQLITE_DONE;
+        read.keptOut = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+        return read;
+    }
+
     // Rows by id, in no defined order.
     QList<StoredContact> contactsByIds(const QStringList &ids)
     {
@@ -491,8 +628,19 @@ private:
         if (m_didOpen)
             return;
         m_didOpen = true; // a failed open is not retried while the process lives
+        m_heldElsewhere = false;
         open();
-        if (m_db && !isSound()) {
+        const Soundness soundness = m_db ? check() : Soundness::sound;
+        if (soundness == Soundness::heldElsewhere) {
+            // Another program's lock is no damage: the file stays as it is, and the next job opens again.
+            qCWarning(Log::contacts, "contacts.sqlite is held by another program — opening it again later");
+            sqlite3_close_v2(m_db);
+            m_db = nullptr;
+            m_didOpen = false;
+            m_heldElsewhere = true;
+            return;
+        }
+        if (soundness == Soundness::damaged) {
             // A damaged database goes aside whole (with its journal) and a new one starts; nothing is
             // written into the damaged one.
             sqlite3_close_v2(m_db);
@@ -511,21 +659,31 @@ private:
         prepareSchema();
     }
 
+    enum class Soundness { sound, heldElsewhere, damaged };
+
     // The header and every page read: a zeroed, cut or garbled file fails here, not in some later query.
-    bool isSound()
+    Soundness check()
     {
-        sqlite3_stmt *check = nullptr;
-        if (sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1);", -1, &check, nullptr) != SQLITE_OK) {
+        const auto keptOut = [](int rc) { return rc == SQLITE_BUSY || rc == SQLITE_LOCKED; };
+        sqlite3_busy_timeout(m_db, int(std::min(m_busyTimeout, shortLockWait).count()));
+        sqlite3_stmt *statement = nullptr;
+        const int prepared = sqlite3_prepare_v2(m_db, "PRAGMA quick_check(1);", -1, &statement, nullptr);
+        if (prepared != SQLITE_OK) {
+            if (keptOut(prepared))
+                return Soundness::heldElsewhere;
             qCCritical(Log::contacts, "contacts.sqlite cannot be read: %s", sqlite3_errmsg(m_db));
-            return false;
+            return Soundness::damaged;
         }
-        const int rc = sqlite3_step(check);
+        const int rc = sqlite3_step(statement);
         const bool ok = rc == SQLITE_ROW
-            && QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))) == QLatin1String("ok");
+            && QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))
+                == QLatin1String("ok");
+        sqlite3_finalize(statement);
+        if (keptOut(rc))
+            return Soundness::heldElsewhere;
         if (!ok)
             qCCritical(Log::contacts, "contacts.sqlite is damaged: %s", sqlite3_errmsg(m_db));
-        sqlite3_finalize(check);
-        return ok;
+        return ok ? Soundness::sound : Soundness::damaged;
     }
 
     void open()
@@ -559,7 +717,8 @@ private:
         exec("PRAGMA journal_mode=WAL;");
         exec("PRAGMA synchronous=NORMAL;");
         exec("PRAGMA foreign_keys=ON;");
-        exec((QByteArray("PRAGMA busy_timeout=") + QByteArray::number(ContactMemory::busyTimeoutMs) + ';').constData());
+        exec(
+            (QByteArray("PRAGMA busy_timeout=") + QByteArray::number(qint64(m_busyTimeout.count())) + ';').constData());
         createSchema();
         migrateIfNeeded();
     }
@@ -689,8 +848,11 @@ private:
     }
 
     QString m_path;
+    std::chrono::milliseconds m_busyTimeout;
     sqlite3 *m_db = nullptr;
     bool m_didOpen = false;
+    // The last open found another program's lock on the file (and left it closed).
+    bool m_heldElsewhere = false;
     std::vector<NameEntry> m_names;
     QHash<QString, qsizetype> m_nameIndex;
     bool m_namesLoaded = false;
@@ -704,12 +866,50 @@ private:
     static inline thread_local const Worker *s_current = nullptr;
 };
 
+// One batch on its way into the database. When the last holder lets it go unstored (the memory
+// closed before its next try), whoever awaits it learns so.
+struct ContactMemory::PendingWrite
+{
+    QList<StoredContact> rows;
+    Completion<WriteOutcome> done;
+    int attempt = 0;
+
+    ~PendingWrite()
+    {
+        done.complete(
+            {WriteOutcome::Kind::busy, 0, 0, QStringLiteral("the contact memory closed before the database was free")});
+    }
+};
+
 ContactMemory::ContactMemory(QString databasePath)
-    : m_worker(std::make_unique<Worker>(std::move(databasePath)))
+    : ContactMemory(std::move(databasePath), Options{std::chrono::milliseconds(busyTimeoutMs)})
 {
 }
 
-ContactMemory::~ContactMemory() = default;
+ContactMemory::ContactMemory(QString databasePath, Options options)
+    : m_options(options)
+    , m_home(std::make_unique<QObject>())
+    , m_worker(std::make_unique<Worker>(std::move(databasePath), options.busyTimeout))
+{
+    // The retries' waits need an event loop: the application's, whichever thread made the memory.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        m_home->moveToThread(app->thread());
+}
+
+ContactMemory::~ContactMemory()
+{
+    m_lifetime.cancel();
+}
+
+std::chrono::milliseconds ContactLockRetryPolicy::delayBefore(int attempt)
+{
+    constexpr std::chrono::milliseconds first{1000};
+    constexpr std::chrono::milliseconds longest{60'000};
+    std::chrono::milliseconds delay = first;
+    for (int n = 2; n < attempt && delay < longest; ++n)
+        delay *= 2;
+    return std::min(delay, longest);
+}
 
 ContactMemory &ContactMemory::shared()
 {
@@ -761,61 +961,70 @@ void ContactMemory::bulkUpsertContacts(QList<StoredContact> contacts)
 {
     if (contacts.isEmpty())
         return;
+    auto write = std::make_shared<PendingWrite>();
+    write->rows = std::move(contacts);
+    upsert(std::move(write));
+}
+
+QCoro::Task<ContactMemory::WriteOutcome> ContactMemory::storeContacts(QList<StoredContact> contacts)
+{
+    if (contacts.isEmpty())
+        co_return WriteOutcome{};
+    auto write = std::make_shared<PendingWrite>();
+    write->rows = std::move(contacts);
+    const Completion<WriteOutcome> done = write->done;
+    upsert(std::move(write));
+    const WriteOutcome outcome = co_await done.wait();
+    co_return outcome;
+}
+
+void ContactMemory::upsert(std::shared_ptr<PendingWrite> write)
+{
+    ++write->attempt;
     Worker *worker = m_worker.get();
-    worker->write([worker, contacts = std::move(contacts)] {
-        if (!worker->begin())
+    QObject *home = m_home.get();
+    const CancellationToken alive = m_lifetime.token();
+    worker->write([this, worker, home, alive, write] {
+        const WriteOutcome outcome = worker->upsertBatch(write->rows);
+        const qlonglong rows = write->rows.size();
+        if (outcome.kind == WriteOutcome::Kind::busy && !alive.isCancelled()) {
+            const std::chrono::milliseconds delay = ContactLockRetryPolicy::delayBefore(write->attempt + 1);
+            qCWarning(Log::contacts, "storeContacts: %lld contacts not stored (try %d): %s; trying again in %llds",
+                      rows, write->attempt, qUtf8Printable(outcome.error), qlonglong(delay.count() / 1000));
+            // Waits on the application's thread: the worker never sleeps with reads queued behind it.
+            QMetaObject::invokeMethod(
+                home, [this, write, delay] { detach(retryAfter(this, write, delay), "ContactMemory.retry"); },
+                Qt::QueuedConnection);
             return;
-        Statement statement(worker->db(),
-                            "INSERT INTO contacts (id, display_name, given_name, family_name,\n"
-                            "    apple_contact_id, imessage_address, slack_user_id, slack_team_id,\n"
-                            "    gmail_address, source, category, role, account_key, created_at, updated_at,\n"
-                            "    slack_handle)\n"
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)\n"
-                            "ON CONFLICT(id) DO UPDATE SET\n"
-                            "    display_name=excluded.display_name,\n"
-                            "    given_name=excluded.given_name,\n"
-                            "    family_name=excluded.family_name,\n"
-                            "    apple_contact_id=excluded.apple_contact_id,\n"
-                            "    imessage_address=COALESCE(excluded.imessage_address, contacts.imessage_address),\n"
-                            "    slack_user_id=COALESCE(excluded.slack_user_id, contacts.slack_user_id),\n"
-                            "    slack_team_id=COALESCE(excluded.slack_team_id, contacts.slack_team_id),\n"
-                            "    gmail_address=COALESCE(excluded.gmail_address, contacts.gmail_address),\n"
-                            "    source=excluded.source,\n"
-                            "    category=COALESCE(excluded.category, contacts.category),\n"
-                            "    role=COALESCE(excluded.role, contacts.role),\n"
-                            "    account_key=excluded.account_key,\n"
-                            "    slack_handle=COALESCE(excluded.slack_handle, contacts.slack_handle),\n"
-                            "    updated_at=excluded.updated_at;");
-        std::vector<const StoredContact *> written;
-        if (statement.ok()) {
-            for (const StoredContact &row : contacts) {
-                statement.bind(1, row.id);
-                statement.bind(2, row.displayName);
-                statement.bind(3, row.givenName);
-                statement.bind(4, row.familyName);
-                statement.bind(5, row.appleContactId);
-                statement.bind(6, row.imessageAddress);
-                statement.bind(7, row.slackUserId);
-                statement.bind(8, row.slackTeamId);
-                statement.bind(9, row.gmailAddress);
-                statement.bind(10, row.source);
-                statement.bind(11, row.category);
-                statement.bind(12, row.role);
-                statement.bind(13, row.accountKey);
-                statement.bind(14, row.createdAt);
-                statement.bind(15, row.updatedAt);
-                statement.bind(16, row.slackHandle);
-                // A row that fails is skipped; the others are kept.
-                if (statement.step() == SQLITE_DONE)
-                    written.push_back(&row);
-                statement.reset();
-            }
         }
-        if (!worker->commit())
-            return;
-        for (const StoredContact *row : written)
-            worker->noteUpserted(*row);
+        if (outcome.kind == WriteOutcome::Kind::stored) {
+            if (write->attempt > 1 || outcome.skipped > 0)
+                qCInfo(Log::contacts, "storeContacts: %d of %lld contacts stored on try %d%s%s", outcome.stored, rows,
+                       write->attempt, outcome.skipped > 0 ? "; refused one by one: " : "",
+                       qUtf8Printable(outcome.error));
+        } else {
+            qCCritical(Log::contacts, "storeContacts: %lld contacts not stored: %s", rows,
+                       qUtf8Printable(outcome.error));
+        }
+        write->done.complete(outcome);
     });
+}
+
+QCoro::Task<void> ContactMemory::retryAfter(ContactMemory *self, std::shared_ptr<PendingWrite> write,
+                                            std::chrono::milliseconds delay)
+{
+    const CancellationToken alive = self->m_lifetime.token();
+    Clock &clock = self->clock();
+    const bool waited = co_await clock.sleep(delay, alive);
+    // A memory that closed meanwhile lets the write go: whoever awaits it learns it was not stored.
+    if (!waited || alive.isCancelled())
+        co_return;
+    self->upsert(std::move(write));
+}
+
+Clock &ContactMemory::clock() const
+{
+    return m_options.clock ? *m_options.clock : Clock::shared();
 }
 
 void ContactMemory::deleteContacts(const QString &accountKey)
@@ -922,17 +1131,27 @@ QList<ContactMemory::StoredContact> ContactMemory::allStoredContacts()
 ContactMemory::Roster ContactMemory::roster()
 {
     Worker *worker = m_worker.get();
-    return worker->read<Roster>([worker] {
-        Roster roster;
-        Statement statement(worker->db(), QByteArray(contactColumns) + "FROM contacts ORDER BY id;");
-        if (!statement.ok())
-            return roster;
-        int rc = SQLITE_ROW;
-        while ((rc = statement.step()) == SQLITE_ROW)
-            roster.contacts.append(statement.contact());
-        roster.complete = rc == SQLITE_DONE;
-        return roster;
-    });
+    return worker->read<Roster>([worker] { return worker->readRoster().roster; });
+}
+
+QCoro::Task<ContactMemory::Roster> ContactMemory::loadRoster()
+{
+    using RosterRead = Worker::RosterRead;
+    Worker *worker = m_worker.get();
+    const CancellationToken alive = m_lifetime.token();
+    for (int attempt = 1;; ++attempt) {
+        RosterRead read = co_await worker->readLater<RosterRead>([worker] { return worker->readRoster(); });
+        if (!read.keptOut || alive.isCancelled())
+            co_return read.roster;
+        const std::chrono::milliseconds delay = ContactLockRetryPolicy::delayBefore(attempt + 1);
+        qCWarning(Log::contacts,
+                  "loadRoster: another program holds the contact memory (try %d); reading again in %llds", attempt,
+                  qlonglong(delay.count() / 1000));
+        // A memory that closes meanwhile answers with the incomplete read.
+        const bool waited = co_await clock().sleep(delay, alive);
+        if (!waited || alive.isCancelled())
+            co_return read.roster;
+    }
 }
 
 std::optional<ContactMemory::StoredContact> ContactMemory::contactById(const QString &id)

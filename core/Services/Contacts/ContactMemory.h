@@ -6,24 +6,42 @@
 //
 // Every statement runs on one worker thread ("qs-contacts") that owns the connection, in the order
 // the calls were made: reads block their caller until all earlier work is done (so a read after a
-// write sees it), writes return at once, and a call made on the worker itself runs inline. No
-// operation reports an error: reads return what they could read, writes that fail change nothing.
+// write sees it), writes return at once, and a call made on the worker itself runs inline. Reads
+// return what they could read. A batch of contacts that another connection's lock kept out (busy or
+// locked past a short wait) is tried again later, waiting longer each time on the clock
+// (ContactLockRetryPolicy), until it is stored or refused; storeContacts() says how it ended. A file
+// another program holds as it opens is not taken for damaged: it is left as it is and opened again
+// at the next call.
 //
 // Names are matched after Qt's full lower-casing of both the query and the stored names ("Émile"
 // is found by "émile"); SQLite's own lower() folds ASCII only. The store keeps the folded names in
 // memory, in step with its writes, so a name query never folds the whole table.
 
+#include "core/Services/Async/Cancellation.h"
+
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QObject;
+
 namespace quillstead {
+
+class Clock;
+
+// How long a batch or a roster read that another connection's lock kept out waits before its next try.
+namespace ContactLockRetryPolicy {
+// Before the given try (the second is the first one again): one second, doubling, at most a minute.
+std::chrono::milliseconds delayBefore(int attempt);
+} // namespace ContactLockRetryPolicy
 
 // One Slack member as the mention tagger sees it.
 struct SlackDirectoryEntry
@@ -89,8 +107,31 @@ public:
         bool complete = false;
     };
 
+    // How a batch of contacts ended.
+    struct WriteOutcome
+    {
+        enum class Kind {
+            stored,  // in the database (rows that failed one by one are counted in `skipped`)
+            busy,    // another connection held the lock (only when the memory closed before a retry)
+            refused, // the database would not take it (not open, a schema of another program)
+        };
+        Kind kind = Kind::stored;
+        int stored = 0;
+        int skipped = 0;
+        // SQLite's words for what went wrong, when something did.
+        QString error;
+        bool operator==(const WriteOutcome &) const = default;
+    };
+
+    struct Options
+    {
+        std::chrono::milliseconds busyTimeout;
+        Clock *clock = nullptr; // the retries' clock; the shared one when null
+    };
+
     // Opens nothing: the first operation (or prepare()) opens the file on the worker.
     explicit ContactMemory(QString databasePath);
+    ContactMemory(QString databasePath, Options options);
     // Runs the queued writes, then closes the connection.
     ~ContactMemory();
     ContactMemory(const ContactMemory &) = delete;
@@ -114,10 +155,14 @@ public:
     // Blocks until every call made before it has run.
     void waitUntilIdle();
 
-    // Writes (queued). One transaction for the batch; an empty list queues nothing. For an existing
-    // id the names, source and account key take the new values, the addresses, category, role and
-    // handle keep the stored value where the new one is absent, and the creation time stays.
+    // Writes (queued). One transaction for the batch, tried again while another connection's lock
+    // keeps it out; an empty list queues nothing. For an existing id the names, source and account
+    // key take the new values, the addresses, category, role and handle keep the stored value where
+    // the new one is absent, and the creation time stays.
     void bulkUpsertContacts(QList<StoredContact> contacts);
+    // The same, resolved on the caller's thread (which needs an event loop) once the batch is stored
+    // or refused; the caller never waits for the database meanwhile. An empty list is stored at once.
+    QCoro::Task<WriteOutcome> storeContacts(QList<StoredContact> contacts);
     // Deletes the account's contacts and, with them, their aliases and preferences.
     void deleteContacts(const QString &accountKey);
     // One confirmation of the contact for the query (lower-cased) on the channel; a non-empty hint
@@ -130,6 +175,9 @@ public:
     // Reads (blocking).
     QList<StoredContact> allStoredContacts(); // at most 10,000, in no defined order
     Roster roster();                          // every row, ordered by id
+    // roster() without blocking the caller: resolved on its thread (which needs an event loop). A read
+    // that another connection's lock keeps out is made again on the clock until it gets through.
+    QCoro::Task<Roster> loadRoster();
     std::optional<StoredContact> contactById(const QString &id);
     // The contact owning an address on a channel: a phone number (no "@", more than 6 digits) on
     // the iMessage column matches by its last ten digits, anything else exactly.
@@ -158,6 +206,17 @@ public:
 
 private:
     class Worker;
+    struct PendingWrite;
+
+    void upsert(std::shared_ptr<PendingWrite> write);
+    static QCoro::Task<void> retryAfter(ContactMemory *self, std::shared_ptr<PendingWrite> write,
+                                        std::chrono::milliseconds delay);
+    Clock &clock() const;
+
+    Options m_options;
+    // Where retries wait: the application's thread. Goes after the worker, whose last jobs post here.
+    std::unique_ptr<QObject> m_home;
+    CancellationSource m_lifetime;
     std::unique_ptr<Worker> m_worker;
 };
 

@@ -69,7 +69,7 @@ QCoro::Task<void> ContactsSyncUploader::runOnce()
     }
     // Read once: the upload is remembered under the scope whose roster it compared against.
     const QString scope = AccountScope::pathSegment();
-    const ContactMemory::Roster roster = m_memory.roster();
+    const ContactMemory::Roster roster = co_await m_memory.loadRoster();
     if (!roster.complete) {
         // Rows the read missed would be reported removed.
         qCCritical(Log::contactsSync, "sync: roster read incomplete — skipping");

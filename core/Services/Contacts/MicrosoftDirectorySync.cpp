@@ -157,8 +157,9 @@ QCoro::Task<int> MicrosoftDirectorySync::sync(QString token, std::optional<QStri
         if (address)
             co_await DirectorySyncRules::pause(provider, std::chrono::milliseconds(100), m_cancellation, false);
     }
-    const int count = int(rows.size());
-    m_memory.bulkUpsertContacts(std::move(rows));
+    // Awaited: rows another program's lock keeps out are stored once it is free, before the upload. The
+    // memory logs a batch it could not store.
+    const int count = (co_await m_memory.storeContacts(std::move(rows))).stored;
     qCDebug(Log::contacts, "Microsoft Graph users sync: %d contacts across %d page(s) in %lldms", count, pages,
             qlonglong(elapsed.elapsed()));
     co_return count;

@@ -169,8 +169,9 @@ QCoro::Task<int> SlackDirectorySync::sync(QString token, std::optional<QString> 
             if (std::optional<ContactMemory::StoredContact> row = makeStored(member, now, accountKey))
                 rows.append(std::move(*row));
         }
-        upserted += int(rows.size());
-        m_memory.bulkUpsertContacts(std::move(rows));
+        // Awaited: a page another program's lock keeps out is stored once it is free, before the upload.
+        // The memory logs a page it could not store.
+        upserted += (co_await m_memory.storeContacts(std::move(rows))).stored;
         ++pages;
         if (page.nextCursor.isEmpty())
             break;

@@ -13,6 +13,8 @@
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace quillstead;
@@ -108,4 +110,101 @@ TEST(AddressBookContactsAccess, ReportsTheBookStandingAndImportsOnRequest)
     EXPECT_EQ(access.authorizationStatus(), 3);
     waitForTask(access.requestAccessAndSync());
     EXPECT_EQ(memory.allStoredContacts().size(), 1);
+}
+
+namespace {
+
+QByteArray vCard(const char *uid, const char *given, const char *family)
+{
+    return QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:") + uid + "\r\nFN:" + given + ' ' + family + "\r\nN:" + family
+        + ';' + given + ";;;\r\nEMAIL:" + uid + "@example.com\r\nEND:VCARD\r\n";
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QStringList storedNames(ContactMemory &memory)
+{
+    QStringList names;
+    for (const ContactMemory::StoredContact &contact : memory.allStoredContacts())
+        names.append(contact.displayName);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// Another program changes the vCard folder while the program runs: a card written into a file in
+// place, a new file, a folder made only after the sign-in. Each is in the contact memory, and the
+// roster goes up again, once the folder has been quiet for a while; no restart is needed.
+TEST(LiveContactsServices, TheAddressBookIsImportedAgainWhenItsFilesChange)
+{
+    ScopedManualClock clock;
+    ScopedTempDefaults defaults;
+    ScopedContactsBackend contacts;
+    ScopedTokenProvider tokens;
+    ASSERT_TRUE(contacts.started);
+    TempDir dir;
+    // Beside the memory's files, which change as it writes.
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+    const QString folder = dir.filePath(QStringLiteral("data/Contacts"));
+    ContactMemory memory(dir.filePath(QStringLiteral("contacts.sqlite")));
+    SharedInstance<ContactMemory>::ScopedOverride memoryScope(&memory);
+    ContactsSyncUploader roster(memory);
+    SharedInstance<ContactsSyncUploader>::ScopedOverride rosterScope(&roster);
+    ToneSyncUploader tone(defaults.store(), memory, dir.filePath(QStringLiteral("chat.db")));
+    SharedInstance<ToneSyncUploader>::ScopedOverride toneScope(&tone);
+    const auto rosterUploads = [&] {
+        int count = 0;
+        for (const auto &request : contacts.backend.requests())
+            count += request.path == "/v1/contacts/sync" ? 1 : 0;
+        return count;
+    };
+    // A change is seen within milliseconds; the quiet wait then runs on the manual clock.
+    const auto settleChange = [&] {
+        if (!processEventsUntil([&] { return clock.clock.pendingSleeps() > 0; }))
+            return false;
+        clock.clock.advance(LiveContactsServices::bookQuiet);
+        return settleDetachedTasks();
+    };
+
+    // No folder at the sign-in: nothing to import yet.
+    LiveContactsServices services(std::make_shared<VCardAddressBook>(folder), [](const QString &) {});
+    services.syncContacts();
+    ASSERT_TRUE(settleDetachedTasks());
+    EXPECT_EQ(storedNames(memory), QStringList());
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(QDir(folder).filePath(QStringLiteral("friends.vcf")), vCard("greta", "Greta", "Golden"));
+    ASSERT_TRUE(settleChange());
+    EXPECT_EQ(storedNames(memory), QStringList({"Greta Golden"}));
+
+    const struct
+    {
+        const char *name;
+        const char *file;
+        QByteArray bytes;
+        QStringList names;
+    } changes[] = {
+        {"a card added to a file in place",
+         "friends.vcf",
+         vCard("greta", "Greta", "Golden") + vCard("ivo", "Ivo", "Outside"),
+         {"Greta Golden", "Ivo Outside"}},
+        {"a new file",
+         "other-device.vcf",
+         vCard("jana", "Jana", "Newfile"),
+         {"Greta Golden", "Ivo Outside", "Jana Newfile"}},
+    };
+    for (const auto &change : changes) {
+        SCOPED_TRACE(change.name);
+        const int uploadsBefore = rosterUploads();
+        writeFile(QDir(folder).filePath(QString::fromLatin1(change.file)), change.bytes);
+        ASSERT_TRUE(settleChange());
+        EXPECT_EQ(storedNames(memory), change.names);
+        EXPECT_EQ(rosterUploads(), uploadsBefore + 1);
+    }
 }

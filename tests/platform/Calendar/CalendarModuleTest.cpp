@@ -337,7 +337,7 @@ TEST_F(ICalendarFileStoreReadingTest, CollectionsAreTheFoldersNamedByTheirDispla
     EXPECT_EQ(store.occurrences(windowStart, windowEnd, {found[0].identifier}).items.size(), 1);
     EXPECT_EQ(store.lookup(QStringLiteral("x")), CalendarEntity::event);
     EXPECT_EQ(store.lookup(QStringLiteral("absent")), std::nullopt);
-    EXPECT_TRUE(store.watchedFolders().contains(found[1].identifier));
+    EXPECT_TRUE(store.watchedPaths().contains(found[1].identifier));
 }
 
 // The store names each damaged item file by its path and reads the others; the damaged one is left

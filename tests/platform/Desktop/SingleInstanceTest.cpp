@@ -7,13 +7,21 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <latch>
+#include <memory>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace quillstead;
 
@@ -179,8 +187,12 @@ TEST(SingleInstance, ListensOwnerOnlyWhateverWasAtThePath)
         ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_TRUE(S_ISSOCK(info.st_mode));
         EXPECT_EQ(info.st_mode & 07777, 0600u);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
-                  QStringList{QStringLiteral("q.sock")});
+        // Beside it only the claim's lock file, the user's alone too.
+        EXPECT_EQ(QDir(dir.path())
+                      .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                  (QStringList{QStringLiteral("q.sock"), QStringLiteral("q.sock.lock")}));
+        ASSERT_EQ(::lstat(QFile::encodeName(path + QStringLiteral(".lock")).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
 
         QStringList received;
         QObject::connect(&instance, &SingleInstance::messageReceived, [&](const QString &m) { received << m; });
@@ -230,6 +242,181 @@ TEST(SingleInstance, DeliversWholeLinesHoweverTheyArrive)
         next.send("next\n");
         EXPECT_TRUE(test::processEventsUntil([&] { return received == QStringList{QStringLiteral("next")}; }));
     }
+}
+
+// Without a runtime folder of the user's own the socket goes into a folder of our own in the temporary
+// folder, which every user can write to; a folder there that is not the user's is never used.
+TEST(SingleInstance, TheSocketFolderIsOneOnlyTheUserCanWrite)
+{
+    const uint me = ::geteuid();
+    const uint someoneElse = me + 1;
+    const auto mode = [](const QString &path) {
+        struct stat info = {};
+        return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0u;
+    };
+    const struct
+    {
+        const char *name;
+        // Makes the runtime folder (or leaves it out) and what the temporary folder holds.
+        QString (*prepare)(const QString &runtime, const QString &shared, uint user);
+        uint user;
+        bool runtimeUsed;
+        bool ownFolderUsed;
+    } cases[] = {
+        {"a private runtime folder",
+         [](const QString &runtime, const QString &, uint) {
+             QDir().mkdir(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+             return runtime;
+         },
+         me, true, false},
+        {"no runtime folder", [](const QString &, const QString &, uint) { return QString(); }, me, false, true},
+        {"a runtime folder others can write to",
+         [](const QString &runtime, const QString &, uint) {
+             QDir().mkdir(runtime);
+             ::chmod(QFile::encodeName(runtime).constData(), 0777);
+             return runtime;
+         },
+         me, false, true},
+        {"our folder in the temporary folder left too wide",
+         [](const QString &, const QString &shared, uint user) {
+             const QString own = QDir(shared).filePath(QStringLiteral("quillstead-%1").arg(user));
+             QDir().mkdir(own);
+             ::chmod(QFile::encodeName(own).constData(), 0755);
+             return QString();
+         },
+         me, false, true},
+        // Made by this process, so not the user's that is named.
+        {"another user's folder in its place",
+         [](const QString &, const QString &shared, uint user) {
+             QDir().mkdir(QDir(shared).filePath(QStringLiteral("quillstead-%1").arg(user)));
+             return QString();
+         },
+         someoneElse, false, false},
+        {"a link in its place",
+         [](const QString &runtime, const QString &shared, uint user) {
+             QDir().mkdir(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+             QFile::link(runtime, QDir(shared).filePath(QStringLiteral("quillstead-%1").arg(user)));
+             return QString();
+         },
+         me, false, false},
+        {"a file in its place",
+         [](const QString &, const QString &shared, uint user) {
+             QFile file(QDir(shared).filePath(QStringLiteral("quillstead-%1").arg(user)));
+             file.open(QIODevice::WriteOnly);
+             return QString();
+         },
+         me, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const QString shared = dir.filePath(QStringLiteral("tmp"));
+        ASSERT_TRUE(QDir().mkdir(shared));
+        ::chmod(QFile::encodeName(shared).constData(), 01777);
+        const QString runtime = c.prepare(dir.filePath(QStringLiteral("runtime")), shared, c.user);
+        const QString own = QDir(shared).filePath(QStringLiteral("quillstead-%1").arg(c.user));
+
+        const QString folder = SingleInstance::socketFolder(runtime, shared, c.user);
+        if (c.runtimeUsed)
+            EXPECT_EQ(folder, runtime);
+        else if (c.ownFolderUsed)
+            EXPECT_EQ(folder, own);
+        else
+            EXPECT_EQ(folder, QString());
+        if (c.ownFolderUsed)
+            EXPECT_EQ(mode(own), 0700u);
+        // Never the shared folder itself.
+        EXPECT_NE(folder, shared);
+    }
+}
+
+// A socket in the instance's place whose listener is another user (here: a listener this test names
+// as someone else) is handed nothing, not the link with its sign-in code either.
+TEST(SingleInstance, ALaterStartHandsNothingToAnotherUsersListener)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("q.sock"));
+    // The claim is held, as by a running instance, and the socket at the path answers.
+    const int lock
+        = ::open(QFile::encodeName(path + QStringLiteral(".lock")).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const sockaddr_un address = addressOf(path);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+
+    SingleInstance later(path);
+    later.setListenerUserForTesting(::geteuid() + 1);
+    EXPECT_FALSE(later.listenOrForward({QStringLiteral("quillstead://auth?code=secret&state=s")}, 100));
+
+    QByteArray heard;
+    for (int peer; (peer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) >= 0;) {
+        char chunk[256];
+        for (ssize_t n; (n = ::recv(peer, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;)
+            heard.append(chunk, n);
+        ::close(peer);
+    }
+    EXPECT_EQ(heard, QByteArray());
+    ::close(listener);
+    ::close(lock);
+}
+
+// Two starts that both look for a running instance before either listens: the one that claimed first
+// is the program, the other hands over to it (or ends), and never becomes a second program.
+TEST(SingleInstance, AStartWhileAnotherIsBecomingTheProgramDoesNotBecomeOneToo)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("q.sock"));
+    SingleInstance first(path);
+    SingleInstance second(path);
+    bool secondIsTheProgram = true;
+    first.setBeforeListenForTesting([&] { secondIsTheProgram = second.listenOrForward({}, 100); });
+    EXPECT_TRUE(first.listenOrForward({}));
+    EXPECT_FALSE(secondIsTheProgram);
+
+    // The one program still takes what later starts hand over.
+    QStringList received;
+    QObject::connect(&first, &SingleInstance::messageReceived, [&](const QString &m) { received << m; });
+    bool thirdIsTheProgram = true;
+    std::thread third([&] { thirdIsTheProgram = SingleInstance(path).listenOrForward({QStringLiteral("third")}); });
+    ASSERT_TRUE(test::processEventsUntil([&] { return !received.isEmpty(); }));
+    third.join();
+    EXPECT_FALSE(thirdIsTheProgram);
+    EXPECT_EQ(received, QStringList{QStringLiteral("third")});
+}
+
+// Six starts at the same moment, each in a thread of its own as in a process of its own.
+TEST(SingleInstance, StartsAtTheSameMomentBecomeExactlyOneProgram)
+{
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("q.sock"));
+    constexpr int starts = 6;
+    std::latch together(starts);
+    std::atomic<int> programs = 0;
+    std::atomic<int> handedOver = 0;
+    std::atomic<bool> quit = false;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < starts; ++i) {
+        threads.emplace_back(QThread::create([&, i] {
+            SingleInstance instance(path);
+            together.arrive_and_wait();
+            if (!instance.listenOrForward({QStringLiteral("start-%1").arg(i)}, 30000)) {
+                ++handedOver;
+                return;
+            }
+            ++programs;
+            // The program holds its claim for as long as it runs.
+            while (!quit)
+                QThread::msleep(5);
+        }));
+        threads.back()->start();
+    }
+    ASSERT_TRUE(test::processEventsUntil([&] { return programs + handedOver == starts; }));
+    quit = true;
+    for (const auto &thread : threads)
+        thread->wait();
+    EXPECT_EQ(programs, 1);
+    EXPECT_EQ(handedOver, starts - 1);
 }
 
 TEST(UrlSchemeHandler, ExecLines)

@@ -4,12 +4,15 @@
 #include "platform/Contacts/AddressBook.h"
 #include "platform/Contacts/VCardReader.h"
 
+#include "tests/support/LogCapture.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -322,4 +325,89 @@ TEST(ContactsService, ADamagedBookFileIsToldOnceAndTheGoodOnesAreImported)
     EXPECT_TRUE(told.first().movedTo.isEmpty()) << "the person's own file stays where it is";
     EXPECT_EQ(told.first().reason, UnreadableFile::Reason::notText);
     EXPECT_EQ(told.first().lookAfter, ContactsService::lookAfterText);
+}
+
+namespace {
+
+// Another process's hold on the contact memory: an exclusive transaction until commit().
+class HeldDatabase
+{
+public:
+    explicit HeldDatabase(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        held = sqlite3_exec(m_db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~HeldDatabase() { sqlite3_close_v2(m_db); }
+    void commit() { sqlite3_exec(m_db, "COMMIT;", nullptr, nullptr, nullptr); }
+
+    bool held = false;
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace
+
+// Another process holds the contact memory while the address book is imported: the import waits for
+// it without holding the thread that started it, says it was not stored and why, tries again on the
+// clock, and stores the cards once the database is free; only then does it say it is done.
+TEST(ContactsService, AnImportIntoALockedMemoryIsStoredOnceTheMemoryIsFree)
+{
+    ScopedManualClock clock;
+    LogCapture log("com.quillstead.contacts");
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.sqlite"));
+    ContactMemory memory(path, {std::chrono::milliseconds(20), &clock.clock});
+    memory.prepare();
+    HeldDatabase other(path);
+    ASSERT_TRUE(other.held);
+    auto book = std::make_shared<InMemoryAddressBook>(QList<AddressBookCard>{card("lena", [](auto &c) {
+        c.givenName = "Lena";
+        c.familyName = "Locked";
+    })});
+    ContactsService service(memory, book);
+
+    bool done = false;
+    QCoro::Task<void> import = markDone(service.enumerateAndUpsert(), done);
+    // The first try failed and the next one waits on the clock.
+    ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() == 1; }));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("not stored (try 1)")).size(), 1);
+    clock.clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(processEventsUntil([&] {
+        return clock.clock.pendingSleeps() == 1
+            && log.messages().filter(QStringLiteral("not stored (try 2)")).size() == 1;
+    }));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("sync done")).size(), 0);
+
+    other.commit();
+    clock.clock.advance(std::chrono::seconds(2));
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    EXPECT_EQ(memory.contactById(QStringLiteral("lena"))->displayName, QStringLiteral("Lena Locked"));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("sync done")).size(), 1);
+    EXPECT_EQ(clock.clock.requestedSleeps(),
+              (std::vector<std::chrono::milliseconds>{std::chrono::seconds(1), std::chrono::seconds(2)}));
+}
+
+// A memory of another program's schema takes no cards: the import says so and is not called done.
+TEST(ContactsService, AnImportTheMemoryRefusesIsNotCalledDone)
+{
+    LogCapture log("com.quillstead.contacts");
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.sqlite"));
+    {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(db, "CREATE TABLE contacts (id TEXT PRIMARY KEY, name TEXT);", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+    }
+    ContactMemory memory(path);
+    ContactsService service(memory, std::make_shared<InMemoryAddressBook>(QList<AddressBookCard>{card("a", [](auto &c) {
+                                c.givenName = "Marlo";
+                            })}));
+    waitForTask(service.enumerateAndUpsert());
+    EXPECT_EQ(log.messages().filter(QStringLiteral("sync done")).size(), 0);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("import not stored")).size(), 1);
 }

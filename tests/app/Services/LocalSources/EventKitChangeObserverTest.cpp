@@ -94,6 +94,15 @@ TEST_F(EventKitChangeObserverTest, StartsOnceAndSeesFilesWrittenIntoACollection)
     ASSERT_TRUE(test::processEventsUntil([&] { return clock.pendingSleeps() > 0; }, 2000));
     advance(3s);
     EXPECT_EQ(runs, 3);
+
+    // An item written over in place (an editor, a sync client writing into the file) is seen too:
+    // a folder's watch reports only names that come and go.
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    second.write("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    second.close();
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.pendingSleeps() > 0; }, 2000));
+    advance(3s);
+    EXPECT_EQ(runs, 4);
 }
 
 } // namespace

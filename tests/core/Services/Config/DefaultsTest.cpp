@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -199,4 +200,75 @@ TEST(Defaults, AFailedWriteIsToldAndTriedAgainUntilItReachesTheFile)
     defaults.sync(); // what the retry runs
     EXPECT_FALSE(health.worstFailure());
     EXPECT_TRUE(fileBytes(path).contains("a value longer than the disk has room for"));
+}
+
+// Another program writes the settings file while the program runs; then the program changes a key of
+// its own. The file keeps the other program's keys (what it changed, added and removed), whatever
+// way it wrote them, and the program's own change.
+TEST(Defaults, AnotherWritersKeysSurviveTheProgramsNextWrite)
+{
+    const QByteArray before = "[General]\nquillstead.mine=1\nquillstead.theirs=x\nquillstead.gone=1\n";
+    const auto inPlace = [](const QString &path, const QByteArray &bytes, bool keepTime) {
+        const QDateTime time = QFileInfo(path).lastModified();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.flush();
+        if (keepTime)
+            ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void(const QString &path)> write;
+        QList<QByteArray> kept;
+        QList<QByteArray> absent;
+    } rows[] = {
+        // The size and time QSettings read before: it would take its copy for the file.
+        {"a value of the same size, written in place within the same clock tick",
+         [&](const QString &path) {
+             inPlace(path, "[General]\nquillstead.mine=1\nquillstead.theirs=y\nquillstead.gone=1\n", true);
+         },
+         {"quillstead.theirs=y"},
+         {"quillstead.theirs=x"}},
+        {"a key added and one removed, renamed over the file",
+         [](const QString &path) {
+             QFile file(path + QStringLiteral(".new"));
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("[General]\nquillstead.mine=1\nquillstead.theirs=x\nquillstead.added=z\n");
+             file.close();
+             ASSERT_TRUE(::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData())
+                         == 0);
+         },
+         {"quillstead.theirs=x", "quillstead.added=z"},
+         {"quillstead.gone"}},
+        {"the program's own key changed too: the program's change wins",
+         [&](const QString &path) {
+             inPlace(path, "[General]\nquillstead.mine=7\nquillstead.theirs=y\nquillstead.gone=1\n", false);
+         },
+         {"quillstead.theirs=y"},
+         {"quillstead.mine=7"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("Quillstead.conf"));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        Defaults defaults(path);
+        ASSERT_EQ(defaults.string(QStringLiteral("quillstead.theirs")), QStringLiteral("x"));
+        row.write(path);
+
+        defaults.set(QStringLiteral("quillstead.mine"), QStringLiteral("2"));
+        defaults.sync();
+        const QByteArray after = fileBytes(path);
+        EXPECT_TRUE(after.contains("quillstead.mine=2")) << after.constData();
+        for (const QByteArray &kept : row.kept)
+            EXPECT_TRUE(after.contains(kept)) << kept.constData() << " in\n" << after.constData();
+        for (const QByteArray &absent : row.absent)
+            EXPECT_FALSE(after.contains(absent)) << absent.constData() << " in\n" << after.constData();
+    }
 }

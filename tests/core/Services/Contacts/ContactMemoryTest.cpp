@@ -2,9 +2,11 @@
 
 #include "core/Services/Coding/StorageHealth.h"
 #include "core/Services/Config/SharedInstance.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace quillstead;
 using Contact = ContactMemory::StoredContact;
@@ -627,4 +630,74 @@ TEST(ContactMemoryDamage, ADamagedDatabaseGoesAsideAndANewOneStarts)
         EXPECT_EQ(told.first().path, path) << row.name;
         EXPECT_EQ(bytesOf(told.first().movedTo), damaged) << row.name;
     }
+}
+
+namespace {
+
+QCoro::Task<void> storeInto(ContactMemory &memory, QList<Contact> rows,
+                            std::optional<ContactMemory::WriteOutcome> &outcome)
+{
+    outcome = co_await memory.storeContacts(std::move(rows));
+}
+
+} // namespace
+
+// Another program holds the file as the memory opens it (a rollback journal in an exclusive
+// transaction: not even the check of its pages gets through). That is no damage: the file stays where
+// it is with its rows, nobody is told of a damaged file, and a batch written meanwhile lands once the
+// file is free.
+TEST(ContactMemoryDamage, AFileAnotherProgramHoldsAtTheOpenIsNotTakenForDamaged)
+{
+    StorageHealth health;
+    SharedInstance<StorageHealth>::ScopedOverride installed(&health);
+    test::ManualClock clock;
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.sqlite"));
+    {
+        ContactMemory first(path);
+        first.bulkUpsertContacts({person(QStringLiteral("a"), QStringLiteral("Anna"))});
+    }
+    RawDatabase other(path);
+    ASSERT_TRUE(other.exec("PRAGMA journal_mode=DELETE;"));
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE;"));
+
+    ContactMemory memory(path, {std::chrono::milliseconds(20), &clock});
+    std::optional<ContactMemory::WriteOutcome> outcome;
+    QCoro::Task<void> store = storeInto(memory, {person(QStringLiteral("b"), QStringLiteral("Bram"))}, outcome);
+    ASSERT_TRUE(test::processEventsUntil([&] { return clock.pendingSleeps() == 1; }));
+    EXPECT_FALSE(outcome);
+    EXPECT_TRUE(health.damagedFiles().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files), QStringList());
+
+    ASSERT_TRUE(other.exec("COMMIT;"));
+    clock.advance(ContactLockRetryPolicy::delayBefore(2));
+    ASSERT_TRUE(test::processEventsUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(outcome->kind, ContactMemory::WriteOutcome::Kind::stored);
+    EXPECT_TRUE(memory.contactById(QStringLiteral("a")));
+    EXPECT_TRUE(memory.contactById(QStringLiteral("b")));
+    EXPECT_TRUE(health.damagedFiles().isEmpty());
+}
+
+// Another program holds the write lock (reads still pass, in the journal this memory keeps). A batch
+// it keeps out is tried again later rather than sitting out the lock's wait on the memory's thread:
+// a read made right after it, as the main thread makes them, is answered now, not once the wait ends.
+TEST(ContactMemoryLocked, AReadBehindABatchKeptOutIsNotHeldForTheLockWait)
+{
+    test::ManualClock clock;
+    test::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.sqlite"));
+    ContactMemory memory(path, {std::chrono::minutes(1), &clock});
+    memory.bulkUpsertContacts({person(QStringLiteral("a"), QStringLiteral("Anna"))});
+    memory.waitUntilIdle();
+    RawDatabase other(path);
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE;"));
+
+    memory.bulkUpsertContacts({person(QStringLiteral("b"), QStringLiteral("Bram"))});
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_TRUE(memory.contactById(QStringLiteral("a")));
+    // Far below the minute the lock's wait would take.
+    EXPECT_LT(waited.elapsed(), 30'000);
+    EXPECT_FALSE(memory.contactById(QStringLiteral("b")));
+    ASSERT_TRUE(other.exec("COMMIT;"));
 }

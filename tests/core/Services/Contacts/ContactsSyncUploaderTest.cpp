@@ -2,6 +2,7 @@
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Contacts/LocalDataSync.h"
+#include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedContactsBackend.h"
 #include "tests/support/ScriptedTokenProvider.h"
@@ -9,9 +10,11 @@
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/ContactsRoutes.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
@@ -263,3 +266,58 @@ TEST(LocalDataSyncPlan, TheFirstItemOfAnIdWinsAndAFullBodySendsEveryItem)
 }
 
 } // namespace
+
+namespace {
+
+// A connection of another program on the same file, as sqlite3 in a terminal opens it.
+class OtherConnection
+{
+public:
+    explicit OtherConnection(const QString &path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherConnection() { sqlite3_close_v2(m_db); }
+    bool exec(const char *sql) { return sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+} // namespace
+
+// Another program holds the contact memory so that not even a read gets through (a file in the
+// rollback journal, held in an exclusive transaction): the upload waits for it without holding the
+// thread that asked, tries again on the clock, and sends the whole roster once the file is free.
+TEST(ContactsSyncUploaderLocked, TheRosterIsUploadedOnceAnotherProgramLetsTheMemoryGo)
+{
+    ScopedManualClock clock;
+    ScopedTempDefaults defaults;
+    ScopedContactsBackend contacts;
+    ScopedTokenProvider tokenScope;
+    ASSERT_TRUE(contacts.started);
+    TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("contacts.sqlite"));
+    {
+        ContactMemory first(path);
+        first.bulkUpsertContacts({person("a1", "Anna"), person("b2", "Bram")});
+    }
+    OtherConnection other(path);
+    ASSERT_TRUE(other.exec("PRAGMA journal_mode=DELETE;"));
+    ASSERT_TRUE(other.exec("BEGIN EXCLUSIVE;"));
+
+    ContactMemory memory(path, {std::chrono::milliseconds(20), &clock.clock});
+    ContactsSyncUploader uploader(memory);
+    bool done = false;
+    QCoro::Task<void> upload = markDone(uploader.sync(), done);
+    ASSERT_TRUE(processEventsUntil([&] { return clock.clock.pendingSleeps() == 1; }));
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(devbackend::contactsSyncBodies(contacts.backend).isEmpty());
+
+    ASSERT_TRUE(other.exec("COMMIT;"));
+    clock.clock.advance(ContactLockRetryPolicy::delayBefore(2));
+    ASSERT_TRUE(processEventsUntil([&] { return done; }));
+    const QList<QJsonObject> bodies = devbackend::contactsSyncBodies(contacts.backend);
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(idsIn(bodies.first().value(u"full")), QStringList({"a1", "b2"}));
+}
