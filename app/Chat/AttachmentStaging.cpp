@@ -162,8 +162,15 @@ void AttachmentStaging::attachOne(const QUrl &fileUrl, bool reportsFailure)
 {
     // Counted as an upload from now on: its place in the message is taken and the chip shows.
     countUploadStarted();
-    detach(readThenUpload(QPointer(this), m_generation, fileUrl, currentThreadId(), reportsFailure),
-           "AttachmentStaging.read");
+    // Started on the next turn, so that what the read finds arrives after the attach returned even
+    // when the pool is done before the read is awaited (a file refused by its size alone).
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation = m_generation, fileUrl, threadId = currentThreadId(), reportsFailure] {
+            detach(readThenUpload(QPointer(this), generation, fileUrl, threadId, reportsFailure),
+                   "AttachmentStaging.read");
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<void> AttachmentStaging::readThenUpload(QPointer<AttachmentStaging> self, quint64 generation, QUrl fileUrl,

@@ -32,8 +32,15 @@ bool stage(const QMimeData &clipboard, const AttachmentIntake &intake, const QDa
             return true;
         }
         return false;
-    case PasteClassifier::Classification::text:
-        break;
+    case PasteClassifier::Classification::text: {
+        if (!intake.attachText || !clipboard.hasText())
+            break;
+        const QString text = clipboard.text();
+        if (text.size() <= PasteClassifier::longTextCharacters)
+            break;
+        intake.attachText(text.toUtf8(), PasteClassifier::pastedTextFilename(now));
+        return true;
+    }
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/TintedPill.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
+#include "core/Chat/Composer/PasteClassifier.h"
 #include "ui/AccessibleNames.h"
 #include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -95,6 +97,12 @@ QString ComposerCopy::microphoneTooltip(bool recording, const QString &talkKey)
     if (recording)
         return QStringLiteral("Stop & send");
     return QStringLiteral("Talk to Ondi (or hold ") + talkKey + QStringLiteral(" anywhere on this computer)");
+}
+
+QString ComposerCopy::longPasteAttached()
+{
+    return QStringLiteral("Pasted text over %1 characters goes with your message as a file")
+        .arg(QLocale().toString(PasteClassifier::longTextCharacters));
 }
 
 QString ComposerCopy::projectPrompt(const QString &projectTitle)
@@ -301,6 +309,13 @@ ComposerView::ComposerView(QWidget *parent)
     connect(m_chips, &ContextChips::removeRequested, this, &ComposerView::removeAttachmentRequested);
     layout->addWidget(m_chips);
 
+    m_pasteNotice = plainLabel(ComposerCopy::longPasteAttached(), AppFont::geist(11), AppColor::muted(), this,
+                               QStringLiteral("pasteNotice"));
+    m_pasteNotice->setWordWrap(true);
+    m_pasteNotice->setContentsMargins(4, 0, 0, 0);
+    m_pasteNotice->hide();
+    layout->addWidget(m_pasteNotice);
+
     m_box = new ComposerBox(this);
     m_box->setDropHandler(
         [this](const QMimeData &drop) { return FileDrop::stage(drop, intake(), this, m_dropFolder); });
@@ -379,7 +394,14 @@ AttachmentIntake ComposerView::intake()
         },
         [self](QByteArray data, QString mimeType, QString filename) {
             if (self)
-                Q_EMIT self->imageAttached(data, mimeType, filename);
+                Q_EMIT self->dataAttached(data, mimeType, filename);
+        },
+        [self](QByteArray utf8, QString filename) {
+            if (!self)
+                return;
+            self->m_pastedFile = filename;
+            Q_EMIT self->dataAttached(utf8, QStringLiteral("text/plain"), filename);
+            self->followPastedFile();
         },
     };
 }
@@ -430,7 +452,21 @@ void ComposerView::setStaging(const StagingState &state)
         m_chips->setVisible(true);
     m_chips->setState(state);
     m_chips->setVisible(state.isShown());
+    followPastedFile();
     refresh();
+}
+
+void ComposerView::followPastedFile()
+{
+    const StagingState &state = m_chips->state();
+    const bool staged = m_pastedFile && std::ranges::any_of(state.staged, [this](const ChatAttachment &attachment) {
+                            return attachment.filename == m_pastedFile;
+                        });
+    // Said only while it holds: the file is on its way or staged; refused, it has the error line.
+    const bool told = staged || (m_pastedFile && state.uploading && !state.error);
+    if (!told)
+        m_pastedFile.reset();
+    m_pasteNotice->setVisible(told);
 }
 
 void ComposerView::setProjectSuggestion(const std::optional<ProjectSuggestion> &suggestion)
@@ -533,7 +569,7 @@ void bindComposer(ComposerView &view, ChatViewModel &vm, AppCoordinator *coordin
     });
     QObject::connect(&view, &ComposerView::filesAttached, &vm,
                      [model](const QList<QUrl> &files) { model->staging()->attach(files); });
-    QObject::connect(&view, &ComposerView::imageAttached, &vm,
+    QObject::connect(&view, &ComposerView::dataAttached, &vm,
                      [model](const QByteArray &data, const QString &mimeType, const QString &filename) {
                          model->staging()->attachImage(data, mimeType, filename);
                      });

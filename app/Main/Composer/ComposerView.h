@@ -25,6 +25,8 @@ namespace ComposerCopy {
 QString placeholder(const QString &threadId, const std::optional<QString> &recipientName, const QString &talkKey);
 QString microphoneTooltip(bool recording, const QString &talkKey);
 QString projectPrompt(const QString &projectTitle); // rich text, the title escaped
+// Under the attachments once a long pasted text went with them as a file.
+QString longPasteAttached();
 inline const QString footerSpeak = QStringLiteral("anywhere on this computer to speak");
 
 } // namespace ComposerCopy
@@ -127,12 +129,15 @@ public:
     ContextChips *chips() const { return m_chips; }
     ProjectSuggestionChip *projectChip() const { return m_projectChip; }
     QLabel *footerKeycap() const { return m_keycap; }
+    // Shown from a long paste taken as a file while that file is uploading or staged.
+    QLabel *pasteNotice() const { return m_pasteNotice; }
 
 Q_SIGNALS:
     void textEdited(const QString &text);
     void sendRequested();
     void filesAttached(const QList<QUrl> &files);
-    void imageAttached(const QByteArray &data, const QString &mimeType, const QString &filename);
+    // Bytes already in memory: a pasted image, a long pasted text.
+    void dataAttached(const QByteArray &data, const QString &mimeType, const QString &filename);
     void removeAttachmentRequested(const QString &attachmentId);
     // Queued: emitted on the turn after the click, never inside it.
     void dictationToggled();
@@ -147,6 +152,8 @@ private:
     void refresh();
     // What a change of the text alone can change: the send button.
     void refreshSend();
+    // The paste notice, while the long pasted text's file is uploading or staged.
+    void followPastedFile();
 
     QString m_threadId = ChatSession::assistantId;
     std::optional<QString> m_recipientName;
@@ -155,9 +162,11 @@ private:
     std::optional<ProjectSuggestion> m_suggestion;
     FilePicker m_picker;
     QString m_dropFolder;
+    std::optional<QString> m_pastedFile;
 
     ProjectSuggestionChip *m_projectChip;
     ContextChips *m_chips;
+    QLabel *m_pasteNotice;
     ComposerBox *m_box;
     GlyphButton *m_attach;
     ComposerTextView *m_text;

@@ -2,6 +2,7 @@
 
 #include "app/Main/Design/TintedPill.h"
 
+#include "app/Main/Thread/CardOverflow.h"
 #include "app/Main/Thread/MarkdownCache.h"
 #include "app/Main/Thread/SelfSizingTextView.h"
 #include "app/Main/Thread/ThreadViewParts.h"
@@ -231,7 +232,8 @@ void MarkdownMessageView::setContent(const QString &text, const QFont &baseFont,
     m_font = baseFont;
     m_textColor = textColor;
     m_linkColor = linkColor;
-    const QList<MarkdownBlock> blocks = MarkdownCache::blocks(text);
+    const CardDisplayLimits::BodyHead head = CardDisplayLimits::messageHead(text);
+    const QList<MarkdownBlock> blocks = MarkdownCache::blocks(head.shown);
     // Blocks are kept by position: an unchanged block keeps its view (and its selection).
     qsizetype kept = 0;
     if (!styleChanged) {
@@ -249,6 +251,16 @@ void MarkdownMessageView::setContent(const QString &text, const QFont &baseFont,
         m_blockViews.append(view);
     }
     m_blocks = blocks;
+    if (head.omitted > 0) {
+        if (!m_omitted)
+            m_omitted = CardOverflow::omittedCaption(head.omitted, this);
+        else
+            m_omitted->setText(CardDisplayLimits::omittedCaption(head.omitted));
+        m_layout->removeWidget(m_omitted);
+        m_layout->addWidget(m_omitted); // under the last block
+    } else if (m_omitted) {
+        delete std::exchange(m_omitted, nullptr);
+    }
     updateGeometry();
 }
 

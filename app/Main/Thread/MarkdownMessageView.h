@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QWidget>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace quillstead {
@@ -15,6 +16,7 @@ class SelfSizingTextView;
 // The body of a text message as a column of blocks: paragraphs, headings, lists, code, quotes,
 // tables and rules, every run of text drawn by a SelfSizingTextView. Blocks come from MarkdownCache;
 // a new text keeps the views of the blocks that did not change (a streamed reply grows at its end).
+// A text past CardDisplayLimits' message limits shows its head and, under it, how much is left out.
 class MarkdownMessageView : public QWidget
 {
     Q_OBJECT
@@ -22,7 +24,10 @@ public:
     explicit MarkdownMessageView(QWidget *parent = nullptr);
 
     void setContent(const QString &text, const QFont &baseFont, const QColor &textColor, const QColor &linkColor);
+    // The whole text, however much of it shows.
     const QString &text() const { return m_text; }
+    // "… and 1,234 more characters" under a cut text; none while the text shows whole.
+    QLabel *omittedCaption() const { return m_omitted; }
     // Handed to every text view of the message.
     void setCopyMessageAction(std::function<void()> action);
 
@@ -42,6 +47,7 @@ private:
     QColor m_linkColor;
     QList<MarkdownBlock> m_blocks;
     QList<QWidget *> m_blockViews;
+    QLabel *m_omitted = nullptr;
     std::function<void()> m_copyMessage;
     bool m_hasContent = false;
 };

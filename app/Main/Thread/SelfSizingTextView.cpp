@@ -20,10 +20,9 @@
 
 namespace quillstead {
 
-QString LinkifiedTextContent::cacheKey() const
+QString LinkifiedTextContent::styleKey() const
 {
-    QString key = text.text;
-    key += QChar(0x1F) + font.key() + QChar(0x1F) + QString::number(textColor.rgba(), 16) + u','
+    QString key = font.key() + QChar(0x1F) + QString::number(textColor.rgba(), 16) + u','
         + QString::number(linkColor.rgba(), 16);
     for (const InlineRun &run : text.runs) {
         if (!run.styles && run.link.isEmpty())
@@ -36,6 +35,8 @@ QString LinkifiedTextContent::cacheKey() const
 
 void fillDocument(QTextDocument &document, const LinkifiedTextContent &content)
 {
+    // Shown, never edited: no undo history of the inserts below.
+    document.setUndoRedoEnabled(false);
     document.clear();
     document.setDocumentMargin(0);
     document.setDefaultFont(content.font);
@@ -43,6 +44,9 @@ void fillDocument(QTextDocument &document, const LinkifiedTextContent &content)
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
     QTextCursor cursor(&document);
+    // One change for the layout when the last run is in, rather than one for every run: a document
+    // with a width lays out again at each.
+    cursor.beginEditBlock();
     for (const InlineRun &run : content.text.runs) {
         QTextCharFormat format;
         QFont font = content.font;
@@ -71,16 +75,32 @@ void fillDocument(QTextDocument &document, const LinkifiedTextContent &content)
         }
         cursor.insertText(content.text.text.mid(run.start, run.length), format);
     }
+    cursor.endEditBlock();
 }
 
 namespace TextMeasurer {
 
 namespace {
 
+// The text is held, not copied: a long text is in the cache once, at however many widths.
+struct Key
+{
+    QString text;
+    QString style;
+    qreal width = 0;
+    bool operator==(const Key &) const = default;
+};
+
+size_t qHash(const Key &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.style, key.width);
+}
+
 struct State
 {
     QTextDocument document;
-    QHash<QString, QSizeF> cache;
+    QHash<Key, QSizeF> cache;
+    qint64 laidOut = 0;
 };
 
 State &state()
@@ -89,25 +109,50 @@ State &state()
     return *shared;
 }
 
-} // namespace
-
-QSizeF size(const LinkifiedTextContent &content, qreal width)
+QSizeF measure(const LinkifiedTextContent &content, qreal width, QTextDocument *filled)
 {
     State &s = state();
-    const QString key = content.cacheKey() + QChar(0x1E) + QString::number(width, 'f', 2);
+    const Key key{content.text.text, content.styleKey(), width};
     if (!s.cache.isEmpty()) {
         if (const auto hit = s.cache.constFind(key); hit != s.cache.constEnd())
             return *hit;
     }
-    fillDocument(s.document, content);
-    s.document.setTextWidth(width);
-    const QSizeF laidOut = s.document.documentLayout()->documentSize();
-    const qreal usedWidth = std::min<qreal>(s.document.idealWidth(), width);
+    QTextDocument *document = filled;
+    if (!document) {
+        fillDocument(s.document, content);
+        document = &s.document;
+    }
+    layOut(*document, width);
+    const QSizeF laidOut = document->documentLayout()->documentSize();
+    const qreal usedWidth = std::min<qreal>(document->idealWidth(), width);
     const QSizeF measured(std::ceil(usedWidth), std::ceil(laidOut.height()));
     if (s.cache.size() >= capacity)
         s.cache.clear();
     s.cache.insert(key, measured);
     return measured;
+}
+
+} // namespace
+
+QSizeF size(const LinkifiedTextContent &content, qreal width)
+{
+    return measure(content, width, nullptr);
+}
+
+QSizeF size(const LinkifiedTextContent &content, qreal width, QTextDocument &filled)
+{
+    return measure(content, width, &filled);
+}
+
+void layOut(QTextDocument &document, qreal width)
+{
+    state().laidOut += std::max(0, document.characterCount() - 1);
+    document.setTextWidth(width);
+}
+
+qint64 laidOutCharacters()
+{
+    return state().laidOut;
 }
 
 qsizetype cacheSize()
@@ -192,7 +237,6 @@ void SelfSizingTextView::apply(const LinkifiedTextContent &content)
     m_applied = content;
     fillDocument(*m_document, content);
     findLinks();
-    m_document->setTextWidth(std::max(1, width()));
     m_sizeByWidth.clear();
     updateGeometry();
     update();
@@ -213,7 +257,9 @@ QSizeF SelfSizingTextView::measuredSize(std::optional<qreal> proposedWidth)
     }
     if (!m_applied)
         return QSizeF(0, 0);
-    const QSizeF measured = TextMeasurer::size(*m_applied, key);
+    // Measured with this view's own document, filled already; it is set back to the view's width
+    // before it is drawn or hit, and is laid out again only if that width is another.
+    const QSizeF measured = TextMeasurer::size(*m_applied, key, *m_document);
     const QSizeF result(proposedWidth ? rounded : measured.width(), measured.height());
     if (m_sizeByWidth.size() >= widthCacheCapacity)
         m_sizeByWidth.clear();
@@ -237,6 +283,14 @@ QSize SelfSizingTextView::minimumSizeHint() const
     return QSize(1, heightForWidth(std::max(1, width())));
 }
 
+void SelfSizingTextView::keepDocumentAtWidth() const
+{
+    // Setting a width lays the whole document out again, even the width it has.
+    const qreal shown = std::max(1, width());
+    if (m_document->textWidth() != shown)
+        TextMeasurer::layOut(*m_document, shown);
+}
+
 int SelfSizingTextView::textLength() const
 {
     return std::max(0, m_document->characterCount() - 1);
@@ -246,6 +300,7 @@ int SelfSizingTextView::characterAt(const QPointF &point) const
 {
     if (textLength() == 0)
         return 0;
+    keepDocumentAtWidth();
     const int position = m_document->documentLayout()->hitTest(point, Qt::FuzzyHit);
     if (position < 0)
         return point.y() < 0 ? 0 : textLength();
@@ -256,13 +311,13 @@ QUrl SelfSizingTextView::linkAt(const QPointF &point) const
 {
     if (textLength() == 0)
         return {};
+    keepDocumentAtWidth();
     const QString href = m_document->documentLayout()->anchorAt(point);
     return href.isEmpty() ? QUrl() : QUrl(href, QUrl::StrictMode);
 }
 
 void SelfSizingTextView::resizeEvent(QResizeEvent *event)
 {
-    m_document->setTextWidth(std::max(1, width()));
     QWidget::resizeEvent(event);
     // The minimum height follows the width; a layout keeps the one it measured at the old width
     // (a row first laid out narrow stays as tall as its text was there) until told.
@@ -272,6 +327,7 @@ void SelfSizingTextView::resizeEvent(QResizeEvent *event)
 
 void SelfSizingTextView::paintEvent(QPaintEvent *)
 {
+    keepDocumentAtWidth();
     QPainter painter(this);
     QAbstractTextDocumentLayout::PaintContext context;
     if (m_applied)

@@ -26,8 +26,8 @@ struct LinkifiedTextContent
     QColor linkColor;
 
     bool operator==(const LinkifiedTextContent &) const = default;
-    // Identifies the content for the shared measurement cache.
-    QString cacheKey() const;
+    // Beside the text, what else tells contents apart for the shared measurement cache.
+    QString styleKey() const;
 };
 
 // The whole-message copy the message row offers in every text view of the message.
@@ -39,6 +39,14 @@ namespace TextMeasurer {
 
 inline constexpr qsizetype capacity = 4096;
 QSizeF size(const LinkifiedTextContent &content, qreal width);
+// The same, a miss measured in `filled`, a document fillDocument made of the content (left at the
+// width).
+QSizeF size(const LinkifiedTextContent &content, qreal width, QTextDocument &filled);
+// Sets the width, which lays the whole document out again (even at the width it has), and counts
+// its characters.
+void layOut(QTextDocument &document, qreal width);
+// Characters laid out through layOut since the start: the work text views did (tests, benchmarks).
+qint64 laidOutCharacters();
 qsizetype cacheSize();
 void clearCache(); // tests
 
@@ -88,7 +96,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    QTextDocument *document() const { return m_document.get(); }
+    // At the view's width, laid out as it is drawn.
+    QTextDocument *document() const
+    {
+        keepDocumentAtWidth();
+        return m_document.get();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -113,6 +126,7 @@ private:
     };
     void findLinks();
     void setCurrentLink(int index);
+    void keepDocumentAtWidth() const;
 
     std::optional<LinkifiedTextContent> m_applied;
     QList<Link> m_links;

@@ -36,6 +36,11 @@ const QHash<QString, QString> &mimeAdapter()
     return table;
 }
 
+QString stamp(const QDateTime &date)
+{
+    return QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
+}
+
 } // namespace
 
 const QSet<QString> &imageTypes()
@@ -84,8 +89,12 @@ Classification classify(const QList<QStringList> &itemTypes)
 
 QString pastedImageFilename(const QString &fileExtension, const QDateTime &date)
 {
-    const QString stamp = QLocale::c().toString(date.toLocalTime(), QStringLiteral("yyyy-MM-dd 'at' HH.mm.ss"));
-    return QStringLiteral("Pasted image ") + stamp + u'.' + fileExtension;
+    return QStringLiteral("Pasted image ") + stamp(date) + u'.' + fileExtension;
+}
+
+QString pastedTextFilename(const QDateTime &date)
+{
+    return QStringLiteral("Pasted text ") + stamp(date) + QStringLiteral(".txt");
 }
 
 std::optional<QString> typeIdentifier(const QString &mimeType)

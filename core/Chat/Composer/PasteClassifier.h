@@ -32,6 +32,13 @@ Classification classify(const QList<QStringList> &itemTypes);
 // user's region.
 QString pastedImageFilename(const QString &fileExtension, const QDateTime &date);
 
+// A pasted text longer than this goes with the message as a text file instead of into the composer:
+// the thread shows a message of this length whole and lays it out at once, while a log of megabytes
+// held the window for as long as it took to lay out.
+inline constexpr qsizetype longTextCharacters = 20000;
+// "Pasted text 2025-03-04 at 14.05.09.txt", stamped as a pasted image is.
+QString pastedTextFilename(const QDateTime &date);
+
 // The clipboard as one item: its formats mapped through the adapter table in their order, unknown
 // formats passed on as they are (they count for nothing). "text/uri-list" becomes the file-URL type
 // when it names a local file and the web-link type otherwise.

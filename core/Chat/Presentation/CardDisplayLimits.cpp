@@ -37,6 +37,11 @@ BodyHead titleHead(const QString &text)
     return headWithin(text, titleCharacters, titleLines);
 }
 
+BodyHead messageHead(const QString &text)
+{
+    return headWithin(text, messageCharacters, messageLines);
+}
+
 qsizetype shownRows(qsizetype total, int pagesAdded, qsizetype pageSize)
 {
     const qsizetype pages = std::max(0, pagesAdded) + qsizetype(1);

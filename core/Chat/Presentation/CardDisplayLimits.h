@@ -1,9 +1,9 @@
 #pragma once
 
-// How much of a payload a card lays out. A broken or hostile server may send ten thousand rows or a
-// megabyte of text; laid out whole as widgets and wrapped text, that freezes the thread for seconds.
-// Cards show a bounded head, say what they left out, and keep the message whole: sending, approving
-// and editing always use the full payload.
+// How much of a payload a card, or of a text a message, lays out. A broken or hostile server may send
+// ten thousand rows or a megabyte of text; laid out whole as widgets and wrapped text, that freezes
+// the thread for seconds. Cards and messages show a bounded head, say what they left out, and keep
+// the message whole: sending, approving, copying and editing always use the full text.
 
 #include <QLocale>
 #include <QString>
@@ -24,6 +24,10 @@ inline constexpr qsizetype bodyLines = 200;
 // is bounded well below a body.
 inline constexpr qsizetype titleCharacters = 1000;
 inline constexpr qsizetype titleLines = 20;
+// A message's text in the thread: room for a long reply or a long file of code; laid out at every
+// width the window takes, so a log of megabytes is shown as this much of its head.
+inline constexpr qsizetype messageCharacters = 50000;
+inline constexpr qsizetype messageLines = 2000;
 
 struct BodyHead
 {
@@ -38,6 +42,8 @@ struct BodyHead
 BodyHead bodyHead(const QString &text);
 // The same within the title limits.
 BodyHead titleHead(const QString &text);
+// The same within the message limits.
+BodyHead messageHead(const QString &text);
 
 // Rows of `total` shown once the user asked for `pagesAdded` more pages.
 qsizetype shownRows(qsizetype total, int pagesAdded, qsizetype pageSize = rowsPerPage);

@@ -22,6 +22,8 @@ const QRegularExpression &linkRegex()
 
 QString flattenLinks(const QString &text)
 {
+    if (!text.contains(u'['))
+        return text;
     QString out;
     qsizetype last = 0;
     auto it = linkRegex().globalMatch(text);
@@ -45,17 +47,30 @@ QString flattenInline(const QString &piece)
     if (piece.isEmpty())
         return piece;
     QString text = flattenLinks(piece);
-    static const char *const patterns[] = {
-        R"(\*\*(.+?)\*\*)",
-        R"(__(.+?)__)",
-        R"(~~(.+?)~~)",
-        R"((?<![*\w])\*(?![\s*])(.+?)(?<![\s*])\*(?![*\w]))",
-        R"((?<![_\w])_(?![\s_])(.+?)(?<![\s_])_(?![_\w]))",
+    // Compiled once, and tried only on a line holding its mark: a text of many lines comes here once a
+    // line, and compiling took far longer than matching (a log of 4 MB held its copy for seconds).
+    struct Emphasis
+    {
+        QChar mark;
+        QRegularExpression regex;
     };
-    for (const char *pattern : patterns) {
-        const QRegularExpression regex(QString::fromLatin1(pattern), unicode);
-        if (regex.isValid())
-            text.replace(regex, QStringLiteral("\\1"));
+    static const QList<Emphasis> emphases = [] {
+        QList<Emphasis> compiled;
+        for (const auto &[mark, pattern] : {
+                 std::pair{u'*', R"(\*\*(.+?)\*\*)"},
+                 std::pair{u'_', R"(__(.+?)__)"},
+                 std::pair{u'~', R"(~~(.+?)~~)"},
+                 std::pair{u'*', R"((?<![*\w])\*(?![\s*])(.+?)(?<![\s*])\*(?![*\w]))"},
+                 std::pair{u'_', R"((?<![_\w])_(?![\s_])(.+?)(?<![\s_])_(?![_\w]))"},
+             }) {
+            compiled.append({QChar(mark), QRegularExpression(QString::fromLatin1(pattern), unicode)});
+            compiled.last().regex.optimize();
+        }
+        return compiled;
+    }();
+    for (const Emphasis &emphasis : emphases) {
+        if (emphasis.regex.isValid() && text.contains(emphasis.mark))
+            text.replace(emphasis.regex, QStringLiteral("\\1"));
     }
     return text;
 }
@@ -64,7 +79,8 @@ QString flattenLine(const QString &line)
 {
     static const QRegularExpression heading(QStringLiteral(R"(^(\s{0,3})#{1,6}\s+)"), unicode);
     QString rest = line;
-    rest.replace(heading, QStringLiteral("\\1"));
+    if (rest.contains(u'#'))
+        rest.replace(heading, QStringLiteral("\\1"));
 
     QString out;
     while (true) {

@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace quillstead {
 
 Graphemes::Graphemes(const QString &text)
@@ -15,6 +17,28 @@ Graphemes::Graphemes(const QString &text)
         m_bounds.append(at);
     if (m_bounds.last() != text.size())
         m_bounds.append(text.size());
+}
+
+qsizetype Graphemes::count(const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    // Below U+0300 (the first combining mark) every character is a cluster of its own but CR LF, so a
+    // text of such characters alone, a log pasted whole, is counted without the finder's tables.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x300; })) {
+        qsizetype pairs = 0;
+        for (qsizetype at = text.indexOf(u"\r\n"); at >= 0; at = text.indexOf(u"\r\n", at + 2))
+            ++pairs;
+        return text.size() - pairs;
+    }
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    qsizetype last = 0;
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+        ++count;
+        last = at;
+    }
+    return last == text.size() ? count : count + 1;
 }
 
 QString Graphemes::mid(qsizetype from, qsizetype length) const

@@ -21,7 +21,8 @@ public:
     // Each character as its own text.
     QStringList characters() const;
 
-    static qsizetype count(const QString &text) { return Graphemes(text).count(); }
+    // Counted without keeping the boundaries: a text of megabytes costs one walk.
+    static qsizetype count(const QString &text);
     static QString left(const QString &text, qsizetype length);
 
 private:

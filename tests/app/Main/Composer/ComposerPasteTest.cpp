@@ -1,5 +1,6 @@
 #include "app/Main/Composer/ComposerPaste.h"
 #include "app/Main/Composer/FileDrop.h"
+#include "core/Chat/Composer/PasteClassifier.h"
 
 #include "tests/support/TempFixtures.h"
 
@@ -17,12 +18,16 @@ struct Staged
 {
     QList<QList<QUrl>> fileCalls;
     QList<std::tuple<QByteArray, QString, QString>> images;
+    QList<std::pair<QByteArray, QString>> texts;
 
     AttachmentIntake intake()
     {
         return {[this](QList<QUrl> files) { fileCalls.append(files); },
                 [this](QByteArray data, QString mime, QString name) {
                     images.append({data, mime, name});
+                },
+                [this](QByteArray utf8, QString name) {
+                    texts.append({utf8, name});
                 }};
     }
 };
@@ -45,7 +50,12 @@ TEST(ComposerPasteTest, WhatAPasteStages)
         bool expectedTaken;
         QList<QList<QUrl>> expectedFiles;
         QList<std::tuple<QByteArray, QString, QString>> expectedImages;
+        QList<std::pair<QByteArray, QString>> expectedTexts = {};
     };
+    // Counted in characters, not bytes: "é" is two bytes of UTF-8.
+    const auto longText = [](qsizetype characters) { return QString(characters, u'é').toUtf8(); };
+    const QByteArray longest = longText(PasteClassifier::longTextCharacters);
+    const QByteArray tooLong = longText(PasteClassifier::longTextCharacters + 1);
     const std::vector<Row> rows{
         {"empty clipboard", {}, false, {}, {}},
         {"plain text", {{"text/plain", "hello"}}, false, {}, {}},
@@ -73,6 +83,13 @@ TEST(ComposerPasteTest, WhatAPasteStages)
         {"only JPEG data is not read", {{"image/jpeg", "jpeg"}}, false, {}, {}},
         {"html ahead of its image stays text", {{"text/html", "<img>"}, {"image/png", "png"}}, false, {}, {}},
         {"a PDF alone", {{"application/pdf", "%PDF"}}, false, {}, {}},
+        {"the longest text the composer takes", {{"text/plain", longest}}, false, {}, {}},
+        {"a text one character longer goes as a text file",
+         {{"text/plain", tooLong}},
+         true,
+         {},
+         {},
+         {{tooLong, "Pasted text 2025-03-04 at 14.05.09.txt"}}},
     };
     for (const Row &row : rows) {
         Staged staged;
@@ -80,7 +97,13 @@ TEST(ComposerPasteTest, WhatAPasteStages)
         EXPECT_EQ(ComposerPaste::stage(*clipboard, staged.intake(), now), row.expectedTaken) << row.name;
         EXPECT_EQ(staged.fileCalls, row.expectedFiles) << row.name;
         EXPECT_EQ(staged.images, row.expectedImages) << row.name;
+        EXPECT_EQ(staged.texts, row.expectedTexts) << row.name;
     }
+    Staged noTextFiles;
+    AttachmentIntake filesOnly = noTextFiles.intake();
+    filesOnly.attachText = {};
+    EXPECT_FALSE(ComposerPaste::stage(*mimeWith({{"text/plain", tooLong}}), filesOnly, now))
+        << "an intake that takes no text files leaves every text to the text view";
 }
 
 class FileDropTest : public ::testing::Test

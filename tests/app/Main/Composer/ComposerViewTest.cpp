@@ -272,7 +272,7 @@ TEST_F(ComposerViewTest, PickedPastedAndDroppedFilesLeaveAsIntents)
     ASSERT_EQ(files.count(), 1);
     EXPECT_EQ(files.last().first().value<QList<QUrl>>(), picked) << "in the picker's order";
 
-    QSignalSpy images(&view, &ComposerView::imageAttached);
+    QSignalSpy images(&view, &ComposerView::dataAttached);
     auto *clipboard = new QMimeData; // owned by the clipboard
     clipboard->setData(QStringLiteral("image/png"), "png");
     QApplication::clipboard()->setMimeData(clipboard);
@@ -417,6 +417,61 @@ TEST_F(ComposerBindingTest, RemovingTheMiddleChipKeepsTheOthersInOrder)
     for (const ChatAttachment &staged : vm.stagedAttachments())
         ids.append(staged.id);
     EXPECT_EQ(ids, (QStringList{"a", "c"}));
+}
+
+// A log of megabytes pasted whole: a line of words after another.
+QString pastedLog(qsizetype characters)
+{
+    const QString line = QStringLiteral("request served in 12ms by worker 7, queue empty, cache miss\n");
+    QString text = line.repeated(characters / line.size() + 1);
+    text.truncate(characters);
+    return text;
+}
+
+void paste(ComposerView &view, const QString &text)
+{
+    auto *clipboard = new QMimeData; // owned by the clipboard
+    clipboard->setText(text);
+    QApplication::clipboard()->setMimeData(clipboard);
+    view.textView()->paste();
+}
+
+TEST_F(ComposerBindingTest, AFourMegabytePasteGoesAsATextFileAndTheComposerSaysSoWhileItHolds)
+{
+    view.show();
+    const QString text = pastedLog(4 << 20);
+    paste(view, text);
+    EXPECT_TRUE(view.text().isEmpty()) << "none of it is laid out in the composer";
+    EXPECT_TRUE(view.textView()->document()->isEmpty());
+    EXPECT_TRUE(view.pasteNotice()->isVisible()) << "said while it uploads";
+    EXPECT_EQ(view.pasteNotice()->text(),
+              QStringLiteral("Pasted text over 20,000 characters goes with your message as a file"));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !vm.isUploadingAttachment(); }, 60000));
+    ASSERT_EQ(vm.stagedAttachments().size(), 1) << vm.attachmentError().value_or(QString()).toStdString();
+    const ChatAttachment staged = vm.stagedAttachments().first();
+    EXPECT_EQ(staged.mimeType, QStringLiteral("text/plain"));
+    EXPECT_EQ(staged.sizeBytes, text.toUtf8().size()) << "all of it";
+    ASSERT_TRUE(staged.filename);
+    EXPECT_TRUE(staged.filename->startsWith(QStringLiteral("Pasted text "))) << staged.filename->toStdString();
+    EXPECT_TRUE(staged.filename->endsWith(QStringLiteral(".txt")));
+    EXPECT_TRUE(view.pasteNotice()->isVisible()) << "said while it is staged";
+    view.chips()->findChild<QAbstractButton *>(QStringLiteral("removeAttachment"))->click();
+    EXPECT_FALSE(view.pasteNotice()->isVisible()) << "removed, the file is no more";
+
+    // No room for it: the strip says why, and nothing says it goes.
+    QList<ChatAttachment> full;
+    for (int i = 0; i < AttachmentMime::maxAttachmentsPerMessage; ++i)
+        full.append(attachment(QString::number(i), QStringLiteral("%1.txt").arg(i)));
+    vm.setStagedAttachments(full);
+    paste(view, text);
+    EXPECT_TRUE(view.text().isEmpty());
+    EXPECT_EQ(vm.attachmentError(), QStringLiteral("Up to 5 files per message"));
+    EXPECT_FALSE(view.pasteNotice()->isVisible());
+
+    vm.setStagedAttachments({});
+    paste(view, QStringLiteral("a short text"));
+    EXPECT_EQ(view.text(), QStringLiteral("a short text")) << "a text the composer takes goes in as it is";
+    EXPECT_FALSE(view.pasteNotice()->isVisible());
 }
 
 TEST_F(ComposerBindingTest, TheStripShowsOnlyWhatThereIs)

@@ -1,16 +1,23 @@
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Composer/ComposerView.h"
+#include "app/Main/Thread/MarkdownMessageView.h"
+#include "app/Main/Thread/MessageRow.h"
+#include "app/Main/Thread/SelfSizingTextView.h"
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadListContent.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
@@ -635,6 +642,63 @@ struct DropTarget : ThreadPane
 {
     using ThreadPane::dropEvent;
 };
+
+// Lines of words as a pasted log has them, without a link (a link's card would fetch its page).
+QString logLines(qsizetype characters)
+{
+    const QString line = QStringLiteral("request served in 12ms by worker 7, queue empty, cache miss\n");
+    QString text = line.repeated(characters / line.size() + 1);
+    text.truncate(characters);
+    return text;
+}
+
+// The layouts are counted, not timed: a text view lays its document out once for each width it is
+// measured or drawn at, so what a message costs is its shown length times the widths it meets.
+TEST(ThreadPane, AMessageOfFourMegabytesLaysOutOnlyTheHeadItShows)
+{
+    PaneFixture f;
+    const QString body = logLines(4 << 20);
+    const qint64 before = TextMeasurer::laidOutCharacters();
+    f.pane.setThread(paneThread(QStringLiteral("long")));
+    f.pane.setMessages({paneMessage(QStringLiteral("mine"), QStringLiteral("long"), 0, MessageRole::user, body),
+                        paneMessage(QStringLiteral("reply"), QStringLiteral("long"), 1, MessageRole::assistant, body)});
+    f.advance(100);
+    QImage canvas(f.pane.size(), QImage::Format_ARGB32_Premultiplied);
+    f.pane.render(&canvas);
+    const qint64 shownOnce = 2 * CardDisplayLimits::messageCharacters;
+    const qint64 opened = TextMeasurer::laidOutCharacters() - before;
+    EXPECT_GT(opened, 0);
+    EXPECT_LE(opened, 4 * shownOnce) << "two heads, each at its natural and its shown width";
+
+    // A head is taller than the window: the row far from the end may be left unbuilt.
+    const QList<MarkdownMessageView *> texts = f.pane.findChildren<MarkdownMessageView *>();
+    ASSERT_FALSE(texts.isEmpty());
+    for (MarkdownMessageView *text : texts) {
+        ASSERT_TRUE(text->omittedCaption());
+        EXPECT_TRUE(text->omittedCaption()->isVisible());
+        qsizetype shown = 0;
+        for (const SelfSizingTextView *view : text->findChildren<SelfSizingTextView *>())
+            shown += view->plainText().size();
+        EXPECT_GT(shown, 0);
+        EXPECT_LE(shown, CardDisplayLimits::messageCharacters);
+        EXPECT_EQ(text->omittedCaption()->text(),
+                  CardDisplayLimits::omittedCaption(body.size() - CardDisplayLimits::messageHead(body).shown.size()))
+            << "what is not shown is counted";
+    }
+
+    const qint64 beforeResize = TextMeasurer::laidOutCharacters();
+    f.pane.resize(760, 800);
+    f.advance(100);
+    f.pane.render(&canvas);
+    EXPECT_LE(TextMeasurer::laidOutCharacters() - beforeResize, shownOnce) << "a new width, each head once more";
+
+    for (MessageRow *row : f.pane.findChildren<MessageRow *>()) {
+        if (!row->isAncestorOf(texts.first()))
+            continue;
+        row->copyMessage();
+        EXPECT_EQ(QGuiApplication::clipboard()->text().size(), body.trimmed().size()) << "copied whole";
+    }
+}
 
 TEST(ThreadPane, TheDropOverlayShowsForDragsThatLeaveFiles)
 {

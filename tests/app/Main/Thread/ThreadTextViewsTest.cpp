@@ -2,6 +2,7 @@
 #include "app/Main/Thread/SelfSizingTextView.h"
 #include "app/Main/Thread/TranscriptSelection.h"
 #include "app/Services/Desktop/ExternalOpener.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
 #include "tests/support/ActiveWindow.h"
@@ -12,8 +13,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -83,6 +86,41 @@ TEST(SelfSizingTextView, HeightForWidthFollowsTheMeasurement)
     view.apply(content(QStringLiteral("one two three four five six seven eight nine ten")));
     EXPECT_EQ(view.heightForWidth(60), int(std::ceil(view.measuredSize(60).height())));
     EXPECT_TRUE(view.hasHeightForWidth());
+}
+
+// A probe of the height at a width lays the whole text out: each width once, and drawing and
+// pointing at the width last laid out lay out nothing more.
+TEST(SelfSizingTextView, EachWidthLaysTheTextOutOnceWhateverAsksForIt)
+{
+    TextMeasurer::clearCache();
+    const LinkifiedTextContent words
+        = content(QStringLiteral("one two three four five six seven eight ").repeated(200));
+    SelfSizingTextView view;
+    view.apply(words);
+    const qint64 before = TextMeasurer::laidOutCharacters();
+    const auto layouts = [&] { return (TextMeasurer::laidOutCharacters() - before) / view.textLength(); };
+    view.sizeHint();
+    view.heightForWidth(300);
+    view.heightForWidth(400);
+    view.heightForWidth(300);
+    EXPECT_EQ(layouts(), 3) << "unwrapped, 300 and 400";
+
+    QImage canvas(400, 4000, QImage::Format_ARGB32_Premultiplied);
+    view.resize(400, view.heightForWidth(400));
+    view.render(&canvas);
+    view.characterAt(QPointF(10, 10));
+    view.linkAt(QPointF(10, 10));
+    view.minimumSizeHint();
+    EXPECT_EQ(layouts(), 3) << "drawn and pointed at where it was last laid out";
+    view.resize(300, view.heightForWidth(300));
+    view.render(&canvas);
+    EXPECT_EQ(layouts(), 4) << "drawn at a width measured earlier";
+
+    SelfSizingTextView same;
+    same.apply(words);
+    same.heightForWidth(300);
+    same.sizeHint();
+    EXPECT_EQ(layouts(), 4) << "another view of the same text measures from the shared cache";
 }
 
 // The centre of the first character of `word` in the view.
@@ -540,6 +578,30 @@ TEST(MarkdownMessageView, AGrowingTextKeepsTheViewsOfUnchangedBlocks)
     EXPECT_EQ(view.findChildren<SelfSizingTextView *>().size(), 2);
     view.setContent(QString(), QFont(), Qt::black, Qt::blue);
     EXPECT_TRUE(view.findChildren<SelfSizingTextView *>().isEmpty());
+}
+
+TEST(MarkdownMessageView, AReplyGrowingPastTheLimitKeepsItsHeadAndCountsTheRest)
+{
+    MarkdownMessageView view;
+    QString text = QStringLiteral("word ").repeated(CardDisplayLimits::messageCharacters / 5);
+    view.setContent(text, QFont(), Qt::black, Qt::blue);
+    EXPECT_FALSE(view.omittedCaption()) << "a text of the limit shows whole";
+    QPointer<SelfSizingTextView> head = view.findChildren<SelfSizingTextView *>().first();
+
+    text += QStringLiteral("more words");
+    view.setContent(text, QFont(), Qt::black, Qt::blue);
+    EXPECT_TRUE(head) << "the head kept its view";
+    ASSERT_TRUE(view.omittedCaption());
+    EXPECT_EQ(view.omittedCaption()->text(), QStringLiteral("… and 10 more characters"));
+    text += QString(1000, u'x');
+    view.setContent(text, QFont(), Qt::black, Qt::blue);
+    EXPECT_TRUE(head);
+    EXPECT_EQ(view.omittedCaption()->text(), QStringLiteral("… and 1,010 more characters"));
+    EXPECT_EQ(view.layout()->itemAt(view.layout()->count() - 1)->widget(), view.omittedCaption()) << "under the text";
+    EXPECT_EQ(view.text(), text) << "held whole";
+
+    view.setContent(QStringLiteral("short"), QFont(), Qt::black, Qt::blue);
+    EXPECT_FALSE(view.omittedCaption());
 }
 
 } // namespace

@@ -49,6 +49,11 @@ TEST(CardDisplayLimitsTest, ABodyShowsItsHeadWithinBothLimits)
         {"a title one line over its limit", linesOf(Limits::titleLines + 1), Limits::titleLines * 4 - 1,
          &Limits::titleHead},
         {"a short title", QStringLiteral("Seats"), 5, &Limits::titleHead},
+        {"a message of four megabytes", QString(4 << 20, u'x'), Limits::messageCharacters, &Limits::messageHead},
+        {"a message one line over its limit", linesOf(Limits::messageLines + 1), Limits::messageLines * 4 - 1,
+         &Limits::messageHead},
+        {"a message over a card body's line limit shows whole", linesOf(Limits::bodyLines + 1),
+         (Limits::bodyLines + 1) * 4 - 1, &Limits::messageHead},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
