@@ -1,7 +1,9 @@
 #include "app/Main/Thread/ThreadAnnouncements.h"
 
 #include "app/Chat/ChatViewModel.h"
+#include "app/Main/Thread/MarkdownCache.h"
 #include "app/Main/Thread/MessageCopyText.h"
+#include "core/Chat/Markdown/MarkdownSpeech.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/Announcer.h"
@@ -44,7 +46,9 @@ QString ThreadAnnouncements::sentence(const ChatMessage &message)
     if (const CardKindTable::Entry *card = CardKindTable::find(kind))
         return QStringLiteral("Ondi added a card: %1")
             .arg(message.body.trimmed().isEmpty() ? card->name : message.body.trimmed());
-    const QString text = MessageCopyText::plainText(kind, message.role, message.status, message.body);
+    // Read as the bubble draws it, not as the clipboard holds it: no list dashes, table bars or fences.
+    const QString shown = MessageCopyText::shownMarkdown(kind, message.role, message.status, message.body);
+    const QString text = shown.isEmpty() ? QString() : MarkdownSpeech::spoken(MarkdownCache::blocks(shown));
     return text.isEmpty() ? QString() : QStringLiteral("Ondi: %1").arg(text);
 }
 

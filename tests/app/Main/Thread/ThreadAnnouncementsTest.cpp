@@ -134,6 +134,21 @@ TEST_F(ThreadAnnouncementsTest, AReplyAndTheCardThatFollowsItAreOneSentence)
               QStringLiteral("Ondi: Here is the draft. Ondi added a card: Email to Sam: Lunch"));
 }
 
+// A reply is read as its bubble shows it, not as the clipboard's text with its list dashes, table bars,
+// backticks and link addresses.
+TEST_F(ThreadAnnouncementsTest, AReplyIsReadAsItsBubbleShowsIt)
+{
+    append(fresh(
+        QStringLiteral("r5"), MessageRole::assistant,
+        QStringLiteral("## Plan\n\n- Check `notes.md`\n- Reply\n\n| Step | Status |\n|:--|:-:|\n| Read | done |\n\n"
+                       "More in [the plan](https://a.test/plan)."),
+        MessageStatus::sent));
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(announcer.lastAnnouncement(),
+              QStringLiteral("Ondi: Plan.\nList with 2 items. Check notes.md. Reply.\nTable with 1 row. Step Read, "
+                             "Status done.\nMore in the plan."));
+}
+
 TEST(Announcer, ReadsAsANotificationSaysCloseSentencesAsOneAndNothingWhileItsWindowIsHidden)
 {
     QWidget window;
