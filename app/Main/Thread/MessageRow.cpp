@@ -304,7 +304,8 @@ void MessageRow::refreshBody()
     if (card && card->kind() == m_state.message.resolvedKind()
         && !UnreadableCardNotice::replacesCard(m_state.message)) {
         card->setMessage(m_state.message, m_state.thread);
-        CardAccessibleContext::follow(*card, CardAccessibleContext::of(m_state.message));
+        CardAccessibleContext::follow(*card, CardAccessibleContext::of(m_state.message),
+                                      CardAccessibleContext::fieldsOf(m_state.message));
         m_gate->setMessage(m_state.message);
         return;
     }
