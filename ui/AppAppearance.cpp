@@ -1,6 +1,7 @@
 #include "ui/AppAppearance.h"
 
 #include "ui/DesignTokens.h"
+#include "ui/PageStackAccessible.h"
 #include "ui/PopoverAccessible.h"
 #include "ui/SymbolAccessibility.h"
 
@@ -595,6 +596,7 @@ void installStyle()
     // Before any view: a label's accessible reading is made once, when first asked for.
     SymbolAccessibility::install();
     PopoverAccessible::install();
+    PageStackAccessible::install();
 }
 
 void installFonts()

@@ -1,5 +1,7 @@
 #include "ui/LineLimitedText.h"
 
+#include "ui/RoleAccessible.h"
+
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -96,6 +98,9 @@ LineLimitedText::LineLimitedText(QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    // Text a screen reader reads among a group's words (a card's time, a mail's body), as it does a label's;
+    // a plain widget is a filler it passes over.
+    RoleAccessible::readAs(*this, QAccessible::StaticText);
 }
 
 const LineLimitedText::LineRanges &LineLimitedText::lines(int width) const

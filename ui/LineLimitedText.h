@@ -13,7 +13,8 @@
 namespace quillstead {
 
 // Wrapped text cut to a number of lines, the last shown line ending in an ellipsis when text is cut
-// (0 lines: no limit). One line never wraps: it is elided at the width.
+// (0 lines: no limit). One line never wraps: it is elided at the width. Read as static text named by
+// the whole text.
 class LineLimitedText : public QWidget
 {
     Q_OBJECT

@@ -166,6 +166,9 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
     , m_coordinator(coordinator)
 {
     setObjectName(QStringLiteral("mainPane"));
+    // A plain container to a screen reader, which passes over it; named so that a tool walking the
+    // accessible tree finds the screens beside the sidebar.
+    setAccessibleName(QStringLiteral("Main pane"));
     ChatViewModel &chat = coordinator.chat();
     ThreadPane *thread = ThreadPaneBinder::createPane(chat, this);
     // A reply or a card that comes while the person waits is read to a screen reader.

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """A person who uses the desktop's screen reader signs in, talks to Ondi, asks for a calendar event and
-adds it, from the keyboard: the screen reader says the screen they are on, the reply when it has come,
-the card when it arrives, and what adding it did."""
+adds it, from the keyboard alone: the screen reader says the screen they are on, the reply when it has come
+as the words it shows (no Markdown marks, a link by its words), the reply's link as a link, the card when
+it arrives with when it is and what it waits for, the card's time on entering it, and what adding it did;
+never a page stack ("layered pane") on the way."""
 
 import re
 import sys
@@ -10,12 +12,18 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 
 import desktop  # noqa: E402
 import journey as journeys  # noqa: E402
+from keyboard import Walk  # noqa: E402
 import screen_reader  # noqa: E402
 from screen_changes import ScreenChanges  # noqa: E402
 import steps  # noqa: E402
 from tree import keys  # noqa: E402
 
 NOTE = "Screen reader note"
+# What the stand-in's reply shows as Markdown marks: a table's bars, code's backticks and fences, a list's
+# dashes at the start of a line, a heading's hashes, a link's address in brackets.
+MARKS = re.compile(r"[|`]|(?:^|\n)\s*[-*#] |\]\(|\(https?://")
+# An event's time as the card shows it, its separators said as words ("9:00 AM to 10:00 AM").
+TIME = r"\d{1,2}:\d\d\W{0,2}(?:[AP]M)? to \d{1,2}:\d\d"
 
 
 def main(j):
@@ -49,29 +57,57 @@ def walk(j, reader):
         steps.wait_main_window(j)
         steps.put_tips_away(j)
 
-    with j.step("the reply is read when it has come"):
-        reader.mark()
-        steps.send_message(j, NOTE)
-        reader.wait_said("Ondi: .*You said: " + re.escape(NOTE), "the reply")
+    tabs = Walk(j)
 
-    with j.step("the card is read when it arrives"):
+    with j.step("the reply is read when it has come, as the words it shows"):
+        reader.mark()
+        tabs.to("text", "Message")
+        tabs.type(NOTE)
+        tabs.press("Return")
+        reply = reader.wait_said("Ondi: .*You said: " + re.escape(NOTE), "the reply", 60)
+        j.check(not MARKS.search(reply), f"the reply was read with its Markdown marks: {reply!r}")
+        j.check("the quarterly plan" in reply and "/dev/pages/" not in reply,
+                f"the reply's link was not read by its words alone: {reply!r}")
+
+    with j.step("the reply's link is read as a link of its words", go_on=True):
+        reader.mark()
+        tabs.to("link", "the quarterly plan", chord="shift+Tab")
+        heard = reader.wait_said(r"the quarterly plan", "the focused link")
+        j.check(re.search(r"the quarterly plan\W+link", heard) and "label" not in heard,
+                f"the link was not read as a link: {heard!r}")
+
+    with j.step("the card is read when it arrives, with when it is and what it waits for"):
         reader.mark()
         changes = ScreenChanges(j.tree).start()
-        card = steps.ask_for_card(j, "calendar")
-        reader.wait_said("Ondi added a card: Calendar event", "the new card")
+        tabs.to("text", "Message")
+        tabs.type("dev card: calendar")
+        tabs.press("Return")
+        arrival = reader.wait_said("Ondi added a card: Calendar event", "the new card", 60)
         changes.stop()
+        j.check(re.search(TIME, arrival) and "Review before create" in arrival,
+                f"the card's arrival did not say when it is and what it waits for: {arrival!r}")
 
     with j.step("the card's arrival told the screen reader of nothing but what it added", go_on=True):
         # The announcement shows anew for each sentence.
         faults = changes.faults(still=("notification",))
         j.check(not faults, "while the card arrived:\n  " + "\n  ".join(faults))
 
+    with j.step("entering the card from the keyboard reads its time"):
+        reader.mark()
+        tabs.to("push button", re.compile("^Add to calendar"), chord="shift+Tab")
+        entered = reader.wait_said(TIME, "the card's time on entering it")
+        j.check("Calendar event: Design review" in " ".join(reader.since()),
+                f"the card's name was not read on entering it: {reader.since()!r}")
+        j.check(entered, "no time")
+
     with j.step("adding the event from the keyboard: what it did is read", go_on=True):
-        add = j.tree.find("push button", re.compile("^Add to calendar"), within=card)
-        j.tree.focus(add)
         reader.mark()
         keys("space")
         reader.wait_said("[Aa]dded|[Cc]reated", "the card's outcome")
+
+    with j.step("no page stack was named on the way", go_on=True):
+        stacks = [said for said in reader.said() if "layered pane" in said]
+        j.check(not stacks, f"the screen reader named a page stack: {stacks!r}")
 
 
 if __name__ == "__main__":

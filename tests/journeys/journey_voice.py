@@ -41,7 +41,7 @@ def walk(j, server):
         steps.start_signed_in(j)
         main = j.tree.find("frame", "Ondi")
         # The content beside the sidebar, where the thread shows.
-        content = j.tree.find(role="layered pane", within=main, timeout=30)
+        content = j.tree.find("filler", "Main pane", within=main, timeout=30)
 
     ask = sound.speak(ASK, folder, "ask")
     panel = {}

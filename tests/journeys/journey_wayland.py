@@ -89,7 +89,7 @@ def walk(j, server):
     with j.step("sign in on Wayland: the thread opens"):
         steps.start_signed_in(j)
         main = j.tree.find("frame", "Ondi")
-        content = j.tree.find(role="layered pane", within=main, timeout=30)
+        content = j.tree.find("filler", "Main pane", within=main, timeout=30)
         j.app.wait_log("global keys: the desktop portal", timeout=30)
 
     with j.step("the keys are ones KDE delivers, and the window names them"):

@@ -20,6 +20,24 @@ QString SetupChecklistRows::stepName(SetupTasksState::Step step)
     return QStringLiteral("Send your first task");
 }
 
+QString SetupChecklistRows::buttonContext(SetupTasksState::Step step)
+{
+    switch (step) {
+    case SetupTasksState::Step::integrations:
+        return QStringLiteral("Connect your integrations");
+    case SetupTasksState::Step::tour:
+        return QStringLiteral("The Helpers tour");
+    case SetupTasksState::Step::firstTask:
+        break;
+    }
+    return stepName(step);
+}
+
+QString SetupChecklistRows::replayContext()
+{
+    return QStringLiteral("The tour of the main window");
+}
+
 std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, const QString &hotkeyLabel)
 {
     switch (step) {

@@ -32,6 +32,10 @@ QString holdHint(const QString &hotkeyLabel);
 // The strip's hint under the current step: nothing for the integrations step.
 std::optional<QString> stepHint(SetupTasksState::Step step, const QString &hotkeyLabel);
 QString stepName(SetupTasksState::Step step);
+// What a row's button acts on, said with it: "Add" and "Start tour" do not say it ("Start tour" starts the
+// Helpers tour), nor does "Replay tour" (the main window's tour).
+QString buttonContext(SetupTasksState::Step step);
+QString replayContext();
 
 } // namespace SetupChecklistRows
 

@@ -204,6 +204,10 @@ void SetupTasksCard::rebuild()
     for (const SetupChecklistRows::Row &content : SetupChecklistRows::rows(state(), hotkeyLabel(), m_offersReplay)) {
         auto *row = new SetupTaskRow(content.done, content.symbol, content.name, content.sub, content.button,
                                      content.secondary, this);
+        if (row->button())
+            row->button()->setAccessibleDescription(SetupChecklistRows::buttonContext(content.step));
+        if (row->secondary())
+            row->secondary()->setAccessibleDescription(SetupChecklistRows::replayContext());
         if (content.step == SetupTasksState::Step::integrations)
             connect(row, &SetupTaskRow::buttonClicked, this, &SetupTasksCard::addIntegrationsRequested);
         if (content.step == SetupTasksState::Step::tour) {
@@ -265,6 +269,8 @@ void SetupStrip::rebuild()
         const bool add = !state().integrationsDone;
         auto *button
             = outlinedButton(add ? QStringLiteral("Add") : QStringLiteral("Start tour"), QMargins(12, 6, 12, 6), this);
+        button->setAccessibleDescription(
+            SetupChecklistRows::buttonContext(add ? SetupTasksState::Step::integrations : SetupTasksState::Step::tour));
         connect(button, &QPushButton::clicked, this,
                 add ? &SetupStrip::addIntegrationsRequested : &SetupStrip::startTourRequested);
         m_row->addWidget(button);

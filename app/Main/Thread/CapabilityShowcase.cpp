@@ -127,7 +127,10 @@ VignetteCard::VignetteCard(const Vignette &vignette, QWidget *parent)
     setObjectName(QStringLiteral("vignetteCard"));
     setFixedSize(cardSize);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(vignette.footer + QStringLiteral(". Click to try: ") + vignette.prompt);
+    // The footer tells the cards apart; what a press does follows, in words that fit a key as well as a
+    // click (the prompt goes into the message box, to be sent or changed).
+    setAccessibleName(vignette.footer + QStringLiteral(". ") + vignette.prompt);
+    setAccessibleDescription(QStringLiteral("Puts this in your message, ready to send"));
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(13, 12, 13, 11);
     stack->setSpacing(0);

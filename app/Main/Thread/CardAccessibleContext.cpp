@@ -1,12 +1,19 @@
 #include "app/Main/Thread/CardAccessibleContext.h"
 
 #include "app/Main/Thread/DecodedPayloads.h"
+#include "core/Actions/Plugins/CalendarFormat.h"
+#include "core/Actions/Plugins/ScheduleCardRules.h"
+#include "core/Actions/Policy/CardStatusPolicy.h"
+#include "core/Chat/Markdown/MarkdownSpeech.h"
 #include "core/Chat/Payloads/CardKinds.h"
+#include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "ui/AccessibleNames.h"
 #include "ui/RoleAccessible.h"
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QLocale>
+#include <QTimeZone>
 #include <QWidget>
 
 namespace quillstead::CardAccessibleContext {
@@ -85,6 +92,152 @@ QString subjectOf(const PersonalTaskPayload &task)
     return joined(CardKind<PersonalTaskPayload>::name(), task.ask);
 }
 
+// The fields a card shows: the ones said as it arrives tell when and to whom; the rest (where from, the
+// texts it carries) are read with the card.
+struct Fields
+{
+    QStringList atArrival;
+    QStringList rest;
+};
+
+QString field(const QString &lead, const QString &value)
+{
+    const QString trimmed = value.simplified();
+    return trimmed.isEmpty() || lead.isEmpty() ? trimmed : lead + u' ' + trimmed;
+}
+
+QString textField(const QString &text)
+{
+    return CardDisplayLimits::bodyHead(text).shown.simplified();
+}
+
+template <typename Payload>
+Fields fieldsOfPayload(const Payload &)
+{
+    return {};
+}
+
+QString nameOrAddress(const QString &name, const QString &address)
+{
+    const QString trimmedName = name.simplified();
+    const QString trimmedAddress = address.simplified();
+    if (trimmedName.isEmpty() || trimmedName == trimmedAddress)
+        return trimmedAddress;
+    return trimmedAddress.isEmpty() ? trimmedName : QStringLiteral("%1, %2").arg(trimmedName, trimmedAddress);
+}
+
+QString people(const QStringList &each)
+{
+    QStringList named = each;
+    named.removeAll(QString());
+    return named.join(QStringLiteral(", "));
+}
+
+Fields fieldsOfPayload(const CalendarProposalPayload &event)
+{
+    QStringList attendees;
+    for (const auto &attendee : event.attendees)
+        attendees.append(nameOrAddress(attendee.displayName, attendee.email));
+    const QString range
+        = CalendarFormat::timeRange(event.startIso, event.endIso, QLocale(), QTimeZone::systemTimeZone());
+    return {{CalendarFormat::spoken(range), field(QStringLiteral("With"), people(attendees))},
+            {field(QStringLiteral("On"), event.fromAccount.value_or(QString())),
+             textField(event.description.value_or(QString()))}};
+}
+
+Fields fieldsOfPayload(const EmailProposalPayload &email)
+{
+    QStringList copied;
+    for (const auto &person : email.cc)
+        copied.append(nameOrAddress(person.displayName, person.address));
+    return {{field(QStringLiteral("To"), nameOrAddress(email.to.displayName, email.to.address)),
+             field(QStringLiteral("Cc"), people(copied))},
+            {field(QStringLiteral("Subject"), email.subject), textField(email.body)}};
+}
+
+Fields fieldsOfPayload(const SlackProposalPayload &slack)
+{
+    return {{field(QStringLiteral("To"), firstOf(slack.displayName, slack.target))}, {textField(slack.body)}};
+}
+
+Fields fieldsOfPayload(const DraftPayload &draft)
+{
+    return {{field(QStringLiteral("To"), draft.recipient)}, {textField(draft.body)}};
+}
+
+Fields fieldsOfPayload(const ReminderProposalPayload &reminder)
+{
+    return {{CalendarFormat::spoken(ReminderCardRules::whenLabel(reminder, QLocale(), QTimeZone::systemTimeZone()))},
+            {}};
+}
+
+Fields fieldsOfPayload(const LinearIssueProposalPayload &issue)
+{
+    return {{field(QStringLiteral("Team"), issue.team)},
+            {field(QStringLiteral("Priority"), issue.priorityLabel.value_or(QString())),
+             field(QStringLiteral("Assignee"), issue.assignee.value_or(QString())),
+             textField(issue.description.value_or(QString()))}};
+}
+
+// The state the card's header shows ("review before create"), where its kind has words for it; a draft's
+// is its message's.
+template <typename Payload>
+QString stateWordOf(const Payload &payload, const ChatMessage &)
+{
+    if constexpr (!requires { payload.status; })
+        return {};
+    else if constexpr (
+        requires { CardKind<Payload>::words(); } || requires { CardKind<Payload>::words(payload); })
+        return CardStatusPolicy::word(payload);
+    else
+        return {};
+}
+
+QString stateWordOf(const DraftPayload &, const ChatMessage &message)
+{
+    return CardKindTable::statusWord(message.status, CardKind<DraftPayload>::words());
+}
+
+// As a sentence: "Review before create."
+QString stateSentence(const QString &word)
+{
+    QString said = word.simplified();
+    if (!said.isEmpty())
+        said[0] = said[0].toUpper();
+    return MarkdownSpeech::sentence(said);
+}
+
+struct Spoken
+{
+    Fields fields;
+    QString state;
+};
+
+std::optional<Spoken> spokenOf(const ChatMessage &message)
+{
+    const MessageKind kind = message.resolvedKind();
+    if (!CardKindTable::find(kind) || !message.payload || kind == MessageKind::approvalRequest)
+        return std::nullopt;
+    const std::optional<ChatPayload> &payload = DecodedPayloads::of(kind, *message.payload);
+    if (!payload)
+        return std::nullopt;
+    return std::visit(
+        [&message](const auto &decoded) {
+            return Spoken{fieldsOfPayload(decoded), stateSentence(stateWordOf(decoded, message))};
+        },
+        *payload);
+}
+
+QString sentences(const QStringList &parts)
+{
+    QStringList said;
+    for (const QString &part : parts) {
+        if (!part.isEmpty())
+            said.append(MarkdownSpeech::sentence(part));
+    }
+    return said.join(u' ');
+}
+
 void describeButtons(QWidget &card)
 {
     const QString context = card.property(contextProperty).toString();
@@ -140,12 +293,31 @@ QString of(const ChatMessage &message)
     return subject.isEmpty() ? entry->name : subject;
 }
 
-void follow(QWidget &card, const QString &context)
+QString fieldsOf(const ChatMessage &message)
+{
+    const std::optional<Spoken> spoken = spokenOf(message);
+    if (!spoken)
+        return {};
+    return sentences(spoken->fields.atArrival + spoken->fields.rest + QStringList{spoken->state});
+}
+
+QString arrivalOf(const ChatMessage &message, const QString &summary)
+{
+    const std::optional<Spoken> spoken = spokenOf(message);
+    const QString name = summary.simplified().isEmpty() ? of(message) : summary.simplified();
+    if (!spoken)
+        return name;
+    return sentences(QStringList{name} + spoken->fields.atArrival + QStringList{spoken->state});
+}
+
+void follow(QWidget &card, const QString &context, const QString &fields)
 {
     if (context.isEmpty())
         return;
     RoleAccessible::readAs(card, QAccessible::Grouping);
     AccessibleNames::rename(card, context);
+    if (card.accessibleDescription() != fields)
+        card.setAccessibleDescription(fields);
     card.setProperty(contextProperty, context);
     if (!card.findChild<QObject *>(QStringLiteral("cardButtonDescriber"), Qt::FindDirectChildrenOnly))
         new ButtonDescriber(card); // parent: the card

@@ -15,8 +15,19 @@ namespace quillstead::CardAccessibleContext {
 // Empty for a message that is not a card; the kind's name alone when the payload says nothing more.
 QString of(const ChatMessage &message);
 
-// Names the card for `context` and describes its buttons by it, the ones it makes later too.
-void follow(QWidget &card, const QString &context);
+// What the card shows beyond its name, as sentences a screen reader says (times with their separators
+// as words), in the card's order, and its state: an event's time, account, attendees and description; a
+// mail's recipients, subject and body; a message's addressee and text; a reminder's time. The card's
+// accessible description. Empty for a message that is not a card.
+QString fieldsOf(const ChatMessage &message);
+// What is said as the card arrives: its summary (`summary`, or its name), when and to whom (an event's
+// time and attendees, a mail's recipients; not the texts it carries) and what it waits for ("Review
+// before create.").
+QString arrivalOf(const ChatMessage &message, const QString &summary);
+
+// Names the card for `context`, describes it by `fields` and its buttons by `context`, the ones it
+// makes later too.
+void follow(QWidget &card, const QString &context, const QString &fields = {});
 
 // The card in an entry of the thread, named for what it acts on; none when the entry holds no card.
 QWidget *cardIn(QWidget *entry);

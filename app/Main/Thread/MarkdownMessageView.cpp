@@ -151,15 +151,16 @@ QWidget *MarkdownMessageView::blockView(const MarkdownBlock &block)
                 holder->setObjectName(QStringLiteral("markdownHeading%1").arg(b.level));
                 return holder;
             } else if constexpr (std::is_same_v<T, BulletList> || std::is_same_v<T, NumberedList>) {
+                std::optional<int> start;
+                if constexpr (std::is_same_v<T, NumberedList>)
+                    start = b.start;
+                const QList<std::optional<qint64>> numbers = MarkdownBlocks::shownNumbers(b.items, start);
                 QStringList markers;
-                qint64 ownItems = 0;
-                for (const ListItem &item : b.items) {
-                    if (item.depth > 0)
-                        markers.append(item.number ? QString::number(*item.number) + u'.' : nestedBullet);
-                    else if constexpr (std::is_same_v<T, NumberedList>)
-                        markers.append(QString::number(qint64(b.start) + ownItems++) + u'.');
+                for (qsizetype i = 0; i < b.items.size(); ++i) {
+                    if (numbers[i])
+                        markers.append(QString::number(*numbers[i]) + u'.');
                     else
-                        markers.append(QStringLiteral("\u2022"));
+                        markers.append(b.items[i].depth > 0 ? nestedBullet : QStringLiteral("\u2022"));
                 }
                 // One marker box for the whole list, wide enough for its widest number, so the
                 // markers line up and none is cut; a nested item starts one box and gap further in.

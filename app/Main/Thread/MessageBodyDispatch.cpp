@@ -177,7 +177,8 @@ QWidget *bodyContent(const MessageBodyInputs &inputs, QWidget *parent)
         return new UnreadableCardNotice(inputs.message.resolvedKind(), parent); // parent: the caller's
     QWidget *content = factories().at(std::size_t(inputs.message.resolvedKind()))(inputs, parent);
     if (content)
-        CardAccessibleContext::follow(*content, CardAccessibleContext::of(inputs.message));
+        CardAccessibleContext::follow(*content, CardAccessibleContext::of(inputs.message),
+                                      CardAccessibleContext::fieldsOf(inputs.message));
     return content;
 }
 

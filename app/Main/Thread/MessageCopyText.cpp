@@ -8,7 +8,7 @@
 
 namespace quillstead::MessageCopyText {
 
-QString plainText(MessageKind kind, MessageRole role, MessageStatus status, const QString &body)
+QString shownMarkdown(MessageKind kind, MessageRole role, MessageStatus status, const QString &body)
 {
     if (kind != MessageKind::text && kind != MessageKind::delegationLink && kind != MessageKind::catchupDraft)
         return {};
@@ -20,7 +20,12 @@ QString plainText(MessageKind kind, MessageRole role, MessageStatus status, cons
         return {};
     const QString source = role == MessageRole::assistant ? MessageSanitizer::finalize(body) : body;
     const QString visible = StreamingTags::scan(source, status).visibleBody;
-    return MarkdownFlattening::flatten(RichComponentsParser::parse(visible).text);
+    return RichComponentsParser::parse(visible).text;
+}
+
+QString plainText(MessageKind kind, MessageRole role, MessageStatus status, const QString &body)
+{
+    return MarkdownFlattening::flatten(shownMarkdown(kind, role, status, body));
 }
 
 } // namespace quillstead::MessageCopyText

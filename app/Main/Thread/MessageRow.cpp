@@ -18,6 +18,7 @@
 #include "app/Services/Diagnostics/PerfTrace.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/StreamingTags.h"
+#include "core/Chat/Markdown/MarkdownSpeech.h"
 #include "core/Chat/Markdown/SanitizedBodyCache.h"
 #include "core/Chat/Model/RichComponents.h"
 #include "core/Chat/Transport/MessageDeletionPolicy.h"
@@ -53,6 +54,25 @@ namespace quillstead {
 namespace {
 
 constexpr int copiedResetMs = 1500;
+
+// Which message a row's "Message actions" acts on, as a screen reader says it after the button: every
+// row has one, so the name alone would not tell them apart. Whose it is, and how it starts.
+QString actionsContext(const ChatMessage &message)
+{
+    constexpr qsizetype opening = 60;
+    QString text = CardAccessibleContext::of(message);
+    if (text.isEmpty())
+        text = MarkdownSpeech::spoken(
+            MessageCopyText::shownMarkdown(message.resolvedKind(), message.role, message.status, message.body));
+    text = text.simplified();
+    if (text.size() > opening) {
+        const qsizetype space = text.lastIndexOf(u' ', opening);
+        text = text.left(space > opening / 2 ? space : opening) + QStringLiteral("\u2026");
+    }
+    const QString whose
+        = message.role == MessageRole::user ? QStringLiteral("Your message") : QStringLiteral("Ondi's message");
+    return text.isEmpty() ? whose : QStringLiteral("%1, %2").arg(whose, text);
+}
 
 SanitizedBodyCache &bodyCache()
 {
@@ -222,6 +242,8 @@ void MessageRow::setState(MessageRowState state)
     // Made again, the strip's buttons would be hidden and shown to a screen reader on every publish.
     if (m_actionsFor != std::pair(canCopy(), canDelete()))
         buildActions();
+    else if (m_menuButton && m_menuButton->accessibleDescription() != actionsContext(m_state.message))
+        m_menuButton->setAccessibleDescription(actionsContext(m_state.message));
 }
 
 void MessageRow::buildAll()
@@ -304,7 +326,8 @@ void MessageRow::refreshBody()
     if (card && card->kind() == m_state.message.resolvedKind()
         && !UnreadableCardNotice::replacesCard(m_state.message)) {
         card->setMessage(m_state.message, m_state.thread);
-        CardAccessibleContext::follow(*card, CardAccessibleContext::of(m_state.message));
+        CardAccessibleContext::follow(*card, CardAccessibleContext::of(m_state.message),
+                                      CardAccessibleContext::fieldsOf(m_state.message));
         m_gate->setMessage(m_state.message);
         return;
     }
@@ -571,6 +594,7 @@ void MessageRow::buildActions()
     m_menuButton->setFixedWidth(22);
     m_menuButton->setToolTip(QStringLiteral("More"));
     m_menuButton->setAccessibleName(QStringLiteral("Message actions"));
+    m_menuButton->setAccessibleDescription(actionsContext(m_state.message));
     m_menuButton->setPopupMode(QToolButton::InstantPopup);
     m_menu = new QMenu(m_menuButton);
     if (copy)

@@ -105,6 +105,12 @@ NotificationSettingsPopover::NotificationSettingsPopover(const ChatSession &thre
     layout->addWidget(soundRow);
 }
 
+void NotificationSettingsPopover::focusFirstChoice()
+{
+    if (!m_rows.isEmpty())
+        m_rows.first()->setFocus(Qt::PopupFocusReason);
+}
+
 QStringList NotificationSettingsPopover::muteChoices() const
 {
     QStringList labels;

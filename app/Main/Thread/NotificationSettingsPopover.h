@@ -25,6 +25,8 @@ public:
     // Runs the mute row with that label.
     void choose(const QString &label);
     QCheckBox *soundSwitch() const { return m_sound; }
+    // Before it shows: the popup takes the focus to its first row when it opens.
+    void focusFirstChoice();
     QString statusText() const; // empty when not muted
 
 Q_SIGNALS:

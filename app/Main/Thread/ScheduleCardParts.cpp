@@ -3,6 +3,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/CardActions.h"
 #include "app/Main/Thread/CardStatusRows.h"
+#include "core/Actions/Plugins/CalendarFormat.h"
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
@@ -29,7 +30,8 @@ QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font
     label->setTextFont(font);
     label->setColour(colour);
     label->setMaximumLines(maxLines);
-    label->setAccessibleName(text);
+    // Read with the card: a time's separators as words, which a screen reader would name ("middle dot").
+    label->setAccessibleName(CalendarFormat::spoken(text));
     return symbolRow(symbol, label, objectName, parent, spacing);
 }
 

@@ -40,7 +40,8 @@ std::optional<P> cardPayload(const ChatMessage &message)
 // The width every row symbol is centred in, so the texts of a card's rows start at one x.
 inline constexpr int rowSymbolWidth = 14;
 
-// A symbol at 11 in muted beside a text; the text view is returned through `text`.
+// A symbol at 11 in muted beside a text (its view named "rowText", read with a time's separators as words);
+// the text view is returned through `text`.
 QWidget *symbolRow(const QString &symbol, const QString &text, const QFont &font, const QColor &colour,
                    const QString &objectName, QWidget *parent, int spacing = 8, int maxLines = 0);
 // The same symbol beside `content`, which the row takes.

@@ -3,6 +3,7 @@
 #include "app/Main/Thread/TranscriptSelection.h"
 #include "app/Services/Desktop/ExternalOpener.h"
 #include "ui/DesignTokens.h"
+#include "ui/FocusIndicator.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 #include <cmath>
 
@@ -167,6 +169,67 @@ void clearCache()
 
 } // namespace TextMeasurer
 
+// A link's Tab stop, beside its text in the text's parent, over the link's first line: it draws nothing and
+// takes no pointer (the text under it is selected and clicked as ever). Not inside the text: a screen
+// reader would read the text around it as the link's context, "... label". Return opens the link; the
+// text's own keys (copy, select all, its menu) go on to the text.
+class LinkStop final : public QWidget
+{
+public:
+    LinkStop(SelfSizingTextView &view, int index, QWidget *host)
+        : QWidget(host)
+        , m_view(view)
+        , m_index(index)
+    {
+        setObjectName(QStringLiteral("linkStop"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        FocusIndicator::setRadius(*this, 3);
+    }
+
+    void setIndex(int index) { m_index = index; }
+    QString text() const { return m_view.m_links.value(m_index).text; }
+    void open() { m_view.openLink(m_index); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            open();
+            return;
+        }
+        if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
+            QCoreApplication::sendEvent(&m_view, event);
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        QContextMenuEvent forwarded(event->reason(), m_view.mapFromGlobal(event->globalPos()), event->globalPos(),
+                                    event->modifiers());
+        QCoreApplication::sendEvent(&m_view, &forwarded);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        m_view.setCurrentLink(m_index);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QWidget::focusOutEvent(event);
+        // A menu opened from the link keeps the link it was opened on.
+        if (event->reason() != Qt::PopupFocusReason && m_view.m_currentLink == m_index)
+            m_view.setCurrentLink(-1);
+    }
+
+private:
+    SelfSizingTextView &m_view;
+    int m_index;
+};
+
 namespace {
 
 class StaticTextAccessible : public QAccessibleWidget
@@ -176,14 +239,8 @@ public:
         : QAccessibleWidget(view, QAccessible::StaticText)
     {
     }
-    QAccessible::Role role() const override
-    {
-        return view()->currentLink() >= 0 ? QAccessible::Link : QAccessible::StaticText;
-    }
     QString text(QAccessible::Text kind) const override
     {
-        if (kind == QAccessible::Name && view()->currentLink() >= 0)
-            return view()->currentLinkText();
         if (kind == QAccessible::Name || kind == QAccessible::Value)
             return view()->plainText();
         return QAccessibleWidget::text(kind);
@@ -193,10 +250,39 @@ private:
     SelfSizingTextView *view() const { return static_cast<SelfSizingTextView *>(widget()); }
 };
 
+class LinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit LinkAccessible(LinkStop *stop)
+        : QAccessibleWidget(stop, QAccessible::Link)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return stop()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            stop()->open();
+    }
+
+private:
+    LinkStop *stop() const { return static_cast<LinkStop *>(widget()); }
+};
+
 QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
 {
     if (className == QLatin1String("quillstead::SelfSizingTextView") && object && object->isWidgetType())
         return new StaticTextAccessible(static_cast<SelfSizingTextView *>(object));
+    // A stop has no class name of its own: it is asked for as a plain widget.
+    if (className == QLatin1String("QWidget")) {
+        if (auto *stop = dynamic_cast<LinkStop *>(object))
+            return new LinkAccessible(stop);
+    }
     return nullptr;
 }
 
@@ -213,6 +299,7 @@ SelfSizingTextView::SelfSizingTextView(QWidget *parent)
     Q_UNUSED(registered);
     m_document->setDocumentMargin(0);
     setMouseTracking(true);
+    // Clicked into for a selection; the Tab stops are the links'.
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::IBeamCursor);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -222,6 +309,8 @@ SelfSizingTextView::SelfSizingTextView(QWidget *parent)
 
 SelfSizingTextView::~SelfSizingTextView()
 {
+    for (const QPointer<QWidget> &stop : std::as_const(m_linkStops))
+        delete stop.data();
     TranscriptSelectionController &selection = TranscriptSelectionController::shared();
     if (selection.isParticipant(this))
         selection.clear();
@@ -237,6 +326,11 @@ void SelfSizingTextView::apply(const LinkifiedTextContent &content)
     m_applied = content;
     fillDocument(*m_document, content);
     findLinks();
+    // The link stops sit over their words: only a text with links is laid out for them here.
+    if (!m_links.isEmpty()) {
+        keepDocumentAtWidth();
+        placeLinkStops();
+    }
     m_sizeByWidth.clear();
     updateGeometry();
     update();
@@ -318,6 +412,11 @@ QUrl SelfSizingTextView::linkAt(const QPointF &point) const
 
 void SelfSizingTextView::resizeEvent(QResizeEvent *event)
 {
+    // The link stops sit over their words: only a text with links is laid out for them here.
+    if (!m_links.isEmpty()) {
+        keepDocumentAtWidth();
+        placeLinkStops();
+    }
     QWidget::resizeEvent(event);
     // The minimum height follows the width; a layout keeps the one it measured at the old width
     // (a row first laid out narrow stays as tall as its text was there) until told.
@@ -341,7 +440,7 @@ void SelfSizingTextView::paintEvent(QPaintEvent *)
         selection.format.setBackground(palette().brush(QPalette::Active, QPalette::Highlight));
         context.selections.append(selection);
     }
-    if (m_currentLink >= 0 && hasFocus()) {
+    if (m_currentLink >= 0 && m_linkStops.value(m_currentLink) && m_linkStops.value(m_currentLink)->hasFocus()) {
         const Link &link = m_links.at(m_currentLink);
         QAbstractTextDocumentLayout::Selection reached;
         reached.cursor = QTextCursor(m_document.get());
@@ -375,13 +474,100 @@ void SelfSizingTextView::findLinks()
             m_links.append({fragment.position(), fragment.length(), url, fragment.text()});
         }
     }
-    setFocusPolicy(m_links.isEmpty() ? Qt::ClickFocus : Qt::StrongFocus);
+    // Stops are kept by place, so the one that has the focus keeps it when the text is applied again.
+    while (m_linkStops.size() > m_links.size())
+        delete m_linkStops.takeLast().data();
+    for (qsizetype i = 0; i < m_links.size(); ++i) {
+        if (i < m_linkStops.size() && m_linkStops[i]) {
+            static_cast<LinkStop *>(m_linkStops[i].data())->setIndex(int(i));
+        } else {
+            auto *stop = new LinkStop(*this, int(i), stopHost()); // parent: the host, deleted with this
+            if (i < m_linkStops.size())
+                m_linkStops[i] = stop;
+            else
+                m_linkStops.append(stop);
+        }
+        if (QAccessible::isActive()) {
+            QAccessibleEvent named(m_linkStops[i], QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&named);
+        }
+    }
+    orderLinkStops();
     qsizetype kept = -1;
     for (qsizetype i = 0; i < m_links.size() && kept < 0; ++i) {
         if (m_links.at(i).url == reached)
             kept = i;
     }
-    m_currentLink = hasFocus() ? int(kept) : -1;
+    m_currentLink = kept >= 0 && m_linkStops.value(kept) && m_linkStops.value(kept)->hasFocus() ? int(kept) : -1;
+}
+
+QWidget *SelfSizingTextView::stopHost()
+{
+    return parentWidget() ? parentWidget() : this;
+}
+
+void SelfSizingTextView::orderLinkStops()
+{
+    // Right after the text in the Tab chain, in reading order, whenever they were made.
+    QWidget *previous = this;
+    for (const QPointer<QWidget> &stop : std::as_const(m_linkStops)) {
+        if (!stop)
+            continue;
+        if (stop->parentWidget() != stopHost())
+            stop->setParent(stopHost());
+        if (previous->window() == stop->window())
+            QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+    placeLinkStops();
+}
+
+void SelfSizingTextView::placeLinkStops()
+{
+    const QPoint offset = stopHost() == this ? QPoint() : pos();
+    const bool shown = stopHost() == this || !isHidden();
+    for (qsizetype i = 0; i < m_linkStops.size() && i < m_links.size(); ++i) {
+        QWidget *stop = m_linkStops[i];
+        if (!stop)
+            continue;
+        // Over the link's first line: where the ring is drawn and where a screen reader says it stands.
+        const Link &link = m_links.at(i);
+        const QTextBlock block = m_document->findBlock(link.start);
+        QTextLayout *layout = block.layout();
+        const QTextLine line = layout ? layout->lineForTextPosition(link.start - block.position()) : QTextLine();
+        QRect box(0, 0, 1, 1);
+        if (line.isValid()) {
+            const QPointF origin = m_document->documentLayout()->blockBoundingRect(block).topLeft();
+            const int from = link.start - block.position();
+            const int to = std::min(from + link.length, line.textStart() + line.textLength());
+            const qreal x1 = line.cursorToX(from);
+            const qreal x2 = line.cursorToX(to);
+            box = QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::max<qreal>(1, std::abs(x2 - x1)),
+                         line.height())
+                      .toAlignedRect();
+        }
+        stop->setGeometry(box.translated(offset));
+        if (stop->isHidden() == shown)
+            stop->setVisible(shown);
+        stop->raise();
+    }
+}
+
+bool SelfSizingTextView::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        orderLinkStops();
+        break;
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::Hide:
+        placeLinkStops();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 QList<QUrl> SelfSizingTextView::links() const
@@ -397,51 +583,28 @@ QString SelfSizingTextView::currentLinkText() const
     return m_currentLink >= 0 ? m_links.at(m_currentLink).text : QString();
 }
 
+QList<QWidget *> SelfSizingTextView::linkStops() const
+{
+    QList<QWidget *> stops;
+    for (const QPointer<QWidget> &stop : m_linkStops) {
+        if (stop)
+            stops.append(stop);
+    }
+    return stops;
+}
+
 void SelfSizingTextView::setCurrentLink(int index)
 {
     if (index == m_currentLink)
         return;
     m_currentLink = index;
     update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent named(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&named);
-        if (hasFocus() && index >= 0) {
-            QAccessibleEvent focused(this, QAccessible::Focus);
-            QAccessible::updateAccessibility(&focused);
-        }
-    }
 }
 
-void SelfSizingTextView::focusInEvent(QFocusEvent *event)
+void SelfSizingTextView::openLink(int index)
 {
-    QWidget::focusInEvent(event);
-    if (m_links.isEmpty())
-        return;
-    if (event->reason() == Qt::TabFocusReason)
-        setCurrentLink(0);
-    else if (event->reason() == Qt::BacktabFocusReason)
-        setCurrentLink(int(m_links.size()) - 1);
-}
-
-void SelfSizingTextView::focusOutEvent(QFocusEvent *event)
-{
-    QWidget::focusOutEvent(event);
-    // A menu opened from the text keeps the link it was opened on.
-    if (event->reason() != Qt::PopupFocusReason)
-        setCurrentLink(-1);
-}
-
-bool SelfSizingTextView::focusNextPrevChild(bool next)
-{
-    if (hasFocus() && m_currentLink >= 0) {
-        const int step = m_currentLink + (next ? 1 : -1);
-        if (step >= 0 && step < m_links.size()) {
-            setCurrentLink(step);
-            return true;
-        }
-    }
-    return QWidget::focusNextPrevChild(next);
+    if (index >= 0 && index < m_links.size())
+        ExternalOpener::openWebLink(m_links.at(index).url);
 }
 
 void SelfSizingTextView::mousePressEvent(QMouseEvent *event)
@@ -524,7 +687,7 @@ void SelfSizingTextView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_currentLink >= 0) {
-        ExternalOpener::openWebLink(m_links.at(m_currentLink).url);
+        openLink(m_currentLink);
         return;
     }
     QWidget::keyPressEvent(event);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
+#include <QPointer>
 #include <QSizeF>
 #include <QTextDocument>
 #include <QWidget>
@@ -54,9 +55,11 @@ void clearCache(); // tests
 
 // A run of message text: selectable (within itself and across messages through the transcript
 // selection), links underlined and opened on click when http or https, and a height for any width
-// from two caches. A light widget painting one QTextDocument: long threads hold hundreds. A text with
-// links is a Tab stop: Tab and Shift+Tab walk its links (the one reached drawn selected, a screen
-// reader told it as a link) before moving on, and Return opens the one reached as a click does.
+// from two caches. A light widget painting one QTextDocument: long threads hold hundreds. Each link is
+// a Tab stop of its own, a widget beside the text over the link's first line that a screen reader reads
+// as a link of its words (the text itself stays static text: a screen reader keeps the role it first
+// read): Tab and Shift+Tab walk the links (the one reached drawn selected) before moving on, and Return
+// opens the one reached as a click does.
 class SelfSizingTextView : public QWidget
 {
     Q_OBJECT
@@ -82,6 +85,8 @@ public:
     QList<QUrl> links() const;
     int currentLink() const { return m_currentLink; }
     QString currentLinkText() const;
+    // The Tab stop of each link, in reading order.
+    QList<QWidget *> linkStops() const;
     // The character index for an insertion at the point (0 to the text length).
     int characterAt(const QPointF &point) const;
     int textLength() const;
@@ -110,11 +115,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    bool focusNextPrevChild(bool next) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     struct Link
@@ -124,12 +127,18 @@ private:
         QUrl url;
         QString text;
     };
+    friend class LinkStop;
     void findLinks();
+    QWidget *stopHost();
+    void orderLinkStops();
+    void placeLinkStops();
     void setCurrentLink(int index);
     void keepDocumentAtWidth() const;
+    void openLink(int index);
 
     std::optional<LinkifiedTextContent> m_applied;
     QList<Link> m_links;
+    QList<QPointer<QWidget>> m_linkStops; // one per link, children of stopHost(), deleted with this
     int m_currentLink = -1;
     std::unique_ptr<QTextDocument> m_document;
     QHash<qreal, QSizeF> m_sizeByWidth;

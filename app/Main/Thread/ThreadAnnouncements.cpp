@@ -1,7 +1,10 @@
 #include "app/Main/Thread/ThreadAnnouncements.h"
 
 #include "app/Chat/ChatViewModel.h"
+#include "app/Main/Thread/CardAccessibleContext.h"
+#include "app/Main/Thread/MarkdownCache.h"
 #include "app/Main/Thread/MessageCopyText.h"
+#include "core/Chat/Markdown/MarkdownSpeech.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Async/Clock.h"
 #include "ui/Announcer.h"
@@ -40,11 +43,13 @@ QString ThreadAnnouncements::sentence(const ChatMessage &message)
     if (message.role != MessageRole::assistant)
         return {};
     const MessageKind kind = message.kind.value_or(MessageKind::text);
-    // A card's body is its one-line summary ("Calendar event: Lunch with Sam").
-    if (const CardKindTable::Entry *card = CardKindTable::find(kind))
-        return QStringLiteral("Ondi added a card: %1")
-            .arg(message.body.trimmed().isEmpty() ? card->name : message.body.trimmed());
-    const QString text = MessageCopyText::plainText(kind, message.role, message.status, message.body);
+    // A card's body is its one-line summary ("Calendar event: Lunch with Sam"); what it is about and what
+    // it waits for follow, so that the person knows what they would approve before they reach it.
+    if (CardKindTable::isCard(kind))
+        return QStringLiteral("Ondi added a card: %1").arg(CardAccessibleContext::arrivalOf(message, message.body));
+    // Read as the bubble draws it, not as the clipboard holds it: no list dashes, table bars or fences.
+    const QString shown = MessageCopyText::shownMarkdown(kind, message.role, message.status, message.body);
+    const QString text = shown.isEmpty() ? QString() : MarkdownSpeech::spoken(MarkdownCache::blocks(shown));
     return text.isEmpty() ? QString() : QStringLiteral("Ondi: %1").arg(text);
 }
 

@@ -190,6 +190,9 @@ void ThreadHeader::openNotificationPopover()
     const QPoint below = m_bell->mapToGlobal(
         QPoint(m_bell->width() - NotificationSettingsPopover::popoverWidth, m_bell->height() + 4));
     m_popover->move(below);
+    // The focus goes in with it, as into a menu: a screen reader says the popover and its first choice,
+    // and the arrows and Tab start there.
+    m_popover->focusFirstChoice();
     m_popover->show();
 }
 

@@ -4,6 +4,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Design/PlainTextButton.h"
 #include "core/Chat/Markdown/MarkdownInline.h"
+#include "core/Chat/Markdown/MarkdownSpeech.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -128,6 +129,15 @@ TourCallout::TourCallout(Content content, QWidget *parent)
             m_primary = primaryCapsule(*content.primaryLabel, 12.5, QMargins(16, 7, 16, 7), {}, this);
             connectAction(m_primary, std::move(content.onPrimary));
             row->addWidget(m_primary);
+            // Each step gives the focus to its primary button, and a screen reader reads the button alone
+            // (the step before, which held the focus, is gone): the tip goes with it.
+            QStringList tip;
+            if (content.progress)
+                tip.append(MarkdownSpeech::sentence(content.progress->toLower()));
+            tip.append(MarkdownSpeech::sentence(content.title.simplified()));
+            tip.append(MarkdownSpeech::spoken(content.message));
+            tip.removeAll(QString());
+            m_primary->setAccessibleDescription(tip.join(u' '));
         }
         column->addLayout(row);
     }

@@ -25,7 +25,8 @@ QString html(const QString &markdown);
 void paintTourScrim(QPainter &painter, const QRectF &area, const std::optional<QRectF> &hole, qreal radius);
 
 // The card beside a spotlight: progress, title, message and the row of Skip, Back and the primary
-// button (each only when given).
+// button (each only when given). The primary button is described by the step's progress, title and
+// message, as a screen reader says them.
 class TourCallout : public QWidget
 {
     Q_OBJECT

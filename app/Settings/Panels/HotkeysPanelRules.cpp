@@ -21,6 +21,8 @@ const QString debounceDescription
 
 const QString delegateTitle = QStringLiteral("DELEGATE HOTKEY");
 const QString dictationTitle = QStringLiteral("DICTATION HOTKEY");
+const QString delegateKeyName = QStringLiteral("Delegate hotkey");
+const QString dictationKeyName = QStringLiteral("Dictation hotkey");
 const QString debounceTitle = QStringLiteral("HUD DEBOUNCE");
 const QString debounceToggle = QStringLiteral("Debounce hotkey hold");
 const QString savedCaption = QStringLiteral("Saved · active everywhere");

@@ -22,6 +22,9 @@ extern const QString debounceToggle;
 extern const QString savedCaption;
 extern const QString savedHereCaption;
 extern const QString doneTitle;
+// What each key's buttons are described by, so that the two keys' Done are told apart.
+extern const QString delegateKeyName;
+extern const QString dictationKeyName;
 } // namespace HotkeysPanelCopy
 
 namespace HotkeysPanelRules {

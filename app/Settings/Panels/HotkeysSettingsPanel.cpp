@@ -12,6 +12,7 @@
 #include "ui/RoundedPanel.h"
 #include "ui/TextLabel.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -147,6 +148,10 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
         },
         dismiss, HotkeysPanelCopy::doneTitle, box, monitor);
     keys.capture->setObjectName(prefix + QStringLiteral("Capture"));
+    // Both keys have a Done and a "Try a different key": each says which key it is for.
+    for (QAbstractButton *button : keys.capture->findChildren<QAbstractButton *>())
+        button->setAccessibleDescription(delegate ? HotkeysPanelCopy::delegateKeyName
+                                                  : HotkeysPanelCopy::dictationKeyName);
     box->addContent(keys.capture);
 
     keys.label->setText(m_services.binding.label(delegate ? HotkeyMode::command : HotkeyMode::dictation));

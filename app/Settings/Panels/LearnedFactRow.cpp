@@ -140,6 +140,9 @@ LearnedFactRow::LearnedFactRow(MemorySettingsModel &model, const LearnedFact &fa
     line->addSpacing(8);
     m_edit = memoryIconButton(u"pencil", QStringLiteral("Edit"), m_display);
     m_delete = memoryIconButton(u"trash", QStringLiteral("Delete"), m_display);
+    // Every fact has its own pair: each says which fact it acts on.
+    m_edit->setAccessibleDescription(m_text->text());
+    m_delete->setAccessibleDescription(m_text->text());
     line->addWidget(m_edit, 0, Qt::AlignTop);
     line->addWidget(m_delete, 0, Qt::AlignTop);
     rowLayout->addWidget(m_display);

@@ -50,6 +50,15 @@ QString timeRange(const QString &startIso, const QString &endIso, const QLocale 
     return DateTexts::mediumDateTime(*start, locale, zone) + arrow + DateTexts::mediumDateTime(*end, locale, zone);
 }
 
+QString spoken(const QString &shown)
+{
+    QString said = shown;
+    said.replace(dot, QStringLiteral(", "));
+    said.replace(dash, QStringLiteral(" to "));
+    said.replace(arrow, QStringLiteral(" to "));
+    return said;
+}
+
 QString dateTime(const QString &iso, const QLocale &locale, const QTimeZone &zone)
 {
     const std::optional<QDateTime> at = instant(iso);

@@ -25,6 +25,9 @@ std::optional<QDate> day(const QString &text);
 // A proposal's range: "Mar 4, 2025 · 3:00 PM – 3:30 PM" on one day in `zone`, else both as medium
 // date and short time joined by " → "; the raw texts joined by " → " when either does not parse.
 QString timeRange(const QString &startIso, const QString &endIso, const QLocale &locale, const QTimeZone &zone);
+// A time text of these functions as a screen reader should say it: its separators as words (", " for the
+// dot, " to " for the dash and the arrow), which it would otherwise name ("middle dot", "en dash").
+QString spoken(const QString &shown);
 // One time as medium date and short time; the text unchanged when it does not parse.
 QString dateTime(const QString &iso, const QLocale &locale, const QTimeZone &zone);
 

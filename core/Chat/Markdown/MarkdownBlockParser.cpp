@@ -659,3 +659,23 @@ QList<MarkdownRange> codeAndQuoteRanges(const QString &text, bool growing)
 }
 
 } // namespace quillstead::MarkdownBlockParser
+
+namespace quillstead::MarkdownBlocks {
+
+QList<std::optional<qint64>> shownNumbers(const QList<ListItem> &items, std::optional<int> start)
+{
+    QList<std::optional<qint64>> numbers;
+    numbers.reserve(items.size());
+    qint64 ownItems = 0;
+    for (const ListItem &item : items) {
+        if (item.depth > 0)
+            numbers.append(item.number ? std::optional<qint64>(*item.number) : std::nullopt);
+        else if (start)
+            numbers.append(qint64(*start) + ownItems++);
+        else
+            numbers.append(std::nullopt);
+    }
+    return numbers;
+}
+
+} // namespace quillstead::MarkdownBlocks

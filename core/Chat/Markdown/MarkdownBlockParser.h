@@ -51,6 +51,11 @@ struct ListItem
 };
 inline constexpr int maxListDepth = 3;
 
+// The number each item of a list shows, in order: a numbered list's own items count on from `start`, a
+// nested numbered item shows its own; none for a bullet (and for every own item of a bulleted list, with
+// no start).
+QList<std::optional<qint64>> shownNumbers(const QList<ListItem> &items, std::optional<int> start);
+
 struct BulletList
 {
     QList<ListItem> items;

@@ -135,6 +135,24 @@ TEST(SetupTasksCard, TheReplayLinkAsksForTheMainTour)
     EXPECT_EQ(replay.count(), 1);
 }
 
+// "Start tour" starts the Helpers tour and "Replay tour" the main window's: each button says what it acts
+// on, in the strip and in the card alike.
+TEST(SetupTasksCard, EachButtonSaysWhatItActsOn)
+{
+    const auto description = [](const QWidget &widget, const QString &text) {
+        for (auto *button : widget.findChildren<PlainTextButton *>())
+            if (button->text() == text)
+                return QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
+        return QStringLiteral("(no %1)").arg(text);
+    };
+    SetupTasksCard card({false, false, false}, QStringLiteral("Fn"), true);
+    EXPECT_EQ(description(card, QStringLiteral("Start tour")), QStringLiteral("The Helpers tour"));
+    EXPECT_EQ(description(card, QStringLiteral("Replay tour")), QStringLiteral("The tour of the main window"));
+    EXPECT_EQ(description(card, QStringLiteral("Add")), QStringLiteral("Connect your integrations"));
+    SetupStrip strip({true, false, false}, QStringLiteral("Fn"));
+    EXPECT_EQ(description(strip, QStringLiteral("Start tour")), QStringLiteral("The Helpers tour"));
+}
+
 TEST(FinishSetupRail, TheBarGivesWayToTheDismissButtonUnderThePointer)
 {
     const struct

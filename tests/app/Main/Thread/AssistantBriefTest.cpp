@@ -209,7 +209,9 @@ TEST(CapabilityShowcase, SixFixedCardsHandTheirPromptOn)
     EXPECT_EQ(withCart, QStringList{QStringLiteral("dinner")});
     EXPECT_EQ(locked, QStringList{QStringLiteral("vault")});
     EXPECT_EQ(cards.at(1)->accessibleName(),
-              QStringLiteral("Inbox, drafted. Click to try: Draft replies to anything in my inbox that needs one"));
+              QStringLiteral("Inbox, drafted. Draft replies to anything in my inbox that needs one"));
+    EXPECT_EQ(cards.at(1)->accessibleDescription(), QStringLiteral("Puts this in your message, ready to send"))
+        << "what a press does, in words that fit a key as well as a click";
 
     QSignalSpy picked(&showcase, &CapabilityShowcase::picked);
     cards.at(2)->click();

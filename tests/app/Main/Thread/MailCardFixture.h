@@ -4,11 +4,13 @@
 // fake, and lookups of what a card shows.
 
 #include "app/Main/Design/CardFrame.h"
+#include "app/Main/Thread/MessageRow.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/support/RecordingCardActions.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WidgetTexts.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 
@@ -47,6 +49,20 @@ inline bool shows(const QWidget &card, const QString &objectName)
 {
     const QWidget *found = card.findChild<QWidget *>(objectName);
     return found && !found->isHidden();
+}
+
+// A thread row showing the message's card over `actions`, which holds the message.
+inline std::unique_ptr<MessageRow> shownCardRow(RecordingCardActions &actions, const ChatMessage &message)
+{
+    actions.put(message);
+    MessageRowState state;
+    state.message = message;
+    state.thread.id = QStringLiteral("t1");
+    MessageRowServices services;
+    services.cards = &actions;
+    auto row = std::make_unique<MessageRow>(state, services, 700);
+    row->show();
+    return row;
 }
 
 inline void click(QAbstractButton *button)

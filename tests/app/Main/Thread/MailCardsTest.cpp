@@ -832,15 +832,8 @@ TEST(MessageRowCards, EachCardIsAGroupNamedForWhatItActsOnAndItsButtonsSayIt)
     };
     for (const auto &row : rows) {
         RecordingCardActions actions;
-        actions.put(row.message);
-        MessageRowState state;
-        state.message = row.message;
-        state.thread.id = QStringLiteral("t1");
-        MessageRowServices services;
-        services.cards = &actions;
-        MessageRow shown(state, services, 700);
-        shown.show();
-        QWidget *card = shown.bodyContent();
+        const std::unique_ptr<MessageRow> shown = shownCardRow(actions, row.message);
+        QWidget *card = shown->bodyContent();
         ASSERT_NE(card, nullptr) << row.context.toStdString();
         QAccessibleInterface *node = QAccessible::queryAccessibleInterface(card);
         EXPECT_EQ(node->role(), QAccessible::Grouping) << row.context.toStdString();

@@ -10,6 +10,7 @@
 #include "ui/DesignTokens.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -187,6 +188,33 @@ TEST(MessageRow, ActionStripFollowsCopyAndDelete)
     plain->copyMessage();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));
     EXPECT_EQ(plain->copyButton()->accessibleName(), QStringLiteral("Copied"));
+}
+
+// Every row has a "Message actions": each says whose message it is and how it starts.
+TEST(MessageRow, EachMessagesActionsSayWhichMessageTheyActOn)
+{
+    const struct
+    {
+        const char *name;
+        ChatMessage message;
+        QString said;
+    } rows[] = {
+        {"a reply, cut at a word",
+         paneMessage(
+             QStringLiteral("a"), QStringLiteral("t"), 0, MessageRole::assistant,
+             QStringLiteral("## Plan\n\nThe **quarterly** numbers are in the shared folder, with the notes from "
+                            "Tuesday's review attached")),
+         QStringLiteral("Ondi's message, Plan. The quarterly numbers are in the shared folder, with\u2026")},
+        {"the person's own",
+         paneMessage(QStringLiteral("u"), QStringLiteral("t"), 1, MessageRole::user, QStringLiteral("Hello Ondi")),
+         QStringLiteral("Your message, Hello Ondi.")},
+    };
+    for (const auto &row : rows) {
+        auto built = builtRow(row.message);
+        ASSERT_TRUE(built->menuButton()) << row.name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(built->menuButton())->text(QAccessible::Description), row.said)
+            << row.name;
+    }
 }
 
 // An assistant's row in an active window below a field that has the focus, so Tab goes to the row.

@@ -2,6 +2,7 @@
 
 #include "core/Chat/Model/ChatSession.h"
 #include "tests/support/ChatViewModelHarness.h"
+#include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/Announcer.h"
 
 #include <QAccessible>
@@ -132,6 +133,41 @@ TEST_F(ThreadAnnouncementsTest, AReplyAndTheCardThatFollowsItAreOneSentence)
     ASSERT_EQ(said.count(), 1) << "a second notification would cut the first short";
     EXPECT_EQ(announcer.lastAnnouncement(),
               QStringLiteral("Ondi: Here is the draft. Ondi added a card: Email to Sam: Lunch"));
+}
+
+// A reply is read as its bubble shows it, not as the clipboard's text with its list dashes, table bars,
+// backticks and link addresses.
+TEST_F(ThreadAnnouncementsTest, AReplyIsReadAsItsBubbleShowsIt)
+{
+    append(fresh(
+        QStringLiteral("r5"), MessageRole::assistant,
+        QStringLiteral("## Plan\n\n- Check `notes.md`\n- Reply\n\n| Step | Status |\n|:--|:-:|\n| Read | done |\n\n"
+                       "More in [the plan](https://a.test/plan)."),
+        MessageStatus::sent));
+    ASSERT_EQ(said.count(), 1);
+    EXPECT_EQ(announcer.lastAnnouncement(),
+              QStringLiteral("Ondi: Plan.\nList with 2 items. Check notes.md. Reply.\nTable with 1 row. Step Read, "
+                             "Status done.\nMore in the plan."));
+}
+
+// A card arrives with when it is and what it waits for, so that the person knows what they would approve.
+TEST_F(ThreadAnnouncementsTest, ACardIsReadWithWhenItIsAndWhatItWaitsFor)
+{
+    ChatMessage card = fixtures::calendarProposalStates().first().message;
+    card.id = QStringLiteral("c5");
+    card.sessionId = ChatSession::assistantId;
+    card.body = QStringLiteral("Calendar event: Design review with Ana");
+    card.status = MessageStatus::pending;
+    card.createdAt = harness.clock.clock.now();
+    append(card);
+    ASSERT_EQ(said.count(), 1);
+    const QString arrival = announcer.lastAnnouncement();
+    EXPECT_TRUE(arrival.startsWith(QStringLiteral("Ondi added a card: Calendar event: Design review with Ana. ")))
+        << arrival.toStdString();
+    EXPECT_TRUE(arrival.contains(QStringLiteral(" to "))) << "the time: " << arrival.toStdString();
+    EXPECT_TRUE(
+        arrival.endsWith(QStringLiteral("With Ana Ruiz, ana@example.com, ben@example.com. Review before create.")))
+        << arrival.toStdString();
 }
 
 TEST(Announcer, ReadsAsANotificationSaysCloseSentencesAsOneAndNothingWhileItsWindowIsHidden)

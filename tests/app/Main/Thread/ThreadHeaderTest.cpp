@@ -1,6 +1,7 @@
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/NotificationSettingsPopover.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/ManualClock.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/SymbolTextButton.h"
@@ -240,6 +241,35 @@ TEST(NotificationSettingsPopover, IsAmongTheApplicationsWindowsWhileOpen)
     popover->hide();
     EXPECT_EQ(listed(popover), nullptr);
     delete alive.data();
+}
+
+// Opened from the keyboard, the popover takes the focus to its first choice, as a menu does: a screen
+// reader says where the person is, and the choices are one key away.
+TEST(NotificationSettingsPopover, OpensWithTheFocusOnItsFirstChoice)
+{
+    ScopedManualClock clock;
+    QWidget window;
+    auto *header = new ThreadHeader(thread(QStringLiteral("o"), std::nullopt), true, &window);
+    window.resize(700, 80);
+    header->resize(700, 60);
+    ASSERT_TRUE(test::showActive(window));
+    QToolButton *bell = nullptr;
+    for (QToolButton *button : header->findChildren<QToolButton *>())
+        if (button->accessibleName() == QStringLiteral("Notifications"))
+            bell = button;
+    ASSERT_NE(bell, nullptr);
+    bell->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bell, Qt::Key_Space);
+    auto *popover = header->findChild<NotificationSettingsPopover *>();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != bell; }));
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->window(), popover);
+    auto *row = qobject_cast<QAbstractButton *>(focused);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(), popover->muteChoices().value(0));
+    popover->close();
 }
 
 } // namespace

@@ -194,7 +194,9 @@ TEST(SelfSizingTextView, IsReadAsStaticText)
 }
 
 // A reply between two other controls, as the thread holds it: Tab walks its links in reading order,
-// each read as a link of its words, and Return opens the one reached the way a click does.
+// each read as a link of its words by a node that is a link for its whole life (a screen reader keeps the
+// role it first read: a text that turned into a link as it was reached was still said as a label), and
+// Return opens the one reached the way a click does.
 TEST(MarkdownMessageView, TabReachesEachLinkOfAReplyAndReturnOpensIt)
 {
     test::RecordingOpener opener;
@@ -215,13 +217,23 @@ TEST(MarkdownMessageView, TabReachesEachLinkOfAReplyAndReturnOpensIt)
     ASSERT_TRUE(test::showActive(window));
     before->setFocus(Qt::TabFocusReason);
 
-    const auto reached = [] {
-        auto *view = qobject_cast<SelfSizingTextView *>(QApplication::focusWidget());
-        if (!view || view->currentLink() < 0)
+    const QList<SelfSizingTextView *> texts = reply->findChildren<SelfSizingTextView *>();
+    const auto reached = [&] {
+        QWidget *focus = QApplication::focusWidget();
+        const auto holder = std::find_if(texts.cbegin(), texts.cend(), [focus](const SelfSizingTextView *text) {
+            return text->linkStops().contains(focus);
+        });
+        if (holder == texts.cend() || (*holder)->currentLink() < 0)
             return QString();
-        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(view);
-        if (!accessible || accessible->role() != QAccessible::Link)
-            return QStringLiteral("(not read as a link)");
+        if (!(*holder)->geometry().contains(focus->geometry().center()))
+            return QStringLiteral("(the stop is not over its text)");
+        for (SelfSizingTextView *text : texts) {
+            if (QAccessible::queryAccessibleInterface(text)->role() != QAccessible::StaticText)
+                return QStringLiteral("(a text changed its role)");
+        }
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(focus);
+        if (!accessible || accessible->role() != QAccessible::Link || !accessible->state().focused)
+            return QStringLiteral("(not read as a focused link)");
         return accessible->text(QAccessible::Name);
     };
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -250,9 +262,14 @@ TEST(SelfSizingTextView, ATextWithoutLinksTakesNoTabStop)
     SelfSizingTextView view;
     view.apply(content(QStringLiteral("Plain words")));
     EXPECT_FALSE(view.focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(view.linkStops().isEmpty());
     view.apply(content(QStringLiteral("A [link](https://a.test)")));
-    EXPECT_TRUE(view.focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(view.focusPolicy() & Qt::TabFocus) << "the link is the stop, not the text";
+    ASSERT_EQ(view.linkStops().size(), 1);
+    EXPECT_TRUE(view.linkStops().first()->focusPolicy() & Qt::TabFocus);
     EXPECT_EQ(view.links(), QList<QUrl>{QUrl(QStringLiteral("https://a.test"))});
+    view.apply(content(QStringLiteral("No link any more")));
+    EXPECT_TRUE(view.linkStops().isEmpty());
 }
 
 // Three messages in a scrolling pane, 20 points apart; the second has two paragraphs 4 apart and the

@@ -9,9 +9,11 @@
 #include "tests/support/TempFixtures.h"
 #include "ui/OpacityFade.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -179,6 +181,33 @@ TEST_F(TourOverlayTest, TabStaysOnTheCardAndTheFocusReturnsWhenTheTourEnds)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_FALSE(controller.run());
     EXPECT_EQ(QApplication::focusWidget(), sidebarRow);
+}
+
+// Each step hands the focus to its primary button, the one thing a screen reader reads of the step: the
+// step's words are said with it.
+TEST_F(TourOverlayTest, EachStepsTipIsReadWithTheButtonThatTakesTheFocus)
+{
+    QApplication::setActiveWindow(&window);
+    controller.begin(QStringLiteral("a"));
+    controller.advance();
+    int steps = 0;
+    while (auto *callout = qobject_cast<TourCallout *>(overlay->card())) {
+        ++steps;
+        ASSERT_EQ(QApplication::focusWidget(), callout->primaryButton()) << "step " << steps;
+        QTextDocument message;
+        message.setHtml(callout->findChild<QLabel *>(QStringLiteral("tourMessage"))->text());
+        const QString said
+            = QAccessible::queryAccessibleInterface(callout->primaryButton())->text(QAccessible::Description);
+        EXPECT_TRUE(said.contains(text("tourTitle"))) << "step " << steps << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(message.toPlainText().simplified().left(40)))
+            << "step " << steps << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains(text("tourProgress").toLower())) << "step " << steps;
+        const int before = controller.run()->index;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        if (!controller.run() || controller.run()->index == before)
+            break;
+    }
+    EXPECT_GE(steps, 2);
 }
 
 TEST_F(TourOverlayTest, ASpotlightCutsOutTheAnchorAndPlacesItsCallout)

@@ -11,6 +11,7 @@
 #include "tests/support/TempFixtures.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -93,6 +94,27 @@ TEST(HotkeysSettingsPanel, DebounceSwitchAndDoneAct)
     done->click();
     settle();
     EXPECT_EQ(f.dismissed, 1);
+}
+
+// Both keys have a Done and a "Try a different key": each says which key it is for.
+TEST(HotkeysSettingsPanel, EachKeysButtonsSayWhichKeyTheyAreFor)
+{
+    Fixture f;
+    auto panel = f.make(&f.settings);
+    panel->show();
+    const struct
+    {
+        Section section;
+        QString key;
+    } rows[] = {{Section::delegate, QStringLiteral("Delegate hotkey")},
+                {Section::dictation, QStringLiteral("Dictation hotkey")}};
+    for (const auto &row : rows) {
+        for (const char *name : {"capturePrimary", "captureTryAnother"}) {
+            auto *button = panel->capture(row.section)->findChild<QAbstractButton *>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), row.key) << name;
+        }
+    }
 }
 
 TEST(HotkeysSettingsPanel, ANoticeAboveTheKeysReadsAsTheKeySourcesState)

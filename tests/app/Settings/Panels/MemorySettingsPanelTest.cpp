@@ -11,6 +11,7 @@
 #include "tools/gallery/fixtures/MemoryFixtures.h"
 #include "ui/ConfirmPrompt.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -89,6 +90,21 @@ TEST_F(MemorySettingsPanelTest, AFactWithoutWordsSaysSoInsteadOfAnEmptyRow)
     ASSERT_NE(panel->factRow("blank"), nullptr) << "still there to be written or deleted";
     EXPECT_EQ(panel->factRow("blank")->textLabel()->text(), LearnedFactRow::wordlessText.toString());
     EXPECT_TRUE(panel->factRow("blank")->textLabel()->font().italic());
+}
+
+// Every fact has an Edit and a Delete: a screen reader hears which fact each acts on.
+TEST_F(MemorySettingsPanelTest, EachFactsButtonsSayWhichFactTheyActOn)
+{
+    fake.memory.facts = {learnedFact("a", "people", "Works with Ana"), learnedFact("b", "people", "Prefers mornings")};
+    shown();
+    for (const char *id : {"a", "b"}) {
+        LearnedFactRow *row = panel->factRow(id);
+        ASSERT_NE(row, nullptr);
+        const QString fact = row->textLabel()->text();
+        for (QToolButton *button : {row->editButton(), row->deleteButton()})
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description), fact)
+                << id << " " << button->accessibleName().toStdString();
+    }
 }
 
 TEST_F(MemorySettingsPanelTest, FailureViewThenTryAgain)
