@@ -96,11 +96,15 @@ QCoro::Task<qint64> readAndDrop(HttpRequest request)
 {
     HttpStream stream(request);
     qint64 bytes = 0;
-    if (!co_await stream.waitForHead())
+    const bool head = co_await stream.waitForHead();
+    if (!head)
         co_return -1;
-    while (const std::optional<QByteArray> piece = co_await stream.read())
+    for (;;) {
+        const std::optional<QByteArray> piece = co_await stream.read();
+        if (!piece)
+            co_return bytes;
         bytes += piece->size();
-    co_return bytes;
+    }
 }
 
 // As the chat reads a turn: every delta appended, then the status line and the answer read.
@@ -108,7 +112,10 @@ QCoro::Task<qint64> readAsTheChat(ChatStreamingClient::EventStream events)
 {
     StreamRunAccumulator runs;
     qint64 kept = -1;
-    while (const std::optional<ChatStreamEvent> event = co_await events.next()) {
+    for (;;) {
+        const std::optional<ChatStreamEvent> event = co_await events.next();
+        if (!event)
+            break;
         if (event->kind == ChatStreamEvent::Kind::delta) {
             runs.appendDelta(event->text);
             benchmark::DoNotOptimize(runs.statusLine());
