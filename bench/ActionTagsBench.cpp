@@ -8,6 +8,7 @@
 // 500 tags of every family against that floor over the reply.
 
 #include "app/Actions/ActionInterceptor.h"
+#include "bench/OverLimit.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/StreamingTags.h"
 #include "core/Actions/ActionTags/TagProposalParser.h"
@@ -141,8 +142,8 @@ void againstFloor(benchmark::State &state, Run run)
     }
     const double ratio = double(fastest.count()) / double(std::max<Clock::rep>(fastestFloor.count(), 1));
     state.counters["floor_ratio"] = ratio;
-    if (ratio > interceptorFloorRatio)
-        state.SkipWithError("the reply took more than its ratio over the floor of the same reply");
+    bench::judgeLimit(state, ratio > interceptorFloorRatio,
+                      "the reply took more than its ratio over the floor of the same reply");
 }
 
 void BM_LargeReplyCoreParser(benchmark::State &state)

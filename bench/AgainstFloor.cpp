@@ -1,5 +1,7 @@
 #include "bench/AgainstFloor.h"
 
+#include "bench/OverLimit.h"
+
 #include <algorithm>
 #include <limits>
 #include <string>
@@ -20,18 +22,14 @@ void againstFloor(benchmark::State &state, const std::function<double()> &floor,
     state.counters["ms"] = manyMs;
     state.counters["floor_ms"] = floorMs;
     state.counters["ratio"] = manyMs / floorMs;
-    if (manyMs > bound * floorMs) {
-        // The benchmark library keeps the pointer, not the text.
-        static std::string error;
-        error = QStringLiteral("%1 took %2 ms, more than %3 times %4's %5 ms")
-                    .arg(what)
-                    .arg(manyMs, 0, 'f', 1)
-                    .arg(bound)
-                    .arg(floorWhat)
-                    .arg(floorMs, 0, 'f', 1)
-                    .toStdString();
-        state.SkipWithError(error.c_str());
-    }
+    judgeLimit(state, manyMs > bound * floorMs,
+               QStringLiteral("%1 took %2 ms, more than %3 times %4's %5 ms")
+                   .arg(what)
+                   .arg(manyMs, 0, 'f', 1)
+                   .arg(bound)
+                   .arg(floorWhat)
+                   .arg(floorMs, 0, 'f', 1)
+                   .toStdString());
 }
 
 } // namespace quillstead::bench

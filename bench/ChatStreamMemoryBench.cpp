@@ -9,6 +9,7 @@
 // down (a read buffer size has no effect on them), so an unpaced loopback peer would measure how much
 // the transport takes in while the reader works, not what the chat keeps.
 
+#include "bench/OverLimit.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 #include "core/Services/Http/HttpClient.h"
@@ -96,11 +97,15 @@ QCoro::Task<qint64> readAndDrop(HttpRequest request)
 {
     HttpStream stream(request);
     qint64 bytes = 0;
-    if (!co_await stream.waitForHead())
+    const bool head = co_await stream.waitForHead();
+    if (!head)
         co_return -1;
-    while (const std::optional<QByteArray> piece = co_await stream.read())
+    for (;;) {
+        const std::optional<QByteArray> piece = co_await stream.read();
+        if (!piece)
+            co_return bytes;
         bytes += piece->size();
-    co_return bytes;
+    }
 }
 
 // As the chat reads a turn: every delta appended, then the status line and the answer read.
@@ -108,7 +113,10 @@ QCoro::Task<qint64> readAsTheChat(ChatStreamingClient::EventStream events)
 {
     StreamRunAccumulator runs;
     qint64 kept = -1;
-    while (const std::optional<ChatStreamEvent> event = co_await events.next()) {
+    for (;;) {
+        const std::optional<ChatStreamEvent> event = co_await events.next();
+        if (!event)
+            break;
         if (event->kind == ChatStreamEvent::Kind::delta) {
             runs.appendDelta(event->text);
             benchmark::DoNotOptimize(runs.statusLine());
@@ -175,10 +183,10 @@ void BM_LongReplyPeakMemory(benchmark::State &state)
     state.counters["peak_per_reply_MB"] = clientMb / double(state.range(0));
     state.counters["stall_ms"] = double(clientStallMs);
     state.counters["floor_stall_ms"] = double(floorStallMs);
-    if (clientMb > floorMb + keptReplyAllowanceMb)
-        state.SkipWithError("the streamed reply took more memory than its floor and the kept reply");
-    else if (clientStallMs > floorStallMs + stallAllowanceMs)
-        state.SkipWithError("the streamed reply held the thread's event loop longer than its floor allows");
+    const bool overMemory = clientMb > floorMb + keptReplyAllowanceMb;
+    bench::judgeLimit(state, overMemory || clientStallMs > floorStallMs + stallAllowanceMs,
+                      overMemory ? "the streamed reply took more memory than its floor and the kept reply"
+                                 : "the streamed reply held the thread's event loop longer than its floor allows");
 }
 BENCHMARK(BM_LongReplyPeakMemory)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -5,6 +5,7 @@
 #include "app/Actions/ActionInterceptor.h"
 #include "app/Chat/ChatViewModel.h"
 #include "app/Chat/ComposerState.h"
+#include "bench/OverLimit.h"
 #include "core/Chat/Transport/StreamRunAccumulator.h"
 #include "tests/support/ScriptedTurnSource.h"
 #include "tools/gallery/fixtures/ChatFolderEnvironment.h"
@@ -201,8 +202,8 @@ void BM_ChatTurnAgainstTheAccumulator(benchmark::State &state)
     state.counters["view_model_ns_per_delta"] = median(throughTheViewModel) / deltaCount;
     state.counters["accumulator_ns_per_delta"] = median(alone) / deltaCount;
     state.counters["ratio"] = ratio;
-    if (ratio > turnOverAccumulatorLimit)
-        state.SkipWithError("a streamed delta through the view model costs more than its limit over the accumulator");
+    bench::judgeLimit(state, ratio > turnOverAccumulatorLimit,
+                      "a streamed delta through the view model costs more than its limit over the accumulator");
 }
 BENCHMARK(BM_ChatTurnAgainstTheAccumulator)->Unit(benchmark::kMillisecond)->Iterations(15);
 

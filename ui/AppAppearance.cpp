@@ -231,7 +231,6 @@ public:
         }
         if (bar->minimum == bar->maximum)
             return;
-        const bool vertical = bar->orientation == Qt::Vertical;
         QRectF thumb = scrollBarPart(*bar, SC_ScrollBarSlider, widget);
         thumb.adjust(2, 2, -2, -2);
         QColor ink = bar->palette.color(QPalette::Dark);

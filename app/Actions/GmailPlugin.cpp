@@ -149,8 +149,9 @@ QCoro::Task<std::optional<FromAccountParsing::OwnerCandidate>> GmailPlugin::reso
     for (const FromAccountParsing::OwnerCandidate &candidate : candidates) {
         const std::optional<QString> account = candidate.key ? candidate.key : candidate.email;
         std::optional<QString> token;
+        const PolicyContext context;
         try {
-            token = (co_await m_tokens.credential(account, {})).accessToken;
+            token = (co_await m_tokens.credential(account, context)).accessToken;
         } catch (...) {
             qCInfo(Log::app, "resolveThreadOwner: no token for a candidate, next");
         }
@@ -290,8 +291,9 @@ QCoro::Task<EmailProposalPayload> GmailPlugin::sendDirect(EmailProposalPayload p
         = FromAccountParsing::selector(payload.fromAccountKey, payload.fromAccountEmail);
     std::optional<QString> token;
     std::exception_ptr tokenFailure;
+    const PolicyContext context;
     try {
-        token = (co_await m_tokens.credential(account, {})).accessToken;
+        token = (co_await m_tokens.credential(account, context)).accessToken;
     } catch (...) {
         tokenFailure = std::current_exception();
     }

@@ -11,7 +11,8 @@ namespace {
 QCoro::Task<ReminderProposalPayload> throughReminderAction(ReminderProposalPayload payload)
 {
     ReminderPlugin plugin{ApplicationPlugins::services()};
-    const ProposalApplication application = co_await plugin.apply(payload, PolicyContext{});
+    PolicyContext context;
+    const ProposalApplication application = co_await plugin.apply(payload, std::move(context));
     payload.status = application.status;
     payload.errorMessage = application.error;
     co_return payload;

@@ -287,12 +287,13 @@ QCoro::Task<ActionExecution> OutlookPlugin::sendCatchupReply(QString to, QString
                                      {QStringLiteral("threaded"), QStringLiteral("false")}};
     std::optional<ProviderCallError> error;
     const bool threaded = replyToMessageId && !replyToMessageId->isEmpty();
+    const QStringList noCc;
     try {
         if (threaded) {
             co_await replyInThread(bearer, *replyToMessageId, body);
             metadata.insert(QStringLiteral("threaded"), QStringLiteral("true"));
         } else {
-            co_await sendMail(bearer, to, {}, subject, body);
+            co_await sendMail(bearer, to, noCc, subject, body);
         }
     } catch (const ProviderCallError &thrown) {
         error = thrown;
@@ -303,7 +304,7 @@ QCoro::Task<ActionExecution> OutlookPlugin::sendCatchupReply(QString to, QString
         metadata.insert(QStringLiteral("fallback"), QStringLiteral("reply_http_%1").arg(error->code()));
         error.reset();
         try {
-            co_await sendMail(bearer, to, {}, subject, body);
+            co_await sendMail(bearer, to, noCc, subject, body);
         } catch (const ProviderCallError &thrown) {
             error = thrown;
         }

@@ -311,42 +311,41 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
     const QString id = proposal.messageId();
     // The routed card reads as the HUD's card of the same proposal would (Drive's summary aside).
     const auto routed = [&] { return VoiceApprovalRules::routedCard(*approvalRequest(proposal)); };
+    // Named, not a temporary of the awaited expression: GCC 12 destroys such a temporary twice when it throws.
+    const Overloaded apply{
+        [&](const InsertedDraft &) { return nothing(); },
+        [&](const InsertedCard<CalendarProposalPayload> &) {
+            return routedIfApplied(cards.applyCalendarProposal(id, automatic), routed());
+        },
+        [&](const InsertedCard<CronProposalPayload> &) {
+            return cards.isSupersededCronCard(id) ? nothing()
+                                                  : routedIfApplied(cards.applyCronProposal(id, automatic), routed());
+        },
+        [&](const InsertedCard<ReminderProposalPayload> &) {
+            return routedIfApplied(cards.applyReminderProposal(id, automatic), routed());
+        },
+        [&](const InsertedCard<EmailProposalPayload> &) { return nothing(); },
+        [&](const InsertedCard<SlackProposalPayload> &) { return nothing(); },
+        [&](const InsertedCard<ReplyTargetPickerPayload> &) { return nothing(); },
+        [&](const InsertedCard<DriveProposalPayload> &c) {
+            // Run on its own, the change is told by its summary, where the held card shows its detail.
+            std::optional<HudRoutedResult> result = routed();
+            result->summary = c.payload.summary;
+            return routedIfApplied(cards.applyDriveProposal(id, automatic), std::move(result));
+        },
+        [&](const InsertedCard<GmailModifyProposalPayload> &) {
+            return routedIfApplied(cards.applyGmailModifyProposal(id, automatic), routed());
+        },
+        [&](const InsertedCard<LinearIssueProposalPayload> &) { return nothing(); },
+        [&](const InsertedCard<BrowserHandoffProposalPayload> &) { return nothing(); },
+        [&](const InsertedCard<BrowserApprovalProposalPayload> &) { return nothing(); },
+        [&](const InsertedCard<VaultRequestProposalPayload> &) { return nothing(); },
+        [&](const InsertedCard<ConnectIntegrationPayload> &) { return nothing(); },
+        [&](const InsertedCard<IntegrationWritePayload> &) { return nothing(); },
+        [&](const InsertedCard<ApprovalRequestPayload> &) { return nothing(); },
+    };
     try {
-        co_return co_await std::visit(
-            Overloaded{
-                [&](const InsertedDraft &) { return nothing(); },
-                [&](const InsertedCard<CalendarProposalPayload> &) {
-                    return routedIfApplied(cards.applyCalendarProposal(id, automatic), routed());
-                },
-                [&](const InsertedCard<CronProposalPayload> &) {
-                    return cards.isSupersededCronCard(id)
-                        ? nothing()
-                        : routedIfApplied(cards.applyCronProposal(id, automatic), routed());
-                },
-                [&](const InsertedCard<ReminderProposalPayload> &) {
-                    return routedIfApplied(cards.applyReminderProposal(id, automatic), routed());
-                },
-                [&](const InsertedCard<EmailProposalPayload> &) { return nothing(); },
-                [&](const InsertedCard<SlackProposalPayload> &) { return nothing(); },
-                [&](const InsertedCard<ReplyTargetPickerPayload> &) { return nothing(); },
-                [&](const InsertedCard<DriveProposalPayload> &c) {
-                    // Run on its own, the change is told by its summary, where the held card shows its detail.
-                    std::optional<HudRoutedResult> result = routed();
-                    result->summary = c.payload.summary;
-                    return routedIfApplied(cards.applyDriveProposal(id, automatic), std::move(result));
-                },
-                [&](const InsertedCard<GmailModifyProposalPayload> &) {
-                    return routedIfApplied(cards.applyGmailModifyProposal(id, automatic), routed());
-                },
-                [&](const InsertedCard<LinearIssueProposalPayload> &) { return nothing(); },
-                [&](const InsertedCard<BrowserHandoffProposalPayload> &) { return nothing(); },
-                [&](const InsertedCard<BrowserApprovalProposalPayload> &) { return nothing(); },
-                [&](const InsertedCard<VaultRequestProposalPayload> &) { return nothing(); },
-                [&](const InsertedCard<ConnectIntegrationPayload> &) { return nothing(); },
-                [&](const InsertedCard<IntegrationWritePayload> &) { return nothing(); },
-                [&](const InsertedCard<ApprovalRequestPayload> &) { return nothing(); },
-            },
-            proposal.value());
+        co_return co_await std::visit(apply, proposal.value());
     } catch (const std::exception &error) {
         qCWarning(Log::app, "autoExecuteOne: %s failed — %s", qPrintable(id), error.what());
     }

@@ -72,8 +72,9 @@ TEST(FirstFocus, AScreenStartsOnItsMarkedControlOrItsFirstStopPastTheOnesPassedO
         QWidget *expected = row.expected(screen);
         EXPECT_EQ(FirstFocus::of(screen.root), expected) << row.name;
         EXPECT_EQ(FirstFocus::enter(screen.root), expected != nullptr) << row.name;
-        if (expected)
+        if (expected) {
             EXPECT_EQ(QApplication::focusWidget(), expected) << row.name;
+        }
     }
 }
 

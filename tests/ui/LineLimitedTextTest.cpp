@@ -55,8 +55,9 @@ TEST(LineLimitedTextTest, AWordWiderThanTheLineBreaksAfterItsOwnSeparators)
             const QString line = text.shownLine(i, width);
             const bool holdsOne
                 = std::any_of(line.begin(), line.end(), [&](QChar c) { return separators.contains(c); });
-            if (i + 1 < lines && holdsOne)
+            if (i + 1 < lines && holdsOne) {
                 EXPECT_TRUE(separators.contains(line.back())) << line.toStdString();
+            }
             joined += line;
         }
         EXPECT_EQ(joined, word) << "nothing lost or repeated";
@@ -231,8 +232,9 @@ TEST(LineLimitedTextTest, TheLastShownLineEndsInAnEllipsisWithoutRunningParagrap
         text.setMaximumLines(row.most);
         const int shown = text.shownLineCount(400);
         EXPECT_EQ(text.shownLine(shown - 1, 400), row.last) << row.name;
-        if (shown > 1)
+        if (shown > 1) {
             EXPECT_EQ(text.shownLine(0, 400), row.text.section(u'\n', 0, 0)) << row.name;
+        }
     }
     // A wrapped paragraph cut mid-way is elided within the width.
     LineLimitedText wrapped;

@@ -348,8 +348,9 @@ TEST(MailThreadViewTest, EverySenderShowsItsNameBeforeTheDate)
             auto *shortened = qobject_cast<LineLimitedText *>(sender);
             EXPECT_TRUE(whole || (shortened && shortened->isCut()))
                 << width << " " << name << ": cut without an ellipsis";
-            if (width == 420 && !name.starts_with("Maximiliana"))
+            if (width == 420 && !name.starts_with("Maximiliana")) {
                 EXPECT_TRUE(whole) << name;
+            }
         }
     }
 }

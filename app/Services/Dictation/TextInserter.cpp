@@ -150,7 +150,8 @@ QCoro::Task<TextInsertOutcome> TextInserter::insertOrCopy(QString text)
 
     switch (plan) {
     case TextInsertOutcome::refusedSecure:
-        co_return TextInsertOutcome::refusedSecure;
+    case TextInsertOutcome::uncopied:
+        co_return plan;
     case TextInsertOutcome::copiedAXLost:
     case TextInsertOutcome::copied:
         m_pasteboard.setText(text);

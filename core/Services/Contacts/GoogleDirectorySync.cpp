@@ -164,8 +164,9 @@ QCoro::Task<GoogleDirectorySync::Page> GoogleDirectorySync::fetchPage(QString to
 
     // A rate-limited page is asked once more.
     ProviderCall::RateLimitRetry rateLimit{2, &GoogleDirectorySync::retryWait};
-    const HttpResponse response = co_await DirectorySyncRules::get(provider, url, token, std::chrono::seconds(60), {},
-                                                                   m_cancellation, std::move(rateLimit));
+    const QList<std::pair<QByteArray, QByteArray>> noHeaders;
+    const HttpResponse response = co_await DirectorySyncRules::get(provider, url, token, std::chrono::seconds(60),
+                                                                   noHeaders, m_cancellation, std::move(rateLimit));
     if (response.status != 200)
         DirectorySyncRules::failForStatus(provider, response.status, "People API");
     QString error;

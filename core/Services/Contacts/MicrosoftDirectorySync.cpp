@@ -107,8 +107,10 @@ std::optional<QUrl> MicrosoftDirectorySync::followableNextLink(const std::option
 QCoro::Task<MicrosoftDirectorySync::Page> MicrosoftDirectorySync::fetchPage(QUrl url, QString token)
 {
     ProviderCall::RateLimitRetry noRepeats;
-    const HttpResponse response = co_await DirectorySyncRules::get(
-        provider, std::move(url), std::move(token), std::chrono::seconds(60), {}, m_cancellation, std::move(noRepeats));
+    const QList<std::pair<QByteArray, QByteArray>> noHeaders;
+    const HttpResponse response
+        = co_await DirectorySyncRules::get(provider, std::move(url), std::move(token), std::chrono::seconds(60),
+                                           noHeaders, m_cancellation, std::move(noRepeats));
     if (response.status < 200 || response.status >= 300)
         DirectorySyncRules::failForStatus(provider, response.status, "Graph users");
     QString error;

@@ -209,8 +209,9 @@ QCoro::Task<void> ContextGatherClient::confirm(QString factId)
 
 QCoro::Task<void> ContextGatherClient::forget(QString runId)
 {
-    co_await LearnedMemoryClient::send(
-        QByteArrayLiteral("DELETE"), BackendPath("/v1/user/memory/gather/").segment(runId), {}, std::nullopt, "gather");
+    co_await LearnedMemoryClient::send(QByteArrayLiteral("DELETE"),
+                                       BackendPath("/v1/user/memory/gather/").segment(runId),
+                                       LearnedMemoryClient::Query(), std::nullopt, "gather");
 }
 
 } // namespace quillstead

@@ -400,8 +400,9 @@ TEST(HudProcessingDot, RestsAtFullStrengthWhenItDoesNotPulse)
         EXPECT_EQ(dot->phase(), 1.0) << "before it is shown, animated " << animated;
         parent.show();
         QCoreApplication::processEvents();
-        if (!animated)
+        if (!animated) {
             EXPECT_EQ(dot->phase(), 1.0) << "shown without transitions";
+        }
         parent.hide();
         EXPECT_EQ(dot->phase(), 1.0) << "hidden again, animated " << animated;
     }

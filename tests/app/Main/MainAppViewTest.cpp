@@ -269,7 +269,7 @@ TEST(MainAppView, ClosingTheIntegrationsSheetRechecksWithForce)
 // The body wraps at the sheet's width, centred: every line of it shows, whatever the key is called.
 TEST(MainAppView, TheEducationSheetShowsItsWholeBody)
 {
-    for (const QString key : {QStringLiteral("Fn"), QStringLiteral("Right Ctrl"), QStringLiteral("Right Super")}) {
+    for (const QString &key : {QStringLiteral("Fn"), QStringLiteral("Right Ctrl"), QStringLiteral("Right Super")}) {
         std::unique_ptr<QDialog> sheet(makeDictationEducationSheet(key, nullptr));
         sheet->setAttribute(Qt::WA_DeleteOnClose, false);
         sheet->setAttribute(Qt::WA_DontShowOnScreen);

@@ -138,8 +138,9 @@ TEST(DiagnosticsWindow, OpensWholeOverTheMainWindowOnItsScreen)
         EXPECT_TRUE(area.contains(frame))
             << row.name << ": " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         EXPECT_EQ(diagnostics.screen(), main.screen()) << row.name;
-        if (row.centred)
+        if (row.centred) {
             // Each axis may round its half the other way.
             EXPECT_LE((frame.center() - main.frameGeometry().center()).manhattanLength(), 2) << row.name;
+        }
     }
 }

@@ -211,12 +211,15 @@ TEST(OnbScaffold, HeadingsShowTheirWholeTextAtEveryWidth)
             // Each keeps to its side: the subtitle under the title's left edge, the centred ones in the middle.
             for (const QLabel *label : window.findChildren<QLabel *>()) {
                 const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());
-                if (label->objectName() == u"v3HeadSub")
+                if (label->objectName() == u"v3HeadSub") {
                     EXPECT_EQ(box.left(), 56) << row.name << " at " << width;
-                if (label->objectName().startsWith(u"centered"))
+                }
+                if (label->objectName().startsWith(u"centered")) {
                     EXPECT_NEAR(box.center().x(), width / 2, 8) << row.name << " at " << width;
-                if (label->maximumWidth() < QWIDGETSIZE_MAX)
+                }
+                if (label->maximumWidth() < QWIDGETSIZE_MAX) {
                     EXPECT_LE(box.width(), label->maximumWidth()) << row.name << " at " << width;
+                }
             }
         }
     }

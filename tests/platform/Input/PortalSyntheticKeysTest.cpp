@@ -128,8 +128,9 @@ TEST_F(PortalSyntheticKeysOnPrivateBus, CallsThatOverlapHoldTheHookUntilTheLastH
     for (int turn = 0; turn < 100 && !(typed && pasted); ++turn) {
         test::processEventsUntil([&] { return (typed && pasted) || clock.pendingSleeps() > 0; });
         if (const auto wake = clock.nextWake(24h)) {
-            if (*wake == PortalSyntheticKeys::selfTypingSettle)
+            if (*wake == PortalSyntheticKeys::selfTypingSettle) {
                 EXPECT_TRUE(test::processEventsUntil([&] { return portal().keys.size() == 8; }));
+            }
             clock.advance(*wake);
         }
     }

@@ -671,8 +671,9 @@ TEST_F(CatchupViewTest, BannersFollowTheJobAndTheMessagesState)
         EXPECT_EQ(detail->text(), IMessageCatchupStatusCopy::detail(row.status).value_or(QString()));
         auto *button = banner->findChild<QPushButton *>();
         EXPECT_EQ(button->isVisibleTo(view.get()), !row.button.isEmpty());
-        if (!row.button.isEmpty())
+        if (!row.button.isEmpty()) {
             EXPECT_EQ(button->text(), row.button);
+        }
     }
     // No sheet on this computer: the request is handled as closed at once.
     banner->findChild<QPushButton *>()->click();

@@ -615,7 +615,7 @@ TEST(SidebarFooter, ALongNameIsShortenedBeforeTheMenuButton)
     SidebarFooter &footer = *run.show().footer();
     const auto *menu = footer.findChild<QWidget *>(QStringLiteral("sidebarMenuButton"));
     ASSERT_TRUE(menu);
-    for (const QString name : {QStringLiteral("Ada"), QStringLiteral("Maximiliana-Josefina Wolkenstein-Trostburg")}) {
+    for (const QString &name : {QStringLiteral("Ada"), QStringLiteral("Maximiliana-Josefina Wolkenstein-Trostburg")}) {
         footer.nameLabel()->setText(name);
         QCoreApplication::processEvents();
         const QRect shown(footer.nameLabel()->mapTo(&footer, QPoint()), footer.nameLabel()->size());

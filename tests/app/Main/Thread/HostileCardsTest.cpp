@@ -156,8 +156,9 @@ TEST(HostileCards, ALongBodyShowsItsHeadAndEditsAndSendsWhole)
             EXPECT_EQ(kind.shownText(*card), kind.expected(head.shown, actions));
             const QLabel *caption = card->findChild<QLabel *>(QStringLiteral("omittedText"));
             EXPECT_EQ(caption != nullptr, head.omitted > 0);
-            if (caption)
+            if (caption) {
                 EXPECT_EQ(caption->text(), Limits::omittedCaption(head.omitted));
+            }
 
             // The editor holds the whole text; leaving it unchanged writes nothing back.
             kind.beginEdit(*card);
@@ -263,8 +264,9 @@ TEST(HostileCards, ACardMadeAfterAPickPastTheFirstPageShowsThePickedRow)
                                    &actions);
         const QList<QAbstractButton *> rows = card.rows();
         ASSERT_EQ(rows.size(), row.shown);
-        if (row.picked < rows.size())
+        if (row.picked < rows.size()) {
             EXPECT_TRUE(rows.at(row.picked)->findChild<QLabel *>(QStringLiteral("pickedMark")));
+        }
         PlainTextButton *more = moreButton(card);
         ASSERT_EQ(more != nullptr, row.shown < 120);
         if (!more)

@@ -111,8 +111,9 @@ TEST_F(IntegrationWriteCardTest, StatesHeaderRowsAndFooter)
         EXPECT_EQ(eyebrowLabel(*card), QString::fromUtf8(row.label));
         EXPECT_EQ(eyebrowStatus(*card), QString::fromUtf8(row.word));
         const QString line = QString::fromUtf8(row.line);
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             EXPECT_TRUE(labelTexts(*card, QStringLiteral("statusText")).contains(line));
+        }
         QStringList buttons;
         for (const CardButton *button : card->findChildren<CardButton *>())
             buttons << button->text();
@@ -290,8 +291,9 @@ TEST_F(IntegrationWriteCardTest, TheFullRequestWrapsAndAShortOneDoesNotScroll)
         EXPECT_GT(text->heightForWidth(text->width()), QFontMetrics(text->font()).height() * 3) << "wrapped";
         EXPECT_LE(scroll->height(), 180);
         EXPECT_EQ(scroll->verticalScrollBar()->isVisible(), row.scrollsDown);
-        if (!row.scrollsDown)
+        if (!row.scrollsDown) {
             EXPECT_GE(scroll->viewport()->height(), text->heightForWidth(text->width())) << "the text whole";
+        }
         card.reset();
     }
 }

@@ -100,8 +100,9 @@ TEST_F(SaveSkillCardTest, StatesShowTheirAreaAndFooter)
         EXPECT_EQ(shows(*card, QStringLiteral("skillForm")), row.form);
         EXPECT_EQ(bool(card->findChild<CardFooterWell *>()), row.footer);
         const QString line = QString::fromUtf8(row.line);
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             EXPECT_TRUE(labelTexts(*card, QStringLiteral("statusText")).contains(line)) << row.line;
+        }
         EXPECT_EQ(shows(*card, QStringLiteral("skillReason")), row.payload.has_value());
     }
     make(update);

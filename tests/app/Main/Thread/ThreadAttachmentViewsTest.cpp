@@ -617,10 +617,11 @@ TEST_F(Attachments, MediaGetsAPlayerOnlyWhereTheMachineCanDecode)
         EXPECT_EQ(video.findChild<VideoPreview *>(), nullptr);
     }
     // A clip shown as a chip says it cannot be played here, so it never reads as a plain file.
-    if (const auto *chip = video.findChild<QWidget *>(QStringLiteral("attachmentFileChip")))
+    if (const auto *chip = video.findChild<QWidget *>(QStringLiteral("attachmentFileChip"))) {
         EXPECT_TRUE(chip->findChild<QLabel *>(QStringLiteral("attachmentSize"))
                         ->text()
                         .contains(QStringLiteral("can't play here")));
+    }
     EXPECT_NE(video.findChild<QWidget *>(QStringLiteral("attachmentSave")), nullptr) << "the file can still be saved";
     test::RecordingOpener opener;
     SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);

@@ -118,8 +118,9 @@ TEST_P(CardArrival, ShowsEachNewWidgetOnceAndLeavesWhatShowedAlone)
     expectUntouched(shown, counts, "the card's arrival");
     const MessageRow *arrivedCard = f.pane.row(QStringLiteral("c2"));
     for (const QWidget *widget : arrivedCard->findChildren<QWidget *>())
-        if (widget->isVisible())
+        if (widget->isVisible()) {
             EXPECT_EQ(counts.shows(widget), 1) << qPrintable(widget->objectName()) << " of the card";
+        }
 
     // Published again with nothing new, and laid out again at another width: nothing hides or shows.
     ShowHideCounts again;

@@ -205,8 +205,9 @@ TEST(UnreadableCardNotice, AReplyWhoseDetailsAreUnreadableSaysSoAboveItsWords)
         EXPECT_FALSE(built->findChild<UnreadableCardNotice *>());
         auto *note = built->findChild<QLabel *>(QStringLiteral("unreadableSentence"));
         EXPECT_EQ(note != nullptr, noted);
-        if (note)
+        if (note) {
             EXPECT_EQ(note->text(), UnreadableCardCopy::replySource);
+        }
     }
 }
 

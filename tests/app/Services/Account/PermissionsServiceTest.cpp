@@ -317,8 +317,9 @@ TEST(LinuxPermissionProbesOnPrivateBus, AllowSetsIsEnabledOnTheAccessibilityBus)
     thread.quit();
     thread.wait();
     EXPECT_EQ(probes.hasAccessibilityBus(), busBefore);
-    if (!busBefore)
+    if (!busBefore) {
         EXPECT_FALSE(probes.enableAccessibility()); // nobody answers: refused, not assumed
+    }
 }
 
 // Under dbus-run-session no notification server runs unless a test starts one.

@@ -150,8 +150,9 @@ TEST_F(TextInserterIntoProgramsUnderAtspi, TheWordsArriveWhereThePanelSaysTheyDi
         ASSERT_TRUE(program.waitForStarted(5000));
         // A terminal's shell makes the file once its terminal is raw. A key before that meets the line
         // discipline, which takes Ctrl+V as "the next key literally" and keeps the line until Return.
-        if (!row.writesStandardOutput)
+        if (!row.writesStandardOutput) {
             ASSERT_TRUE(test::processEventsUntil([&] { return QFile::exists(out); }));
+        }
 
         unsigned long window = 0;
         ASSERT_TRUE(test::processEventsUntil([&] {
@@ -166,16 +167,18 @@ TEST_F(TextInserterIntoProgramsUnderAtspi, TheWordsArriveWhereThePanelSaysTheyDi
 
         const int reads = pasteboard->reads();
         EXPECT_EQ(test::waitForTask(inserter.insert(words)), row.outcome);
-        if (!row.finish.isEmpty())
+        if (!row.finish.isEmpty()) {
             EXPECT_TRUE(test::waitForTask(keys.type(row.finish)));
+        }
         QString arrived;
         EXPECT_TRUE(test::processEventsUntil([&] {
             QFile file(out);
             arrived = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
             return row.arrives ? arrived == words : !arrived.isEmpty();
         })) << qPrintable(arrived);
-        if (row.outcome == TextInsertOutcome::pasted)
+        if (row.outcome == TextInsertOutcome::pasted) {
             EXPECT_GT(pasteboard->reads(), reads) << "the paste asked this process for the text";
+        }
         if (!row.arrives) {
             EXPECT_NE(arrived, words);
             EXPECT_EQ(pasteboard->text(), words);

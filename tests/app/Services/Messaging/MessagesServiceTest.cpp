@@ -114,8 +114,9 @@ TEST(MessagesService, SendToSelfNeedsTheStoredRecipient)
         MessagesService service(sender, defaults.store());
         EXPECT_EQ(failureOf(service.sendToSelf(QStringLiteral("Pay rent"))), row.failure) << row.name;
         ASSERT_EQ(sender.sent.size(), row.failure ? 0 : 1) << row.name;
-        if (!row.failure)
+        if (!row.failure) {
             EXPECT_EQ(sender.sent.at(0).handle, row.handle) << row.name;
+        }
     }
 }
 

@@ -85,8 +85,9 @@ TEST_F(NotificationServiceTest, ExternalRepliesShowOnlyWhereTheUserIsNotLooking)
         notifications.notifyExternalReply(session, QStringLiteral("Marlo"), QStringLiteral("hi"), row.activeThread);
         pump();
         EXPECT_EQ(notifier.shown.size(), row.shown ? 1 : 0);
-        if (row.shown && !notifier.shown.isEmpty())
+        if (row.shown && !notifier.shown.isEmpty()) {
             EXPECT_EQ(notifier.shown.front(), *row.shown);
+        }
     }
 }
 

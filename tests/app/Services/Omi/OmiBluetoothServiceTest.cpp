@@ -180,8 +180,9 @@ TEST_F(OmiBluetoothServiceTest, RadioReportsWhileAScanWaits)
             EXPECT_EQ(fresh.pendingScan(), s.steps[i].stillPending) << s.name << " step " << i;
         }
         EXPECT_EQ(!central->scans.empty(), s.scanned) << s.name;
-        if (fresh.state().is(Case::failed))
+        if (fresh.state().is(Case::failed)) {
             EXPECT_EQ(fresh.state().text, OmiBluetoothService::unsupportedMessage) << s.name;
+        }
     }
 }
 

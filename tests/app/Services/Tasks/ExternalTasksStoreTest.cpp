@@ -220,8 +220,9 @@ TEST_F(ExternalTasksStoreTest, CompletionOutcomes)
         EXPECT_EQ(store->load().tasks().size(), row.comesBack ? 1 : 0);
         EXPECT_EQ(store->completionError() ? std::optional<QString>(store->completionError()->message) : std::nullopt,
                   row.message);
-        if (store->completionError())
+        if (store->completionError()) {
             EXPECT_EQ(store->completionError()->outcome, row.outcome) << "the kind of refusal is kept with its text";
+        }
         EXPECT_TRUE(store->completing().isEmpty());
         EXPECT_EQ(int(analytics.sink->named(QStringLiteral("external_task_completed")).size()) - eventsBefore,
                   row.events);

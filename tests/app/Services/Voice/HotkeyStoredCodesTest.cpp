@@ -118,8 +118,9 @@ TEST(HotkeyStoredCodes, EachStoredCodeIsItsPcKeyBothWays)
     }
     // No code outside the list names a key.
     for (int code = 0; code < 256; ++code) {
-        if (!codes.count(quint16(code)))
+        if (!codes.count(quint16(code))) {
             EXPECT_EQ(HotkeyStoredCodes::keyOf(quint16(code)), std::nullopt) << code;
+        }
     }
 }
 

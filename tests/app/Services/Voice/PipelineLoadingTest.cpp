@@ -34,7 +34,8 @@ QCoro::Task<int> recordThenWait(int id, Completion<bool> *finish, QList<int> &or
 
 QCoro::Task<void> holdSlot(NeuralEngineCompileQueue &queue, int id, Completion<bool> *finish, QList<int> &order)
 {
-    co_await queue.run<int>([id, finish, &order] { return recordThenWait(id, finish, order); });
+    const std::function<QCoro::Task<int>()> work = [id, finish, &order] { return recordThenWait(id, finish, order); };
+    co_await queue.run<int>(work);
 }
 
 } // namespace

@@ -444,10 +444,12 @@ TEST_F(TranscriptionFixture, AMissingOrRefusedModelLeavesItsReasonForTheDiagnost
     };
     for (const auto &row : rows) {
         test::TempDir folder;
-        if (row.full)
+        if (row.full) {
             ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("full")), *row.full)) << row.name;
-        if (row.light)
+        }
+        if (row.light) {
             ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("light")), *row.light)) << row.name;
+        }
         test::ScriptedSpeechRuntime rowWhisper, rowSphinx;
         SpeechModels rowModels(folder.path(), rowWhisper, rowSphinx);
         test::ScopedTempDefaults rowDefaults;
@@ -599,8 +601,9 @@ TEST_F(TranscriptionFixture, AFailedBridgeUpgradeKeepsTheLightBridgeAndSaysWhy)
     for (const auto &row : rows) {
         test::TempDir folder;
         ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("light")), test::SumsFile::matching));
-        if (row.full)
+        if (row.full) {
             ASSERT_TRUE(writeWhisperFolder(folder.filePath(QStringLiteral("full")), *row.full));
+        }
         test::ScriptedSpeechRuntime rowWhisper, rowSphinx;
         for (const QString &outcome : row.whisperOutcomes)
             rowWhisper.queueBuildOutcome(outcome);

@@ -116,9 +116,10 @@ TEST_F(MemorySettingsPanelTest, FailureViewThenTryAgain)
     EXPECT_EQ(test::cutTexts(*panel->failedPage()), QStringList());
     // The short sentence is not squeezed into a narrow column while the pane has room for it on one line.
     for (const QLabel *label : panel->failedPage()->findChildren<QLabel *>()) {
-        if (label->text() == MemorySettingsModel::loadFailedText)
+        if (label->text() == MemorySettingsModel::loadFailedText) {
             EXPECT_EQ(label->height(), label->heightForWidth(panel->failedPage()->width()))
                 << label->width() << " wide in a page " << panel->failedPage()->width() << " wide";
+        }
     }
     fake.held = {QStringLiteral("fetch")};
     fake.memory.facts = {learnedFact("a", "identity", "Lives in Oslo")};

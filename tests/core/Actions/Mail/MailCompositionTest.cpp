@@ -502,10 +502,11 @@ TEST(MailComposition, EveryLineEndsInCrLfWithinTheLimitWhateverTheBreaksOfItsPie
         d.bookingChipsHtml = row.chips;
         const QByteArray message = built(d, Options{false, QStringLiteral("color:red"), boundary});
         for (qsizetype i = 0; i < message.size(); ++i) {
-            if (message[i] == '\r')
+            if (message[i] == '\r') {
                 EXPECT_EQ(message.mid(i + 1, 1), "\n") << row.name << " at " << i;
-            else if (message[i] == '\n')
+            } else if (message[i] == '\n') {
                 EXPECT_EQ(message.mid(i - 1, 1), "\r") << row.name << " at " << i;
+            }
         }
         for (const QByteArray &line : message.split('\n'))
             EXPECT_LE(line.size() - (line.endsWith('\r') ? 1 : 0), maxLineOctets) << row.name;

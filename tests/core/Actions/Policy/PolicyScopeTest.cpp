@@ -204,10 +204,11 @@ TEST_F(PolicyScopeTest, AThrowingOperationPassesItsErrorOn)
 TEST_F(PolicyScopeTest, NestedScopesRecordIntoTheInnerOnly)
 {
     auto outer = test::waitForTask(PolicyScope::run([](PolicyContext outerContext) -> QCoro::Task<QString> {
-        auto inner = co_await PolicyScope::run([](PolicyContext innerContext) -> QCoro::Task<int> {
+        auto blocked = [](PolicyContext innerContext) -> QCoro::Task<int> {
             PolicyResponseObserver::observe(403, R"({"error":"policy_blocked","reason":"inner"})", innerContext);
             co_return 1;
-        });
+        };
+        auto inner = co_await PolicyScope::run(std::move(blocked));
         PolicyResponseObserver::observe(202, R"({"status":"pending_admin_approval","approval_id":"outer"})",
                                         outerContext);
         co_return inner.blocked ? inner.blocked->reason : QString();
@@ -240,7 +241,7 @@ OrgSendRequest message(const QString &key)
 
 QCoro::Task<PolicyScopeResult<QString>> sendInScope(QString key)
 {
-    auto result = co_await PolicyScope::run([key](PolicyContext context) -> QCoro::Task<QString> {
+    auto send = [key](PolicyContext context) -> QCoro::Task<QString> {
         OrgPolicyClient client;
         try {
             co_await client.send(message(key), context);
@@ -248,7 +249,8 @@ QCoro::Task<PolicyScopeResult<QString>> sendInScope(QString key)
         } catch (const PolicyBlock &) {
             co_return QStringLiteral("refused");
         }
-    });
+    };
+    auto result = co_await PolicyScope::run(std::move(send));
     co_return result;
 }
 

@@ -33,7 +33,10 @@ QCoro::Task<StreamResult> readStream(HttpRequest request, CancellationToken toke
     HttpStream stream(request, token);
     result.head = co_await stream.waitForHead();
     result.status = stream.status();
-    while (auto bytes = co_await stream.read()) {
+    for (;;) {
+        const std::optional<QByteArray> bytes = co_await stream.read();
+        if (!bytes)
+            break;
         result.body += *bytes;
         ++result.chunks;
         if (onChunk)
