@@ -1140,7 +1140,8 @@ QCoro::Task<ContactMemory::Roster> ContactMemory::loadRoster()
     Worker *worker = m_worker.get();
     const CancellationToken alive = m_lifetime.token();
     for (int attempt = 1;; ++attempt) {
-        RosterRead read = co_await worker->readLater<RosterRead>([worker] { return worker->readRoster(); });
+        std::function<RosterRead()> readOnce = [worker] { return worker->readRoster(); };
+        RosterRead read = co_await worker->readLater<RosterRead>(std::move(readOnce));
         if (!read.keptOut || alive.isCancelled())
             co_return read.roster;
         const std::chrono::milliseconds delay = ContactLockRetryPolicy::delayBefore(attempt + 1);
