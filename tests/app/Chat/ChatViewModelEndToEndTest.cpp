@@ -4,12 +4,15 @@
 #include "core/Actions/Appliers/AppliersBase.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/support/HostileChatServer.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -241,6 +244,52 @@ TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
     EXPECT_EQ(all.first().status, MessageStatus::sent);
     EXPECT_EQ(all.last().body, db::markdownReply(QStringLiteral("and then"), backend.baseUrl()));
     Q_UNUSED(queued);
+}
+
+// The person's words and the reply's never reach a log, at any level of any category: a turn logs
+// sizes, kinds and ids.
+TEST_F(ChatViewModelEndToEnd, NeitherTheMessageNorTheReplyReachesALog)
+{
+    const LogCapture logged = LogCapture::everyCategory();
+    const QString asked = QStringLiteral("zebra-quartz-1187");
+    const QString answered = QStringLiteral("saffron-lantern-4242");
+    const QJsonObject toolUse{
+        {QStringLiteral("id"), QStringLiteral("tool-1")},
+        {QStringLiteral("name"), QStringLiteral("search_memory")},
+        {QStringLiteral("input"), QJsonObject{{QStringLiteral("query"), QStringLiteral("locker ") + asked}}}};
+    const QJsonObject toolResult{{QStringLiteral("tool_use_id"), QStringLiteral("tool-1")},
+                                 {QStringLiteral("content"), QStringLiteral("the locker note says ") + answered}};
+    db::scriptGatewayAnswers(
+        backend,
+        {db::GatewayAnswer::stream({{db::Sse::toolUse(toolUse)},
+                                    {db::Sse::toolResult(toolResult)},
+                                    {db::Sse::delta(QStringLiteral("Noted: ") + answered)},
+                                    {db::Sse::delta(QStringLiteral(" opens locker ") + asked + u'.')},
+                                    {db::Sse::usage(20, 8)},
+                                    {db::Sse::done()}})});
+    const auto sent = type(QStringLiteral("Remember that my locker code is ") + asked);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 1);
+    const ChatMessage reply = replies().first();
+    EXPECT_EQ(reply.body, QStringLiteral("Noted: ") + answered + QStringLiteral(" opens locker ") + asked + u'.');
+    // The message and the reply uploaded too: their writes are part of the turn.
+    ASSERT_TRUE(processEventsUntil([&] {
+        int uploads = 0;
+        for (const db::SeenRequest &seen : backend.requests()) {
+            const QByteArray body = QByteArray::fromStdString(seen.body);
+            if (seen.method == "POST" && seen.path == "/chat/sessions/assistant/messages"
+                && (body.contains(sent->toUtf8()) || body.contains(reply.id.toUtf8())))
+                ++uploads;
+        }
+        return uploads >= 2;
+    }));
+    const QList<LogCapture::Line> lines = logged.lines();
+    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const LogCapture::Line &line) {
+        return line.category == "com.quillstead.chat";
+    })) << "the turn was heard";
+    for (const QString &words : {asked, answered})
+        EXPECT_EQ(logged.messages().filter(words), QStringList()) << words.toStdString();
 }
 
 } // namespace
