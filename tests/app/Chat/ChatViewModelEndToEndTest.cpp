@@ -2,6 +2,7 @@
 // client, the store and the interception stand-in as the application builds them.
 
 #include "core/Actions/Appliers/AppliersBase.h"
+#include "core/Services/Http/BackendReachability.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/support/HostileChatServer.h"
 #include "tests/support/LogCapture.h"
@@ -244,6 +245,49 @@ TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
     EXPECT_EQ(all.first().status, MessageStatus::sent);
     EXPECT_EQ(all.last().body, db::markdownReply(QStringLiteral("and then"), backend.baseUrl()));
     Q_UNUSED(queued);
+}
+
+// Offline: a refused open that meets a backend already known unreachable ends the turn at once with
+// the unreachable sentence and "Ask again"; one heard a moment ago gets at most one quick try more
+// (the message's own upload may be refused first). No wait of the retry table is sat through.
+TEST_F(ChatViewModelEndToEnd, ARefusedBackendEndsTheTurnOnceItIsKnownUnreachable)
+{
+    // Offline: the backend's other routes are refused too, so no upload of the message answers meanwhile.
+    const QString refused = QStringLiteral("http://127.0.0.1:1");
+    const ScopedAppConfig offline{{{AppConfig::ApiBaseUrl, refused}, {AppConfig::ChatApiBaseUrl, refused}}};
+    ConnectionStore::shared().setConnectionHost(QStringLiteral("127.0.0.1:1")); // refused every time
+    BackendReachability reachability;
+    SharedInstance<BackendReachability>::ScopedOverride installed(&reachability);
+    struct Case
+    {
+        const char *name;
+        bool answeredBefore;
+        std::chrono::milliseconds longest; // of the clock's time the turn may take
+    };
+    const std::vector<Case> cases{
+        {"already known unreachable", false, std::chrono::milliseconds(0)},
+        {"answered a moment ago", true, std::chrono::milliseconds(312)},
+    };
+    for (const Case &c : cases) {
+        reachability.noteAnswered(c.answeredBefore);
+        vm().setMessages({});
+        const qint64 started = clock.clock.monotonicMs();
+        type(QStringLiteral("hello"));
+        // Only waits shorter than the first retry's are moved over: the table's later ones never end.
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                if (const auto next = clock.clock.nextWake(c.longest + std::chrono::milliseconds(1)))
+                    clock.clock.advance(*next);
+                return vm().inFlightTurnCount() == 0;
+            },
+            10000))
+            << c.name;
+        EXPECT_LE(clock.clock.monotonicMs() - started, c.longest.count()) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        EXPECT_EQ(replies().first().body, IntegrationsCopy::unreachable) << c.name;
+        EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name;
+        EXPECT_EQ(reachability.state(), BackendReachability::State::unreachable) << c.name;
+    }
 }
 
 // The person's words and the reply's never reach a log, at any level of any category: a turn logs
