@@ -400,8 +400,8 @@ void SlackMirrorService::mirror(const QString &threadId, const QString &text, co
     const std::optional<QString> delegation = ClosureEdge::originatingDelegationId(current->messages(threadId));
     current->appendAndPersist(ChatMessage::external(threadId, text, encoded, delegation));
     current->markThreadStatus(threadId, ThreadStatus::newReply);
-    qCDebug(Log::app, "SlackMirrorService.mirror: a reply in thread %s: %s", qUtf8Printable(threadId),
-            qUtf8Printable(text));
+    qCDebug(Log::app, "SlackMirrorService.mirror: a reply of %lld characters in thread %s", qlonglong(text.size()),
+            qUtf8Printable(threadId));
     for (const ChatSession &now : current->threads()) {
         if (now.id == threadId) {
             NotificationService::shared().notifyExternalReply(now, senderName, text,

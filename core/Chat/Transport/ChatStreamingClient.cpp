@@ -427,7 +427,9 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
         if (!head) {
             if (turn->token.isCancelled() || (stream->isCancelled() && !silence->fired()))
                 throw OperationCancelled();
-            BackendReachability::shared().noteAnswered(false);
+            BackendReachability &reachability = BackendReachability::shared();
+            const bool knownUnreachable = reachability.state() == BackendReachability::State::unreachable;
+            reachability.noteAnswered(false);
             const bool silent = silence->fired() || stream->error() == QNetworkReply::TimeoutError;
             const QNetworkReply::NetworkError error = silent ? QNetworkReply::TimeoutError : stream->error();
             const QString why = silence->fired() ? QStringLiteral("no answer within %1 ms").arg(silence->limitMs())
@@ -440,8 +442,14 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
                 throw StreamError::answerLost(error, why);
             }
             silentOpens += silent ? 1 : 0;
-            if (isRetryableNetworkError(error) && attempt <= StreamOpenRetryPolicy::lastAttempt - 1
-                && silentOpens < StreamOpenRetryPolicy::silentOpensAllowed) {
+            const bool retry = isRetryableNetworkError(error) && attempt <= StreamOpenRetryPolicy::lastAttempt - 1
+                && silentOpens < StreamOpenRetryPolicy::silentOpensAllowed;
+            if (retry && StreamOpenRetryPolicy::endsAtUnreachable(error, knownUnreachable)) {
+                qCWarning(Log::chat, "stream: network error %d and nothing answered since the last — giving up",
+                          static_cast<int>(error));
+                throw StreamError::network(error, why);
+            }
+            if (retry) {
                 qCWarning(Log::chat, "stream: network error %d, retrying", static_cast<int>(error));
                 ++attempt;
                 continue;

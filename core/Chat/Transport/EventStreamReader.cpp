@@ -1,7 +1,6 @@
 #include "core/Chat/Transport/EventStreamReader.h"
 
 #include "core/Services/Coding/ChatDateCoding.h"
-#include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/HorizontalSpace.h"
 #include "core/Services/Diagnostics/Logger.h"
 
@@ -49,7 +48,20 @@ ChatStreamEvent ChatStreamEvent::waking()
 namespace {
 
 constexpr qint64 loggedLines = 6;
-constexpr qsizetype loggedLineChars = 160;
+
+// The field a line holds, for the log: its text carries the person's words and the reply.
+const char *fieldOf(QByteArrayView line)
+{
+    if (line.isEmpty() || line == "\r")
+        return "empty";
+    if (line.startsWith(':'))
+        return "comment";
+    if (line.startsWith("data:"))
+        return "data";
+    if (line.startsWith("event:"))
+        return "event";
+    return "other";
+}
 
 } // namespace
 
@@ -80,9 +92,10 @@ bool EventStreamReader::feed(QByteArrayView piece)
         remaining -= length + 1;
         ++m_lines;
 
-        QString line = QString::fromUtf8(m_lineBytes); // invalid sequences become U+FFFD
         if (m_lines <= loggedLines)
-            qCInfo(Log::chat, "stream: line[%lld]=%s", m_lines, qUtf8Printable(Graphemes::left(line, loggedLineChars)));
+            qCInfo(Log::chat, "stream: line[%lld] %s, %lld bytes", m_lines, fieldOf(m_lineBytes),
+                   qint64(m_lineBytes.size()));
+        QString line = QString::fromUtf8(m_lineBytes); // invalid sequences become U+FFFD
         if (line.endsWith(u'\r'))
             line.chop(1);
         handleLine(std::move(line));

@@ -28,6 +28,22 @@ StreamOpenRetryPolicy::Decision StreamOpenRetryPolicy::decide(int status, bool h
     return Decision::fail;
 }
 
+bool StreamOpenRetryPolicy::endsAtUnreachable(QNetworkReply::NetworkError error, bool backendKnownUnreachable)
+{
+    if (!backendKnownUnreachable)
+        return false;
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError: // Qt's word for "network unreachable"
+        return true;
+    default:
+        return false;
+    }
+}
+
 StreamOpenRetryPolicy::JitterSource StreamOpenRetryPolicy::systemJitter()
 {
     return [](qint64 maxInclusive) -> qint64 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QNetworkReply>
 #include <QString>
 #include <array>
 #include <chrono>
@@ -43,6 +44,12 @@ JitterSource systemJitter();
 
 // The table entry plus a jitter of up to a quarter of it; nothing for the first attempt.
 qint64 pauseBeforeAttemptMs(int attempt, const JitterSource &jitter);
+
+// After an open that got no answer, whether the turn ends at once rather than wait for the table's
+// next attempt: the open found nothing listening (refused, no such host, no network) and the
+// backend was already known unreachable, so nothing has answered since the last such open. Silent
+// opens, closed connections and the statuses of a restarting server keep the table.
+bool endsAtUnreachable(QNetworkReply::NetworkError error, bool backendKnownUnreachable);
 
 // The pause before the attempt after a 429: the longer of what its Retry-After asks for and the
 // table's pause. Nothing when that would take the turn's waits on rate limits (`waitedMs` so far)

@@ -71,14 +71,15 @@ ContactResolution ContactResolverImpl::resolveNow(const QString &rawQuery, const
     if (Log::contacts().isDebugEnabled()) {
         QStringList labels;
         for (const auto &candidate : candidates) {
-            QString label = candidate.contact.displayName + QLatin1Char('=')
+            QString label = candidate.contact.id + QLatin1Char('=')
                 + QString::number(ContactRanker::score(candidate, query, channel, recentIds, category, now), 'f', 2);
             if (recentIds.contains(candidate.contact.id))
                 label += QStringLiteral("+recent");
             labels.append(label);
         }
-        qCDebug(Log::contacts, "ContactResolverImpl::resolve: probe — q='%s' fuzzy=%d candidates=[%s]",
-                qUtf8Printable(query), fuzzy, qUtf8Printable(labels.join(QStringLiteral(", "))));
+        // The name asked for came from the person's words or the reply: only its length is logged.
+        qCDebug(Log::contacts, "ContactResolverImpl::resolve: probe — q=%lld chars fuzzy=%d candidates=[%s]",
+                qlonglong(query.size()), fuzzy, qUtf8Printable(labels.join(QStringLiteral(", "))));
     }
 
     ContactResolution answer = ContactResolution::notFound();

@@ -1,14 +1,19 @@
 // The chat view model with its own collaborators against the stand-in backend: the streaming
 // client, the store and the interception stand-in as the application builds them.
 
+#include "core/Actions/Appliers/AppliersBase.h"
+#include "core/Services/Http/BackendReachability.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/support/HostileChatServer.h"
+#include "tests/support/LogCapture.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace quillstead;
 using namespace quillstead::test;
@@ -244,6 +249,95 @@ TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
     EXPECT_EQ(all.first().status, MessageStatus::sent);
     EXPECT_EQ(all.last().body, db::markdownReply(QStringLiteral("and then"), backend.baseUrl()));
     Q_UNUSED(queued);
+}
+
+// Offline: a refused open that meets a backend already known unreachable ends the turn at once with
+// the unreachable sentence and "Ask again"; one heard a moment ago gets at most one quick try more
+// (the message's own upload may be refused first). No wait of the retry table is sat through.
+TEST_F(ChatViewModelEndToEnd, ARefusedBackendEndsTheTurnOnceItIsKnownUnreachable)
+{
+    // Offline: the backend's other routes are refused too, so no upload of the message answers meanwhile.
+    const QString refused = QStringLiteral("http://127.0.0.1:1");
+    const ScopedAppConfig offline{{{AppConfig::ApiBaseUrl, refused}, {AppConfig::ChatApiBaseUrl, refused}}};
+    ConnectionStore::shared().setConnectionHost(QStringLiteral("127.0.0.1:1")); // refused every time
+    BackendReachability reachability;
+    SharedInstance<BackendReachability>::ScopedOverride installed(&reachability);
+    struct Case
+    {
+        const char *name;
+        bool answeredBefore;
+        std::chrono::milliseconds longest; // of the clock's time the turn may take
+    };
+    const std::vector<Case> cases{
+        {"already known unreachable", false, std::chrono::milliseconds(0)},
+        {"answered a moment ago", true, std::chrono::milliseconds(312)},
+    };
+    for (const Case &c : cases) {
+        reachability.noteAnswered(c.answeredBefore);
+        vm().setMessages({});
+        const qint64 started = clock.clock.monotonicMs();
+        type(QStringLiteral("hello"));
+        // Only waits shorter than the first retry's are moved over: the table's later ones never end.
+        ASSERT_TRUE(processEventsUntil(
+            [&] {
+                if (const auto next = clock.clock.nextWake(c.longest + std::chrono::milliseconds(1)))
+                    clock.clock.advance(*next);
+                return vm().inFlightTurnCount() == 0;
+            },
+            10000))
+            << c.name;
+        EXPECT_LE(clock.clock.monotonicMs() - started, c.longest.count()) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        EXPECT_EQ(replies().first().body, IntegrationsCopy::unreachable) << c.name;
+        EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name;
+        EXPECT_EQ(reachability.state(), BackendReachability::State::unreachable) << c.name;
+    }
+}
+
+// The person's words and the reply's never reach a log, at any level of any category: a turn logs
+// sizes, kinds and ids.
+TEST_F(ChatViewModelEndToEnd, NeitherTheMessageNorTheReplyReachesALog)
+{
+    const LogCapture logged = LogCapture::everyCategory();
+    const QString asked = QStringLiteral("zebra-quartz-1187");
+    const QString answered = QStringLiteral("saffron-lantern-4242");
+    const QJsonObject toolUse{
+        {QStringLiteral("id"), QStringLiteral("tool-1")},
+        {QStringLiteral("name"), QStringLiteral("search_memory")},
+        {QStringLiteral("input"), QJsonObject{{QStringLiteral("query"), QStringLiteral("locker ") + asked}}}};
+    const QJsonObject toolResult{{QStringLiteral("tool_use_id"), QStringLiteral("tool-1")},
+                                 {QStringLiteral("content"), QStringLiteral("the locker note says ") + answered}};
+    db::scriptGatewayAnswers(
+        backend,
+        {db::GatewayAnswer::stream({{db::Sse::toolUse(toolUse)},
+                                    {db::Sse::toolResult(toolResult)},
+                                    {db::Sse::delta(QStringLiteral("Noted: ") + answered)},
+                                    {db::Sse::delta(QStringLiteral(" opens locker ") + asked + u'.')},
+                                    {db::Sse::usage(20, 8)},
+                                    {db::Sse::done()}})});
+    const auto sent = type(QStringLiteral("Remember that my locker code is ") + asked);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(replies().size(), 1);
+    const ChatMessage reply = replies().first();
+    EXPECT_EQ(reply.body, QStringLiteral("Noted: ") + answered + QStringLiteral(" opens locker ") + asked + u'.');
+    // The message and the reply uploaded too: their writes are part of the turn.
+    ASSERT_TRUE(processEventsUntil([&] {
+        int uploads = 0;
+        for (const db::SeenRequest &seen : backend.requests()) {
+            const QByteArray body = QByteArray::fromStdString(seen.body);
+            if (seen.method == "POST" && seen.path == "/chat/sessions/assistant/messages"
+                && (body.contains(sent->toUtf8()) || body.contains(reply.id.toUtf8())))
+                ++uploads;
+        }
+        return uploads >= 2;
+    }));
+    const QList<LogCapture::Line> lines = logged.lines();
+    EXPECT_TRUE(std::any_of(lines.cbegin(), lines.cend(), [](const LogCapture::Line &line) {
+        return line.category == "com.quillstead.chat";
+    })) << "the turn was heard";
+    for (const QString &words : {asked, answered})
+        EXPECT_EQ(logged.messages().filter(words), QStringList()) << words.toStdString();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Config/AppConfig.h"
 #include "core/Services/Config/Defaults.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RecordingMessaging.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -279,9 +280,12 @@ TEST_F(SlackMirrorServiceTest, APassMirrorsTheRecipientNotTheUserAndMovesTheMark
     service->setSeenTs("assistant", channel, sent, std::nullopt);
     service->attach(chat);
     uploaded.clear();
+    const test::LogCapture logged = test::LogCapture::everyCategory();
     test::waitForTask(service->pollOnce());
 
     EXPECT_EQ(chat.bodies(), (QStringList{"Earlier from Marlo", "On it", "In the thread"}));
+    for (const QString &words : chat.bodies())
+        EXPECT_EQ(logged.messages().filter(words), QStringList()) << "mirrored words logged: " << words.toStdString();
     const State now = service->state().value("d1|" + channel);
     EXPECT_TRUE(now.backfilled);
     EXPECT_EQ(now.ourSendTs, sent);

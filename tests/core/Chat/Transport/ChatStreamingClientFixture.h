@@ -4,6 +4,7 @@
 
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Transport/ChatStreamingClient.h"
+#include "core/Services/Http/BackendReachability.h"
 #include "core/Services/Instance/ConnectionStore.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LoopbackServer.h"
@@ -147,6 +148,9 @@ protected:
     int opens() const { return server.count("POST", "/v1/chat/completions"); }
 
     LoopbackServer server;
+    // Fresh for each test: what the window says of the backend, fed by the turn's opens alone.
+    BackendReachability reachability;
+    SharedInstance<BackendReachability>::ScopedOverride reachabilityInstalled{&reachability};
     ScopedTempDefaults defaults;
     ScopedManualClock clock;
     ScopedTokenProvider tokenScope;

@@ -250,23 +250,60 @@ TEST_F(ChatStreamingClientTest, A404FailsAtOnceAndLogsTheHeadOfItsBody)
     EXPECT_TRUE(lines.first().endsWith(QString(100, u'e')));
 }
 
-TEST_F(ChatStreamingClientTest, TransportErrorsRetryOnlyWhenRetryable)
+struct RefusedCase
 {
+    const char *name;
+    std::optional<bool> answeredBefore; // what the backend's latest request met; none: nothing yet
+    bool answerDuringThePause;          // another request is answered while the turn waits to retry
+    std::vector<std::chrono::milliseconds> pauses;
+};
+
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RefusedBackendTest : public ChatStreamingClientTest, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedBackendTest,
+                         ::testing::Values(RefusedCase{"alreadyKnownUnreachable", false, false, {}},
+                                           RefusedCase{"answeredAMomentAgo", true, false, {312ms}},
+                                           RefusedCase{"nothingHeardYet", std::nullopt, false, {312ms}},
+                                           RefusedCase{"answeredAgainMeanwhile", true, true, {312ms, 1250ms}}),
+                         [](const ::testing::TestParamInfo<RefusedCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A refused open that meets a backend already known unreachable ends the turn there: nothing has
+// answered since the last refusal, so the table's minute of retries would only keep "Working…" up.
+TEST_P(RefusedBackendTest, ARefusedOpenEndsTheTurnOnceTheBackendIsKnownUnreachable)
+{
+    if (GetParam().answeredBefore)
+        reachability.noteAnswered(*GetParam().answeredBefore);
     ConnectionStore::shared().setConnectionHost(QStringLiteral("127.0.0.1:1")); // refused every time
-    Turn turn = run();
+    const Reading reading = read(client().stream(QStringLiteral("s1"), {}, {}, {}, {}));
+    if (GetParam().answerDuringThePause) {
+        ASSERT_TRUE(processEventsUntil([&] { return pausing() || *reading.done; }));
+        reachability.noteAnswered(true);
+    }
+    const Turn turn = finish(reading);
     ASSERT_NE(turn.errorAs<StreamError>(), nullptr);
     EXPECT_EQ(turn.errorAs<StreamError>()->kind(), StreamError::Kind::network);
     EXPECT_EQ(turn.errorAs<StreamError>()->networkError(), QNetworkReply::ConnectionRefusedError);
-    EXPECT_EQ(pauses().size(), 6u); // seven opens
+    EXPECT_EQ(pauses(), GetParam().pauses);
+    EXPECT_EQ(reachability.state(), BackendReachability::State::unreachable);
+}
 
-    const size_t before = pauses().size();
-    ConnectionStore::shared().setConnectionHost(host(server));
-    turn = run(ChatStreamingClient(
-                   InstanceClient(server.url().toString()),
-                   ChatStreamingClient::Options{QStringLiteral("gopher"), StreamOpenRetryPolicy::systemJitter()})
-                   .stream(QStringLiteral("s"), {}, {}, {}, {}));
+TEST_F(ChatStreamingClientTest, TransportErrorsRetryOnlyWhenRetryable)
+{
+    const Turn turn = run(ChatStreamingClient(InstanceClient(server.url().toString()),
+                                              ChatStreamingClient::Options{QStringLiteral("gopher"),
+                                                                           StreamOpenRetryPolicy::systemJitter()})
+                              .stream(QStringLiteral("s"), {}, {}, {}, {}));
     EXPECT_EQ(turn.errorAs<StreamError>()->networkError(), QNetworkReply::ProtocolUnknownError);
-    EXPECT_EQ(pauses().size(), before); // fatal at once
+    EXPECT_TRUE(pauses().empty()); // fatal at once
 
     for (const auto code :
          {QNetworkReply::TimeoutError, QNetworkReply::RemoteHostClosedError, QNetworkReply::HostNotFoundError,

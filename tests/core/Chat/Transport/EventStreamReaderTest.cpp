@@ -142,39 +142,27 @@ TEST(EventStreamReader, SplitsLinesAcrossArbitraryPieceBoundaries)
     }
 }
 
-TEST(EventStreamReader, LogsOnlyTheFirstSixLinesCutTo160Characters)
+// A stream's lines hold the reply and the tool inputs: the log names what each of the first six was
+// and how long, never a character of it.
+TEST(EventStreamReader, LogsTheFirstSixLinesByTheirFieldAndSizeNeverTheirText)
 {
     QStringList logged;
-    QByteArray body;
-    body += ": " + QByteArray(300, 'x') + "\n";
-    for (int i = 0; i < 8; ++i)
-        body += ": line\n";
+    const QByteArray body
+        = "event: tool_use\ndata: {\"input\":{\"query\":\"my passport number\"}}\n\n: keep-alive\nid: 7\n"
+        + delta("your passport number is noted") + "data: [DONE]\n\n";
     {
         const test::LogCapture log("com.quillstead.chat");
         read({body});
         logged = log.messages();
     }
-    const QStringList lineLogs = logged.filter(QStringLiteral("stream: line["));
-    ASSERT_EQ(lineLogs.size(), 6);
-    EXPECT_EQ(lineLogs.first(), QStringLiteral("stream: line[1]=: ") + QString(158, u'x'));
-    EXPECT_EQ(logged.last(), QStringLiteral("stream: end totalBytes=359 lines=9 sawDone=false"));
-
-    {
-        const test::LogCapture log("com.quillstead.chat");
-        read({": " + QByteArray(157, 'x') + "\xf0\x9f\x98\x80tail\n"}); // an emoji across the cut
-        logged = log.messages();
-    }
-    EXPECT_EQ(logged.filter(QStringLiteral("stream: line[")).value(0),
-              QStringLiteral("stream: line[1]=: ") + QString(157, u'x') + QStringLiteral("\U0001F600"));
-
-    {
-        const test::LogCapture log("com.quillstead.chat");
-        read({QByteArray("data: [DONE]\n\n")});
-        logged = log.messages();
-    }
-    ASSERT_FALSE(logged.filter(QStringLiteral("stream: end")).isEmpty());
-    EXPECT_EQ(logged.filter(QStringLiteral("stream: end")).first(),
-              QStringLiteral("stream: end totalBytes=14 lines=2 sawDone=true"));
+    EXPECT_EQ(logged.filter(QStringLiteral("passport")), QStringList()) << logged.join(u'\n').toStdString();
+    EXPECT_EQ(
+        logged.filter(QStringLiteral("stream: line[")),
+        QStringList(
+            {QStringLiteral("stream: line[1] event, 15 bytes"), QStringLiteral("stream: line[2] data, 46 bytes"),
+             QStringLiteral("stream: line[3] empty, 0 bytes"), QStringLiteral("stream: line[4] comment, 12 bytes"),
+             QStringLiteral("stream: line[5] other, 5 bytes"), QStringLiteral("stream: line[6] data, 73 bytes")}));
+    EXPECT_EQ(logged.last(), QStringLiteral("stream: end totalBytes=%1 lines=9 sawDone=true").arg(body.size()));
 }
 
 } // namespace

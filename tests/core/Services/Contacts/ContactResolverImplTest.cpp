@@ -2,6 +2,7 @@
 
 #include "core/Services/Contacts/DisambiguationCenter.h"
 #include "core/Services/Contacts/IMessageRecency.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/MessagesDatabaseFixture.h"
 #include "tests/support/ScopedContactsBackend.h"
@@ -106,6 +107,18 @@ TEST_F(ContactResolverImplTest, FindsAsksAndLearns)
     EXPECT_EQ(
         remembered()[0],
         (QJsonObject{{"action", "remember_alias"}, {"query", "Tamsin"}, {"channel", "gmail"}, {"contact_id", "t2"}}));
+}
+
+// The name asked for comes from the person's words or the reply; the people found are the person's
+// contacts: a resolution logs neither, at any level.
+TEST_F(ContactResolverImplTest, NeitherTheNameAskedForNorThePeopleFoundAreLogged)
+{
+    memory.bulkUpsertContacts({person("t1", "Tamsin Rae", "t1@x.com"), person("t2", "Tamsin Corwen", "t2@x.com")});
+    const LogCapture logged = LogCapture::everyCategory();
+    EXPECT_EQ(resolve(QStringLiteral("Tamsin"), QStringLiteral("gmail")).kind(),
+              ContactResolution::Kind::needsDisambiguation);
+    EXPECT_FALSE(logged.messages().filter(QStringLiteral("ContactResolverImpl::resolve")).isEmpty());
+    EXPECT_EQ(logged.messages().filter(QStringLiteral("Tamsin")), QStringList());
 }
 
 TEST_F(ContactResolverImplTest, BlankQueriesFindNobody)
