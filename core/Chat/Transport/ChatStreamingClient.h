@@ -43,10 +43,14 @@ public:
             notSignedIn,
             noAssistant, // no connection host, or none that forms a URL
             network,     // the open failed in the transport: networkError
+            // status: a success whose body is not an event stream (a captive portal's page, JSON
+            // of another service); the message names its content type
+            notEventStream,
         };
 
         static StreamError badResponse(int status);
         static StreamError network(QNetworkReply::NetworkError code, const QString &message);
+        static StreamError notEventStream(int status, const QString &contentType);
         explicit StreamError(Kind kind, int status = 0, QNetworkReply::NetworkError code = QNetworkReply::NoError,
                              const QString &message = {});
 
