@@ -119,6 +119,22 @@ QString tooLong()
     return QStringLiteral("_… This reply ran too long and was cut off here — ask Ondi to continue._");
 }
 
+QString tooLarge()
+{
+    return QStringLiteral("**This reply was too large to show.** Ask again, or ask Ondi for a shorter answer.");
+}
+
+QString emptyReply()
+{
+    return QStringLiteral("**Ondi's answer came back empty.** Nothing was written — ask again in a moment.");
+}
+
+QString answeredBySomethingElse()
+{
+    return QStringLiteral("**The network answered instead of Ondi.** A sign-in page or a filter may be in the way — "
+                          "if this network asks you to sign in, do that in your browser, then ask again.");
+}
+
 QString userFacing(const QString &streamError, const std::optional<QString> &support)
 {
     const QString message = streamError.trimmed();
@@ -175,6 +191,8 @@ QString thrownError(const std::exception &error, const std::optional<QString> &s
             return QStringLiteral("Something went wrong on the server. Try again.");
         return QStringLiteral("Something went wrong on the server. Try again — if it keeps happening, email ")
             + *support + u'.';
+    case ChatStreamingClient::StreamError::Kind::notEventStream:
+        return answeredBySomethingElse();
     case ChatStreamingClient::StreamError::Kind::network:
         // Ondi was reached and may be acting on the message: "couldn't reach" would be untrue.
         if (streamError->failureKind() == FailureKind::answerLost)

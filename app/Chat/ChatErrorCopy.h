@@ -26,6 +26,13 @@ bool isOpenclawLlmFailure(const QString &text);
 QString snag();
 // The line that ends a reply kept only up to the longest the chat keeps.
 QString tooLong();
+// A reply too large to keep any of: nothing of it could be shown.
+QString tooLarge();
+// A turn that ended with nothing to show: no text, no card and no error.
+QString emptyReply();
+// A turn answered by something that is not the chat's stream: a captive portal's page, a filter's
+// answer, JSON of another service.
+QString answeredBySomethingElse();
 // The body of a turn whose stream threw before any text arrived.
 QString thrownError(const std::exception &error, const std::optional<QString> &support);
 // The message a turn adds when the streaming client has no instance to talk to.

@@ -122,6 +122,11 @@ QCoro::Task<void> TurnRunner::streamReply(QString threadId, QStringList attachme
             failReply(*run, ChatErrorCopy::snag());
             co_return;
         }
+        // Cut for size with nothing kept before the cut: no reply to show, only that it was too large.
+        if (event->tooLong && run->accumulator.finalBody().trimmed().isEmpty()) {
+            failReply(*run, ChatErrorCopy::tooLarge());
+            co_return;
+        }
         clearLiveStatus(run->placeholderId, false);
         run->tooLong = event->tooLong;
         if (store.locate(run->placeholderId, run->placeholderHint) < 0)
@@ -373,6 +378,17 @@ bool TurnRunner::finishReply(Run &run, const ActionInterception::InterceptResult
 
     if (run.tooLong)
         message.body += (message.body.isEmpty() ? QString() : QStringLiteral("\n\n")) + ChatErrorCopy::tooLong();
+    // Nothing to show is no answer: an empty bubble would pass for one.
+    const bool showsMore = !result.proposals.isEmpty() || !result.drafts.isEmpty() || !result.draftedLinks.isEmpty()
+        || !result.actions.isEmpty() || !message.attachmentIds.isEmpty() || hasDriveFiles;
+    if (message.body.trimmed().isEmpty() && !showsMore) {
+        qCWarning(Log::chat, "finishReply: the turn ended with no text, card or file — failed as empty");
+        message.body = ChatErrorCopy::emptyReply();
+        message.status = MessageStatus::failed;
+        m_chat.store.replaceAt(i, message);
+        m_chat.messages.saveMessageLocally(message);
+        return false;
+    }
     m_chat.store.replaceAt(i, message);
     m_chat.messages.saveMessageLocally(message);
     m_chat.messages.uploadMessageDetached(message);

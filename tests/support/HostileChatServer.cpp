@@ -11,18 +11,27 @@ constexpr const char *route = "/v1/chat/completions";
 constexpr auto stallLimit = std::chrono::hours(1); // ended by the server's stop long before
 const std::string doneBlock = "data: [DONE]\n\n";
 
-// One 8,000-character delta of plain words, written again and again.
+// 8,000 characters of plain words, written again and again.
+const std::string &longWords()
+{
+    static const std::string words = [] {
+        std::string text;
+        while (text.size() < 8000)
+            text += "many words ";
+        text.resize(8000);
+        return text;
+    }();
+    return words;
+}
+
 const std::string &longDelta()
 {
-    static const std::string block = [] {
-        std::string words;
-        while (words.size() < 8000)
-            words += "many words ";
-        words.resize(8000);
-        return HostileChatServer::delta(words);
-    }();
+    static const std::string block = HostileChatServer::delta(longWords());
     return block;
 }
+
+// The opening of a delta whose text goes on in later pieces.
+const std::string openDelta = "data: {\"choices\":[{\"delta\":{\"content\":\"";
 
 } // namespace
 
@@ -84,6 +93,10 @@ void HostileChatServer::respond(const Answer &answer, httplib::Response &respons
         m_sent += qint64(response.body.size());
         return;
     }
+    case Mode::exactly:
+        response.set_content(answer.text, answer.contentType);
+        m_sent += qint64(response.body.size());
+        return;
     case Mode::rateLimited:
         response.status = 429;
         if (!answer.retryAfter.empty())
@@ -142,9 +155,10 @@ void HostileChatServer::respond(const Answer &answer, httplib::Response &respons
                     return false;
             }
             if (*written == 0)
-                return write(sink, delta("A very long answer:"), *written);
+                return write(sink, answer.oneEvent ? openDelta + "A very long answer:" : delta("A very long answer:"),
+                             *written);
             if (*written < limit)
-                return write(sink, longDelta(), *written);
+                return write(sink, answer.oneEvent ? longWords() : longDelta(), *written);
             *finished = true;
             return write(sink, doneBlock, *written);
         });

@@ -25,8 +25,17 @@ public:
         drip,        // `text` as one delta and "[DONE]", a byte at a time as the test releases them
         huge,        // "A very long answer:", then 8,000-character deltas up to `bytes` of body, then
                      // "[DONE]"; made as it goes out, never held whole, at `bytesPerSecond` (0: as fast
-                     // as the connection takes it)
+                     // as the connection takes it). With `oneEvent` all of it is a single delta whose
+                     // line never ends.
+        exactly,     // 200 with `text` as the whole body, of `contentType`: a portal's page, JSON of
+                     // another shape, an event stream that says nothing
     };
+
+    // What a captive portal or a filtering proxy answers in the gateway's place.
+    static inline const std::string signInPage
+        = "<!DOCTYPE html><html><head><title>Sign in to the network</title></head><body><form "
+          "action=\"/login\"><input name=\"room\"><button>Connect</button></form></body></html>";
+    static inline const std::string otherJson = R"({"kind":"unrelated","items":[]})";
 
     struct Answer
     {
@@ -35,6 +44,8 @@ public:
         std::string text = "partial";
         qint64 bytes = 0;
         qint64 bytesPerSecond = 0;
+        bool oneEvent = false;
+        std::string contentType = "text/event-stream";
     };
 
     HostileChatServer();

@@ -25,9 +25,9 @@ namespace quillstead {
 // Errors
 
 namespace {
-constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "noAssistant", "network"};
-constexpr FailureKind families[]
-    = {FailureKind::http, FailureKind::notSignedIn, FailureKind::notConfigured, FailureKind::transport};
+constexpr const char *kindNames[] = {"badResponse", "notSignedIn", "noAssistant", "network", "notEventStream"};
+constexpr FailureKind families[] = {FailureKind::http, FailureKind::notSignedIn, FailureKind::notConfigured,
+                                    FailureKind::transport, FailureKind::decode};
 } // namespace
 
 ChatStreamingClient::StreamError::StreamError(Kind kind, int status, QNetworkReply::NetworkError code,
@@ -58,6 +58,13 @@ ChatStreamingClient::StreamError ChatStreamingClient::StreamError::answerLost(QN
                                                                               const QString &message)
 {
     return StreamError(Kind::network, FailureKind::answerLost, 0, code, message);
+}
+
+ChatStreamingClient::StreamError ChatStreamingClient::StreamError::notEventStream(int status,
+                                                                                  const QString &contentType)
+{
+    return StreamError(Kind::notEventStream, status, QNetworkReply::NoError,
+                       contentType.isEmpty() ? QStringLiteral("no content type") : contentType);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -460,17 +467,43 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
         }
         silence->heard(StreamOpenRetryPolicy::bodySilenceLimitMs);
 
-        BackendReachability::shared().noteAnswered(true);
         const int status = stream->status();
         qCInfo(Log::chat, "stream: HTTP %d attempt=%d", status, attempt);
         if (status >= 200 && status <= 299) {
+            // A success counts as the backend's answer only once its body proves to be the chat's
+            // stream: behind a captive portal every request is answered, by the portal.
+            const QByteArray contentType = stream->header("Content-Type");
+            if (StreamOpenRetryPolicy::isPageType(contentType)) {
+                qCWarning(Log::chat, "stream: HTTP %d answered with %s, not an event stream", status,
+                          contentType.left(64).constData());
+                BackendReachability::shared().noteAnswered(false);
+                throw StreamError::notEventStream(status, QString::fromLatin1(contentType.left(64)));
+            }
             EventStreamReader reader([channel = turn->channel](Event event) { channel->push(std::move(event)); });
+            bool heardEvents = false;
             for (;;) {
                 const std::optional<QByteArray> piece = co_await stream->read();
                 if (!piece || !reader.feed(*piece))
                     break;
                 silence->heard(StreamOpenRetryPolicy::bodySilenceLimitMs);
+                if (!heardEvents && reader.sawData()) {
+                    heardEvents = true;
+                    BackendReachability::shared().noteAnswered(true);
+                }
             }
+            if (!reader.sawDone() && (turn->token.isCancelled() || (stream->isCancelled() && !silence->fired())))
+                throw OperationCancelled();
+            // A whole body, or one past the reader's limits, without a single event is another
+            // service's answer; one that broke off before any is a reply cut off.
+            const bool ended = reader.tooLong() || stream->finishedCleanly();
+            if (!reader.sawData() && ended) {
+                qCWarning(Log::chat, "stream: HTTP %d with %lld bytes of %s and no event — not an event stream", status,
+                          reader.totalBytes(), contentType.isEmpty() ? "no type" : contentType.left(64).constData());
+                BackendReachability::shared().noteAnswered(false);
+                throw StreamError::notEventStream(status, QString::fromLatin1(contentType.left(64)));
+            }
+            if (!heardEvents)
+                BackendReachability::shared().noteAnswered(true);
             if (reader.tooLong()) {
                 // Closed rather than read to its end: the transport would hold all it is sent.
                 qCWarning(Log::chat, "stream: reply past %lld characters — closing it there",
@@ -478,14 +511,13 @@ QCoro::Task<void> ChatStreamingClient::openAndRead(std::shared_ptr<Turn> turn, H
                 reader.finish(true);
                 co_return;
             }
-            if (!reader.sawDone() && (turn->token.isCancelled() || (stream->isCancelled() && !silence->fired())))
-                throw OperationCancelled();
             if (silence->fired())
                 qCWarning(Log::chat, "stream: no byte for %lld ms — the reply stops here", silence->limitMs());
             // Qt cannot prove the end of a chunked body: without "[DONE]" such a reply counts as cut off.
             reader.finish(stream->endConfirmed());
             co_return;
         }
+        BackendReachability::shared().noteAnswered(true);
 
         const bool attemptsLeft = attempt <= StreamOpenRetryPolicy::lastAttempt - 1;
         StreamOpenRetryPolicy::Decision decision

@@ -43,6 +43,9 @@ public:
             notSignedIn,
             noAssistant, // no connection host, or none that forms a URL
             network,     // the open failed in the transport: networkError
+            // status: a success whose body is not an event stream (a captive portal's page, JSON
+            // of another service); the message names its content type
+            notEventStream,
         };
 
         static StreamError badResponse(int status);
@@ -50,6 +53,7 @@ public:
         // The request went out and the connection ended before an answer: the turn may be running,
         // so it is not sent again. A network kind whose failureKind() is answerLost.
         static StreamError answerLost(QNetworkReply::NetworkError code, const QString &message);
+        static StreamError notEventStream(int status, const QString &contentType);
         explicit StreamError(Kind kind, int status = 0, QNetworkReply::NetworkError code = QNetworkReply::NoError,
                              const QString &message = {});
 

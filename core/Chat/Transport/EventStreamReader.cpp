@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillstead {
@@ -81,6 +82,9 @@ bool EventStreamReader::feed(QByteArrayView piece)
         const auto *newline = static_cast<const char *>(std::memchr(data, '\n', static_cast<size_t>(remaining)));
         const qsizetype length = newline ? newline - data : remaining;
         if (m_lineBytes.size() + length > eventLimit) {
+            // Its head is enough to tell an event that outgrew the limit from a body of another kind.
+            m_lineBytes.append(data, std::min<qsizetype>(length, 5));
+            m_sawData = m_sawData || m_lineBytes.startsWith("data:");
             m_lineBytes = QByteArray(); // an outsized line keeps no storage
             stopTooLong("a line");
             return false;
@@ -139,6 +143,7 @@ void EventStreamReader::handleLine(QString line)
     } else if (line.startsWith(QLatin1String("event:"))) {
         m_eventName = trimHorizontal(QStringView(line).mid(6)).toString();
     } else if (line.startsWith(QLatin1String("data:"))) {
+        m_sawData = true;
         const QStringView value = trimHorizontal(QStringView(line).mid(5));
         if (m_blockData.size() + 1 + value.size() > eventLimit) {
             m_blockData = QString();

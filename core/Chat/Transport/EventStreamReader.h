@@ -70,6 +70,9 @@ public:
     void finish(bool cleanEnd);
 
     bool sawDone() const { return m_doneSeen; }
+    // A "data:" line was read: the body is an event stream. A captive portal's page, a filter's
+    // answer or another service's JSON has none.
+    bool sawData() const { return m_sawData; }
     bool tooLong() const { return m_tooLong; }
     qint64 totalBytes() const { return m_totalBytes; }
     qint64 lines() const { return m_lines; }
@@ -91,6 +94,7 @@ private:
     QString m_blockData;
     QByteArray m_lineBytes; // emptied without giving up its storage
     bool m_tooLong = false;
+    bool m_sawData = false;
     qint64 m_lines = 0;
     qint64 m_totalBytes = 0;
 };

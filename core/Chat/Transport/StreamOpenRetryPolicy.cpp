@@ -44,6 +44,12 @@ bool StreamOpenRetryPolicy::endsAtUnreachable(QNetworkReply::NetworkError error,
     }
 }
 
+bool StreamOpenRetryPolicy::isPageType(const QByteArray &contentType)
+{
+    const QByteArray media = contentType.split(';').first().trimmed().toLower();
+    return media == "text/html" || media == "application/xhtml+xml";
+}
+
 StreamOpenRetryPolicy::JitterSource StreamOpenRetryPolicy::systemJitter()
 {
     return [](qint64 maxInclusive) -> qint64 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QNetworkReply>
 #include <QString>
 #include <array>
@@ -50,6 +51,10 @@ qint64 pauseBeforeAttemptMs(int attempt, const JitterSource &jitter);
 // backend was already known unreachable, so nothing has answered since the last such open. Silent
 // opens, closed connections and the statuses of a restarting server keep the table.
 bool endsAtUnreachable(QNetworkReply::NetworkError error, bool backendKnownUnreachable);
+
+// A success of this content type is a page for a browser (a captive portal's sign-in, a filter's
+// notice), never the chat's event stream.
+bool isPageType(const QByteArray &contentType);
 
 // The pause before the attempt after a 429: the longer of what its Retry-After asks for and the
 // table's pause. Nothing when that would take the turn's waits on rate limits (`waitedMs` so far)

@@ -2,6 +2,7 @@
 // client, the store and the interception stand-in as the application builds them.
 
 #include "core/Actions/Appliers/AppliersBase.h"
+#include "core/Chat/Transport/EventStreamReader.h"
 #include "core/Services/Http/BackendReachability.h"
 #include "tests/app/Chat/ChatEndToEndFixture.h"
 #include "tests/support/HostileChatServer.h"
@@ -249,6 +250,113 @@ TEST_F(ChatViewModelEndToEnd, CancellingSettlesTheTurnBeforeAndDuringItsStream)
     EXPECT_EQ(all.first().status, MessageStatus::sent);
     EXPECT_EQ(all.last().body, db::markdownReply(QStringLiteral("and then"), backend.baseUrl()));
     Q_UNUSED(queued);
+}
+
+// Whatever answers in the gateway's place, and whatever a stream says when it says nothing, the turn
+// fails with a sentence of what happened and "Ask again": never an empty reply.
+TEST_F(ChatViewModelEndToEnd, ATurnThatGetsNoReplySaysWhatHappened)
+{
+    HostileChatServer gateway;
+    ConnectionStore::shared().setConnectionHost(gateway.host());
+    const auto answer = [](std::string contentType, std::string body) {
+        return HostileChatServer::Answer{
+            .mode = HostileChatServer::Mode::exactly, .text = std::move(body), .contentType = std::move(contentType)};
+    };
+    const auto stream = [&](std::initializer_list<std::string> blocks) {
+        std::string body;
+        for (const std::string &block : blocks)
+            body += block;
+        return answer("text/event-stream", body);
+    };
+    const QJsonObject toolUse{{QStringLiteral("id"), QStringLiteral("tool-1")},
+                              {QStringLiteral("name"), QStringLiteral("search_memory")},
+                              {QStringLiteral("input"), QJsonObject{{QStringLiteral("query"), QStringLiteral("x")}}}};
+    const QJsonObject toolResult{{QStringLiteral("tool_use_id"), QStringLiteral("tool-1")},
+                                 {QStringLiteral("content"), QStringLiteral("no earlier notes")}};
+    struct Case
+    {
+        const char *name;
+        HostileChatServer::Answer answer;
+        QString body;
+    };
+    const QString somethingElse = ChatErrorCopy::answeredBySomethingElse();
+    const QString empty = ChatErrorCopy::emptyReply();
+    const std::vector<Case> cases{
+        {"a captive portal's sign-in page", answer("text/html", HostileChatServer::signInPage), somethingElse},
+        {"a sign-in page that calls itself a stream", answer("text/event-stream", HostileChatServer::signInPage),
+         somethingElse},
+        {"JSON of another shape", answer("application/json", HostileChatServer::otherJson), somethingElse},
+        {"an empty body", answer("text/event-stream", ""), somethingElse},
+        {"a drop before any word", {.mode = HostileChatServer::Mode::dropped, .text = ""}, ChatErrorCopy::snag()},
+        {"[DONE] alone", stream({db::Sse::done()}), empty},
+        {"a clean end without a delta", stream({db::Sse::usage(12, 0)}), empty},
+        {"an empty delta", stream({db::Sse::delta(QString()), db::Sse::done()}), empty},
+        {"only what the client ignores",
+         stream({": keep-alive\n\n", "event: ping\ndata: {}\n\n",
+                 R"(data: {"choices":[{"delta":{"role":"x"}}]})"
+                 "\n\n",
+                 "data: not json\n\n", db::Sse::usage(12, 0), db::Sse::done()}),
+         empty},
+        {"tool calls and no word",
+         stream({db::Sse::toolUse(toolUse), db::Sse::toolResult(toolResult), db::Sse::done()}), empty},
+    };
+    for (const Case &c : cases) {
+        gateway.answer({c.answer});
+        vm().setMessages({});
+        type(QStringLiteral("hello"));
+        ASSERT_TRUE(settle()) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        EXPECT_EQ(replies().first().body, c.body) << c.name;
+        EXPECT_EQ(replies().first().status, MessageStatus::failed) << c.name << ": no Ask again";
+        EXPECT_EQ(storedCopy(replies().first().id).status, MessageStatus::failed) << c.name;
+    }
+}
+
+// A reply too long to keep: the part kept shows as a reply, marked as cut for size; one whose first
+// event alone passes every limit fails with "Ask again", saying it was too large. Either way the
+// stream is closed there, so the peer never gets to send the rest and what is kept stays bounded.
+TEST_F(ChatViewModelEndToEnd, AReplyTooLargeToShowIsCutAndSaysSo)
+{
+    HostileChatServer gateway;
+    ConnectionStore::shared().setConnectionHost(gateway.host());
+    constexpr qint64 size = qint64(250) << 20;
+    struct Case
+    {
+        const char *name;
+        bool oneEvent;
+        QString kept; // the beginning the reply shows before its last line
+        QString last;
+        MessageStatus status;
+    };
+    const std::vector<Case> cases{
+        {"in many deltas", false, QStringLiteral("A very long answer:many words many words"), ChatErrorCopy::tooLong(),
+         MessageStatus::sent},
+        {"in one delta past any limit", true, QString(), ChatErrorCopy::tooLarge(), MessageStatus::failed},
+    };
+    for (const Case &c : cases) {
+        // Paced as a fast network is: unpaced, the transport takes in all a loopback peer sends.
+        gateway.answer({{.mode = HostileChatServer::Mode::huge,
+                         .bytes = size,
+                         .bytesPerSecond = 50 << 20,
+                         .oneEvent = c.oneEvent}});
+        const qint64 sentBefore = gateway.bytesSent();
+        vm().setMessages({});
+        type(QStringLiteral("list every row"));
+        ASSERT_TRUE(settle(60000)) << c.name;
+        ASSERT_EQ(replies().size(), 1) << c.name;
+        const ChatMessage reply = replies().first();
+        EXPECT_EQ(reply.status, c.status) << c.name;
+        EXPECT_TRUE(reply.body.endsWith(c.last)) << c.name << ": " << reply.body.right(200).toStdString();
+        if (c.kept.isEmpty()) {
+            EXPECT_EQ(reply.body, c.last) << c.name;
+        } else {
+            EXPECT_TRUE(reply.body.startsWith(c.kept)) << c.name;
+            EXPECT_GT(reply.body.size(), EventStreamReader::replyTextLimit / 2) << c.name;
+        }
+        EXPECT_LE(reply.body.size(), EventStreamReader::replyTextLimit + c.last.size() + 2) << c.name;
+        EXPECT_LT(gateway.bytesSent() - sentBefore, size) << c.name << ": the stream was read to its end";
+        EXPECT_EQ(storedCopy(reply.id).status, c.status) << c.name;
+    }
 }
 
 // Offline: a refused open that meets a backend already known unreachable ends the turn at once with

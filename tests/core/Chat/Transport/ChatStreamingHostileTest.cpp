@@ -163,6 +163,58 @@ TEST_F(HostileGatewayTest, ADripThatKeepsSendingIsNeverCutAsSilent)
     EXPECT_EQ(turn.events.back(), Event::done(QStringLiteral("slow but whole"), 0, 0));
 }
 
+struct OtherAnswerCase
+{
+    const char *name;
+    Answer answer;
+    bool eventStream; // an event stream that says nothing, else something else answered
+};
+
+void PrintTo(const OtherAnswerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class OtherAnswerTest : public HostileGatewayTest, public ::testing::WithParamInterface<OtherAnswerCase>
+{
+};
+
+Answer exactly(std::string contentType, std::string body)
+{
+    return {.mode = Mode::exactly, .text = std::move(body), .contentType = std::move(contentType)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OtherAnswerTest,
+    ::testing::Values(
+        OtherAnswerCase{"aSignInPage", exactly("text/html", HostileChatServer::signInPage), false},
+        OtherAnswerCase{"aSignInPageCalledAStream", exactly("text/event-stream", HostileChatServer::signInPage), false},
+        OtherAnswerCase{"jsonOfAnotherShape", exactly("application/json", HostileChatServer::otherJson), false},
+        OtherAnswerCase{"anEmptyBody", exactly("text/event-stream", ""), false},
+        OtherAnswerCase{"onlyComments", exactly("text/event-stream", ": keep-alive\n\n: ping\n\n"), false},
+        OtherAnswerCase{"doneAlone", exactly("text/event-stream", "data: [DONE]\n\n"), true}),
+    [](const ::testing::TestParamInfo<OtherAnswerCase> &info) { return std::string(info.param.name); });
+
+// A 200 that is not the chat's stream (a captive portal's page, another service's JSON) is no reply:
+// the turn fails at once, and the window counts the backend as not reached, as a refused open does.
+TEST_P(OtherAnswerTest, A200ThatIsNotAnEventStreamIsNoReplyAndTheBackendNotReached)
+{
+    gateway.answer({GetParam().answer});
+    const Turn turn = run(start());
+    EXPECT_EQ(gateway.opens(), 1);
+    EXPECT_TRUE(pauses().empty());
+    if (GetParam().eventStream) {
+        ASSERT_EQ(turn.error, nullptr);
+        EXPECT_EQ(turn.events, std::vector<Event>{Event::done(QString(), 0, 0)});
+        EXPECT_EQ(reachability.state(), BackendReachability::State::reachable);
+        return;
+    }
+    ASSERT_NE(turn.errorAs<StreamError>(), nullptr);
+    EXPECT_EQ(turn.errorAs<StreamError>()->kind(), StreamError::Kind::notEventStream);
+    EXPECT_TRUE(turn.events.empty());
+    EXPECT_EQ(reachability.state(), BackendReachability::State::unreachable);
+}
+
 TEST_F(HostileGatewayTest, AReplyThatNeverEndsIsClosedAtTheLimitAndSaysItWasCut)
 {
     // Paced as a fast network is: unpaced, Qt's transport takes in all the loopback peer sends while the
