@@ -37,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const SlackError &error) {
         if (error.kind() == SlackError::Kind::slackApi && error.code().isEmpty() && !body.contains("\"\""))
             fuzz::fail("an empty Slack code the answer did not give");
+    } catch (const SlackTransportError &error) {
+        // Only an answer that is not Slack's (no "ok") is another's in its place.
+        if (error.failureKind() != FailureKind::foreignAnswer)
+            fuzz::fail("an answer taken for a lost connection");
     }
 
     HttpResponse response;

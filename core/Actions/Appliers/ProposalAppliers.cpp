@@ -210,7 +210,8 @@ QCoro::Task<ProposalAppliers::IntegrationsAnswer> ProposalAppliers::integrations
             = co_await routedRequest(std::move(route), path, QByteArrayLiteral("POST"), std::move(body), context);
         const int status = result.second;
         if (status >= 200 && status <= 299) {
-            if (!JsonObjectDecoding::object(result.first))
+            // An empty success is the backend's "done" for a change that reports nothing back.
+            if (!result.first.trimmed().isEmpty() && !JsonObjectDecoding::object(result.first))
                 co_return IntegrationsAnswer{std::nullopt,
                                              texts.failedPrefix + QStringLiteral(". ")
                                                  + FailureSentence::of(FailureKind::foreignAnswer)};

@@ -378,7 +378,10 @@ TEST_F(CalendarPluginTest, ProviderAnswers)
         {"500 page", ProviderFailure::serverError,
          QStringLiteral("Couldn't create event. Google Calendar had a problem — try again in a moment."),
          QStringLiteral("Couldn't create event. Microsoft had a problem — try again in a moment.")},
-        {"non-JSON success", ProviderFailure::nonJsonSuccess, std::nullopt, std::nullopt},
+        // A success that is no event is something else answering: nothing was made.
+        {"non-JSON success", ProviderFailure::nonJsonSuccess,
+         QStringLiteral("Couldn't create event. Something on the network answered instead of Google Calendar"),
+         QStringLiteral("Couldn't create event. Something on the network answered instead of Microsoft")},
     };
     const QList<Attendee> marlo{{QStringLiteral("marlo@example.com"), QStringLiteral("Marlo Vance")}};
     for (const Row &row : rows) {

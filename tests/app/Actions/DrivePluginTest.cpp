@@ -356,8 +356,10 @@ TEST_F(DrivePluginTest, ApplyFailuresReachTheCard)
         {"rate limited", devbackend::DriveScript::rateLimited,
          "Drive is busy — wait a moment and try again. Drive said: “User rate limit exceeded.”"},
         {"error page", devbackend::DriveScript::serverError, "Drive had a problem — try again in a moment."},
+        // Something else answering in Drive's place (a captive portal) made nothing.
         {"a success that is no JSON", devbackend::DriveScript::notJson,
-         "Drive gave an answer Ondi couldn't read — try again."},
+         "Drive operation failed. Something on the network answered instead of Drive (a Wi-Fi sign-in page or a "
+         "proxy), so nothing confirms it — check your connection, then try again."},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);

@@ -108,13 +108,17 @@ TEST_F(LinearPluginTest, AnswersDecideTheCard)
         std::optional<QString> identifier;
         std::optional<QString> url;
     };
+    const QString foreign = QStringLiteral(
+        "Linear create failed. Something on the network answered instead of the server (a Wi-Fi sign-in page or a "
+        "proxy), so nothing confirms it \u2014 check your connection, then try again.");
     const Row rows[] = {
         {"created", 200, R"({"ok":true,"issue":{"identifier":"ENG-7","url":"https://linear.example/ENG-7"}})",
          ProposalStatus::applied, std::nullopt, QStringLiteral("ENG-7"),
          QStringLiteral("https://linear.example/ENG-7")},
-        {"2xx without JSON", 201, "created", ProposalStatus::applied, std::nullopt, std::nullopt, std::nullopt},
-        {"blank identifier", 200, R"({"issue":{"identifier":"  "}})", ProposalStatus::applied, std::nullopt,
-         std::nullopt, std::nullopt},
+        // A success that carries no issue is not Linear's answer: nothing is known to be made.
+        {"2xx without JSON", 201, "created", ProposalStatus::failed, foreign, QStringLiteral("OLD-1"), std::nullopt},
+        {"blank identifier", 200, R"({"issue":{"identifier":"  "}})", ProposalStatus::failed, foreign,
+         QStringLiteral("OLD-1"), std::nullopt},
         {"401", 401, "{}", ProposalStatus::failed,
          QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."), QStringLiteral("OLD-1"),
          std::nullopt},

@@ -235,8 +235,10 @@ TEST_F(OutlookPluginTest, GraphFailuresBecomeTheirLines)
         {"serverPage", ProviderFailure::serverError, false,
          "_\u2717 Outlook send failed: Outlook had a problem — try again in a moment._", "http(500, \"<!DOCTYPE html>",
          false},
-        // Graph's success has no body worth reading: any 2xx is a sent mail.
-        {"nonJsonSuccess", ProviderFailure::nonJsonSuccess, true, "_\u2713 Emailed marlo@x.test via Outlook: Deck_",
+        // A page answering in Graph's place (a captive portal) is no sent mail.
+        {"nonJsonSuccess", ProviderFailure::nonJsonSuccess, false,
+         "_\u2717 Outlook send failed: Something on the network answered instead of Outlook (a Wi-Fi sign-in page or "
+         "a proxy), so nothing confirms it \u2014 check your connection, then try again._",
          QString(), false},
     };
     for (const Row &row : rows) {
