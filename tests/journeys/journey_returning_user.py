@@ -27,7 +27,7 @@ def screen_shown(tree, screen):
     """The pane beside the sidebar, when it shows that screen: its title first, then content or its
     empty state (words a person can read)."""
     pane = tree.find("filler", "Main pane")
-    texts = content_texts(tree, pane)
+    texts = content_texts(tree, pane)[1:]  # past the pane's own name
     if screen == "Ondi":  # the thread: its conversation under a header with the assistant's name
         titled = screen in texts and next(tree.matching("document frame", "Conversation", within=pane), None) is not None
     else:
