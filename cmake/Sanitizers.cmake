@@ -23,6 +23,8 @@ endif()
 if(QUILLSTEAD_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  # Line tables are all a report needs; full debug information made the folder larger than CI's disk.
+  add_compile_options(-g1)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # clang 14 cannot emit the function-type check's prologue data for split coroutine functions
     # ("Cannot represent a difference across sections").

@@ -55,8 +55,13 @@ bool kept(const QList<int> &values)
         *into << line;
         co_return;
     }(&received, std::move(text)));
-    auto later = [&values]() -> QCoro::Task<void> { co_await use(values); };
-    detach(later());
     const int first = [&values] { return values.first(); }();
     return first > 0;
+}
+
+QCoro::Task<void> awaitedWhileAlive(QList<int> values)
+{
+    // A capturing lambda coroutine named first lives through the await of what it returns.
+    auto later = [&values]() -> QCoro::Task<void> { co_await use(values); };
+    co_await later();
 }

@@ -2,9 +2,9 @@
 #include "core/Services/Http/ClientFailure.h"
 #include "core/Services/Http/HttpClient.h"
 #include "tests/support/FakeSignInAccess.h"
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedChatBackend.h"
-#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
 #include "tools/devbackend/AttachmentRoutes.h"
@@ -200,8 +200,8 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
         bool startsUpload;
     };
     const qint64 limit = AttachmentMime::maxBytes;
-    test::SpecialFiles special(dir.path());
-    ASSERT_TRUE(special.made);
+    test::NonRegularFiles nonRegular(dir.path());
+    ASSERT_TRUE(nonRegular.made);
     const auto link = [&](const QString &name, const QString &target) -> std::optional<QUrl> {
         const QString path = dir.filePath(QStringLiteral("files/") + name);
         if (!QFile::link(target, path))
@@ -214,7 +214,7 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
         {"folder", [&] { return std::optional(QUrl::fromLocalFile(dir.filePath(QStringLiteral("files")))); },
          notRegularText, false},
         // What a link names is what is checked, and what is read.
-        {"linkToAPipe", [&] { return link(QStringLiteral("pipe-link.txt"), special.fifo); }, notRegularText, false},
+        {"linkToAPipe", [&] { return link(QStringLiteral("pipe-link.txt"), nonRegular.fifo); }, notRegularText, false},
         {"linkToTheLimitFile",
          [&] {
              const std::optional<QUrl> target = sparseFile(QStringLiteral("target.bin"), limit);
@@ -239,7 +239,7 @@ TEST_F(AttachmentStagingTest, EachFileIsCheckedBeforeItsUpload)
         }
         stand.backend.clearRequests();
         auto staging = makeStaging();
-        test::PipeRescue rescue(special.fifo, 10s);
+        test::PipeRescue rescue(nonRegular.fifo, 10s);
         staging->attach({*url});
         EXPECT_FALSE(rescue.rescued()) << "the call waited on the pipe";
         EXPECT_EQ(staging->pendingUploadCount(), 1) << "counted while it is read";

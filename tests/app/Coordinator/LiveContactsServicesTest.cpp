@@ -120,6 +120,7 @@ QByteArray vCard(const char *uid, const char *given, const char *family)
         + ';' + given + ";;;\r\nEMAIL:" + uid + "@example.com\r\nEND:VCARD\r\n";
 }
 
+// In place, as an editor or a sync client writes a card into its file: what the watch must see too.
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -240,6 +240,13 @@ TEST(AuthServiceLive, SchemeOwnership)
     test::waitForFailure(std::move(signIn));
 }
 
+// An opener that shows nothing; a coroutine of its own, so what it keeps is in its parameters.
+QCoro::Task<UrlOpener::Outcome> openerThatFails(QList<QUrl> *given, QUrl page)
+{
+    *given << page;
+    co_return UrlOpener::Outcome::failed;
+}
+
 // The desktop's opener runs on its own: a page it could not show reaches the sign-in screen later.
 TEST(AuthServiceLive, APageTheOpenerCouldNotShowIsReported)
 {
@@ -249,10 +256,7 @@ TEST(AuthServiceLive, APageTheOpenerCouldNotShowIsReported)
     AuthService service(configuration);
     service.setSchemeHandlerLookup(noSchemeHandler);
     QList<QUrl> given;
-    service.setPageOpener([&given](QUrl page) -> QCoro::Task<UrlOpener::Outcome> {
-        given << page;
-        co_return UrlOpener::Outcome::failed;
-    });
+    service.setPageOpener([&given](QUrl page) { return openerThatFails(&given, std::move(page)); });
     QList<std::pair<QUrl, SignInPageFailure>> reports;
     QObject::connect(&service, &AuthCore::signInPageNotOpened, [&](const QUrl &page, SignInPageFailure why) {
         reports.append({page, why});

@@ -1,7 +1,7 @@
 #include "core/Services/Diagnostics/CrashReportFile.h"
 
+#include "tests/support/NonRegularFiles.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFixtures.h"
 
 #include <QFile>
@@ -89,26 +89,26 @@ TEST_F(CrashReportFileTest, TheCutsFallBetweenCharacters)
 
 TEST_F(CrashReportFileTest, WhatIsNoRegularFileIsNotReadAndNeverWaitedOn)
 {
-    test::SpecialFiles special(dir.path());
-    ASSERT_TRUE(special.made);
+    test::NonRegularFiles nonRegular(dir.path());
+    ASSERT_TRUE(nonRegular.made);
     const QString link = dir.filePath("link-to-pipe.txt");
-    ASSERT_TRUE(QFile::link(special.fifo, link));
+    ASSERT_TRUE(QFile::link(nonRegular.fifo, link));
     struct Row
     {
         const char *name;
         QString path;
     };
     const Row rows[] = {
-        {"a named pipe nobody writes", special.fifo},
+        {"a named pipe nobody writes", nonRegular.fifo},
         {"a link to it", link},
-        {"a socket", special.socket},
-        {"a device", special.device},
+        {"a socket", nonRegular.socket},
+        {"a device", nonRegular.device},
         {"an endless device", QStringLiteral("/dev/zero")},
         {"a folder", dir.path()},
         {"nothing there", dir.filePath("missing.txt")},
     };
     for (const Row &row : rows) {
-        test::PipeRescue rescue(special.fifo, 10s);
+        test::PipeRescue rescue(nonRegular.fifo, 10s);
         EXPECT_EQ(CrashReportFile::read(row.path), std::nullopt) << row.name;
         rescue.done();
         EXPECT_FALSE(rescue.rescued()) << row.name << ": the read waited for the pipe's writer";

@@ -20,10 +20,10 @@ namespace quillstead::test {
 
 // Files that are not regular ones, in a folder of the test: a named pipe nobody writes to, a socket
 // something listens on, and a device (/dev/null, which reads as empty).
-class SpecialFiles
+class NonRegularFiles
 {
 public:
-    explicit SpecialFiles(const QString &folder)
+    explicit NonRegularFiles(const QString &folder)
         : fifo(QDir(folder).filePath(QStringLiteral("pipe.txt")))
         , socket(QDir(folder).filePath(QStringLiteral("socket.txt")))
     {
@@ -40,13 +40,13 @@ public:
             && ::listen(m_socket, 1) == 0;
         made = pipeMade && listening;
     }
-    ~SpecialFiles()
+    ~NonRegularFiles()
     {
         if (m_socket >= 0)
             ::close(m_socket);
     }
-    SpecialFiles(const SpecialFiles &) = delete;
-    SpecialFiles &operator=(const SpecialFiles &) = delete;
+    NonRegularFiles(const NonRegularFiles &) = delete;
+    NonRegularFiles &operator=(const NonRegularFiles &) = delete;
 
     const QString fifo;
     const QString socket;
