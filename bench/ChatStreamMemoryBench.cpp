@@ -163,7 +163,7 @@ void BM_LongReplyPeakMemory(benchmark::State &state)
         qint64 kept = 0;
         {
             const LongestStall stall;
-            kept = QCoro::waitFor(readAsTheChat(client.stream(QStringLiteral("bench"), {}, {}, {}, {})));
+            kept = QCoro::waitFor(readAsTheChat(client.stream(QStringLiteral("bench"), {}, {}, {})));
             clientStallMs = stall.ms();
         }
         clientMb = streamed.mb();

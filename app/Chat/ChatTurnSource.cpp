@@ -22,13 +22,14 @@ private:
 
 } // namespace
 
-std::unique_ptr<ChatTurnEvents> StreamingClientTurnSource::stream(
-    const QString &sessionId, const QList<ChatMessage> &history, const QStringList &attachmentIds,
-    const ChatStreamingClient::AttachmentResolver &resolver, const QStringList &extraSystemMessages,
-    CancellationToken token)
+std::unique_ptr<ChatTurnEvents> StreamingClientTurnSource::stream(const QString &sessionId,
+                                                                  const QList<ChatMessage> &history,
+                                                                  const QStringList &attachmentIds,
+                                                                  const QStringList &extraSystemMessages,
+                                                                  CancellationToken token)
 {
     return std::make_unique<ClientEvents>(
-        m_client.stream(sessionId, history, attachmentIds, resolver, extraSystemMessages, std::move(token)));
+        m_client.stream(sessionId, history, attachmentIds, extraSystemMessages, std::move(token)));
 }
 
 } // namespace quillstead

@@ -34,7 +34,6 @@ public:
     // Starts the turn. Cancelling `token` ends it; dropping the events cancels it too.
     virtual std::unique_ptr<ChatTurnEvents> stream(const QString &sessionId, const QList<ChatMessage> &history,
                                                    const QStringList &attachmentIds,
-                                                   const ChatStreamingClient::AttachmentResolver &resolver,
                                                    const QStringList &extraSystemMessages, CancellationToken token)
         = 0;
 };
@@ -51,9 +50,8 @@ public:
 
     bool isConfigured() const override { return m_client.isConfigured(); }
     std::unique_ptr<ChatTurnEvents> stream(const QString &sessionId, const QList<ChatMessage> &history,
-                                           const QStringList &attachmentIds,
-                                           const ChatStreamingClient::AttachmentResolver &resolver,
-                                           const QStringList &extraSystemMessages, CancellationToken token) override;
+                                           const QStringList &attachmentIds, const QStringList &extraSystemMessages,
+                                           CancellationToken token) override;
 
 private:
     ChatStreamingClient m_client;

@@ -120,7 +120,6 @@ private:
     QList<ChatMessage> historyFor(const QString &threadId, const QString &placeholderId,
                                   const QStringList &batchIds) const;
     QStringList extraSystemMessages(const QString &threadId) const;
-    std::optional<ChatStreamingClient::AttachmentBytes> attachmentBytesForStreaming(const QString &fileId) const;
     // Each id of `more` that `ids` does not hold yet, in order.
     static void appendOnce(QStringList &ids, const QStringList &more);
 

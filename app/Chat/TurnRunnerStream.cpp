@@ -71,14 +71,8 @@ QCoro::Task<void> TurnRunner::streamReply(QString threadId, QStringList attachme
     // sends none of their bytes, so the reply does not wait for a download.
     detach(m_chat.staging.prefetchAttachmentsForHistory(history), "prefetchAttachmentsForHistory");
 
-    const auto resolver = [weak = QPointer<TurnRunner>(this)](
-                              const QString &fileId) -> std::optional<ChatStreamingClient::AttachmentBytes> {
-        if (!weak)
-            return std::nullopt;
-        return weak->attachmentBytesForStreaming(fileId);
-    };
     std::unique_ptr<ChatTurnEvents> events
-        = m_chat.streaming->stream(threadId, history, attachmentIds, resolver, extraSystemMessages(threadId), token);
+        = m_chat.streaming->stream(threadId, history, attachmentIds, extraSystemMessages(threadId), token);
     const std::shared_ptr<ActionInterception> interceptor = m_chat.interception;
 
     while (true) {
@@ -173,19 +167,6 @@ QStringList TurnRunner::extraSystemMessages(const QString &threadId) const
     if (const std::optional<QString> line = ProjectContextPrompt::systemLine(threads, threadId, Clock::shared().now()))
         return {*line};
     return {};
-}
-
-std::optional<ChatStreamingClient::AttachmentBytes> TurnRunner::attachmentBytesForStreaming(const QString &fileId) const
-{
-    const std::optional<ChatAttachmentMeta> meta = m_chat.staging.attachmentMeta(fileId);
-    // The id names a file only when it is one usable file name.
-    const std::optional<QString> path = m_chat.staging.attachments().cache().dataPath(fileId);
-    if (!meta || !path)
-        return std::nullopt;
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return ChatStreamingClient::AttachmentBytes{meta->mimeType, file.readAll(), meta->filename};
 }
 
 // MARK: - the stream's events

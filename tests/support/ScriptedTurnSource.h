@@ -39,7 +39,6 @@ public:
         QList<ChatMessage> history;
         QStringList attachmentIds;
         QStringList extraSystemMessages;
-        ChatStreamingClient::AttachmentResolver resolver;
         CancellationToken token;
     };
 
@@ -51,11 +50,10 @@ public:
     bool isConfigured() const override { return configured; }
 
     std::unique_ptr<ChatTurnEvents> stream(const QString &sessionId, const QList<ChatMessage> &history,
-                                           const QStringList &attachmentIds,
-                                           const ChatStreamingClient::AttachmentResolver &resolver,
-                                           const QStringList &extraSystemMessages, CancellationToken token) override
+                                           const QStringList &attachmentIds, const QStringList &extraSystemMessages,
+                                           CancellationToken token) override
     {
-        requests.append({sessionId, history, attachmentIds, extraSystemMessages, resolver, token});
+        requests.append({sessionId, history, attachmentIds, extraSystemMessages, token});
         std::vector<TurnStep> steps;
         if (!scripts.empty()) {
             steps = std::move(scripts.front());

@@ -90,7 +90,7 @@ protected:
         shown->placeholder = ChatMessage(QStringLiteral("reply"), QStringLiteral("assistant"), MessageRole::assistant,
                                          QString(), MessageStatus::sending, clock.clock.now());
         EXPECT_TRUE(TypingPlaceholderPolicy::isTypingPlaceholder(shown->placeholder));
-        showReply(client.stream(QStringLiteral("assistant"), history, {}, {}, {}), shown);
+        showReply(client.stream(QStringLiteral("assistant"), history, {}, {}), shown);
         // Pauses and polls pass at once; the silence limits are longer and never reached.
         EXPECT_TRUE(processEventsUntil(
             [&] {

@@ -1,6 +1,5 @@
 #include "core/Chat/Transport/ChatStreamingClient.h"
 
-#include "core/Chat/Model/AttachmentCap.h"
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Transport/ChatSystemPrompts.h"
 #include "core/Services/Async/Async.h"
@@ -178,7 +177,6 @@ struct ChatStreamingClient::Turn
 
 namespace {
 
-constexpr qsizetype inlineTextLimit = 204800;
 constexpr qsizetype loggedBodyChars = 500;
 
 bool usableUrl(const QUrl &url)
@@ -280,12 +278,13 @@ bool ChatStreamingClient::isConfigured() const
     return ConnectionStore::shared().connectionHost().has_value();
 }
 
-ChatStreamingClient::EventStream ChatStreamingClient::stream(
-    const QString &sessionId, const QList<ChatMessage> &history, const QStringList &attachmentIds,
-    const AttachmentResolver &attachmentResolver, const QStringList &extraSystemMessages, CancellationToken token) const
+ChatStreamingClient::EventStream ChatStreamingClient::stream(const QString &sessionId,
+                                                             const QList<ChatMessage> &history,
+                                                             const QStringList &attachmentIds,
+                                                             const QStringList &extraSystemMessages,
+                                                             CancellationToken token) const
 {
-    Q_UNUSED(attachmentIds);      // the ids sent are those of the history's last user message
-    Q_UNUSED(attachmentResolver); // the gateway resolves attachment ids itself
+    Q_UNUSED(attachmentIds); // the ids sent are those of the history's last user message
     auto turn = std::make_shared<Turn>(Turn{m_instance, m_options, sessionId, history, extraSystemMessages,
                                             CancellationToken(), std::make_shared<EventStream::Channel>(), QString()});
     turn->token = turn->stop.token();
@@ -635,38 +634,6 @@ QString ChatStreamingClient::buildCurrentTimeSystemMessage(const QDateTime &now,
         + QStringLiteral(").\nUse this — not your training cutoff — for any date math, calendar lookups, cron "
                          "schedules, or reminder timing. When the user says \"today\", \"tomorrow\", \"this week\", "
                          "\"next Friday\", etc., interpret those relative to the date above in their local timezone.");
-}
-
-QJsonObject ChatStreamingClient::contentBlock(const AttachmentBytes &attachment)
-{
-    const QString &mime = attachment.mimeType;
-    const QString name = attachment.filename.value_or(QStringLiteral("attachment"));
-    auto imageUrl = [&](const QString &type) {
-        return QJsonObject{{QStringLiteral("type"), QStringLiteral("image_url")},
-                           {QStringLiteral("image_url"),
-                            QJsonObject{{QStringLiteral("url"),
-                                         QStringLiteral("data:") + type + QStringLiteral(";base64,")
-                                             + QString::fromLatin1(attachment.data.toBase64())}}}};
-    };
-    auto textBlock = [](const QString &text) {
-        return QJsonObject{{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
-    };
-    if (mime.startsWith(QLatin1String("image/")))
-        return imageUrl(mime);
-    if (mime == QLatin1String("application/pdf"))
-        return imageUrl(QStringLiteral("application/pdf"));
-    if (AttachmentMime::isTextLike(mime)) {
-        // A UTF-8 text cut inside a character at the limit is still UTF-8, not ISO Latin 1.
-        const std::optional<QString> utf8 = decodeUtf8Strict(utf8Head(attachment.data, inlineTextLimit));
-        // Not UTF-8: ISO Latin 1, which decodes any bytes.
-        const QString excerpt = utf8.value_or(QString::fromLatin1(attachment.data.left(inlineTextLimit)));
-        const QString marker = attachment.data.size() > inlineTextLimit ? QStringLiteral("\n…(truncated)") : QString();
-        return textBlock(QStringLiteral("[Attached: ") + name + QStringLiteral(" (") + mime
-                         + QStringLiteral(")]\n```\n") + excerpt + marker + QStringLiteral("\n```"));
-    }
-    return textBlock(QStringLiteral("[Attached file: ") + name + QStringLiteral(" (") + mime + QStringLiteral(", ")
-                     + QString::number(attachment.data.size())
-                     + QStringLiteral(" bytes) — no inline preview for this format]"));
 }
 
 bool ChatStreamingClient::isRetryableNetworkError(QNetworkReply::NetworkError error)

@@ -65,14 +65,6 @@ public:
         Kind m_kind;
     };
 
-    struct AttachmentBytes
-    {
-        QString mimeType;
-        QByteArray data;
-        std::optional<QString> filename;
-    };
-    using AttachmentResolver = std::function<std::optional<AttachmentBytes>(const QString &attachmentId)>;
-
     // The events of one turn, buffered without limit so nothing produced before the caller starts
     // reading is lost. One reader at a time, on the thread that started the turn. Dropping the
     // last copy of the stream cancels its turn, so nobody keeps reading and buffering a reply no
@@ -112,15 +104,12 @@ public:
     // A connection host is stored under the current scope (an empty one counts).
     bool isConfigured() const;
 
-    // Starts the turn and returns its events at once. `attachmentIds` and `attachmentResolver` do not
-    // change the request: the ids sent come from the history. Cancelling `token` stops the turn: a
+    // Starts the turn and returns its events at once. `attachmentIds` does not change the request: the
+    // ids sent come from the history, and the gateway fetches the files itself. Cancelling `token` stops the turn: a
     // pause, a wake or the reading ends and the stream ends with OperationCancelled.
     EventStream stream(const QString &sessionId, const QList<ChatMessage> &history, const QStringList &attachmentIds,
-                       const AttachmentResolver &attachmentResolver, const QStringList &extraSystemMessages,
-                       CancellationToken token = {}) const;
+                       const QStringList &extraSystemMessages, CancellationToken token = {}) const;
 
-    // One chat-completions content block for callers that inline attachment bytes.
-    static QJsonObject contentBlock(const AttachmentBytes &attachment);
     // The request body of a turn (the current-time message given).
     static QJsonObject requestBody(const QList<ChatMessage> &history, const QStringList &extraSystemMessages,
                                    const QString &currentTimeMessage);

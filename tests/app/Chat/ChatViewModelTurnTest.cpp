@@ -80,7 +80,7 @@ TEST_F(ChatTurnTest, NothingToSendLeavesTheComposerAlone)
     EXPECT_FALSE(vm().sendTranscript(QStringLiteral("\t")).has_value());
 }
 
-TEST_F(ChatTurnTest, StagedFilesAloneMakeAMessageAndTheResolverReadsThemFromTheCache)
+TEST_F(ChatTurnTest, StagedFilesAloneMakeAMessageThatNamesThem)
 {
     const AttachmentCache cache;
     cache.writeData(QStringLiteral("shot"), QByteArray("PNG bytes"));
@@ -98,21 +98,6 @@ TEST_F(ChatTurnTest, StagedFilesAloneMakeAMessageAndTheResolverReadsThemFromTheC
     ASSERT_TRUE(waitForRequests(1));
     const ScriptedTurnSource::Request request = source->requests.first();
     EXPECT_EQ(request.attachmentIds, QStringList({"shot"}));
-
-    // A staged file is described by the staged list, any other by its cached sidecar.
-    vm().setStagedAttachments({ChatAttachment{QStringLiteral("shot"), QStringLiteral("image/png"), 9,
-                                              QStringLiteral("shot.png"), std::nullopt}});
-    const auto staged = request.resolver(QStringLiteral("shot"));
-    ASSERT_TRUE(staged.has_value());
-    EXPECT_EQ(staged->mimeType, QStringLiteral("image/png"));
-    EXPECT_EQ(staged->data, QByteArray("PNG bytes"));
-    EXPECT_EQ(staged->filename, QStringLiteral("shot.png"));
-    const auto cached = request.resolver(QStringLiteral("notes"));
-    ASSERT_TRUE(cached.has_value());
-    EXPECT_EQ(cached->filename, QStringLiteral("notes.txt"));
-    EXPECT_EQ(cached->data, QByteArray("abc"));
-    for (const char *refused : {"missing", "../notes", "", "a/notes"})
-        EXPECT_FALSE(request.resolver(QString::fromLatin1(refused)).has_value()) << refused;
 }
 
 TEST_F(ChatTurnTest, AnUnconfiguredClientAnswersEachTurnWithOneNoticeAndDrainsTheQueue)

@@ -130,7 +130,7 @@ protected:
     Turn run(ChatStreamingClient::EventStream stream) { return finish(read(std::move(stream))); }
     Turn run(const QList<ChatMessage> &history = {message(MessageRole::user, QStringLiteral("hi"))})
     {
-        return run(client().stream(QStringLiteral("s1"), history, {}, {}, {}));
+        return run(client().stream(QStringLiteral("s1"), history, {}, {}));
     }
 
     // The waits of the open loop (retry pauses, wake polls); the watch for silence waits longer.

@@ -26,7 +26,7 @@ TEST_F(ChatStreamingClientTest, StreamsATurnWithTheGatewayHeadersAndBody)
                         {"data: [DONE]\n\n", 0ms}}));
     const Turn turn = run(client().stream(QStringLiteral("sess/1"),
                                           {message(MessageRole::user, QStringLiteral("hi"), {QStringLiteral("f1")})},
-                                          {QStringLiteral("ignored")}, {}, {QStringLiteral("projects: none")}));
+                                          {QStringLiteral("ignored")}, {QStringLiteral("projects: none")}));
     ChatSystemPrompts::setActionTagPrompt(QString());
 
     ASSERT_EQ(turn.error, nullptr);
@@ -123,38 +123,6 @@ TEST(ChatStreamingRequest, CurrentTimeMessage)
         "Current wall clock: Monday, December 14, 2026 (2026-12-15T03:00:00Z, timezone America/Los_Angeles)")));
 }
 
-TEST(ChatStreamingRequest, ContentBlocks)
-{
-    using Bytes = ChatStreamingClient::AttachmentBytes;
-    auto text = [](const QJsonObject &block) { return block.value(QStringLiteral("text")).toString(); };
-    const QJsonObject image
-        = ChatStreamingClient::contentBlock(Bytes{QStringLiteral("image/png"), "abc", std::nullopt});
-    EXPECT_EQ(image.value(QStringLiteral("image_url")).toObject().value(QStringLiteral("url")).toString(),
-              QStringLiteral("data:image/png;base64,YWJj"));
-    const QJsonObject pdf
-        = ChatStreamingClient::contentBlock(Bytes{QStringLiteral("application/pdf"), "abc", QStringLiteral("a.pdf")});
-    EXPECT_EQ(pdf.value(QStringLiteral("type")).toString(), QStringLiteral("image_url"));
-
-    const QByteArray exact(204800, 'x');
-    EXPECT_EQ(
-        text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), exact, QStringLiteral("n.txt")})),
-        QStringLiteral("[Attached: n.txt (text/plain)]\n```\n") + QString(204800, u'x') + QStringLiteral("\n```"));
-    EXPECT_TRUE(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), exact + 'y', std::nullopt}))
-                    .endsWith(QStringLiteral("x\n…(truncated)\n```")));
-    EXPECT_TRUE(text(ChatStreamingClient::contentBlock(Bytes{QStringLiteral("text/plain"), "caf\xe9", std::nullopt}))
-                    .contains(QStringLiteral("caf\u00e9"))); // ISO Latin 1 when not UTF-8
-    // A UTF-8 text longer than the limit whose last character straddles it.
-    const QByteArray straddling = QByteArray(204799, 'x') + "\xc3\xa9" + "more";
-    EXPECT_EQ(text(ChatStreamingClient::contentBlock(
-                  Bytes{QStringLiteral("text/plain"), straddling, QStringLiteral("n.txt")})),
-              QStringLiteral("[Attached: n.txt (text/plain)]\n```\n") + QString(204799, u'x')
-                  + QStringLiteral("\n…(truncated)\n```"));
-    EXPECT_EQ(
-        text(ChatStreamingClient::contentBlock(
-            Bytes{QStringLiteral("application/zip"), QByteArray(10, 'z'), std::nullopt})),
-        QStringLiteral("[Attached file: attachment (application/zip, 10 bytes) — no inline preview for this format]"));
-}
-
 TEST_F(ChatStreamingClientTest, RefusesBeforeSendingWithoutHostTokenOrUrl)
 {
     ConnectionStore::shared().setConnectionHost(std::nullopt);
@@ -191,7 +159,7 @@ TEST_F(ChatStreamingClientTest, ServerErrorsRetryOnTheDelayTableWithJitter)
 TEST_F(ChatStreamingClientTest, SystemJitterStaysWithinAQuarterOfEachDelay)
 {
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::json(502, "{}"));
-    const Turn turn = run(client(StreamOpenRetryPolicy::systemJitter()).stream(QStringLiteral("s"), {}, {}, {}, {}));
+    const Turn turn = run(client(StreamOpenRetryPolicy::systemJitter()).stream(QStringLiteral("s"), {}, {}, {}));
     EXPECT_EQ(turn.errorAs<StreamError>()->status(), 502);
     const std::vector<qint64> table{250, 1000, 2500, 5000, 10000, 15000};
     // The 502 first earns a wake probe and a repeat of attempt 0 without a pause.
@@ -283,7 +251,7 @@ TEST_P(RefusedBackendTest, ARefusedOpenEndsTheTurnOnceTheBackendIsKnownUnreachab
     if (GetParam().answeredBefore)
         reachability.noteAnswered(*GetParam().answeredBefore);
     ConnectionStore::shared().setConnectionHost(QStringLiteral("127.0.0.1:1")); // refused every time
-    const Reading reading = read(client().stream(QStringLiteral("s1"), {}, {}, {}, {}));
+    const Reading reading = read(client().stream(QStringLiteral("s1"), {}, {}, {}));
     if (GetParam().answerDuringThePause) {
         ASSERT_TRUE(processEventsUntil([&] { return pausing() || *reading.done; }));
         reachability.noteAnswered(true);
@@ -301,7 +269,7 @@ TEST_F(ChatStreamingClientTest, TransportErrorsRetryOnlyWhenRetryable)
     const Turn turn = run(ChatStreamingClient(InstanceClient(server.url().toString()),
                                               ChatStreamingClient::Options{QStringLiteral("gopher"),
                                                                            StreamOpenRetryPolicy::systemJitter()})
-                              .stream(QStringLiteral("s"), {}, {}, {}, {}));
+                              .stream(QStringLiteral("s"), {}, {}, {}));
     EXPECT_EQ(turn.errorAs<StreamError>()->networkError(), QNetworkReply::ProtocolUnknownError);
     EXPECT_TRUE(pauses().empty()); // fatal at once
 
@@ -339,7 +307,7 @@ TEST_F(ChatStreamingClientTest, AnOpenFollowsTheStoredHostAndFallsBackToTheCaptu
     moved.enqueue("POST", "/v1/chat/completions", ScriptedResponse::json(500, "{}"));
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::eventStream({{"data: [DONE]\n\n", 0ms}}));
 
-    auto stream = client().stream(QStringLiteral("s"), {}, {}, {}, {});
+    auto stream = client().stream(QStringLiteral("s"), {}, {}, {});
     ASSERT_TRUE(processEventsUntil([&] { return pausing(); }));
     ConnectionStore::shared().setConnectionHost(host(moved));
     clock.clock.advance(1s);
@@ -398,7 +366,7 @@ TEST_F(ChatStreamingClientTest, AProbeThatFindsItRunningSendsNoWakingAndAStuckWa
     stuck.enqueue("GET", "/instance/me", ScriptedResponse::json(200, R"({"customerId":"c","status":"waking"})"));
     ConnectionStore::shared().setLastKnownInstanceStatus(QStringLiteral("waking"));
     const size_t before = pauses().size();
-    turn = run(waiting.stream(QStringLiteral("s"), {}, {}, {}, {}));
+    turn = run(waiting.stream(QStringLiteral("s"), {}, {}, {}));
     EXPECT_EQ(turn.kinds(), (std::vector<Event::Kind>{Event::Kind::waking, Event::Kind::done}));
     EXPECT_EQ(stuck.count("GET", "/instance/me"), 31); // every 4 s until 120 s have passed
     EXPECT_EQ(pauses().size() - before, 30u);
@@ -445,7 +413,7 @@ TEST_F(ChatStreamingClientTest, CancellingDuringAPauseEndsTheTurn)
 {
     server.enqueue("POST", "/v1/chat/completions", ScriptedResponse::json(500, "{}"));
     CancellationSource cancel;
-    auto stream = client().stream(QStringLiteral("s"), {}, {}, {}, {}, cancel.token());
+    auto stream = client().stream(QStringLiteral("s"), {}, {}, {}, cancel.token());
     ASSERT_TRUE(processEventsUntil([&] { return pausing(); }));
     cancel.cancel();
     const Turn turn = run(std::move(stream));
@@ -477,7 +445,7 @@ TEST_F(ChatStreamingClientTest, DroppingTheStreamClosesTheConnectionOfItsReply)
                                                                 return true;
                                                             });
                   });
-    std::optional<ChatStreamingClient::EventStream> stream = client().stream(QStringLiteral("s"), {}, {}, {}, {});
+    std::optional<ChatStreamingClient::EventStream> stream = client().stream(QStringLiteral("s"), {}, {}, {});
     ASSERT_TRUE(processEventsUntil([&] { return *written >= 3; }));
     stream.reset(); // never read
     EXPECT_TRUE(processEventsUntil([&] { return closed->load(); }, 2000));
@@ -488,7 +456,7 @@ TEST_F(ChatStreamingClientTest, EventsProducedBeforeReadingAreKept)
 {
     server.enqueue("POST", "/v1/chat/completions",
                    ScriptedResponse::eventStream({{delta("a") + delta("b") + "data: [DONE]\n\n", 0ms}}));
-    auto stream = client().stream(QStringLiteral("s"), {}, {}, {}, {});
+    auto stream = client().stream(QStringLiteral("s"), {}, {}, {});
     ASSERT_TRUE(processEventsUntil([&] { return opens() == 1; }));
     processEventsUntil([] { return false; }, 200); // let the whole turn finish unread
     EXPECT_FALSE(stream.isFinished());

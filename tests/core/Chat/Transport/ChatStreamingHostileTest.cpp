@@ -21,7 +21,7 @@ class HostileGatewayTest : public ChatStreamingClientTest
 protected:
     HostileGatewayTest() { ConnectionStore::shared().setConnectionHost(gateway.host()); }
 
-    ChatStreamingClient::EventStream start() { return client().stream(QStringLiteral("s1"), {}, {}, {}, {}); }
+    ChatStreamingClient::EventStream start() { return client().stream(QStringLiteral("s1"), {}, {}, {}); }
     // Lets the event loop run a little without moving the clock.
     static void idle()
     {
