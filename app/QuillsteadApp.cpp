@@ -344,7 +344,7 @@ int runQuillstead(int argc, char **argv)
               PermissionsService &permissions = coordinator.permissions();
               GlobalKeysState state{globalKeys->kind(), globalKeys->availability(), desktop, {}};
               const HotkeyBinding &binding = HotkeyBinding::shared();
-              for (const HotkeyMode mode : {HotkeyMode::command, HotkeyMode::dictation}) {
+              for (const HotkeyMode mode : {HotkeyMode::assistant, HotkeyMode::dictation}) {
                   if (const auto why = binding.unreachable(mode, HoldKeyReach::current()))
                       state.unreachable.push_back({binding.label(mode), *why});
               }

@@ -82,7 +82,7 @@ GmailPlugin::Environment GmailPlugin::Environment::fromApplication()
         const auto google = cached.find(IntegrationsClient::Provider::google);
         return google == cached.end() ? QList<IntegrationsStatusParsing::AccountStatus>() : google->second.accounts;
     };
-    environment.heldKeyLabel = [] { return ActionTagPrompt::publishedHotkeyLabel(); };
+    environment.heldKeyLabel = [] { return ActionTagPrompt::publishedAssistantKeyLabel(); };
     environment.sendViaBackend
         = [] { return SendRouting::route(EffectivePolicyStore::shared().policy()) == SendRoute::backend; };
     return environment;

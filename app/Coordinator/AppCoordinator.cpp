@@ -51,7 +51,7 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
     , m_onboardingProgress(m_defaults)
     , m_instanceState(std::move(dependencies.instanceState))
 {
-    m_hotkeyLabel = m_services.voice->hotkeyLabel();
+    m_assistantKeyLabel = m_services.voice->assistantKeyLabel();
     m_dictationKeyLabel = m_services.voice->dictationKeyLabel();
     // The old account-less flag still counts until start-up migrates it.
     m_didCompleteOnboarding = m_onboardingProgress.isCompleted(AccountScope::currentId())
@@ -129,9 +129,9 @@ AppCoordinator::AppCoordinator(AuthCore &auth, Dependencies dependencies, QObjec
         Qt::QueuedConnection);
     connect(m_chat.get(), &ChatViewModel::messagesChanged, this, &AppCoordinator::dismissApprovalIfResolvedFromChat,
             Qt::QueuedConnection);
-    m_services.voice->onHotkeyLabelChanged = [self](const QString &label) {
+    m_services.voice->onAssistantKeyLabelChanged = [self](const QString &label) {
         if (self)
-            self->setHotkeyLabel(label);
+            self->setAssistantKeyLabel(label);
     };
     m_services.voice->onDictationKeyLabelChanged = [self](const QString &label) {
         if (self && self->m_dictationKeyLabel != label) {
@@ -146,9 +146,9 @@ void AppCoordinator::installVoiceCallbacks()
 {
     const QPointer<AppCoordinator> self(this);
     VoiceServices &voice = *m_services.voice;
-    voice.onHotkeyPress = [self](HotkeyMode mode, bool optionHeld) {
+    voice.onHotkeyPress = [self](HotkeyMode mode, bool altHeld) {
         if (self)
-            self->handleHotkeyPress(mode, optionHeld);
+            self->handleHotkeyPress(mode, altHeld);
     };
     voice.onHotkeyRelease = [self](HotkeyMode mode) {
         if (self)
@@ -206,7 +206,7 @@ PermissionsService &AppCoordinator::permissions() const
 void AppCoordinator::installActionTagPrompt()
 {
     QString prompt = m_services.actionTagPrompt->systemPrompt();
-    prompt.replace(ActionTagPromptSource::hotkeyToken, m_hotkeyLabel);
+    prompt.replace(ActionTagPromptSource::assistantKeyToken, m_assistantKeyLabel);
     ChatSystemPrompts::setActionTagPrompt(prompt);
 }
 
@@ -228,13 +228,13 @@ void AppCoordinator::setPhase(const CoordinatorPhase &phase)
     Q_EMIT phaseChanged();
 }
 
-void AppCoordinator::setHotkeyLabel(const QString &label)
+void AppCoordinator::setAssistantKeyLabel(const QString &label)
 {
-    if (m_hotkeyLabel == label)
+    if (m_assistantKeyLabel == label)
         return;
-    m_hotkeyLabel = label;
+    m_assistantKeyLabel = label;
     installActionTagPrompt();
-    Q_EMIT hotkeyLabelChanged();
+    Q_EMIT assistantKeyLabelChanged();
 }
 
 void AppCoordinator::setOnboardingEntry(OnboardingEntry entry)

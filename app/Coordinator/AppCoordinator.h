@@ -143,7 +143,7 @@ class AppCoordinator final : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(quillstead::CoordinatorPhase phase READ phase NOTIFY phaseChanged)
-    Q_PROPERTY(QString hotkeyLabel READ hotkeyLabel NOTIFY hotkeyLabelChanged)
+    Q_PROPERTY(QString assistantKeyLabel READ assistantKeyLabel NOTIFY assistantKeyLabelChanged)
     Q_PROPERTY(QString dictationKeyLabel READ dictationKeyLabel NOTIFY dictationKeyLabelChanged)
     Q_PROPERTY(bool onboardingActive READ onboardingActive NOTIFY onboardingActiveChanged)
     Q_PROPERTY(bool didCompleteOnboarding READ didCompleteOnboarding NOTIFY didCompleteOnboardingChanged)
@@ -183,7 +183,7 @@ public:
     // The voice turns and the approval flow move the phase; everything else goes through the
     // operations below.
     void setPhase(const CoordinatorPhase &phase);
-    const QString &hotkeyLabel() const { return m_hotkeyLabel; }
+    const QString &assistantKeyLabel() const { return m_assistantKeyLabel; }
     const QString &dictationKeyLabel() const { return m_dictationKeyLabel; }
     OnboardingEntry onboardingEntry() const { return m_onboardingEntry; }
     bool onboardingActive() const { return m_onboardingActive; }
@@ -278,7 +278,7 @@ public:
     void setPracticeArmed(bool armed);
     // Warms the speech engines and the voice-activity model for practice turns.
     void prepareForPracticeTurn();
-    void handleHotkeyPress(HotkeyMode mode, bool optionHeld);
+    void handleHotkeyPress(HotkeyMode mode, bool altHeld);
     void handleHotkeyRelease(HotkeyMode mode);
     // Gates the phase and the microphone, then starts the capture with the HUD listening.
     void startVoiceCapture(TurnSource source, TurnKind kind, VoiceEntryPoint entry);
@@ -364,7 +364,7 @@ public:
 
 Q_SIGNALS:
     void phaseChanged();
-    void hotkeyLabelChanged();
+    void assistantKeyLabelChanged();
     void dictationKeyLabelChanged();
     void onboardingEntryChanged();
     void onboardingActiveChanged();
@@ -378,7 +378,7 @@ Q_SIGNALS:
     void settingsSheetRequestChanged();
 
 private:
-    void setHotkeyLabel(const QString &label);
+    void setAssistantKeyLabel(const QString &label);
     void setOnboardingEntry(OnboardingEntry entry);
     void setOnboardingActive(bool active);
     void setDidCompleteOnboarding(bool done);
@@ -458,7 +458,7 @@ private:
 
     // In the declaration order of the coordinator's state.
     CoordinatorPhase m_phase;
-    QString m_hotkeyLabel;
+    QString m_assistantKeyLabel;
     QString m_dictationKeyLabel;
     OnboardingEntry m_onboardingEntry = OnboardingEntry::full;
     bool m_onboardingActive = false;

@@ -159,11 +159,11 @@ void AppCoordinator::deferredStart(std::function<void()> action)
     m_hotkeyDebouncer.schedule(hotkeyDeferralSeconds, std::move(action));
 }
 
-void AppCoordinator::handleHotkeyPress(HotkeyMode mode, bool optionHeld)
+void AppCoordinator::handleHotkeyPress(HotkeyMode mode, bool altHeld)
 {
     turn.lastHotkeyPressAt = Clock::shared().now();
     const QPointer<AppCoordinator> self(this);
-    if (mode == HotkeyMode::command && m_onboardingActive) {
+    if (mode == HotkeyMode::assistant && m_onboardingActive) {
         if (!m_practiceArmed)
             return;
         // From the press, not the deferred start: the loads overlap the deferral and the speech.
@@ -178,7 +178,7 @@ void AppCoordinator::handleHotkeyPress(HotkeyMode mode, bool optionHeld)
     if (mode == HotkeyMode::dictation) {
         warmVoiceEngines();
         bool revising = false;
-        if (optionHeld && !isAltKey(HotkeyBinding::shared().dictationKeyCode()))
+        if (altHeld && !isAltKey(HotkeyBinding::shared().dictationKeyCode()))
             revising = DictationRevision::eligible(turn.lastStyledInsert, Clock::shared().now(),
                                                    m_services.dictation->frontApplicationId());
         deferredStart([self, revising] {
@@ -200,7 +200,7 @@ void AppCoordinator::handleHotkeyPress(HotkeyMode mode, bool optionHeld)
 
 void AppCoordinator::handleHotkeyRelease(HotkeyMode mode)
 {
-    if (mode == HotkeyMode::command && m_onboardingActive) {
+    if (mode == HotkeyMode::assistant && m_onboardingActive) {
         if (!m_practiceArmed)
             return;
         if (m_hotkeyDebouncer.isPending()) {

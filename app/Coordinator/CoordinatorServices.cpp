@@ -14,7 +14,7 @@ QCoro::Task<void> HudService::handBackFocus()
     co_return;
 }
 
-const QString ActionTagPromptSource::hotkeyToken = QStringLiteral("{{ASK_HOTKEY}}");
+const QString ActionTagPromptSource::assistantKeyToken = QStringLiteral("{{ASK_HOTKEY}}");
 
 namespace {
 
@@ -42,12 +42,13 @@ public:
     {
         HotkeyBinding &binding = HotkeyBinding::shared();
         QObject::connect(&binding, &HotkeyBinding::labelChanged, &m_context, [this, &binding](HotkeyMode mode) {
-            const auto &changed = mode == HotkeyMode::dictation ? onDictationKeyLabelChanged : onHotkeyLabelChanged;
+            const auto &changed
+                = mode == HotkeyMode::dictation ? onDictationKeyLabelChanged : onAssistantKeyLabelChanged;
             if (changed)
                 changed(binding.label(mode));
         });
     }
-    QString hotkeyLabel() override { return HotkeyBinding::shared().label(HotkeyMode::command); }
+    QString assistantKeyLabel() override { return HotkeyBinding::shared().label(HotkeyMode::assistant); }
     QString dictationKeyLabel() override { return HotkeyBinding::shared().label(HotkeyMode::dictation); }
     void wireHotkey() override { m_hotkey.say("wireHotkey: global hot keys not built yet — nothing wired"); }
     void wireWearable() override { m_wearable.say("wireOmi: wearable not built yet — nothing wired"); }

@@ -40,7 +40,7 @@ class VoiceServices
 public:
     virtual ~VoiceServices() = default;
     // The user-facing names of the assistant hot key and of the dictation hot key.
-    virtual QString hotkeyLabel() = 0;
+    virtual QString assistantKeyLabel() = 0;
     virtual QString dictationKeyLabel() = 0;
     // Each installs its callbacks once.
     virtual void wireHotkey() = 0;
@@ -79,10 +79,10 @@ public:
     virtual void armWearableSilenceTimer() = 0;
 
     // Set by the coordinator: a new hot-key label (a repeated label changes nothing there).
-    std::function<void(const QString &)> onHotkeyLabelChanged;
+    std::function<void(const QString &)> onAssistantKeyLabelChanged;
     std::function<void(const QString &)> onDictationKeyLabelChanged;
     // Set by the coordinator before the wiring.
-    std::function<void(HotkeyMode mode, bool optionHeld)> onHotkeyPress;
+    std::function<void(HotkeyMode mode, bool altHeld)> onHotkeyPress;
     std::function<void(HotkeyMode mode)> onHotkeyRelease;
     std::function<void(float level)> onRecorderLevel;
     std::function<void(CaptureFailureCause cause)> onStartFailed;
@@ -177,7 +177,7 @@ class ActionTagPromptSource
 public:
     // Defined in the source file: an inline QString is initialised at start by every file that includes this.
     // Where the assistant hot key's label goes in the prompt.
-    static const QString hotkeyToken;
+    static const QString assistantKeyToken;
 
     virtual ~ActionTagPromptSource() = default;
     virtual QString systemPrompt() = 0;

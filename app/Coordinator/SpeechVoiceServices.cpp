@@ -30,14 +30,14 @@ bool SpeechVoiceServices::transcriberCanTakeAudio(const TranscriptionModelState 
 
 void SpeechVoiceServices::passCallbacks()
 {
-    m_inner->onHotkeyLabelChanged = onHotkeyLabelChanged;
+    m_inner->onAssistantKeyLabelChanged = onAssistantKeyLabelChanged;
     m_inner->onDictationKeyLabelChanged = onDictationKeyLabelChanged;
 }
 
-QString SpeechVoiceServices::hotkeyLabel()
+QString SpeechVoiceServices::assistantKeyLabel()
 {
     passCallbacks();
-    return m_inner->hotkeyLabel();
+    return m_inner->assistantKeyLabel();
 }
 
 QString SpeechVoiceServices::dictationKeyLabel()
@@ -71,9 +71,9 @@ void SpeechVoiceServices::wireHotkey()
         qCInfo(Log::app, "wireHotkey: no global keys on this desktop — the hot keys stay off");
         return;
     }
-    m_devices.hotkeys->onPress = [this](HotkeyMode mode, bool optionHeld) {
+    m_devices.hotkeys->onPress = [this](HotkeyMode mode, bool altHeld) {
         if (onHotkeyPress)
-            onHotkeyPress(mode, optionHeld);
+            onHotkeyPress(mode, altHeld);
     };
     m_devices.hotkeys->onRelease = [this](HotkeyMode mode) {
         if (onHotkeyRelease)

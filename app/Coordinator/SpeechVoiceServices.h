@@ -34,7 +34,7 @@ public:
     // pipeline stands in; a failed or unsupported path counts as settled.
     static bool transcriberCanTakeAudio(const TranscriptionModelState &state, bool hasPreviousPipe);
 
-    QString hotkeyLabel() override;
+    QString assistantKeyLabel() override;
     QString dictationKeyLabel() override;
     void wireHotkey() override;
     void wireWearable() override;

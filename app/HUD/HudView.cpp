@@ -66,7 +66,7 @@ HudView::HudView(HudState &state, DictationSettings &dictation, HotkeyBinding &b
 
 QString HudView::keyCapLabel() const
 {
-    return HotkeyHints::keycap(m_binding.label(HotkeyMode::command));
+    return HotkeyHints::keycap(m_binding.label(HotkeyMode::assistant));
 }
 
 void HudView::setSlackDirectory(std::shared_ptr<SlackDirectorySource> directory)

@@ -191,9 +191,9 @@ QWidget *makeHelpersScreen(AppCoordinator &coordinator, QWidget *parent)
                 header);
         };
         auto *view = new HelpersView(std::move(services), host);
-        view->setHotkeyLabel(app->hotkeyLabel());
-        QObject::connect(app, &AppCoordinator::hotkeyLabelChanged, view,
-                         [view, app] { view->setHotkeyLabel(app->hotkeyLabel()); });
+        view->setAssistantKeyLabel(app->assistantKeyLabel());
+        QObject::connect(app, &AppCoordinator::assistantKeyLabelChanged, view,
+                         [view, app] { view->setAssistantKeyLabel(app->assistantKeyLabel()); });
         return view;
     };
     return new HelpersScreenHost(make, Defaults::shared(), TourAnchors::shared(), parent);

@@ -213,9 +213,9 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
                 Q_EMIT cards->integrationsSheetClosed();
         });
     }
-    thread->setHotkeyLabel(coordinator.hotkeyLabel());
-    connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, thread,
-            [thread, &coordinator] { thread->setHotkeyLabel(coordinator.hotkeyLabel()); });
+    thread->setAssistantKeyLabel(coordinator.assistantKeyLabel());
+    connect(&coordinator, &AppCoordinator::assistantKeyLabelChanged, thread,
+            [thread, &coordinator] { thread->setAssistantKeyLabel(coordinator.assistantKeyLabel()); });
     using View = ChatViewModel::AppView;
     m_screens[int(View::thread)] = thread;
     m_screens[int(View::catchup)] = built(slots.catchupScreen, coordinator, this, QStringLiteral("Catch-up"),

@@ -37,10 +37,10 @@ QWidget *tourOverlay(AppCoordinator &coordinator, QWidget *host)
 {
     MainTourOverlay *overlay = MainTourOverlay::install(host, MainTourController::shared(), TourAnchors::shared());
     const auto labels = [overlay, &coordinator] {
-        overlay->setHotkeyLabels(coordinator.hotkeyLabel(), coordinator.dictationKeyLabel());
+        overlay->setHotkeyLabels(coordinator.assistantKeyLabel(), coordinator.dictationKeyLabel());
     };
     labels();
-    QObject::connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, overlay, labels);
+    QObject::connect(&coordinator, &AppCoordinator::assistantKeyLabelChanged, overlay, labels);
     QObject::connect(&coordinator, &AppCoordinator::dictationKeyLabelChanged, overlay, labels);
     return overlay;
 }

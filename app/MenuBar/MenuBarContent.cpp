@@ -105,11 +105,11 @@ QString MenuBarContent::phaseTitle(const CoordinatorPhase &phase)
     return {};
 }
 
-std::optional<QString> MenuBarContent::subheadText(const CoordinatorPhase &phase, const QString &hotkeyLabel)
+std::optional<QString> MenuBarContent::subheadText(const CoordinatorPhase &phase, const QString &assistantKeyLabel)
 {
     if (!phase.is(CoordinatorPhase::Case::idle))
         return std::nullopt;
-    return QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" anywhere on this computer");
+    return QStringLiteral("Hold ") + assistantKeyLabel + QStringLiteral(" anywhere on this computer");
 }
 
 QString MenuBarContent::statusTitle(const State &state)
@@ -121,7 +121,7 @@ std::optional<QString> MenuBarContent::statusHint(const State &state)
 {
     if (!state.signedIn)
         return MenuBarCopy::signInHint;
-    return subheadText(state.phase, state.hotkeyLabel);
+    return subheadText(state.phase, state.assistantKeyLabel);
 }
 
 QList<ChatSession> MenuBarContent::recentThreads(const QList<ChatSession> &threads)

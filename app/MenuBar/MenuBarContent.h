@@ -37,14 +37,14 @@ public:
     struct State
     {
         CoordinatorPhase phase;
-        QString hotkeyLabel;
+        QString assistantKeyLabel;
         QList<ChatSession> threads; // in the chat's order
         bool signedIn = true;
     };
 
     static QString phaseTitle(const CoordinatorPhase &phase);
     // Only while idle: "Hold <label> anywhere on this computer".
-    static std::optional<QString> subheadText(const CoordinatorPhase &phase, const QString &hotkeyLabel);
+    static std::optional<QString> subheadText(const CoordinatorPhase &phase, const QString &assistantKeyLabel);
     // The panel's head: the phase's title and hint, or when signed out that and what to do.
     static QString statusTitle(const State &state);
     static std::optional<QString> statusHint(const State &state);

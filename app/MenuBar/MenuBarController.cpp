@@ -164,7 +164,7 @@ void MenuBarController::buildPopup()
     // The popup is the connections' context, so a reset ends them.
     if (m_coordinator) {
         connect(m_coordinator, &AppCoordinator::phaseChanged, m_popup, refresh);
-        connect(m_coordinator, &AppCoordinator::hotkeyLabelChanged, m_popup, refresh);
+        connect(m_coordinator, &AppCoordinator::assistantKeyLabelChanged, m_popup, refresh);
         connect(&m_coordinator->chat(), &ChatViewModel::threadsChanged, m_popup, refresh);
         connect(&m_coordinator->auth(), &AuthCore::isSignedInChanged, m_popup, refresh);
     }
@@ -263,7 +263,7 @@ MenuBarContent::State MenuBarController::currentState() const
 {
     if (!m_coordinator)
         return {};
-    return {m_coordinator->phase(), m_coordinator->hotkeyLabel(), m_coordinator->chat().threads(),
+    return {m_coordinator->phase(), m_coordinator->assistantKeyLabel(), m_coordinator->chat().threads(),
             m_coordinator->auth().isSignedIn()};
 }
 

@@ -537,7 +537,7 @@ void AskOndiScreen::refresh()
     const bool verbatim = m_services.host->verbatimOnly();
     const KeyChord askCode = m_services.binding->keyCode();
     const KeyChord dictCode = m_services.binding->dictationKeyCode();
-    const QString askLabel = m_services.binding->label(HotkeyMode::command);
+    const QString askLabel = m_services.binding->label(HotkeyMode::assistant);
     const QString dictLabel = m_services.binding->label(HotkeyMode::dictation);
 
     const bool two = m_phase == 2;

@@ -57,7 +57,7 @@ void ProvisioningScreen::hideEvent(QHideEvent *event)
 void ProvisioningScreen::render()
 {
     m_view->setState({m_model->statusText(), m_model->error(), m_model->activeIdx(), m_model->elapsed(),
-                      HotkeyBinding::shared().label(HotkeyMode::command), m_flow.stepCount(), m_model->timedOut(),
+                      HotkeyBinding::shared().label(HotkeyMode::assistant), m_flow.stepCount(), m_model->timedOut(),
                       m_model->supportMailURL(SupportLinks::supportEmail()).has_value()});
 }
 

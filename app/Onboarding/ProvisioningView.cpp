@@ -194,8 +194,8 @@ void ProvisioningView::render()
         QStringLiteral(
             "<span style=\"color:%1\">%2<span style=\"font-family:'%3'; font-size:11pt;\">%4</span>%5</span>")
             .arg(OnbColor::fgSoft().name(), ProvisioningCopy::tipBefore.toHtmlEscaped(), OnbFont::mono(11).family(),
-                 m_state.hotkeyLabel.toHtmlEscaped(), ProvisioningCopy::tipAfter.toHtmlEscaped()));
-    m_tip->setAccessibleName(ProvisioningCopy::tipBefore + m_state.hotkeyLabel + ProvisioningCopy::tipAfter);
+                 m_state.assistantKeyLabel.toHtmlEscaped(), ProvisioningCopy::tipAfter.toHtmlEscaped()));
+    m_tip->setAccessibleName(ProvisioningCopy::tipBefore + m_state.assistantKeyLabel + ProvisioningCopy::tipAfter);
     m_clock->setText((ProvisioningCopy::elapsedPrefix + ProvisioningRules::clockText(m_state.elapsed)
                       + QStringLiteral("   ") + ProvisioningCopy::separator + QStringLiteral("   ")
                       + ProvisioningCopy::estimate)

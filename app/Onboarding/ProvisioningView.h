@@ -20,7 +20,7 @@ struct ProvisioningViewState
     std::optional<QString> error;
     int activeIdx = 1;
     qint64 elapsed = 0;
-    QString hotkeyLabel; // the assistant key's name
+    QString assistantKeyLabel; // the assistant key's name
     int stepCount = 5;
     bool timedOut = false;         // the error is the wait's end, not the instance's failure
     bool canContactSupport = true; // "Contact support" only when there is a mailbox to write to

@@ -63,8 +63,8 @@ SignInModel::SignInModel(OnboardingScreenFlow &flow, AuthCore &auth, const Insta
     , m_instance(instance)
     , m_services(std::move(services))
 {
-    if (!m_services.optionHeld)
-        m_services.optionHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
+    if (!m_services.altHeld)
+        m_services.altHeld = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); };
     if (!m_services.photosLoaded) {
         m_services.photosLoaded
             = [photos = QPointer<TestimonialPhotoCache>(m_services.photos)] { return !photos || photos->allLoaded(); };
@@ -131,7 +131,7 @@ void SignInModel::openSSO()
 
 void SignInModel::signInDirect(const std::optional<QString> &ssoIdp)
 {
-    const bool option = m_services.optionHeld();
+    const bool option = m_services.altHeld();
     const qint64 token = m_gate.begin();
     m_error.reset();
     m_linkNotice.reset();
@@ -181,14 +181,14 @@ void SignInModel::startRotationWhenReady()
 }
 
 QCoro::Task<void> SignInModel::attempt(QPointer<SignInModel> self, qint64 token, std::optional<QString> ssoIdp,
-                                       bool optionHeld)
+                                       bool altHeld)
 {
     AuthCore &auth = self->m_auth;
     std::exception_ptr failure;
     try {
         if (ssoIdp)
             co_await auth.signInWithSSO(*ssoIdp);
-        else if (optionHeld)
+        else if (altHeld)
             co_await auth.signIn(std::optional<QString>());
         else
             co_await auth.signInViaWeb();

@@ -27,8 +27,8 @@ QCoro::Task<void> refreshCapacitySnapshot(OnboardingScreenFlow &flow, const Inst
 // What the sign-in screen reads of the desktop and the network besides the sign-in service.
 struct SignInServices
 {
-    // Whether Option (Alt here) is held at this moment; by default the keyboard's state.
-    std::function<bool()> optionHeld;
+    // Whether Alt is held at this moment; by default the keyboard's state.
+    std::function<bool()> altHeld;
     // The testimonial portraits: prefetched when the screen appears. None: nothing is fetched.
     TestimonialPhotoCache *photos = nullptr;
     // Whether every testimonial photo has loaded; by default the cache's word, or true without one.
@@ -44,7 +44,7 @@ struct SignInLinkNotice
     bool operator==(const SignInLinkNotice &) const = default;
 };
 
-// The sign-in screen's state and actions: the attempts (the primary button, Option held at the
+// The sign-in screen's state and actions: the attempts (the primary button, Alt held at the
 // click choosing the identity pool's own page; the work e-mail path through the realm lookup), the
 // gate that keeps only the newest attempt's outcome, the move on after a success, the re-arm after
 // a trip to the browser, the link offered when no browser showed the page (the attempt still waits
@@ -74,7 +74,7 @@ public:
     // The setup-help mail for the error shown; none when no link can be formed.
     std::optional<QUrl> supportMailURL(const std::optional<QString> &supportEmail) const;
 
-    // The primary button: the web application, or with Option held the identity pool's page.
+    // The primary button: the web application, or with Alt held the identity pool's page.
     void signInDirect(const std::optional<QString> &ssoIdp = std::nullopt);
     // "Continue" and Return in the work e-mail field.
     void signInEmailFirst();
@@ -94,7 +94,7 @@ private:
     void startRotationWhenReady();
     void pageNotOpened(const QUrl &page, SignInPageFailure why);
     static QCoro::Task<void> attempt(QPointer<SignInModel> self, qint64 token, std::optional<QString> ssoIdp,
-                                     bool optionHeld);
+                                     bool altHeld);
     static QCoro::Task<void> afterSignIn(QPointer<SignInModel> self);
     static QCoro::Task<void> lookUpRealm(QPointer<SignInModel> self, QString email);
     static QCoro::Task<void> reArm(QPointer<SignInModel> self);

@@ -20,12 +20,12 @@ ChatAttachment staged(const QString &id, const QString &filename)
     return attachment;
 }
 
-// A composer in a thread, idle, with the talk key of the voice services' default.
+// A composer in a thread, idle, with the assistant key of the voice services' default.
 std::unique_ptr<ComposerView> composer(const QString &threadId = QStringLiteral("assistant"),
                                        const std::optional<QString> &recipient = std::nullopt)
 {
     auto view = std::make_unique<ComposerView>();
-    view->setTalkKeyLabel(QStringLiteral("Right Alt"));
+    view->setAssistantKeyLabel(QStringLiteral("Right Alt"));
     view->setThread(threadId, recipient);
     return view;
 }

@@ -121,7 +121,7 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         m_view = new HelpersView({.library = starterLibrary()}, this);
-        m_view->setHotkeyLabel(QStringLiteral("Right Alt"));
+        m_view->setAssistantKeyLabel(QStringLiteral("Right Alt"));
         layout->addWidget(m_view);
         if (step == HelpersTour::backToHelpers)
             m_view->setLibraryOpen(true, 0);
@@ -161,12 +161,12 @@ void registerHelpersViews(GalleryRegistry &registry)
                  [] { return row(false, true, false, true); });
     registry.add(QStringLiteral("on-call-row"), QStringLiteral("with-menu"), 760, [] {
         auto *view = new OnCallRow(onCall(true));
-        view->setHotkeyLabel(QStringLiteral("Caps Lock"));
+        view->setAssistantKeyLabel(QStringLiteral("Caps Lock"));
         return framed(view);
     });
     registry.add(QStringLiteral("on-call-row"), QStringLiteral("details-open"), 760, [] {
         auto *view = new OnCallRow(onCall(false));
-        view->setHotkeyLabel(QStringLiteral("Caps Lock"));
+        view->setAssistantKeyLabel(QStringLiteral("Caps Lock"));
         view->setExpanded(true);
         return framed(view);
     });
@@ -203,7 +203,7 @@ void registerHelpersViews(GalleryRegistry &registry)
                  [] { return framed(new RunningPane({})); });
     registry.add(QStringLiteral("helpers-view"), QStringLiteral("discover"), 1000, [] {
         auto *view = new HelpersView({});
-        view->setHotkeyLabel(QStringLiteral("Right Alt"));
+        view->setAssistantKeyLabel(QStringLiteral("Right Alt"));
         view->resize(1000, 900);
         return framed(view);
     });

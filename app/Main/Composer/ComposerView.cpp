@@ -84,19 +84,20 @@ protected:
 // ---- texts
 
 QString ComposerCopy::placeholder(const QString &threadId, const std::optional<QString> &recipientName,
-                                  const QString &talkKey)
+                                  const QString &assistantKey)
 {
     if (threadId == ChatSession::assistantId)
-        return QStringLiteral("Ask Ondi anything — or hold ") + talkKey + QStringLiteral(" from any app to speak…");
+        return QStringLiteral("Ask Ondi anything — or hold ") + assistantKey
+            + QStringLiteral(" from any app to speak…");
     return QStringLiteral("Reply to ") + recipientName.value_or(QStringLiteral("thread"))
         + QStringLiteral(", or ask Ondi…");
 }
 
-QString ComposerCopy::microphoneTooltip(bool recording, const QString &talkKey)
+QString ComposerCopy::microphoneTooltip(bool recording, const QString &assistantKey)
 {
     if (recording)
         return QStringLiteral("Stop & send");
-    return QStringLiteral("Talk to Ondi (or hold ") + talkKey + QStringLiteral(" anywhere on this computer)");
+    return QStringLiteral("Talk to Ondi (or hold ") + assistantKey + QStringLiteral(" anywhere on this computer)");
 }
 
 QString ComposerCopy::longPasteAttached()
@@ -371,7 +372,7 @@ ComposerView::ComposerView(QWidget *parent)
     holdHint->setSpacing(4);
     holdHint->addWidget(plainLabel(QStringLiteral("Hold"), footerFont, AppColor::muted2(), this));
     m_keycap = new Keycap(QString(), this);
-    m_keycap->setObjectName(QStringLiteral("talkKeycap"));
+    m_keycap->setObjectName(QStringLiteral("assistantKeycap"));
     holdHint->addWidget(m_keycap);
     holdHint->addWidget(plainLabel(ComposerCopy::footerSpeak, footerFont, AppColor::muted2(), this));
     footer->addLayout(holdHint);
@@ -418,9 +419,9 @@ void ComposerView::setThread(const QString &threadId, const std::optional<QStrin
     refresh();
 }
 
-void ComposerView::setTalkKeyLabel(const QString &label)
+void ComposerView::setAssistantKeyLabel(const QString &label)
 {
-    m_talkKey = label;
+    m_assistantKey = label;
     refresh();
 }
 
@@ -487,7 +488,7 @@ bool ComposerView::canSend() const
 
 QString ComposerView::placeholder() const
 {
-    return ComposerCopy::placeholder(m_threadId, m_recipientName, m_talkKey);
+    return ComposerCopy::placeholder(m_threadId, m_recipientName, m_assistantKey);
 }
 
 void ComposerView::pickAttachment()
@@ -505,12 +506,12 @@ void ComposerView::refresh()
     m_microphone->setLook({m_recording ? QStringLiteral("stop.fill") : QStringLiteral("mic.fill"), 13,
                            m_recording ? AppColor::accent() : QColor(Qt::white),
                            m_recording ? AppColor::accentSoft() : AppColor::accent(), 9});
-    m_microphone->setToolTip(ComposerCopy::microphoneTooltip(m_recording, m_talkKey));
+    m_microphone->setToolTip(ComposerCopy::microphoneTooltip(m_recording, m_assistantKey));
     AccessibleNames::rename(*m_microphone,
                             m_recording ? QStringLiteral("Stop and send") : QStringLiteral("Talk to Ondi"));
     refreshSend();
-    m_keycap->setText(m_talkKey);
-    m_keycap->setVisible(!m_talkKey.isEmpty());
+    m_keycap->setText(m_assistantKey);
+    m_keycap->setVisible(!m_assistantKey.isEmpty());
     const bool showsChip = m_suggestion && m_suggestion->fromThreadId == m_threadId;
     if (showsChip)
         m_projectChip->setProjectTitle(m_suggestion->projectTitle);
@@ -585,11 +586,11 @@ void bindComposer(ComposerView &view, ChatViewModel &vm, AppCoordinator *coordin
         return;
     auto phase
         = [&view, coordinator] { view.setRecording(coordinator->phase().is(CoordinatorPhase::Case::recording)); };
-    auto talkKey = [&view, coordinator] { view.setTalkKeyLabel(coordinator->hotkeyLabel()); };
+    auto assistantKey = [&view, coordinator] { view.setAssistantKeyLabel(coordinator->assistantKeyLabel()); };
     phase();
-    talkKey();
+    assistantKey();
     QObject::connect(coordinator, &AppCoordinator::phaseChanged, &view, phase);
-    QObject::connect(coordinator, &AppCoordinator::hotkeyLabelChanged, &view, talkKey);
+    QObject::connect(coordinator, &AppCoordinator::assistantKeyLabelChanged, &view, assistantKey);
     QObject::connect(&view, &ComposerView::dictationToggled, coordinator,
                      [coordinator] { coordinator->toggleComposerDictation(); });
 }

@@ -18,12 +18,12 @@ class AppCoordinator;
 class ComposerTextView;
 class GlyphButton;
 
-// The composer's texts. The talk key's name comes from the voice services.
+// The composer's texts. The assistant key's name comes from the voice services.
 namespace ComposerCopy {
 
-// The assistant's own thread names the talk key; another thread its recipient, or "thread".
-QString placeholder(const QString &threadId, const std::optional<QString> &recipientName, const QString &talkKey);
-QString microphoneTooltip(bool recording, const QString &talkKey);
+// The assistant's own thread names the assistant key; another thread its recipient, or "thread".
+QString placeholder(const QString &threadId, const std::optional<QString> &recipientName, const QString &assistantKey);
+QString microphoneTooltip(bool recording, const QString &assistantKey);
 QString projectPrompt(const QString &projectTitle); // rich text, the title escaped
 // Under the attachments once a long pasted text went with them as a file.
 QString longPasteAttached();
@@ -102,7 +102,7 @@ public:
     explicit ComposerView(QWidget *parent = nullptr);
 
     void setThread(const QString &threadId, const std::optional<QString> &recipientName);
-    void setTalkKeyLabel(const QString &label);
+    void setAssistantKeyLabel(const QString &label);
     void setRecording(bool recording);
     void setText(const QString &text);
     void setStaging(const StagingState &state);
@@ -157,7 +157,7 @@ private:
 
     QString m_threadId = ChatSession::assistantId;
     std::optional<QString> m_recipientName;
-    QString m_talkKey;
+    QString m_assistantKey;
     bool m_recording = false;
     std::optional<ProjectSuggestion> m_suggestion;
     FilePicker m_picker;
@@ -176,7 +176,7 @@ private:
 };
 
 // Binds the view both ways: the composer text, send, staging and its errors, the project suggestion
-// of the current thread, the thread's placeholder, the coordinator's phase and talk key, dictation.
+// of the current thread, the thread's placeholder, the coordinator's phase and assistant key, dictation.
 // The coordinator may be absent (the microphone then does nothing).
 void bindComposer(ComposerView &view, ChatViewModel &vm, AppCoordinator *coordinator);
 

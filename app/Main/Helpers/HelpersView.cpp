@@ -306,7 +306,7 @@ HelpersView::HelpersView(Services services, QWidget *parent)
         connect(m_services.scheduled, &ScheduledStore::changed, this, &HelpersView::renderSegments);
     if (m_services.skills)
         connect(m_services.skills, &SavedSkillsStore::changed, this, &HelpersView::renderSegments);
-    setHotkeyLabel(QString());
+    setAssistantKeyLabel(QString());
     renderSegments();
 }
 
@@ -421,10 +421,10 @@ QWidget *HelpersView::buildDiscover()
     return m_discoverScroll;
 }
 
-void HelpersView::setHotkeyLabel(const QString &label)
+void HelpersView::setAssistantKeyLabel(const QString &label)
 {
     m_keycap->setText(HotkeyHints::keycap(label));
-    m_running->setHotkeyLabel(label);
+    m_running->setAssistantKeyLabel(label);
 }
 
 int HelpersView::runningCount() const

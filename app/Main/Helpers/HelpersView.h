@@ -65,7 +65,7 @@ public:
     // else the door's own time. The state changes at once.
     void setLibraryOpen(bool open, std::optional<int> motionMs = std::nullopt);
     // The assistant key's label ("Right ⌥") for the key caps.
-    void setHotkeyLabel(const QString &label);
+    void setAssistantKeyLabel(const QString &label);
     // Scheduled jobs plus on-call skills.
     int runningCount() const;
     // Sends the ask bar's text to the assistant thread and clears the field.

@@ -133,11 +133,11 @@ OnCallRow::OnCallRow(Content content, QWidget *parent)
         line->addWidget(m_chevron);
     }
     m_column->addLayout(line);
-    setHotkeyLabel(QString());
+    setAssistantKeyLabel(QString());
     setExpanded(false);
 }
 
-void OnCallRow::setHotkeyLabel(const QString &label)
+void OnCallRow::setAssistantKeyLabel(const QString &label)
 {
     m_keycap->setText(HotkeyHints::keycap(label));
 }

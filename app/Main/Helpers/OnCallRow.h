@@ -40,7 +40,7 @@ public:
     // The details fade and unfold over 0.18 s ease-in-out (the screen's motion setting); else at once.
     void setAnimated(bool animated) { m_animate = animated; }
     // The assistant key's label ("Right ⌥"); the pill shows its key cap.
-    void setHotkeyLabel(const QString &label);
+    void setAssistantKeyLabel(const QString &label);
     bool isExpanded() const { return m_expanded; }
     void setExpanded(bool expanded);
     // Null without an edit or delete action.

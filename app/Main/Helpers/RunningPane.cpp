@@ -197,11 +197,11 @@ QList<CronJob> RunningPane::helperJobs(const QList<CronJob> &jobs)
     return helpers;
 }
 
-void RunningPane::setHotkeyLabel(const QString &label)
+void RunningPane::setAssistantKeyLabel(const QString &label)
 {
-    m_hotkeyLabel = label;
+    m_assistantKeyLabel = label;
     for (OnCallRow *row : std::as_const(m_onCallRows))
-        row->setHotkeyLabel(label);
+        row->setAssistantKeyLabel(label);
 }
 
 template <typename Row>
@@ -313,7 +313,7 @@ void RunningPane::render()
             content.detail = std::move(detail);
             row = new OnCallRow(std::move(content), m_list);
             row->setAnimated(m_animate);
-            row->setHotkeyLabel(m_hotkeyLabel);
+            row->setAssistantKeyLabel(m_assistantKeyLabel);
         }
         skillRows.insert(skill.id, row);
         m_listLayout->addWidget(row);

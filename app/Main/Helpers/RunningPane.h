@@ -49,7 +49,7 @@ public:
     explicit RunningPane(Services services, QWidget *parent = nullptr);
 
     // The assistant key's label, for the on-call rows' key caps.
-    void setHotkeyLabel(const QString &label);
+    void setAssistantKeyLabel(const QString &label);
 
     // Pauses every job switched on now: one switch-off each, started side by side.
     void pauseAll();
@@ -77,7 +77,7 @@ private:
     Services m_services;
     // Read once per pane: its rows animate their changes.
     bool m_animate;
-    QString m_hotkeyLabel;
+    QString m_assistantKeyLabel;
     FramedSymbolButton *m_pauseAll;
     QWidget *m_empty;
     QWidget *m_list;

@@ -2,9 +2,9 @@
 
 namespace quillstead {
 
-QString SetupChecklistRows::holdHint(const QString &hotkeyLabel)
+QString SetupChecklistRows::holdHint(const QString &assistantKeyLabel)
 {
-    return QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" anywhere and say what you need");
+    return QStringLiteral("Hold ") + assistantKeyLabel + QStringLiteral(" anywhere and say what you need");
 }
 
 QString SetupChecklistRows::stepName(SetupTasksState::Step step)
@@ -38,7 +38,7 @@ QString SetupChecklistRows::replayContext()
     return QStringLiteral("The tour of the main window");
 }
 
-std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, const QString &hotkeyLabel)
+std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel)
 {
     switch (step) {
     case SetupTasksState::Step::integrations:
@@ -48,11 +48,11 @@ std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, 
     case SetupTasksState::Step::firstTask:
         break;
     }
-    return holdHint(hotkeyLabel);
+    return holdHint(assistantKeyLabel);
 }
 
-std::vector<SetupChecklistRows::Row> SetupChecklistRows::rows(const SetupTasksState &state, const QString &hotkeyLabel,
-                                                              bool offersReplay)
+std::vector<SetupChecklistRows::Row> SetupChecklistRows::rows(const SetupTasksState &state,
+                                                              const QString &assistantKeyLabel, bool offersReplay)
 {
     using Step = SetupTasksState::Step;
     const auto row = [](Step step, bool done, const QString &symbol, const QString &openSub, const QString &doneSub,
@@ -72,7 +72,7 @@ std::vector<SetupChecklistRows::Row> SetupChecklistRows::rows(const SetupTasksSt
         row(Step::tour, state.tourDone, QStringLiteral("sparkles"), QStringLiteral("Two-minute tour · skip any time"),
             QStringLiteral("Tour taken — browse the library any time"), QStringLiteral("Start tour"),
             offersReplay ? std::optional(QStringLiteral("Replay tour")) : std::nullopt),
-        row(Step::firstTask, state.firstTaskDone, QStringLiteral("mic.fill"), holdHint(hotkeyLabel),
+        row(Step::firstTask, state.firstTaskDone, QStringLiteral("mic.fill"), holdHint(assistantKeyLabel),
             QStringLiteral("Done"), std::nullopt, std::nullopt),
     };
 }

@@ -25,12 +25,12 @@ struct Row
     bool operator==(const Row &) const = default;
 };
 
-std::vector<Row> rows(const SetupTasksState &state, const QString &hotkeyLabel, bool offersReplay);
+std::vector<Row> rows(const SetupTasksState &state, const QString &assistantKeyLabel, bool offersReplay);
 
 // "Hold <key> anywhere and say what you need".
-QString holdHint(const QString &hotkeyLabel);
+QString holdHint(const QString &assistantKeyLabel);
 // The strip's hint under the current step: nothing for the integrations step.
-std::optional<QString> stepHint(SetupTasksState::Step step, const QString &hotkeyLabel);
+std::optional<QString> stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel);
 QString stepName(SetupTasksState::Step step);
 // What a row's button acts on, said with it: "Add" and "Start tour" do not say it ("Start tour" starts the
 // Helpers tour), nor does "Replay tour" (the main window's tour).

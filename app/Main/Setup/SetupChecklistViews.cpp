@@ -145,10 +145,10 @@ void SetupTaskRow::paintEvent(QPaintEvent *)
     }
 }
 
-SetupTasksView::SetupTasksView(SetupTasksState state, QString hotkeyLabel, QWidget *parent)
+SetupTasksView::SetupTasksView(SetupTasksState state, QString assistantKeyLabel, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_hotkeyLabel(std::move(hotkeyLabel))
+    , m_assistantKeyLabel(std::move(assistantKeyLabel))
 {
 }
 
@@ -160,16 +160,16 @@ void SetupTasksView::setState(const SetupTasksState &state)
     rebuild();
 }
 
-void SetupTasksView::setHotkeyLabel(const QString &label)
+void SetupTasksView::setAssistantKeyLabel(const QString &label)
 {
-    if (label == m_hotkeyLabel)
+    if (label == m_assistantKeyLabel)
         return;
-    m_hotkeyLabel = label;
+    m_assistantKeyLabel = label;
     rebuild();
 }
 
-SetupTasksCard::SetupTasksCard(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent)
-    : SetupTasksView(state, std::move(hotkeyLabel), parent)
+SetupTasksCard::SetupTasksCard(SetupTasksState state, QString assistantKeyLabel, bool offersReplay, QWidget *parent)
+    : SetupTasksView(state, std::move(assistantKeyLabel), parent)
     , m_offersReplay(offersReplay)
 {
     setObjectName(QStringLiteral("setupTasksCard"));
@@ -201,7 +201,8 @@ void SetupTasksCard::rebuild()
 {
     m_count->setText(countText(state(), true));
     clearLayout(m_rows);
-    for (const SetupChecklistRows::Row &content : SetupChecklistRows::rows(state(), hotkeyLabel(), m_offersReplay)) {
+    for (const SetupChecklistRows::Row &content :
+         SetupChecklistRows::rows(state(), assistantKeyLabel(), m_offersReplay)) {
         auto *row = new SetupTaskRow(content.done, content.symbol, content.name, content.sub, content.button,
                                      content.secondary, this);
         if (row->button())
@@ -223,8 +224,8 @@ void SetupTasksCard::paintEvent(QPaintEvent *)
     paintChecklistFrame(*this, 11);
 }
 
-SetupStrip::SetupStrip(SetupTasksState state, QString hotkeyLabel, QWidget *parent)
-    : SetupTasksView(state, std::move(hotkeyLabel), parent)
+SetupStrip::SetupStrip(SetupTasksState state, QString assistantKeyLabel, QWidget *parent)
+    : SetupTasksView(state, std::move(assistantKeyLabel), parent)
 {
     setObjectName(QStringLiteral("setupStrip"));
     setMaximumWidth(maxWidth);
@@ -234,13 +235,13 @@ SetupStrip::SetupStrip(SetupTasksState state, QString hotkeyLabel, QWidget *pare
     rebuild();
 }
 
-SetupStrip *SetupStrip::createBound(const QString &hotkeyLabel, QWidget *parent)
+SetupStrip *SetupStrip::createBound(const QString &assistantKeyLabel, QWidget *parent)
 {
     SetupTasksModel &model = SetupTasksModel::shared();
     const auto current = [&model] {
         return SetupTasksState{model.integrationsConnected(), model.helpersTourSeen(), false};
     };
-    auto *strip = new SetupStrip(current(), hotkeyLabel, parent);
+    auto *strip = new SetupStrip(current(), assistantKeyLabel, parent);
     const auto follow = [strip, current] { strip->setState(current()); };
     connect(&model, &SetupTasksModel::integrationsConnectedChanged, strip, follow);
     connect(&Defaults::shared(), &Defaults::changed, strip, [follow](const QString &key) {
@@ -260,7 +261,7 @@ void SetupStrip::rebuild()
         const SetupTasksState::Step step = state().currentStep();
         m_row->addWidget(textLabel(SetupChecklistRows::stepName(step), AppFont::geist(12.5, QFont::Medium),
                                    AppColor::fg(), QStringLiteral("setupStepName"), this));
-        if (const auto hint = SetupChecklistRows::stepHint(step, hotkeyLabel()))
+        if (const auto hint = SetupChecklistRows::stepHint(step, assistantKeyLabel()))
             m_row->addWidget(
                 textLabel(*hint, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupStepHint"), this));
     }
@@ -407,9 +408,10 @@ void FinishSetupRail::keyPressEvent(QKeyEvent *event)
     QAbstractButton::keyPressEvent(event);
 }
 
-SetupTasksPopover::SetupTasksPopover(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent)
+SetupTasksPopover::SetupTasksPopover(SetupTasksState state, QString assistantKeyLabel, bool offersReplay,
+                                     QWidget *parent)
     : QWidget(parent, Qt::Popup)
-    , m_card(new SetupTasksCard(state, std::move(hotkeyLabel), offersReplay, this))
+    , m_card(new SetupTasksCard(state, std::move(assistantKeyLabel), offersReplay, this))
 {
     setObjectName(QStringLiteral("setupTasksPopover"));
     PopoverAccessible::present(*this, QStringLiteral("Finish setup"), false);
@@ -432,10 +434,10 @@ SetupTasksPopover::SetupTasksPopover(SetupTasksState state, QString hotkeyLabel,
             closeThen(&SetupTasksPopover::replayMainTourRequested));
 }
 
-SetupTasksPopover *SetupTasksPopover::open(QWidget *anchor, SetupTasksState state, QString hotkeyLabel,
+SetupTasksPopover *SetupTasksPopover::open(QWidget *anchor, SetupTasksState state, QString assistantKeyLabel,
                                            bool offersReplay)
 {
-    auto *popover = new SetupTasksPopover(state, std::move(hotkeyLabel), offersReplay, anchor);
+    auto *popover = new SetupTasksPopover(state, std::move(assistantKeyLabel), offersReplay, anchor);
     popover->adjustSize();
     const QRect bounds(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
     QRect placed(QPoint(bounds.right() + 8, bounds.center().y() - popover->height() / 2), popover->size());

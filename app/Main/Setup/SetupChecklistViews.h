@@ -51,18 +51,18 @@ class SetupTasksView : public QWidget
 
 public:
     void setState(const SetupTasksState &state);
-    void setHotkeyLabel(const QString &label);
+    void setAssistantKeyLabel(const QString &label);
     const SetupTasksState &state() const { return m_state; }
 
 protected:
-    SetupTasksView(SetupTasksState state, QString hotkeyLabel, QWidget *parent);
-    const QString &hotkeyLabel() const { return m_hotkeyLabel; }
+    SetupTasksView(SetupTasksState state, QString assistantKeyLabel, QWidget *parent);
+    const QString &assistantKeyLabel() const { return m_assistantKeyLabel; }
 
 private:
     virtual void rebuild() = 0;
 
     SetupTasksState m_state;
-    QString m_hotkeyLabel;
+    QString m_assistantKeyLabel;
 };
 
 // The full checklist, shown in the sidebar rail's popover.
@@ -74,7 +74,7 @@ public:
     static constexpr int maxWidth = 560;
 
     // `offersReplay`: the tour row carries a "Replay tour" link.
-    SetupTasksCard(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent = nullptr);
+    SetupTasksCard(SetupTasksState state, QString assistantKeyLabel, bool offersReplay, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void addIntegrationsRequested();
@@ -100,11 +100,11 @@ class SetupStrip : public SetupTasksView
 public:
     static constexpr int maxWidth = 720;
 
-    SetupStrip(SetupTasksState state, QString hotkeyLabel, QWidget *parent = nullptr);
+    SetupStrip(SetupTasksState state, QString assistantKeyLabel, QWidget *parent = nullptr);
 
     // A strip that follows the shared model and the helpers-tour flag, and starts the model's
     // unforced refresh when it first shows.
-    static SetupStrip *createBound(const QString &hotkeyLabel, QWidget *parent = nullptr);
+    static SetupStrip *createBound(const QString &assistantKeyLabel, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void addIntegrationsRequested();
@@ -171,9 +171,10 @@ public:
     static constexpr int cardInset = 12;
 
     // Opens next to the anchor's trailing edge, kept on the anchor's screen; deletes itself on close.
-    static SetupTasksPopover *open(QWidget *anchor, SetupTasksState state, QString hotkeyLabel, bool offersReplay);
+    static SetupTasksPopover *open(QWidget *anchor, SetupTasksState state, QString assistantKeyLabel,
+                                   bool offersReplay);
 
-    SetupTasksPopover(SetupTasksState state, QString hotkeyLabel, bool offersReplay, QWidget *parent = nullptr);
+    SetupTasksPopover(SetupTasksState state, QString assistantKeyLabel, bool offersReplay, QWidget *parent = nullptr);
     SetupTasksCard *card() const { return m_card; }
 
 Q_SIGNALS:

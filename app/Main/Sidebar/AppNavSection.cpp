@@ -271,7 +271,7 @@ AppNavSection::AppNavSection(AppCoordinator &coordinator, NavCounts &counts, QWi
     connect(&chat, &ChatViewModel::activeViewChanged, this, &AppNavSection::update);
     connect(&chat, &ChatViewModel::currentThreadIdChanged, this, &AppNavSection::update);
     connect(&counts, &NavCounts::changed, this, &AppNavSection::update);
-    connect(&coordinator, &AppCoordinator::hotkeyLabelChanged, this, &AppNavSection::update);
+    connect(&coordinator, &AppCoordinator::assistantKeyLabelChanged, this, &AppNavSection::update);
     update();
 }
 
@@ -280,7 +280,7 @@ void AppNavSection::update()
     ++m_updates;
     const ChatViewModel &chat = m_coordinator.chat();
     const std::optional<Row> selected = selectedRow(chat.activeView(), chat.currentThreadId());
-    const QString keycap = HotkeyHints::keycap(m_coordinator.hotkeyLabel());
+    const QString keycap = HotkeyHints::keycap(m_coordinator.assistantKeyLabel());
     const auto set = [&](Row row, int count, NavCountStyle style) {
         m_rows[int(row)]->setState(selected == row, count, style, row == Row::assistant ? keycap : QString());
     };

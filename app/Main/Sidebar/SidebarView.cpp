@@ -147,7 +147,7 @@ void SidebarView::openSetupPopover()
     popover->setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(12, 12, 12, 12);
-    auto *card = new SetupTasksCard(setupState(), m_coordinator.hotkeyLabel(), true, popover);
+    auto *card = new SetupTasksCard(setupState(), m_coordinator.assistantKeyLabel(), true, popover);
     card->setFixedWidth(480 - 24);
     layout->addWidget(card);
     connect(card, &SetupTasksCard::addIntegrationsRequested, this, [this] {

@@ -77,7 +77,7 @@ EmptyMainState::Greeting EmptyMainState::greetingFor(const QString &threadId)
             QStringLiteral("Type below to start the conversation, or wait for replies to land here.")};
 }
 
-QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel,
+QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &assistantKeyLabel,
                                                   const std::optional<QStringList> &connected)
 {
     return {{QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
@@ -85,7 +85,7 @@ QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &hotkeyLabel,
             {QStringLiteral("or typing"),
              QStringLiteral("\"Change the background of ~/\u2060Desktop/\u2060headshot.png to white.\"")},
             {QStringLiteral("from anywhere"),
-             QStringLiteral("Hold ") + hotkeyLabel + QStringLiteral(" on any app to capture the context.")},
+             QStringLiteral("Hold ") + assistantKeyLabel + QStringLiteral(" on any app to capture the context.")},
             {QStringLiteral("connected"), connectedText(connected)}};
 }
 
@@ -105,9 +105,9 @@ std::optional<QStringList> EmptyMainState::connectedNow()
     return names;
 }
 
-EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *parent)
+EmptyMainState::EmptyMainState(QString assistantKeyLabel, QString threadId, QWidget *parent)
     : QWidget(parent)
-    , m_hotkeyLabel(std::move(hotkeyLabel))
+    , m_assistantKeyLabel(std::move(assistantKeyLabel))
     , m_threadId(std::move(threadId))
 {
     setObjectName(QStringLiteral("emptyMainState"));
@@ -147,7 +147,7 @@ EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *p
     cells->setColumnStretch(1, 1);
     QFont eyebrowFont = AppFont::geistMono(9.5);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    const QList<Hint> initial = hints(m_hotkeyLabel, {});
+    const QList<Hint> initial = hints(m_assistantKeyLabel, {});
     for (int i = 0; i < initial.size(); ++i) {
         auto *card = new RoundedPanel(AppColor::bgElev(), 12, AppColor::hairline(), grid);
         card->setObjectName(QStringLiteral("emptyHintCard"));
@@ -176,9 +176,9 @@ EmptyMainState::EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *p
     refresh();
 }
 
-void EmptyMainState::setHotkeyLabel(const QString &label)
+void EmptyMainState::setAssistantKeyLabel(const QString &label)
 {
-    m_hotkeyLabel = label;
+    m_assistantKeyLabel = label;
     refresh();
 }
 
@@ -200,7 +200,7 @@ void EmptyMainState::refresh()
     const Greeting greeting = greetingFor(m_threadId);
     m_title->setText(greeting.title);
     m_body->setText(greeting.body);
-    const QList<Hint> current = hints(m_hotkeyLabel, connectedNow());
+    const QList<Hint> current = hints(m_assistantKeyLabel, connectedNow());
     for (int i = 0; i < m_hintBodies.size(); ++i)
         m_hintBodies[i]->setText(current[i].body);
 }

@@ -29,13 +29,13 @@ public:
 
     static Greeting greetingFor(const QString &threadId);
     // The fourth names the connected integrations, or says where to connect one.
-    static QList<Hint> hints(const QString &hotkeyLabel, const std::optional<QStringList> &connected);
+    static QList<Hint> hints(const QString &assistantKeyLabel, const std::optional<QStringList> &connected);
     // The built-in integrations whose last status read was connected, in the client's order.
     static std::optional<QStringList> connectedNow();
 
-    EmptyMainState(QString hotkeyLabel, QString threadId, QWidget *parent = nullptr);
+    EmptyMainState(QString assistantKeyLabel, QString threadId, QWidget *parent = nullptr);
 
-    void setHotkeyLabel(const QString &label);
+    void setAssistantKeyLabel(const QString &label);
     void setThreadId(const QString &threadId);
 
 protected:
@@ -44,7 +44,7 @@ protected:
 private:
     void refresh();
 
-    QString m_hotkeyLabel;
+    QString m_assistantKeyLabel;
     QString m_threadId;
     QLabel *m_title;
     QLabel *m_body;

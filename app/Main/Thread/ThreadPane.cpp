@@ -273,7 +273,7 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     m_frontDoor = doorScroll;
     m_areas->addWidget(m_frontDoor);
 
-    m_emptyHints = new EmptyMainState(m_hotkeyLabel, m_thread.id, m_areas);
+    m_emptyHints = new EmptyMainState(m_assistantKeyLabel, m_thread.id, m_areas);
     m_areas->addWidget(m_emptyHints);
 
     m_composer = new QWidget(this);
@@ -350,12 +350,12 @@ void ThreadPane::setThread(const ChatSession &thread, const std::optional<QList<
     refresh();
 }
 
-void ThreadPane::setHotkeyLabel(const QString &label)
+void ThreadPane::setAssistantKeyLabel(const QString &label)
 {
-    m_hotkeyLabel = label;
-    m_emptyHints->setHotkeyLabel(label);
+    m_assistantKeyLabel = label;
+    m_emptyHints->setAssistantKeyLabel(label);
     for (SetupStrip *strip : findChildren<SetupStrip *>())
-        strip->setHotkeyLabel(label);
+        strip->setAssistantKeyLabel(label);
 }
 
 void ThreadPane::setMessages(const QList<ChatMessage> &messages)
@@ -424,7 +424,7 @@ QWidget *ThreadPane::frontDoorSections(QWidget *parent)
     auto *stack = new QVBoxLayout(sections);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(18);
-    SetupStrip *setup = SetupStrip::createBound(m_hotkeyLabel, sections);
+    SetupStrip *setup = SetupStrip::createBound(m_assistantKeyLabel, sections);
     setup->setMaximumWidth(QWIDGETSIZE_MAX); // the front door stretches it to the full width
     connect(setup, &SetupStrip::addIntegrationsRequested, this, &ThreadPane::addIntegrationsRequested);
     connect(setup, &SetupStrip::startTourRequested, this,

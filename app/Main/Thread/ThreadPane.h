@@ -126,7 +126,7 @@ public:
     void setDeleteError(const std::optional<QString> &error);
     void setFrontDoorInputs(const FrontDoorInputs &inputs);
     // The assistant hot key's name, for the empty-thread hints and the setup strip's hint.
-    void setHotkeyLabel(const QString &label);
+    void setAssistantKeyLabel(const QString &label);
     // The brief on top of the assistant thread; null elsewhere.
     AssistantBrief *brief() const;
     // The thread whose empty front door this pane showed last.
@@ -264,7 +264,7 @@ private:
     std::optional<QString> m_frontDoorThreadId;
     std::optional<bool> m_listTopStandalone;
     EmptyMainState *m_emptyHints = nullptr;
-    QString m_hotkeyLabel = HotkeyKeySpec::label(HotkeyBinding::defaultKeyCode);
+    QString m_assistantKeyLabel = HotkeyKeySpec::label(HotkeyBinding::defaultKeyCode);
     QWidget *m_composer = nullptr;
     QWidget *m_dropOverlay = nullptr;
     QPointer<QMessageBox> m_deleteAlert;

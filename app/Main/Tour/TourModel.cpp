@@ -23,13 +23,13 @@ QString TourSeenStore::key(TourID tour, const std::optional<QString> &accountId)
     return AccountScope::scopedKey(QStringLiteral("main.tour.v1.seen"), accountId);
 }
 
-std::vector<TourStep> MainTourScript::steps(const QString &heroKey, const QString &dictationKey)
+std::vector<TourStep> MainTourScript::steps(const QString &assistantKey, const QString &dictationKey)
 {
     using P = TourCalloutPlacement;
     return {
         {QStringLiteral("welcome"), std::nullopt, QStringLiteral("Meet Ondi"),
-         QStringLiteral("Ondi takes work off your plate: email, scheduling, follow-ups, research. Hold **") + heroKey
-             + QStringLiteral("** anywhere to ask, or hold **") + dictationKey
+         QStringLiteral("Ondi takes work off your plate: email, scheduling, follow-ups, research. Hold **")
+             + assistantKey + QStringLiteral("** anywhere to ask, or hold **") + dictationKey
              + QStringLiteral("** to dictate into any app. Here's a one-minute look around."),
          P::below, std::nullopt},
         {QStringLiteral("ondi"), TourAnchor::navOndi, QStringLiteral("Start with Ondi"),
@@ -50,7 +50,8 @@ std::vector<TourStep> MainTourScript::steps(const QString &heroKey, const QStrin
                         "Ondi can act for you."),
          P::trailing, 8},
         {QStringLiteral("composer"), TourAnchor::composer, QStringLiteral("Ask for anything"),
-         QStringLiteral("Type here, or hold **") + heroKey + QStringLiteral("** to talk. Ondi takes it from there."),
+         QStringLiteral("Type here, or hold **") + assistantKey
+             + QStringLiteral("** to talk. Ondi takes it from there."),
          P::above, 14},
     };
 }

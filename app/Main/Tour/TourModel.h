@@ -62,7 +62,7 @@ QString key(TourID tour, const std::optional<QString> &accountId);
 namespace MainTourScript {
 
 // The eight steps of the main tour; the key labels are spliced between bold markers.
-std::vector<TourStep> steps(const QString &heroKey, const QString &dictationKey);
+std::vector<TourStep> steps(const QString &assistantKey, const QString &dictationKey);
 
 } // namespace MainTourScript
 

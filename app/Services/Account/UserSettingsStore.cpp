@@ -322,7 +322,7 @@ QCoro::Task<SettingsWriteOutcome> UserSettingsStore::write(QString field, QJsonV
     co_return outcome;
 }
 
-QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setHotkeyKeycode(qint64 keyCode)
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setAssistantKeyCode(qint64 keyCode)
 {
     defaults().set(UserSettingsKeys::assistantKeyCode, keyCode);
     co_return co_await write(UserSettingsFields::hotkeyKeycode, keyCode);

@@ -104,7 +104,7 @@ public:
     // when nothing was sent or no answer came.
     QCoro::Task<std::optional<int>> putStatus(QJsonObject fields);
 
-    QCoro::Task<SettingsWriteOutcome> setHotkeyKeycode(qint64 keyCode);
+    QCoro::Task<SettingsWriteOutcome> setAssistantKeyCode(qint64 keyCode);
     QCoro::Task<SettingsWriteOutcome> setDictationKeycode(qint64 keyCode);
     QCoro::Task<SettingsWriteOutcome> setToneConsentEnabled(bool enabled);
     QCoro::Task<SettingsWriteOutcome> setSlackMirrorState(std::optional<QString> state);

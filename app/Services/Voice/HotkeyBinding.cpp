@@ -31,7 +31,7 @@ HotkeyBinding::HotkeyBinding(Defaults &defaults, UserSettingsStore &settings, QO
     , m_defaults(&defaults)
     , m_settings(&settings)
     , m_keyCode(readBinding(
-          defaults, defaultsKey, HotkeyMode::command, [&desktop]() -> const auto & { return desktop; }))
+          defaults, defaultsKey, HotkeyMode::assistant, [&desktop]() -> const auto & { return desktop; }))
     , m_dictationKeyCode(readBinding(
           defaults, dictationDefaultsKey, HotkeyMode::dictation, [&desktop]() -> const auto & { return desktop; }))
 {
@@ -40,7 +40,7 @@ HotkeyBinding::HotkeyBinding(Defaults &defaults, UserSettingsStore &settings, QO
 HotkeyBinding::HotkeyBinding(Defaults *defaults, UserSettingsStore *settings)
     : m_defaults(defaults)
     , m_settings(settings)
-    , m_keyCode(readBinding(this->defaults(), defaultsKey, HotkeyMode::command, &HoldKeyReach::current))
+    , m_keyCode(readBinding(this->defaults(), defaultsKey, HotkeyMode::assistant, &HoldKeyReach::current))
     , m_dictationKeyCode(
           readBinding(this->defaults(), dictationDefaultsKey, HotkeyMode::dictation, &HoldKeyReach::current))
 {
@@ -116,9 +116,9 @@ void HotkeyBinding::update(const KeyChord &keyCode)
     }
     m_keyCode = keyCode;
     Q_EMIT keyCodeChanged(keyCode);
-    Q_EMIT labelChanged(HotkeyMode::command);
+    Q_EMIT labelChanged(HotkeyMode::assistant);
     defaults().set(defaultsKey, qint64(*stored));
-    detach(settings().setHotkeyKeycode(*stored), "HotkeyBinding.syncAssistantKey");
+    detach(settings().setAssistantKeyCode(*stored), "HotkeyBinding.syncAssistantKey");
 }
 
 void HotkeyBinding::updateDictation(const KeyChord &keyCode)

@@ -119,7 +119,7 @@ std::set<Keysym> keysOf(const Map &map)
 
 const char *printed(HotkeyMode mode)
 {
-    return mode == HotkeyMode::command ? "command" : "dictation";
+    return mode == HotkeyMode::assistant ? "assistant" : "dictation";
 }
 
 std::optional<BoundModifier> BoundModifiers::forKeyCode(Keysym key)

@@ -15,9 +15,9 @@
 namespace quillstead {
 
 // `command` is the assistant key's mode.
-enum class HotkeyMode { command, dictation };
+enum class HotkeyMode { assistant, dictation };
 
-// "command" or "dictation", as log lines print it.
+// "assistant" or "dictation", as log lines print it.
 const char *printed(HotkeyMode mode);
 
 // The family a modifier key belongs to.

@@ -103,7 +103,7 @@ void HotkeyService::unregisterGrabs()
 
 void HotkeyService::readDesktopTriggers()
 {
-    for (const HotkeyMode mode : {HotkeyMode::command, HotkeyMode::dictation}) {
+    for (const HotkeyMode mode : {HotkeyMode::assistant, HotkeyMode::dictation}) {
         const auto found = m_describedIds.find(mode);
         const QString trigger
             = found == m_describedIds.end() ? QString() : m_keys.desktopTrigger(grabSignature, found->second);
@@ -123,9 +123,9 @@ void HotkeyService::syncGrabs(const KeyChord &assistantKey, const KeyChord &dict
     readDesktopTriggers();
     quint32 id = 1;
     for (const auto &[mode, binding] :
-         {std::pair{HotkeyMode::command, assistantKey}, std::pair{HotkeyMode::dictation, dictationKey}}) {
+         {std::pair{HotkeyMode::assistant, assistantKey}, std::pair{HotkeyMode::dictation, dictationKey}}) {
         const Keysym key = binding.key;
-        std::vector<std::pair<KeyModifiers, bool>> registrations; // modifiers, optionHeld
+        std::vector<std::pair<KeyModifiers, bool>> registrations; // modifiers, altHeld
         if (!binding.modifiers.isEmpty())
             registrations.push_back({binding.modifiers, false});
         else if (!HotkeyKeySpec::isModifierKeyCode(key))
@@ -133,17 +133,17 @@ void HotkeyService::syncGrabs(const KeyChord &assistantKey, const KeyChord &dict
         else if (m_keys.grabsModifierKeys())
             registrations.push_back({{}, false});
         // The assistant key's entry is "talk": desktops keep the user's edits under that name.
-        const GlobalKeySource::HotKeyDescription description = mode == HotkeyMode::command
+        const GlobalKeySource::HotKeyDescription description = mode == HotkeyMode::assistant
             ? GlobalKeySource::HotKeyDescription{QStringLiteral("talk"),
                                                  QStringLiteral("Hold to talk to Ondi"),
                                                  {},
                                                  QStringLiteral("Ondi")}
             : GlobalKeySource::HotKeyDescription{
                 QStringLiteral("dictate"), QStringLiteral("Hold to dictate"), {}, QStringLiteral("Ondi")};
-        for (const auto &[modifiers, optionHeld] : registrations) {
+        for (const auto &[modifiers, altHeld] : registrations) {
             m_describedIds.emplace(mode, id); // the first: the key as bound, without the Alt twin
             m_grabRefs.push_back(id);
-            m_pendingGrabs[id] = {{mode, key, optionHeld}, binding};
+            m_pendingGrabs[id] = {{mode, key, altHeld}, binding};
             m_keys.describeHotKey(grabSignature, id, description);
             m_keys.registerHotKey(grabSignature, id, key, modifiers);
             ++id; // failed or not
@@ -168,7 +168,7 @@ void HotkeyService::handleGrabAnswer(quint32 owner, quint32 id, int status)
         m_grabTable[id] = grab.entry;
     else
         qCCritical(Log::hotkey, "grab %s%s failed (status=%d)", labelOf(grab.binding).constData(),
-                   grab.entry.optionHeld ? " with Alt" : "", status);
+                   grab.entry.altHeld ? " with Alt" : "", status);
     if (m_pendingGrabs.empty() && !m_grabTable.empty())
         qCInfo(Log::hotkey, "grabbed %ld key/combo registration(s)", long(m_grabTable.size()));
 }
@@ -227,7 +227,7 @@ void HotkeyService::handleModifierChanged(Keysym key, KeyModifiers held)
     const KeyChord alone{key, {}};
     HotkeyMode mode;
     if (alone == m_binding.keyCode())
-        mode = HotkeyMode::command;
+        mode = HotkeyMode::assistant;
     else if (alone == m_binding.dictationKeyCode())
         mode = HotkeyMode::dictation;
     else
@@ -289,7 +289,7 @@ void HotkeyService::handleGrab(quint32 owner, quint32 id, bool pressed)
         qCInfo(Log::hotkey, "%s down (%s)", qUtf8Printable(m_binding.label(entry.mode)), printed(entry.mode));
         startHeldKeyPoll(entry.mode, entry.keyCode);
         if (onPress)
-            onPress(entry.mode, entry.optionHeld);
+            onPress(entry.mode, entry.altHeld);
         postGrabHold(entry.mode, true);
         return;
     }

@@ -31,7 +31,7 @@ class NotificationHub;
 // missing release; a key that cannot be sampled (the portal's) waits for its release. Grabbed
 // holds are announced on the notification hub as grabHoldChanged.
 //
-// Callbacks run on the main thread; every onPress(mode, optionHeld) is followed by exactly one
+// Callbacks run on the main thread; every onPress(mode, altHeld) is followed by exactly one
 // onRelease(mode) before any other onPress. Lives on the main thread.
 class HotkeyService : public QObject
 {
@@ -50,7 +50,7 @@ public:
     ~HotkeyService() override;
 
     // Set before install().
-    std::function<void(HotkeyMode mode, bool optionHeld)> onPress;
+    std::function<void(HotkeyMode mode, bool altHeld)> onPress;
     std::function<void(HotkeyMode mode)> onRelease;
     // A slot the coordinator may fill; this service never calls it.
     std::function<void()> onTapDisabled;
@@ -78,7 +78,7 @@ private:
     {
         HotkeyMode mode;
         Keysym keyCode;
-        bool optionHeld; // the bare key's grab with Alt held
+        bool altHeld; // the bare key's grab with Alt held
     };
     struct PendingGrab
     {

@@ -62,7 +62,7 @@ HotkeysSettingsPanel::HotkeysSettingsPanel(HotkeysPanelServices services, std::f
             [this] { showKey(Section::dictation); });
     // The desktop renamed a key (reassigned in its settings): the name only, nothing was saved here.
     connect(&m_services.binding, &HotkeyBinding::labelChanged, this, [this](HotkeyMode mode) {
-        row(mode == HotkeyMode::command ? Section::delegate : Section::dictation)
+        row(mode == HotkeyMode::assistant ? Section::delegate : Section::dictation)
             .label->setText(m_services.binding.label(mode));
     });
     if (const PermissionsService *permissions = m_services.permissions) {
@@ -154,7 +154,7 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
                                                   : HotkeysPanelCopy::dictationKeyName);
     box->addContent(keys.capture);
 
-    keys.label->setText(m_services.binding.label(delegate ? HotkeyMode::command : HotkeyMode::dictation));
+    keys.label->setText(m_services.binding.label(delegate ? HotkeyMode::assistant : HotkeyMode::dictation));
     showOutcome(section);
     return box;
 }
@@ -166,7 +166,7 @@ void HotkeysSettingsPanel::showKey(Section section)
         = section == Section::delegate ? m_services.binding.keyCode() : m_services.binding.dictationKeyCode();
     keys.keycap->setKeyCode(code);
     keys.label->setText(
-        m_services.binding.label(section == Section::delegate ? HotkeyMode::command : HotkeyMode::dictation));
+        m_services.binding.label(section == Section::delegate ? HotkeyMode::assistant : HotkeyMode::dictation));
     // The new key's write has started: it is not saved to the account until its answer says so.
     if (m_services.settings)
         keys.caption->hide();

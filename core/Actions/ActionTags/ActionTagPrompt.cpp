@@ -356,13 +356,13 @@ QString &publishedLabel()
 }
 } // namespace
 
-void publish(const QString &hotkeyLabel)
+void publish(const QString &assistantKeyLabel)
 {
-    publishedLabel() = hotkeyLabel;
-    ChatSystemPrompts::setActionTagPrompt(withHotkey(assembledPrompt(), hotkeyLabel));
+    publishedLabel() = assistantKeyLabel;
+    ChatSystemPrompts::setActionTagPrompt(withHotkey(assembledPrompt(), assistantKeyLabel));
 }
 
-QString publishedHotkeyLabel()
+QString publishedAssistantKeyLabel()
 {
     return publishedLabel();
 }

@@ -31,8 +31,8 @@ const QString &systemPrompt();
 // Stores the assembled prompt with the label filled in as the prompt every chat turn sends. The
 // coordinator calls it at its creation and on each change of the ask hotkey's label; since it
 // starts from the token each time, labels never pile up.
-void publish(const QString &hotkeyLabel);
+void publish(const QString &assistantKeyLabel);
 // The label last published; empty before the coordinator publishes one. Main thread.
-QString publishedHotkeyLabel();
+QString publishedAssistantKeyLabel();
 
 } // namespace quillstead::ActionTagPrompt

@@ -19,8 +19,8 @@ TEST(AppCoordinatorActionTagPrompt, PublishedWithTheHotkeyLabelAndRepublishedOnI
         EXPECT_EQ(published,
                   ActionTagPrompt::withHotkey(ActionTagPrompt::assembledPrompt(), QStringLiteral("Right Alt")));
 
-        ASSERT_TRUE(fixture.voice->onHotkeyLabelChanged);
-        fixture.voice->onHotkeyLabelChanged(QStringLiteral("Hyper+K"));
+        ASSERT_TRUE(fixture.voice->onAssistantKeyLabelChanged);
+        fixture.voice->onAssistantKeyLabelChanged(QStringLiteral("Hyper+K"));
         const QString changed = ChatSystemPrompts::actionTagPrompt();
         EXPECT_EQ(changed.count(QStringLiteral("Hyper+K")), 3);
         EXPECT_FALSE(changed.contains(QStringLiteral("Right Alt")));

@@ -343,7 +343,7 @@ protected:
         EXPECT_TRUE(dictate());
         advance(400ms);
         f.voice->transcript = QStringLiteral("make it more formal");
-        optionHeld = true;
+        altHeld = true;
     }
 };
 

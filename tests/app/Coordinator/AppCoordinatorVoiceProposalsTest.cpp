@@ -337,7 +337,7 @@ TEST_F(VoiceProposals, ASentTurnWithoutAReplyIsReleasedAfterFourMinutes)
     auto gate = std::make_shared<Completion<bool>>();
     f.turns->scripts.push_back({TurnStep::waitFor(gate)});
     ASSERT_TRUE(
-        turnOf(HotkeyMode::command, 1500ms, [&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
+        turnOf(HotkeyMode::assistant, 1500ms, [&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
     advance(239000ms);
     EXPECT_TRUE(coordinator->phase().is(Case::sending));
     advance(1000ms);

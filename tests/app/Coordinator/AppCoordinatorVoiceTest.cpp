@@ -59,9 +59,9 @@ protected:
 
 TEST_F(VoiceTurns, ATapShorterThanTheDeferralDoesNothingAtAll)
 {
-    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+    coordinator->handleHotkeyPress(HotkeyMode::assistant, false);
     advance(300ms);
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     advance(1000ms);
     EXPECT_TRUE(f.voice->starts.isEmpty());
     EXPECT_TRUE(f.voice->stops.isEmpty()) << "no stop routine ran";
@@ -73,7 +73,7 @@ TEST_F(VoiceTurns, ATapShorterThanTheDeferralDoesNothingAtAll)
 TEST_F(VoiceTurns, WithTheDebounceOffAPressRecordsAtOnce)
 {
     debounce.setEnabled(false);
-    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+    coordinator->handleHotkeyPress(HotkeyMode::assistant, false);
     EXPECT_TRUE(coordinator->phase().is(Case::recording));
     EXPECT_EQ(f.voice->starts, QList<TurnSource>{TurnSource::hotkey});
     EXPECT_TRUE(f.hud->current.is(HudMode::Case::listening));
@@ -83,14 +83,14 @@ TEST_F(VoiceTurns, AHeldKeySendsTheTranscriptAndWaitsForTheReply)
 {
     const auto reply = holdReply();
     const qint64 tokenBefore = coordinator->turn.voiceTurnToken;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 1200ms));
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 1200ms));
     EXPECT_TRUE(f.hud->current.is(HudMode::Case::listening));
     const auto started = analytics.sink->named(QStringLiteral("voice_assistant_started"));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.first().properties.value(QStringLiteral("input_method")), QStringLiteral("hotkey"));
     EXPECT_EQ(started.first().properties.value(QStringLiteral("turn_kind")), QStringLiteral("command"));
 
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     ASSERT_TRUE(f.settleUntil([&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
     EXPECT_TRUE(coordinator->phase().is(Case::sending));
     EXPECT_TRUE(f.hud->current.is(HudMode::Case::processing));
@@ -118,15 +118,15 @@ TEST_F(VoiceTurns, DuringOnboardingTheAssistantKeyOnlyPractises)
     const qsizetype wakes = f.instance->wakes.size();
 
     // Not armed: the key does nothing at all, not even the instance wake.
-    onboarding.handleHotkeyPress(HotkeyMode::command, false);
+    onboarding.handleHotkeyPress(HotkeyMode::assistant, false);
     advance(600ms);
-    onboarding.handleHotkeyRelease(HotkeyMode::command);
+    onboarding.handleHotkeyRelease(HotkeyMode::assistant);
     advance(600ms);
     EXPECT_TRUE(f.voice->starts.isEmpty());
     EXPECT_EQ(f.instance->wakes.size(), wakes);
 
     onboarding.setPracticeArmed(true);
-    ASSERT_TRUE(turnOf(HotkeyMode::command, 1500ms, [&] {
+    ASSERT_TRUE(turnOf(HotkeyMode::assistant, 1500ms, [&] {
         return onboarding.practiceTranscript().has_value() && onboarding.phase().is(Case::idle);
     }));
     EXPECT_EQ(onboarding.practiceTranscript(), QStringLiteral("what's on today"));
@@ -143,10 +143,10 @@ TEST_F(VoiceTurns, APressOverAnApprovalCardHoldsToApproveWithoutRecording)
     coordinator->setPhase(CoordinatorPhase::approving(QStringLiteral("card-1")));
     coordinator->turn.currentApprovalRequest = HudCronApproval{QStringLiteral("card-1"), QStringLiteral("Digest"),
                                                                QStringLiteral("Every day"), std::nullopt};
-    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+    coordinator->handleHotkeyPress(HotkeyMode::assistant, false);
     EXPECT_TRUE(coordinator->turn.approvalHoldStart) << "no deferral over a card";
     advance(200ms);
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     EXPECT_FALSE(coordinator->turn.approvalHoldStart);
     ASSERT_FALSE(f.hud->progress.isEmpty());
     EXPECT_EQ(f.hud->progress.last(), 0.0) << "an early release empties the bar";
@@ -197,7 +197,7 @@ TEST_F(VoiceTurns, TheWearableLevelRestartsItsSilenceTimerOnlyWhileCapturingSoun
 TEST_F(VoiceTurns, ARecorderThatCannotStartEndsTheTurnAsAborted)
 {
     f.voice->failToStart = true;
-    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+    coordinator->handleHotkeyPress(HotkeyMode::assistant, false);
     advance(450ms);
     EXPECT_EQ(f.voice->starts.size(), 1);
     ASSERT_TRUE(f.settleUntil([&] { return coordinator->phase().is(Case::idle); }));
@@ -210,10 +210,10 @@ TEST_F(VoiceTurns, APressWhileSendingStartsNoSecondCapture)
 {
     holdReply();
     ASSERT_TRUE(
-        turnOf(HotkeyMode::command, 1200ms, [&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
-    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+        turnOf(HotkeyMode::assistant, 1200ms, [&] { return coordinator->turn.lastVoiceUserMessageId.has_value(); }));
+    coordinator->handleHotkeyPress(HotkeyMode::assistant, false);
     advance(1200ms);
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     advance(100ms);
     EXPECT_EQ(f.voice->starts.size(), 1);
     EXPECT_TRUE(coordinator->phase().is(Case::sending));
@@ -284,10 +284,10 @@ TEST_F(VoiceTurns, ReleaseOutcomes)
         f.voice->transcribeFails = row.transcribeFails;
         f.hud->errors.clear();
         const int hides = f.hud->hides;
-        ASSERT_TRUE(pressFor(HotkeyMode::command, row.held));
+        ASSERT_TRUE(pressFor(HotkeyMode::assistant, row.held));
         const int detectorCalls = f.voice->detectorCalls;
         const qsizetype eventsBefore = stopped().size();
-        coordinator->handleHotkeyRelease(HotkeyMode::command);
+        coordinator->handleHotkeyRelease(HotkeyMode::assistant);
         ASSERT_TRUE(f.settleUntil([&] { return coordinator->phase().is(Case::idle); }));
         if (row.error) {
             ASSERT_EQ(f.hud->errors.size(), 1);
@@ -308,10 +308,10 @@ TEST_F(VoiceTurns, ReleaseOutcomes)
 TEST_F(VoiceTurns, AFailedTurnReportsItsHoldFromTheCaptureStart)
 {
     f.voice->recording.reset();
-    ASSERT_TRUE(turnOf(HotkeyMode::command, 2450ms));
+    ASSERT_TRUE(turnOf(HotkeyMode::assistant, 2450ms));
     EXPECT_EQ(stoppedValue("hold_ms").toLongLong(), 2000) << "from the deferred start, not the press";
     EXPECT_EQ(stoppedValue("failure_reason"), QStringLiteral("no_audio"));
-    ASSERT_TRUE(turnOf(HotkeyMode::command, 750ms));
+    ASSERT_TRUE(turnOf(HotkeyMode::assistant, 750ms));
     EXPECT_EQ(stoppedValue("hold_ms").toLongLong(), 300);
     EXPECT_EQ(stoppedValue("outcome"), QStringLiteral("too_short"));
     EXPECT_FALSE(stoppedValue("failure_reason").isValid());
@@ -321,8 +321,8 @@ TEST_F(VoiceTurns, EscapeDuringTranscriptionSendsNothingAndDeletesTheRecording)
 {
     Completion<QString> held;
     f.voice->heldTranscript = held;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 1500ms));
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 1500ms));
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     ASSERT_TRUE(f.settleUntil([&] { return f.hud->current.is(HudMode::Case::processing); }));
     EXPECT_TRUE(f.voice->recordingKept()) << "handed from the release to the transcription, not dropped on the way";
     coordinator->cancelActiveTurn();
@@ -341,12 +341,12 @@ TEST_F(VoiceTurns, AStaleTranscriptionFailureLeavesTheNextRecordingAlone)
     Completion<QString> held;
     f.voice->heldTranscript = held;
     f.voice->transcribeFails = true;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 1500ms));
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 1500ms));
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     ASSERT_TRUE(f.settleUntil([&] { return f.hud->current.is(HudMode::Case::processing); }));
     coordinator->cancelActiveTurn();
 
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 900ms)) << "a new recording";
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 900ms)) << "a new recording";
     held.complete(QString());
     ASSERT_TRUE(processEventsUntil([&] { return !f.voice->recordingKept(); }));
     EXPECT_TRUE(coordinator->phase().is(Case::recording)) << "the new recording goes on";
@@ -386,10 +386,10 @@ TEST_F(VoiceTurns, TheEnginesLoadAtTheFirstPressNotAtStart)
     EXPECT_EQ(f.voice->warmings, 0) << "neither the start nor the idle phase loads the models";
 
     // The press, not the deferred start, begins the loads: they overlap the deferral and the speech.
-    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+    coordinator->handleHotkeyPress(HotkeyMode::assistant, false);
     EXPECT_EQ(f.voice->warmings, 1);
     advance(300ms);
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     EXPECT_TRUE(f.voice->starts.isEmpty()) << "a tap still records nothing";
 
     coordinator->handleHotkeyPress(HotkeyMode::dictation, false);
@@ -398,7 +398,7 @@ TEST_F(VoiceTurns, TheEnginesLoadAtTheFirstPressNotAtStart)
     coordinator->handleHotkeyRelease(HotkeyMode::dictation);
 
     f.voice->ready = true;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 1200ms));
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 1200ms));
     EXPECT_EQ(f.voice->warmings, 2) << "ready engines are not asked again";
 }
 
@@ -406,9 +406,9 @@ TEST_F(VoiceTurns, ColdEnginesHoldTheAudioUntilReadyOrGiveUpAfterTwoMinutes)
 {
     holdReply();
     f.voice->ready = false;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 1500ms));
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 1500ms));
     EXPECT_EQ(f.voice->warmings, 2) << "the press started the loads, the capture joined them and did not wait";
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     advance(10ms);
     EXPECT_TRUE(f.hud->current.is(HudMode::Case::processing)) << "the pill shows while the engines warm";
     advance(3000ms);
@@ -419,8 +419,8 @@ TEST_F(VoiceTurns, ColdEnginesHoldTheAudioUntilReadyOrGiveUpAfterTwoMinutes)
     // A second turn whose engines never warm.
     coordinator->cancelActiveTurn();
     f.voice->ready = false;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 1500ms));
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 1500ms));
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     for (int i = 0; i < 130 && !coordinator->phase().is(Case::idle); ++i)
         advance(1000ms);
     ASSERT_TRUE(coordinator->phase().is(Case::idle));
@@ -432,8 +432,8 @@ TEST_F(VoiceTurns, ColdEnginesHoldTheAudioUntilReadyOrGiveUpAfterTwoMinutes)
 TEST_F(VoiceTurns, EscapeWhileTheEnginesWarmEndsTheWaitQuietly)
 {
     f.voice->ready = false;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 1500ms));
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 1500ms));
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     advance(10ms);
     coordinator->cancelActiveTurn();
     advance(150ms);
@@ -448,7 +448,7 @@ TEST_F(VoiceTurns, TheLiveLoopLooksAtTheLastEightSecondsAndNeverAtAQuietMicropho
     f.voice->noNeuralEngine = false;
     f.voice->samples = QList<float>(320000, 0.1f);
     f.voice->samples.last() = 0.9f;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 1200ms));
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 1200ms));
     ASSERT_FALSE(f.voice->liveWindows.isEmpty());
     EXPECT_EQ(f.voice->liveWindows.first().size(), 128000);
     EXPECT_EQ(f.voice->liveWindows.first().last(), 0.9f) << "the newest samples";
@@ -458,14 +458,14 @@ TEST_F(VoiceTurns, TheLiveLoopLooksAtTheLastEightSecondsAndNeverAtAQuietMicropho
 
     f.voice->peak = 0.01f;
     const int calls = f.voice->detectorCalls;
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 3000ms));
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 3000ms));
     EXPECT_EQ(f.voice->detectorCalls, calls);
     EXPECT_FALSE(coordinator->turn.sawSpeechThisCapture);
 }
 
 TEST_F(VoiceTurns, WithoutANeuralEngineTheLiveLoopDetectsButNeverTranscribes)
 {
-    ASSERT_TRUE(pressFor(HotkeyMode::command, 3000ms));
+    ASSERT_TRUE(pressFor(HotkeyMode::assistant, 3000ms));
     EXPECT_TRUE(coordinator->turn.sawSpeechThisCapture);
     EXPECT_EQ(f.voice->liveCalls, 0);
     EXPECT_EQ(f.voice->detectorCalls, 1) << "it stops looking once speech was heard";
@@ -524,7 +524,7 @@ TEST_F(VoiceTurns, AReplyWithAnEventBecomesTheHudCardAndAHoldAppliesItOnce)
         const auto [threadId, messageId] = chat.proposals().insertCard(chat.currentThreadId(), payload);
         result.proposals.append(InsertedProposal(InsertedCard<CalendarProposalPayload>{threadId, messageId, payload}));
     };
-    ASSERT_TRUE(turnOf(HotkeyMode::command, 1500ms, [&] { return coordinator->phase().is(Case::approving); }));
+    ASSERT_TRUE(turnOf(HotkeyMode::assistant, 1500ms, [&] { return coordinator->phase().is(Case::approving); }));
     ASSERT_EQ(f.hud->approvals.size(), 1);
     const auto *card = std::get_if<HudCalendarApproval>(&f.hud->approvals.first());
     ASSERT_TRUE(card);
@@ -533,10 +533,10 @@ TEST_F(VoiceTurns, AReplyWithAnEventBecomesTheHudCardAndAHoldAppliesItOnce)
     ASSERT_EQ(voiceLog.entries().size(), 1);
     EXPECT_EQ(voiceLog.entries().first().routeLabel, std::optional<QString>(QStringLiteral("Lunch with Sam")));
 
-    coordinator->handleHotkeyPress(HotkeyMode::command, false);
+    coordinator->handleHotkeyPress(HotkeyMode::assistant, false);
     for (int i = 0; i < 40 && !coordinator->phase().is(Case::idle); ++i)
         advance(16ms);
-    coordinator->handleHotkeyRelease(HotkeyMode::command);
+    coordinator->handleHotkeyRelease(HotkeyMode::assistant);
     ASSERT_TRUE(f.settleUntil([&] { return coordinator->phase().is(Case::idle); }));
     EXPECT_EQ(calendar->applied.size(), 1);
     ASSERT_EQ(f.hud->routed.size(), 1);

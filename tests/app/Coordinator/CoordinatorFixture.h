@@ -60,7 +60,7 @@ public:
     bool failToStart = false;
     QList<QList<float>> liveWindows;
 
-    QString hotkeyLabel() override { return label; }
+    QString assistantKeyLabel() override { return label; }
     QString dictationKeyLabel() override { return dictationLabel; }
     void wireHotkey() override { ++hotkeyWirings; }
     void wireWearable() override { ++wearableWirings; }

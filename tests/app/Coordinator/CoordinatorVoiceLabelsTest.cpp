@@ -23,18 +23,18 @@ TEST(CoordinatorVoiceLabels, TheStandInNamesTheBoundKeysAndFollowsTheirChanges)
     CoordinatorServices services;
     services.withNullsForMissing();
     VoiceServices &voice = *services.voice;
-    EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("Right Alt"));
+    EXPECT_EQ(voice.assistantKeyLabel(), QStringLiteral("Right Alt"));
     EXPECT_EQ(voice.dictationKeyLabel(), QStringLiteral("F5"));
 
-    std::vector<QString> hotkeyLabels, dictationLabels;
-    voice.onHotkeyLabelChanged = [&](const QString &label) { hotkeyLabels.push_back(label); };
+    std::vector<QString> assistantKeyLabels, dictationLabels;
+    voice.onAssistantKeyLabelChanged = [&](const QString &label) { assistantKeyLabels.push_back(label); };
     voice.onDictationKeyLabelChanged = [&](const QString &label) { dictationLabels.push_back(label); };
     binding.update({XKB_KEY_k, {KeyModifiers::shift | KeyModifiers::super}});
     binding.updateDictation({XKB_KEY_Super_R});
     binding.updateDictation({XKB_KEY_Super_R}); // unchanged: nothing
-    EXPECT_EQ(hotkeyLabels, std::vector<QString>{QStringLiteral("Shift+Super+K")});
+    EXPECT_EQ(assistantKeyLabels, std::vector<QString>{QStringLiteral("Shift+Super+K")});
     EXPECT_EQ(dictationLabels, std::vector<QString>{QStringLiteral("Right Super")});
-    EXPECT_EQ(voice.hotkeyLabel(), QStringLiteral("Shift+Super+K"));
+    EXPECT_EQ(voice.assistantKeyLabel(), QStringLiteral("Shift+Super+K"));
     // The two sends hold the settings store: let them end before it goes.
     ASSERT_TRUE(test::processEventsUntil([&] { return detachedTasksRunning() <= detachedBefore; }));
 }

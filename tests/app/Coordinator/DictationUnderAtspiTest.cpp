@@ -205,7 +205,7 @@ protected:
     void dictate(const QString &spoken, bool revising)
     {
         f.voice->transcript = spoken;
-        optionHeld = revising;
+        altHeld = revising;
         ASSERT_TRUE(pressFor(HotkeyMode::dictation, 1200ms));
         ASSERT_TRUE(runUntil([&] { return hud->panel() && probe.isViewable(hud->panel()->winId()); }, 5000));
         EXPECT_EQ(probe.focus(), target.window()) << "the panel took the focus";

@@ -28,7 +28,7 @@ TEST_F(VoiceRecordingLifetime, EveryWayAReleaseEndsDeletesItsRecording)
     struct Row
     {
         const char *name;
-        HotkeyMode mode = HotkeyMode::command;
+        HotkeyMode mode = HotkeyMode::assistant;
         Step arrange;
         // From the release to the end of the turn; by default until the coordinator is idle again.
         Step release;
@@ -45,7 +45,7 @@ TEST_F(VoiceRecordingLifetime, EveryWayAReleaseEndsDeletesItsRecording)
              },
          .release =
              [](VoiceRecordingLifetime &t) {
-                 t.coordinator->handleHotkeyRelease(HotkeyMode::command);
+                 t.coordinator->handleHotkeyRelease(HotkeyMode::assistant);
                  ASSERT_TRUE(t.f.settleUntil([&] { return t.coordinator->turn.lastVoiceUserMessageId.has_value(); }));
              }},
         {.name = "the decoder fails", .arrange = [](VoiceRecordingLifetime &t) { t.f.voice->transcribeFails = true; }},
@@ -56,7 +56,7 @@ TEST_F(VoiceRecordingLifetime, EveryWayAReleaseEndsDeletesItsRecording)
          .arrange = [](VoiceRecordingLifetime &t) { t.f.voice->ready = false; },
          .release =
              [](VoiceRecordingLifetime &t) {
-                 t.coordinator->handleHotkeyRelease(HotkeyMode::command);
+                 t.coordinator->handleHotkeyRelease(HotkeyMode::assistant);
                  t.advance(10ms);
                  t.coordinator->cancelActiveTurn();
                  t.advance(150ms);
@@ -66,7 +66,7 @@ TEST_F(VoiceRecordingLifetime, EveryWayAReleaseEndsDeletesItsRecording)
          .arrange = [&](VoiceRecordingLifetime &t) { t.f.voice->heldTranscript = heldTranscript; },
          .release =
              [&](VoiceRecordingLifetime &t) {
-                 t.coordinator->handleHotkeyRelease(HotkeyMode::command);
+                 t.coordinator->handleHotkeyRelease(HotkeyMode::assistant);
                  ASSERT_TRUE(t.f.settleUntil([&] { return t.f.hud->current.is(HudMode::Case::processing); }));
                  t.coordinator->cancelActiveTurn();
                  heldTranscript.complete(QStringLiteral("send the report"));

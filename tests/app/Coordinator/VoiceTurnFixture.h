@@ -35,7 +35,7 @@ public:
     bool pressFor(HotkeyMode mode, std::chrono::milliseconds held)
     {
         using namespace std::chrono_literals;
-        coordinator->handleHotkeyPress(mode, optionHeld);
+        coordinator->handleHotkeyPress(mode, altHeld);
         advance(450ms);
         const bool started = processEventsUntil(
             [&] { return coordinator->phase().is(Case::recording) || coordinator->phase().is(Case::dictating); });
@@ -72,7 +72,7 @@ public:
     VoiceLogStore voiceLog{f.defaults(), f.env.clock.clock};
     SharedInstance<VoiceLogStore>::ScopedOverride installedVoiceLog{&voiceLog};
     AppCoordinator *coordinator = nullptr;
-    bool optionHeld = false;
+    bool altHeld = false;
 };
 
 } // namespace quillstead::test

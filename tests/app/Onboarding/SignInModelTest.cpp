@@ -49,10 +49,10 @@ protected:
         SignInNotice::setMessage(std::nullopt);
     }
 
-    SignInModel &make(bool optionHeld = false, AuthCore *with = nullptr)
+    SignInModel &make(bool altHeld = false, AuthCore *with = nullptr)
     {
         SignInModel::Services services;
-        services.optionHeld = [optionHeld] { return optionHeld; };
+        services.altHeld = [altHeld] { return altHeld; };
         services.photosLoaded = [this] { return photosLoaded; };
         services.realm = &realms;
         models.push_back(std::make_unique<SignInModel>(flow, with ? *with : *auth, instance, services));
@@ -185,7 +185,7 @@ TEST_F(SignInModelTest, APageNoBrowserShowedIsOfferedAsALink)
     struct Row
     {
         const char *name;
-        bool optionHeld;
+        bool altHeld;
         std::optional<SignInPageFailure> reported; // none: the opener hook itself refuses
         QString text;
     };
@@ -208,7 +208,7 @@ TEST_F(SignInModelTest, APageNoBrowserShowedIsOfferedAsALink)
             pages << url;
             return row.reported.has_value();
         });
-        SignInModel &model = make(row.optionHeld, &service);
+        SignInModel &model = make(row.altHeld, &service);
         model.signInDirect();
         ASSERT_EQ(pages.size(), 1);
         if (row.reported)

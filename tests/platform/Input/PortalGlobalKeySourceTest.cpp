@@ -90,10 +90,10 @@ void grab(GlobalKeySource &keys, quint32 owner, quint32 id, Keysym keyCode, KeyM
 }
 
 // Talk on a key (plain and with Alt) and dictation on Right Alt, as the hot-key service asks for them.
-void grabHoldKeys(GlobalKeySource &keys, Keysym talkKey = f5)
+void grabHoldKeys(GlobalKeySource &keys, Keysym assistantKey = f5)
 {
-    grab(keys, holds, 1, talkKey, {}, "talk", "Hold to talk to Ondi");
-    grab(keys, holds, 2, talkKey, {KeyModifiers::alt}, "talk", "Hold to talk to Ondi");
+    grab(keys, holds, 1, assistantKey, {}, "talk", "Hold to talk to Ondi");
+    grab(keys, holds, 2, assistantKey, {KeyModifiers::alt}, "talk", "Hold to talk to Ondi");
     grab(keys, holds, 3, rightAlt, {}, "dictate", "Hold to dictate");
 }
 
@@ -241,11 +241,11 @@ TEST_F(PortalGlobalKeySourceOnPrivateBus, AChangedKeyIsANewShortcutInANewSession
     ASSERT_TRUE(desk.reports("Activated", holdToken, "talk:F5", 1));
 
     // As the hot-key service rebinds: every registration let go and made again, in one turn.
-    const auto rebind = [&](Keysym talkKey) {
+    const auto rebind = [&](Keysym assistantKey) {
         desk.answers.clear();
         for (quint32 id = 1; id <= 3; ++id)
             desk.keys.unregisterHotKey(holds, id);
-        grabHoldKeys(desk.keys, talkKey);
+        grabHoldKeys(desk.keys, assistantKey);
         return settles([&] { return desk.answers.size() == 3; });
     };
     ASSERT_TRUE(rebind(f6));

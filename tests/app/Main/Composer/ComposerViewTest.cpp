@@ -49,7 +49,7 @@ protected:
     ComposerViewTest()
     {
         view.resize(640, 200);
-        view.setTalkKeyLabel(QStringLiteral("Right Alt"));
+        view.setAssistantKeyLabel(QStringLiteral("Right Alt"));
         view.setFilePicker([this](QWidget *) { return picked; });
     }
 
@@ -72,7 +72,7 @@ void countMicrophoneRenames(QAccessibleEvent *event)
 TEST(ComposerUnderAtspi, TheMicrophoneIsRenamedOnlyWhenItsNameChanges)
 {
     ComposerView view;
-    view.setTalkKeyLabel(QStringLiteral("Right Alt"));
+    view.setAssistantKeyLabel(QStringLiteral("Right Alt"));
     view.show();
     if (!QAccessible::isActive())
         GTEST_SKIP() << "no accessibility bridge on this display";
@@ -101,7 +101,7 @@ TEST_F(ComposerViewTest, PlaceholderByThread)
         QString expected;
     };
     const std::vector<Row> rows{
-        {"the assistant's own thread names the talk key", "assistant", std::nullopt,
+        {"the assistant's own thread names the assistant key", "assistant", std::nullopt,
          "Ask Ondi anything — or hold Right Alt from any app to speak…"},
         {"a thread with a recipient", "t1", QStringLiteral("Dana"), "Reply to Dana, or ask Ondi…"},
         {"a thread without one", "t2", std::nullopt, "Reply to thread, or ask Ondi…"},
@@ -116,7 +116,7 @@ TEST_F(ComposerViewTest, PlaceholderByThread)
 TEST_F(ComposerViewTest, ANewTalkKeyReachesThePlaceholderTooltipAndKeycap)
 {
     view.setThread(QStringLiteral("assistant"), std::nullopt);
-    view.setTalkKeyLabel(QStringLiteral("F13"));
+    view.setAssistantKeyLabel(QStringLiteral("F13"));
     EXPECT_TRUE(view.placeholder().contains(QStringLiteral("hold F13 from any app")));
     EXPECT_EQ(view.microphoneButton()->toolTip(),
               QStringLiteral("Talk to Ondi (or hold F13 anywhere on this computer)"));

@@ -102,7 +102,7 @@ TEST(SetupStrip, ButtonsSendTheirIntentsAndTheKeyLabelFollows)
     EXPECT_EQ(tour.count(), 1);
 
     strip.setState({true, true, false});
-    strip.setHotkeyLabel(QStringLiteral("Right Ctrl"));
+    strip.setAssistantKeyLabel(QStringLiteral("Right Ctrl"));
     EXPECT_EQ(labelTexts(strip, QStringLiteral("setupStepHint")),
               QStringList{QStringLiteral("Hold Right Ctrl anywhere and say what you need")});
 }

@@ -36,7 +36,7 @@ TEST(SetupStripInTheFrontDoor, FollowsTheSharedModelAndSendsItsIntents)
     SharedInstance<SetupTasksModel>::ScopedOverride installed(&model);
 
     test::PaneFixture f;
-    f.pane.setHotkeyLabel(QStringLiteral("Right Alt"));
+    f.pane.setAssistantKeyLabel(QStringLiteral("Right Alt"));
     f.pane.setThread(test::paneThread(ChatSession::assistantId, std::nullopt));
     ASSERT_EQ(f.pane.area(), ThreadPane::Area::frontDoor);
     ASSERT_TRUE(test::processEventsUntil([&] { return source->asked == 4; })) << "shown: one unforced refresh";

@@ -46,7 +46,7 @@ TEST(EmptyMainState, FourHintsFollowTheHotKey)
     EXPECT_TRUE(bodies[1].startsWith(u'"') && bodies[1].endsWith(u'"'));
     EXPECT_EQ(bodies[2], QStringLiteral("Hold Right Alt on any app to capture the context."));
 
-    view.setHotkeyLabel(QStringLiteral("F13"));
+    view.setAssistantKeyLabel(QStringLiteral("F13"));
     EXPECT_EQ(texts(view, "emptyHintBody")[2], QStringLiteral("Hold F13 on any app to capture the context."));
     view.setThreadId(QStringLiteral("t1"));
     EXPECT_EQ(texts(view, "emptyTitle"), QStringList{QStringLiteral("No messages here yet.")});

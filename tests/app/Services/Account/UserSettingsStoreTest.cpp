@@ -209,7 +209,7 @@ TEST_F(UserSettingsStoreTest, SettersWriteLocallyThenSendOneMember)
         QString key;
         QVariant local; // invalid: the key is removed
     } rows[] = {
-        {"hotkey", [&] { return store.setHotkeyKeycode(61); }, {{"hotkey_keycode", 61}}, K::assistantKeyCode, 61},
+        {"hotkey", [&] { return store.setAssistantKeyCode(61); }, {{"hotkey_keycode", 61}}, K::assistantKeyCode, 61},
         {"dictationKey",
          [&] { return store.setDictationKeycode(54); },
          {{"dictation_keycode", 54}},

@@ -65,8 +65,8 @@ TEST_F(GlobalKeysUnderX11, RightAltHeldGivesOnePressAndOneRelease)
 {
     HotkeyService service(keys, binding, Clock::shared(), hub);
     std::vector<std::string> calls;
-    service.onPress = [&](HotkeyMode mode, bool optionHeld) {
-        calls.push_back(std::string("press ") + printed(mode) + (optionHeld ? " option" : ""));
+    service.onPress = [&](HotkeyMode mode, bool altHeld) {
+        calls.push_back(std::string("press ") + printed(mode) + (altHeld ? " alt" : ""));
     };
     service.onRelease = [&](HotkeyMode mode) { calls.push_back(std::string("release ") + printed(mode)); };
     ASSERT_TRUE(service.install());
@@ -79,7 +79,7 @@ TEST_F(GlobalKeysUnderX11, RightAltHeldGivesOnePressAndOneRelease)
     keyboard.release("RALT");
     ASSERT_TRUE(test::processEventsUntil([&] { return calls.size() >= 2; }, 3000));
     linger();
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant alt", "release assistant"}));
 }
 
 TEST_F(GlobalKeysUnderX11, EscapeCancelsOnceAndOnlyWhileArmed)

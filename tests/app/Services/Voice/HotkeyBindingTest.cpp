@@ -115,23 +115,23 @@ TEST_F(HotkeyBindingTest, TheDesktopsNameForAKeyIsSaidWhereItNamesAnotherKey)
     HotkeyBinding binding(defaults(), settings);
     QSignalSpy changed(&binding, &HotkeyBinding::labelChanged);
     const HoldKeyReach::Desktop kdeGerman{GlobalKeySource::Kind::portal, true, true};
-    ASSERT_EQ(binding.label(HotkeyMode::command), QStringLiteral("Right Alt"));
-    EXPECT_EQ(binding.unreachable(HotkeyMode::command, kdeGerman), HoldKeyReach::Why::rightAltIsAltGr);
+    ASSERT_EQ(binding.label(HotkeyMode::assistant), QStringLiteral("Right Alt"));
+    EXPECT_EQ(binding.unreachable(HotkeyMode::assistant, kdeGerman), HoldKeyReach::Why::rightAltIsAltGr);
 
-    binding.setDesktopTrigger(HotkeyMode::command, QStringLiteral("Alt"));
-    EXPECT_EQ(binding.label(HotkeyMode::command), QStringLiteral("Right Alt")) << "the same key in its words";
+    binding.setDesktopTrigger(HotkeyMode::assistant, QStringLiteral("Alt"));
+    EXPECT_EQ(binding.label(HotkeyMode::assistant), QStringLiteral("Right Alt")) << "the same key in its words";
     EXPECT_EQ(changed.count(), 0);
 
-    binding.setDesktopTrigger(HotkeyMode::command, QStringLiteral("F9"));
-    EXPECT_EQ(binding.label(HotkeyMode::command), QStringLiteral("F9"));
+    binding.setDesktopTrigger(HotkeyMode::assistant, QStringLiteral("F9"));
+    EXPECT_EQ(binding.label(HotkeyMode::assistant), QStringLiteral("F9"));
     EXPECT_EQ(binding.label(HotkeyMode::dictation), QStringLiteral("Right Super"));
     ASSERT_EQ(changed.count(), 1);
-    EXPECT_EQ(changed.at(0).at(0).value<HotkeyMode>(), HotkeyMode::command);
-    EXPECT_EQ(binding.unreachable(HotkeyMode::command, kdeGerman), std::nullopt)
+    EXPECT_EQ(changed.at(0).at(0).value<HotkeyMode>(), HotkeyMode::assistant);
+    EXPECT_EQ(binding.unreachable(HotkeyMode::assistant, kdeGerman), std::nullopt)
         << "the desktop's own key is no Right Alt";
 
-    binding.setDesktopTrigger(HotkeyMode::command, QString());
-    EXPECT_EQ(binding.label(HotkeyMode::command), QStringLiteral("Right Alt"));
+    binding.setDesktopTrigger(HotkeyMode::assistant, QString());
+    EXPECT_EQ(binding.label(HotkeyMode::assistant), QStringLiteral("Right Alt"));
     EXPECT_EQ(changed.count(), 2);
 }
 

@@ -44,8 +44,8 @@ protected:
         temp.store().set(HotkeyBinding::dictationDefaultsKey, dictation);
         binding = std::make_unique<HotkeyBinding>(temp.store(), settings);
         service = std::make_unique<HotkeyService>(keys, *binding, clock, hub);
-        service->onPress = [this](HotkeyMode mode, bool optionHeld) {
-            calls.push_back(std::string("press ") + printed(mode) + (optionHeld ? " option" : ""));
+        service->onPress = [this](HotkeyMode mode, bool altHeld) {
+            calls.push_back(std::string("press ") + printed(mode) + (altHeld ? " alt" : ""));
         };
         service->onRelease = [this](HotkeyMode mode) { calls.push_back(std::string("release ") + printed(mode)); };
         QObject::connect(&hub, &NotificationHub::posted, [this](const QString &name, const QVariantMap &info) {
@@ -101,8 +101,8 @@ TEST_F(HotkeyServiceTest, RightAltGivesOnePressAndOneReleaseAndLeftAltNothing)
     keys.modifier(rightAlt, alt);
     pass(300ms);
     keys.modifier(rightAlt, {});
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
-    EXPECT_TRUE(logged(QStringLiteral("Right Alt down (command)")));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant alt", "release assistant"}));
+    EXPECT_TRUE(logged(QStringLiteral("Right Alt down (assistant)")));
     EXPECT_TRUE(logged(QStringLiteral("up after 0.30s")));
     EXPECT_TRUE(grabHolds.empty()) << "modifier-only holds post nothing";
 }
@@ -119,7 +119,7 @@ TEST_F(HotkeyServiceTest, AReleaseHiddenByTheOtherSideIsSynthesizedByThePoll)
 
     keys.physicallyDown[rightAlt] = false;
     pass(1ms);
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant alt", "release assistant"}));
     EXPECT_TRUE(
         logged(QStringLiteral("Right Alt is no longer down but no key-up arrived — synthesizing the lost release")));
     EXPECT_EQ(loggedStartingWith(QStringLiteral("up after")), 0);
@@ -134,7 +134,7 @@ TEST_F(HotkeyServiceTest, CapsLockTogglesAndIsNeverPolled)
     EXPECT_TRUE(logged(QStringLiteral("held-key poll not armed — binding is not samplable")));
     EXPECT_EQ(clock.pendingSleeps(), 0);
     keys.modifier(capsLockKey, {});
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant", "release assistant"}));
 }
 
 TEST_F(HotkeyServiceTest, ABareKeyIsGrabbedPlainAndWithAltAndTheNextBindingFollows)
@@ -150,10 +150,10 @@ TEST_F(HotkeyServiceTest, ABareKeyIsGrabbedPlainAndWithAltAndTheNextBindingFollo
     ASSERT_TRUE(keys.grabbed(f5, {}, false)); // either variant's release ends the hold
     EXPECT_EQ(
         calls,
-        (std::vector<std::string>{"press command", "release command", "press command option", "release command"}));
+        (std::vector<std::string>{"press assistant", "release assistant", "press assistant alt", "release assistant"}));
     EXPECT_EQ(grabHolds,
               (std::vector<std::pair<std::string, bool>>{{"F5", true}, {"F5", false}, {"F5", true}, {"F5", false}}));
-    EXPECT_TRUE(logged(QStringLiteral("F5 down (command)")));
+    EXPECT_TRUE(logged(QStringLiteral("F5 down (assistant)")));
 }
 
 TEST_F(HotkeyServiceTest, AKeyTheUserReassignedInTheDesktopIsNamedAsTheDesktopNamesIt)
@@ -163,18 +163,18 @@ TEST_F(HotkeyServiceTest, AKeyTheUserReassignedInTheDesktopIsNamedAsTheDesktopNa
     keys.triggers[{sig, 1}] = QStringLiteral("F9");
     keys.triggers[{sig, 2}] = QStringLiteral("Meta"); // the dictation key, in the desktop's words
     keys.desktopRenamed();
-    EXPECT_EQ(binding->label(HotkeyMode::command), QStringLiteral("F9"));
+    EXPECT_EQ(binding->label(HotkeyMode::assistant), QStringLiteral("F9"));
     EXPECT_EQ(binding->label(HotkeyMode::dictation), QStringLiteral("Right Super"));
 
     ASSERT_TRUE(keys.grabbed(XKB_KEY_Alt_R, {}, true)); // the desktop fires our registration on its F9
     ASSERT_TRUE(keys.grabbed(XKB_KEY_Alt_R, {}, false));
-    EXPECT_TRUE(logged(QStringLiteral("F9 down (command)")));
+    EXPECT_TRUE(logged(QStringLiteral("F9 down (assistant)")));
     EXPECT_TRUE(logged(QStringLiteral("F9 released")));
 
     // A key changed in Ondi is bound anew: the old name is the old key's.
     binding->update({XKB_KEY_F5});
     settle();
-    EXPECT_EQ(binding->label(HotkeyMode::command), QStringLiteral("F5"));
+    EXPECT_EQ(binding->label(HotkeyMode::assistant), QStringLiteral("F5"));
 }
 
 TEST_F(HotkeyServiceTest, AComboHoldingTheHeldModifierTakesTheHoldOver)
@@ -183,7 +183,7 @@ TEST_F(HotkeyServiceTest, AComboHoldingTheHeldModifierTakesTheHoldOver)
     keys.modifier(rightSuper, super);
     pass(200ms);
     ASSERT_TRUE(keys.grabbed(keyD, superShift, true));
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command", "press dictation"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant", "release assistant", "press dictation"}));
     EXPECT_TRUE(logged(QStringLiteral("chord takes over the Right Super hold")));
     EXPECT_EQ(loggedStartingWith(QStringLiteral("up after")), 0);
     EXPECT_EQ(grabHolds, (std::vector<std::pair<std::string, bool>>{{"Shift+Super+D", true}}));
@@ -200,10 +200,10 @@ TEST_F(HotkeyServiceTest, PressesDuringAHoldAreIgnored)
     keys.modifier(rightAlt, alt);
     ASSERT_TRUE(keys.grabbed(f5, alt, true)); // F5 while Right Alt is held
     ASSERT_TRUE(keys.grabbed(f5, alt, false));
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command option"}));
-    EXPECT_EQ(service->heldMode(), HotkeyMode::command);
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant alt"}));
+    EXPECT_EQ(service->heldMode(), HotkeyMode::assistant);
     keys.modifier(rightAlt, {});
-    EXPECT_EQ(calls.back(), "release command");
+    EXPECT_EQ(calls.back(), "release assistant");
 }
 
 TEST_F(HotkeyServiceTest, AVeryShortHoldStillReleases)
@@ -232,7 +232,7 @@ TEST_F(HotkeyServiceTest, AReleaseOfAnotherGrabbedKeyIsIgnored)
     start(96, 97);
     ASSERT_TRUE(keys.grabbed(f5, {}, true));
     ASSERT_TRUE(keys.grabbed(f6, {}, false));
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant"}));
 }
 
 TEST_F(HotkeyServiceTest, AGrabbedKeyIsReleasedByThePollOnlyOnceSeenDown)
@@ -248,7 +248,7 @@ TEST_F(HotkeyServiceTest, AGrabbedKeyIsReleasedByThePollOnlyOnceSeenDown)
     pass(1000ms);
     keys.physicallyDown[f5] = false;
     pass(1000ms);
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant", "release assistant"}));
     EXPECT_TRUE(logged(QStringLiteral("F5 is no longer down but no key-up arrived — synthesizing the lost release")));
     EXPECT_EQ(grabHolds.back(), (std::pair<std::string, bool>{"F5", false}));
 }
@@ -289,7 +289,7 @@ TEST_F(HotkeyServiceTest, OnASourceThatGrabsModifierKeysAModifierAloneIsOneGrabA
     ASSERT_TRUE(keys.grabbed(rightAlt, {}, true));
     pass(2500ms); // the key cannot be sampled: the hold goes on
     ASSERT_TRUE(keys.grabbed(rightAlt, {}, false));
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant", "release assistant"}));
     EXPECT_EQ(grabHolds, (std::vector<std::pair<std::string, bool>>{{"Right Alt", true}, {"Right Alt", false}}));
 }
 
@@ -309,7 +309,7 @@ TEST_F(HotkeyServiceTest, AHoldWhoseGrabWasMadeAgainEndsWithTheReleaseOfItsRegis
         ASSERT_TRUE(keys.grabbed(held, {}, true));
         change();
         Q_EMIT keys.hotKey(sig, 1, false);
-        EXPECT_EQ(calls, (std::vector<std::string>{"press command", "release command"}));
+        EXPECT_EQ(calls, (std::vector<std::string>{"press assistant", "release assistant"}));
         settle();
     }
 }
@@ -353,7 +353,7 @@ TEST_F(HotkeyServiceTest, CaptureReleasesTheKeysUntilItCloses)
     EXPECT_FALSE(keys.grabOf(f5));
     EXPECT_TRUE(calls.empty());
     keys.modifier(rightAlt, alt);
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command option"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant alt"}));
 }
 
 TEST_F(HotkeyServiceTest, CaptureEndsAHoldInProgress)
@@ -361,7 +361,7 @@ TEST_F(HotkeyServiceTest, CaptureEndsAHoldInProgress)
     start();
     keys.modifier(rightAlt, alt);
     service->beginCapture();
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command option", "release command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant alt", "release assistant"}));
     keys.modifier(rightAlt, {});
     EXPECT_EQ(calls.size(), 2u);
 }
@@ -403,5 +403,5 @@ TEST_F(HotkeyServiceTest, OnlyAnsweredGrabsOfTheNewestBindingServe)
     EXPECT_EQ(activeGrabs(), (std::vector<Reg>{{sig, 1, f7, {}}, {sig, 2, f7, alt}}));
     EXPECT_EQ(loggedStartingWith(QStringLiteral("grabbed")), 2) << "F5's answers, then F7's; none for F6";
     ASSERT_TRUE(keys.grabbed(f7, {}, true));
-    EXPECT_EQ(calls, (std::vector<std::string>{"press command"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"press assistant"}));
 }
