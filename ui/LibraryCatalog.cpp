@@ -29,6 +29,14 @@ QString LibrarySkill::chiefOfStaffSeed() const
     return skillTitle + QStringLiteral(" — ") + text;
 }
 
+QString LibrarySkill::shownTitle() const
+{
+    const QString phrase = trimCharacters(summary, u" .,;—–").toString();
+    if (skillTitle.size() < phrase.size() && phrase.startsWith(skillTitle))
+        return skillTitle + u'\u2026';
+    return skillTitle;
+}
+
 namespace Library {
 
 namespace {

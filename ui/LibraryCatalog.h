@@ -27,6 +27,9 @@ struct LibrarySkill : EnableableSkill
     bool repeatable() const { return cron.has_value(); }
     // The title, then " — " and the description (or the summary when the description is blank).
     QString chiefOfStaffSeed() const;
+    // The title as a card draws it: a short name cut from a longer phrase ends in "…", so that it never
+    // reads as a whole one ("Answer complex questions with cited").
+    QString shownTitle() const;
 
     QString skillId;
     QString skillTitle;

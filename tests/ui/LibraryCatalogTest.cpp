@@ -47,6 +47,27 @@ TEST(LibraryTest, ShortNameCutsAtTheFirstSeparatorOfTheList)
         EXPECT_EQ(Library::shortName(text), expected) << text.toStdString();
 }
 
+TEST(LibraryTest, AShownTitleIsTheWholePhraseOrSaysItIsCut)
+{
+    const std::vector<std::pair<QString, QString>> rows{
+        {QStringLiteral("Answer complex questions with cited, reliable responses"),
+         QStringLiteral("Answer complex questions with cited\u2026")},
+        {QStringLiteral("Build reports, forecasts and scenario models on demand"),
+         QStringLiteral("Build reports, forecasts and scenario\u2026")},
+        {QStringLiteral("Gather competitive intelligence on an ongoing basis"),
+         QStringLiteral("Gather competitive intelligence on an ongoing basis")},
+        {QStringLiteral("Monitor trends."), QStringLiteral("Monitor trends")},
+    };
+    for (const auto &[phrase, shown] : rows) {
+        const LibrarySkill skill(QStringLiteral("x"), Library::shortName(phrase), phrase, phrase, QString(),
+                                 AgentTile::cos, QString(), std::nullopt, std::nullopt);
+        EXPECT_EQ(skill.shownTitle(), shown) << phrase.toStdString();
+    }
+    // The suggested automations have titles of their own, never a cut of their summary.
+    for (const LibrarySkill &skill : Library::categories().first().skills)
+        EXPECT_EQ(skill.shownTitle(), skill.skillTitle) << skill.skillTitle.toStdString();
+}
+
 TEST(LibraryTest, CategoriesAndSkillsAreDerivedFromTheTwoSources)
 {
     struct Row

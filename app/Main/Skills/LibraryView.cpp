@@ -170,7 +170,7 @@ LibrarySkillCard::LibrarySkillCard(LibrarySkill skill, const LibraryServices &se
     title->setTextFont(AppFont::geist(13, QFont::DemiBold));
     title->setColour(AppColor::fg());
     title->setMaximumLines(2);
-    title->setText(m_skill.skillTitle);
+    title->setText(m_skill.shownTitle());
     top->addWidget(title, 1);
     QFont mono = AppFont::geistMono(9);
     mono.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
