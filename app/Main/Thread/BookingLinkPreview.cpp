@@ -283,6 +283,12 @@ void BookingLinkPreview::buildFull(QWidget *content)
                 grid->addWidget(new PlaceholderCell(content), i / 5, i % 5);
         }
         column->addLayout(grid);
+        if (const std::optional<QString> more
+            = m_view ? BookingPreviewRules::fullOverflowText(m_view->slots.size()) : std::nullopt) {
+            column->addSpacing(6);
+            column->addWidget(
+                textLabel(*more, AppFont::geistMono(10), AppColor::muted(), QStringLiteral("fullMore"), content));
+        }
     }
 
     column->addSpacing(12 + 8);

@@ -133,6 +133,13 @@ std::optional<QString> compactOverflowText(qsizetype slotCount)
     return u'+' + QString::number(slotCount - compactSlotLimit);
 }
 
+std::optional<QString> fullOverflowText(qsizetype slotCount)
+{
+    if (slotCount <= fullSlotLimit)
+        return std::nullopt;
+    return u'+' + QString::number(slotCount - fullSlotLimit) + QStringLiteral(" more");
+}
+
 QString ownerText(const std::optional<QString> &recipientFirstName)
 {
     return recipientFirstName ? *recipientFirstName + QStringLiteral("'s open windows")

@@ -44,6 +44,8 @@ inline constexpr qsizetype fullSlotLimit = 10;
 inline constexpr qsizetype compactSlotLimit = 4;
 // "+3" for seven slots in the compact layout; none up to four.
 std::optional<QString> compactOverflowText(qsizetype slotCount);
+// "+1 more" for eleven slots in the full layout: a time it leaves out is never dropped unsaid.
+std::optional<QString> fullOverflowText(qsizetype slotCount);
 
 // Only whether a first name is given counts, not what it is.
 QString ownerText(const std::optional<QString> &recipientFirstName);

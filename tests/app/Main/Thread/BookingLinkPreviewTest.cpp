@@ -121,6 +121,13 @@ TEST(BookingLinkPreview, ASnapshotIsShownAtOnceWithoutAFetch)
     EXPECT_EQ(texts(empty, "noWindows"), QStringList{QStringLiteral("No open windows in the requested range.")});
     EXPECT_EQ(texts(empty, "dayRow"), QStringList{QStringLiteral("AVAILABILITY")});
     EXPECT_EQ(texts(empty, "ownerText"), QStringList{QStringLiteral("Open windows")});
+
+    // The full layout draws ten times and says how many more there are.
+    for (const auto &[slots, more] :
+         {std::pair{10, QStringList{}}, std::pair{11, QStringList{QStringLiteral("+1 more")}}}) {
+        BookingLinkPreview full(QStringLiteral("tok"), std::nullopt, Mode::full, fixtures::bookingView(slots), source);
+        EXPECT_EQ(texts(full, "fullMore"), more) << slots;
+    }
 }
 
 // The badge sits on the suggested cell's upper edge, above its time, never over it; at the card's

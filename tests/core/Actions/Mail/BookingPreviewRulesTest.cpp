@@ -146,6 +146,8 @@ TEST(BookingPreviewRules, CountsAndTexts)
     EXPECT_FALSE(BookingPreviewRules::compactOverflowText(4));
     EXPECT_EQ(BookingPreviewRules::compactOverflowText(5), std::optional<QString>(s("+1")));
     EXPECT_EQ(BookingPreviewRules::compactOverflowText(12), std::optional<QString>(s("+8")));
+    EXPECT_FALSE(BookingPreviewRules::fullOverflowText(10));
+    EXPECT_EQ(BookingPreviewRules::fullOverflowText(11), std::optional<QString>(s("+1 more")));
     EXPECT_EQ(BookingPreviewRules::ownerText(s("Marlo")), s("Marlo's open windows"));
     EXPECT_EQ(BookingPreviewRules::ownerText(s("")), s("'s open windows"));
     EXPECT_EQ(BookingPreviewRules::ownerText(std::nullopt), s("Open windows"));
