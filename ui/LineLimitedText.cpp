@@ -16,13 +16,19 @@ namespace quillstead {
 namespace {
 
 // A word wider than a line is broken wherever the line ends; an address or a path reads better broken
-// after one of its own separators ("globalcorporation. / com", not "globalcor / poration.com"). The
-// characters to keep on the line that ends inside such a word at `start` + `length`, or 0 to keep it.
+// after one of its own separators ("globalcorporation. / com", not "globalcor / poration.com"), and an
+// address after its "@" when the line holds it (a break after a dot of the domain reads as two
+// addresses). The characters to keep on the line that ends inside such a word at `start` + `length`,
+// or 0 to keep it.
 int separatorBreak(QStringView paragraph, int start, int length)
 {
     const qsizetype end = start + length;
     if (length < 2 || end >= paragraph.size() || paragraph.at(end).isSpace() || paragraph.at(end - 1).isSpace())
         return 0;
+    for (qsizetype i = end - 1; i > start && !paragraph.at(i).isSpace(); --i) {
+        if (paragraph.at(i) == u'@')
+            return i + 1 == end ? 0 : int(i + 1 - start);
+    }
     for (qsizetype i = end - 1; i > start; --i) {
         const QChar c = paragraph.at(i);
         if (c.isSpace())

@@ -64,6 +64,21 @@ TEST(LineLimitedTextTest, AWordWiderThanTheLineBreaksAfterItsOwnSeparators)
     }
 }
 
+// An address is broken after its "@" when the line holds it, never after a dot of its domain, which
+// would read as two addresses.
+TEST(LineLimitedTextTest, AnAddressBreaksAfterItsAtSign)
+{
+    const QString address = QStringLiteral("alexandra.konstantinopoulou@engineering.globalcorporation.com");
+    LineLimitedText text;
+    const QFont font = AppFont::geist(12);
+    text.setTextFont(font);
+    text.setText(address);
+    const int width = int(std::ceil(QFontMetricsF(font).horizontalAdvance(address.left(48))));
+    ASSERT_EQ(text.lineCount(width), 2);
+    EXPECT_EQ(text.shownLine(0, width), QStringLiteral("alexandra.konstantinopoulou@"));
+    EXPECT_EQ(text.shownLine(1, width), QStringLiteral("engineering.globalcorporation.com"));
+}
+
 // A limit stops the breaking early, and a long paragraph is laid out in part: what is counted and
 // shown must match the whole text broken without a limit.
 // Laid out at the width it asks for, a text keeps to one line: a short name is never broken mid-word.
