@@ -423,7 +423,7 @@ QWidget *HelpersView::buildDiscover()
 
 void HelpersView::setAssistantKeyLabel(const QString &label)
 {
-    m_keycap->setText(HotkeyHints::keycap(label));
+    m_keycap->setText(HotkeyHints::name(label));
     m_running->setAssistantKeyLabel(label);
 }
 

@@ -139,7 +139,7 @@ OnCallRow::OnCallRow(Content content, QWidget *parent)
 
 void OnCallRow::setAssistantKeyLabel(const QString &label)
 {
-    m_keycap->setText(HotkeyHints::keycap(label));
+    m_keycap->setText(HotkeyHints::name(label));
 }
 
 void OnCallRow::setExpanded(bool expanded)

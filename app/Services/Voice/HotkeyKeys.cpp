@@ -333,6 +333,12 @@ HotkeyCaptureOutcome HotkeyCaptureMachine::otherKeyDown(Keysym key, KeyModifiers
     return HotkeyKeySpec::validate(key, modifiers);
 }
 
+QString HotkeyHints::name(const QString &label)
+{
+    const QString trimmed = label.trimmed();
+    return trimmed.isEmpty() ? modifierTable().at(HotkeyBinding::defaultKeyCode.key).label : trimmed;
+}
+
 QString HotkeyHints::keycap(const QString &label)
 {
     const QString trimmed = label.trimmed();

@@ -292,6 +292,22 @@ TEST(HelpersViewTest, TheAskBarAndTheDoorAreCentredUnderTheHeadline)
     }
 }
 
+// The hint is a sentence: it names the key with its side, as only that key is grabbed ("hold Alt" sent
+// people to the left one, which does nothing).
+TEST(HelpersViewTest, TheHintNamesTheAssistantKeyWithItsSide)
+{
+    HelpersView view({});
+    const auto *cap = view.findChild<QLabel *>(QStringLiteral("hintKeycap"));
+    ASSERT_NE(cap, nullptr);
+    for (const auto &[label, shown] : {std::pair{QStringLiteral("Right Alt"), QStringLiteral("Right Alt")},
+                                       std::pair{QStringLiteral("Left Super"), QStringLiteral("Left Super")},
+                                       std::pair{QStringLiteral("Shift+Super+K"), QStringLiteral("Shift+Super+K")},
+                                       std::pair{QString(), QStringLiteral("Right Alt")}}) {
+        view.setAssistantKeyLabel(label);
+        EXPECT_EQ(cap->text(), shown) << label.toStdString();
+    }
+}
+
 TEST(LibraryDoorTest, CountStaysPluralAndTheWholeCardOpens)
 {
     EXPECT_EQ(LibraryDoor::countText(0), QStringLiteral("0 helpers"));
