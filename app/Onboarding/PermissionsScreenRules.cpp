@@ -12,8 +12,8 @@ const QString notificationsSetting
 const QString notificationsMissing
     = QStringLiteral("This desktop has no notification service, so Ondi can't show notifications here.");
 const QString relaunchBody
-    = QStringLiteral("This device only lets Ondi type into other apps after a restart once Accessibility is "
-                     "switched on.");
+    = QStringLiteral("Screen readers and other assistive tools find Ondi's windows only after a restart once "
+                     "Accessibility is switched on.");
 
 const QString typingBody = QStringLiteral(
     "This session can't let Ondi type into other apps, and a relaunch won't change that. Log in to an X11 session "

@@ -3,6 +3,7 @@
 #include "core/Services/Async/Completion.h"
 #include "platform/Media/MediaModule.h"
 
+#include <QAccessible>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusError>
@@ -165,6 +166,11 @@ bool LinuxPermissionProbes::enableAccessibility()
     call << kA11yStatus << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
     const QDBusMessage reply = bus.call(call, QDBus::Block, kDbusTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+bool LinuxPermissionProbes::ownWindowsReadable()
+{
+    return QAccessible::isActive();
 }
 
 bool InMemoryPermissionProbes::enableAccessibility()

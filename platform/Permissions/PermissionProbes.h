@@ -36,6 +36,8 @@ public:
     virtual bool relaunchCanEnablePosting() = 0;
     // Switches assistive technologies on (the desktop's own switch); true when the switch took it.
     virtual bool enableAccessibility() = 0;
+    // Whether assistive technologies can read this process's own windows now.
+    virtual bool ownWindowsReadable() = 0;
 };
 
 // The Linux answers: an audio input listed by Qt Multimedia, the AT-SPI bus's
@@ -56,6 +58,9 @@ public:
     QCoro::Task<bool> hasNotificationService() override;
     bool relaunchCanEnablePosting() override { return false; }
     bool enableAccessibility() override;
+    // Qt's bridge joins the accessibility bus when the process starts with accessibility on; it does not
+    // follow the switch turned on later, so the windows stay out of the tree until a restart.
+    bool ownWindowsReadable() override;
 
 private:
     enum class NotificationServer { answered, missing, silent };
@@ -80,6 +85,8 @@ public:
     bool relaunchEnablesPosting = true;
     // What the accessibility switch does when asked: turn accessibility on, or refuse.
     bool accessibilitySwitchWorks = true;
+    // Whether this process's windows are in the accessibility tree.
+    bool ownWindowsRead = true;
 
     int microphoneRequests = 0;
     int postEventRequests = 0;
@@ -114,6 +121,7 @@ public:
     QCoro::Task<bool> hasNotificationService() override;
     bool relaunchCanEnablePosting() override { return relaunchEnablesPosting; }
     bool enableAccessibility() override;
+    bool ownWindowsReadable() override { return ownWindowsRead; }
 };
 
 } // namespace quillstead

@@ -137,8 +137,10 @@ void PermissionsService::refresh()
             m_relaunchPolicy.sawNotGrantedThisProcess = true;
         m_relaunchPolicy.needsRelaunch = false;
     }
-    if (m_relaunchPolicy.needsRelaunch != m_needsRelaunchForAccessibility)
-        setNeedsRelaunch(m_relaunchPolicy.needsRelaunch);
+    // Switched on here while this process was out of the tree: only a restart brings its windows in.
+    const bool unread = m_switchedOnUnread && m_accessibility == Status::granted && !m_probes.ownWindowsReadable();
+    if ((m_relaunchPolicy.needsRelaunch || unread) != m_needsRelaunchForAccessibility)
+        setNeedsRelaunch(m_relaunchPolicy.needsRelaunch || unread);
 
     const bool canPost = m_probes.canPostEvents();
     const auto word = [](bool flag) { return flag ? "true" : "false"; };
@@ -222,6 +224,8 @@ bool PermissionsService::enableAccessibility()
 {
     const bool switched = m_probes.enableAccessibility();
     qCInfo(Log::perms, "enableAccessibility: switch %s", switched ? "accepted" : "refused");
+    if (switched && !m_probes.ownWindowsReadable())
+        m_switchedOnUnread = true;
     refresh();
     return switched;
 }

@@ -121,6 +121,7 @@ private:
     Status m_accessibility = Status::unknown;
     Status m_notifications = Status::unknown;
     bool m_needsRelaunchForAccessibility = false;
+    bool m_switchedOnUnread = false;
     mutable bool m_microphoneAvailable = false;
     bool m_accessibilityAvailable = false;
     bool m_typingAvailable = false;

@@ -238,6 +238,27 @@ TEST(PermissionsService, TheAccessibilitySwitchIsFlippedAndReadBack)
     EXPECT_GE(changes.count(), 1);
 }
 
+// Switched on from here while this process was out of the tree: its windows join it only after a
+// restart, so one is offered; not when they were read already, nor when the switch was refused.
+TEST(PermissionsService, SwitchingAccessibilityOnOffersARestartWhenOurWindowsAreNotRead)
+{
+    const struct
+    {
+        bool switchWorks, windowsRead, relaunch;
+    } rows[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto &row : rows) {
+        InMemoryPermissionProbes probes;
+        probes.relaunchEnablesPosting = false;
+        probes.accessibilitySwitchWorks = row.switchWorks;
+        probes.ownWindowsRead = row.windowsRead;
+        PermissionsService service(probes);
+        service.enableAccessibility();
+        EXPECT_EQ(service.needsRelaunchForAccessibility(), row.relaunch) << row.switchWorks << row.windowsRead;
+        service.refresh();
+        EXPECT_EQ(service.needsRelaunchForAccessibility(), row.relaunch) << "still, on the next look";
+    }
+}
+
 TEST(PermissionsService, ANotificationRequestSetsGrantedOrDenied)
 {
     InMemoryPermissionProbes probes;
