@@ -1,17 +1,14 @@
-// The application's interceptor is measured on the same reply with an in-memory chat and plugins
-// that never suspend; more than its ratio over the floor, timed in the same run, fails it, as it
-// fails the core parser.
-//
 // The streaming tag scan runs at every render of a streaming message: it is measured on a 20 KB body
 // with a few open and closed tags against the floor of one global match of a generic tag pattern
-// over the same body. The sanitizer and the core parser are measured on a 200 KB reply with about
-// 500 tags of every family against that floor over the reply.
+// over the same body. The sanitizer and the application's interceptor are measured on a 200 KB reply
+// with about 500 tags of every family against that floor over the reply; the interceptor with an
+// in-memory chat and plugins that never suspend, and more than its ratio over the floor, timed in the
+// same run, fails it.
 
 #include "app/Actions/ActionInterceptor.h"
 #include "bench/OverLimit.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/StreamingTags.h"
-#include "core/Actions/ActionTags/TagProposalParser.h"
 
 #include "tests/support/FakeInterceptionChat.h"
 #include "tests/support/ScriptedActionPlugin.h"
@@ -117,8 +114,8 @@ void BM_LargeReplyFinalize(benchmark::State &state)
 }
 BENCHMARK(BM_LargeReplyFinalize);
 
-// What the interceptor and the core parser may take over the floor's time on the large reply, both
-// the fastest of their runs in this one: the reply is read once, each block's effect applied, the
+// What the interceptor may take over the floor's time on the large reply, both the fastest of their
+// runs in this one: the reply is read once, each block's effect applied, the
 // text written once.
 constexpr double interceptorFloorRatio = 0.75;
 
@@ -145,14 +142,6 @@ void againstFloor(benchmark::State &state, Run run)
     bench::judgeLimit(state, ratio > interceptorFloorRatio,
                       "the reply took more than its ratio over the floor of the same reply");
 }
-
-void BM_LargeReplyCoreParser(benchmark::State &state)
-{
-    againstFloor(state, [](const QString &reply) {
-        benchmark::DoNotOptimize(TagProposalParser::intercept(reply, TagProposalParser::Phase::terminal));
-    });
-}
-BENCHMARK(BM_LargeReplyCoreParser);
 
 void BM_LargeReplyInterceptor(benchmark::State &state)
 {

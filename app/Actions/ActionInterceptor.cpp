@@ -1,7 +1,6 @@
 #include "app/Actions/ActionInterceptor.h"
 
 #include "app/Chat/ChatInterceptionSide.h"
-#include "app/Chat/ChatProposals.h"
 #include "app/Chat/ChatViewModel.h"
 #include "core/Actions/ActionTags/ActionTagPrompt.h"
 #include "core/Actions/ActionTags/DriveFileChips.h"
@@ -12,6 +11,7 @@
 #include "core/Actions/ActionTags/TagPatterns.h"
 #include "core/Actions/ActionTags/TagProposalParser.h"
 #include "core/Actions/ActionTags/ToolResultFileIDs.h"
+#include "core/Chat/Model/ThreadMirrors.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Coding/Utf16.h"
@@ -122,7 +122,7 @@ void handleDelegationTags(ReplyTagBlocks &reply, InterceptionChat &chat,
         const QString threadId = chat.createOrFindThreadId(draft->recipient, draft->recipientHandle, draft->channel);
         const ChatMessage message
             = ChatMessage::assistant(threadId, draft->body, MessageKind::draft, ProposalPayloadKinds::encode(*draft),
-                                     MessageStatus::pending, ChatProposals::mirrorList(originatingThreadId, threadId));
+                                     MessageStatus::pending, ThreadMirrors::mirrorList(originatingThreadId, threadId));
         chat.appendAndPersist(message);
         chat.markThreadStatus(threadId, ThreadStatus::active);
         out.threadIds.append(threadId);

@@ -8,17 +8,24 @@
 
 namespace quillstead::ApplicationAppliers {
 
+std::unique_ptr<ProposalAppliers> fromConfig(const AppConfig &config, ProviderTokenSources sources)
+{
+    auto appliers
+        = std::make_unique<ProposalAppliers>(config.value(AppConfig::IntegrationsApiBaseUrl).value_or(QString()),
+                                             config.value(AppConfig::ContactsApiBaseUrl).value_or(QString()),
+                                             ProviderHosts::fromConfig(config), nullptr, sources);
+    appliers->setIntegrationsBearer(ProposalAppliers::IntegrationsBearer::storedAccessToken);
+    return appliers;
+}
+
 ProposalAppliers &shared()
 {
     if (ProposalAppliers *installed = SharedInstance<ProposalAppliers>::find())
         return *installed;
-    static ProposalAppliers *appliers = [] { // lives as long as the process
-        const AppConfig &config = AppConfig::shared();
-        return new ProposalAppliers(
-            config.value(AppConfig::IntegrationsApiBaseUrl).value_or(QString()),
-            config.value(AppConfig::ContactsApiBaseUrl).value_or(QString()), ProviderHosts::fromConfig(config), nullptr,
-            ProviderTokenSources{&GoogleTokenService::shared(), &MicrosoftTokenService::shared()});
-    }();
+    static ProposalAppliers *appliers // lives as long as the process
+        = fromConfig(AppConfig::shared(),
+                     ProviderTokenSources{&GoogleTokenService::shared(), &MicrosoftTokenService::shared()})
+              .release();
     return *appliers;
 }
 

@@ -9,13 +9,19 @@
 
 namespace quillstead {
 
+class ProposalAppliers;
+struct PluginServices;
+
 class LinearPlugin final : public PlanCardPlugin<LinearIssueProposalPayload>
 {
 public:
-    LinearPlugin();
+    explicit LinearPlugin(const PluginServices &services);
     // Never throws: the payload comes back applied with the issue's identifier and link, or failed
     // with the card's text and the rest unchanged.
     QCoro::Task<ProposalApplication> apply(LinearIssueProposalPayload payload, PolicyContext context) override;
+
+private:
+    ProposalAppliers &m_appliers;
 };
 
 } // namespace quillstead

@@ -8,6 +8,7 @@
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Chat/Model/ThreadMirrors.h"
 #include "core/Services/Coding/Overloaded.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -78,14 +79,6 @@ ChatProposals::ChatProposals(ChatMessageAccess &chat, ActionPluginFactory::Make 
 {
 }
 
-std::optional<QStringList> ChatProposals::mirrorList(const std::optional<QString> &originatingThreadId,
-                                                     const QString &canonicalThreadId)
-{
-    if (!originatingThreadId || originatingThreadId->isEmpty() || *originatingThreadId == canonicalThreadId)
-        return std::nullopt;
-    return QStringList{*originatingThreadId};
-}
-
 QString ChatProposals::calendarEventsBody(const CalendarEventsViewPayload &payload)
 {
     switch (payload.events.size()) {
@@ -109,7 +102,7 @@ ChatProposals::InsertedIds ChatProposals::insertProposalMessage(const QString &t
     else if (const auto *slack = std::get_if<SlackProposalPayload>(&payload))
         recipientThread = m_chat.createOrFindThread(slack->displayName, slack->target, ThreadChannel::slack).id;
     if (recipientThread) {
-        mirrors = mirrorList(origin, *recipientThread);
+        mirrors = ThreadMirrors::mirrorList(origin, *recipientThread);
         used = *recipientThread;
     }
     const MessageKind kind = ProposalPayloadKinds::kind(payload);

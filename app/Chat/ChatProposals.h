@@ -85,8 +85,6 @@ public:
     // Cards of every kind go in through insertCard; e-mail and Slack cards are mirrored into the thread
     // they were proposed in.
     using InsertedIds = std::pair<QString, QString>;
-    static std::optional<QStringList> mirrorList(const std::optional<QString> &originatingThreadId,
-                                                 const QString &canonicalThreadId);
     static QString calendarEventsBody(const CalendarEventsViewPayload &payload);
     // A task card, open, from its ask and due time; the thread it went into and the new message id.
     InsertedIds insertPersonalTask(const QString &threadId, const QString &ask, const std::optional<QDateTime> &dueAt);

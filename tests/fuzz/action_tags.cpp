@@ -1,6 +1,7 @@
 // A finished or streaming reply as the model wrote it, perhaps echoing mail or web text, through
-// every pure action-tag pass: the core parser in both phases, the sanitizer, the streaming scan, the
-// visible body, the grammar, the attachment blocks, generated-file ids and the JSON tag builders.
+// every action-tag pass: the application's interceptor in both phases (an in-memory chat, the
+// stand-in plugins), the sanitizer, the streaming scan, the visible body, the grammar, the attachment
+// blocks, generated-file ids and the JSON tag builders.
 #include "tests/fuzz/FuzzInput.h"
 
 #include "core/Actions/ActionTags/ActionTagGrammar.h"
@@ -13,6 +14,7 @@
 #include "core/Chat/Transport/TurnBodyPolicy.h"
 #include "core/Services/Account/AccountScope.h"
 #include "core/Services/Coding/Utf16.h"
+#include "tests/support/InterceptedReply.h"
 
 #include <QJsonValue>
 
@@ -22,13 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString reply = QString::fromUtf8(fuzz::bytes(data, size));
 
-    for (const auto phase : {TagProposalParser::Phase::midStream, TagProposalParser::Phase::terminal}) {
-        const TagProposalParser::Result result = TagProposalParser::intercept(reply, phase);
-        if (!reply.contains(u'<') && (result.rewrittenBody != reply || !result.inserted.isEmpty()))
+    for (const auto phase : {ActionInterception::Phase::streaming, ActionInterception::Phase::finishedReply}) {
+        const test::InterceptedReply run = test::intercepted(reply, phase);
+        if (!reply.contains(u'<') && (run.result.rewrittenBody != reply || !run.chat.messages.isEmpty()))
             fuzz::fail("a reply without a tag came back changed", reply);
-        for (const TagProposalParser::Inserted &entry : result.inserted) {
-            if (entry.payloadJSON.isEmpty())
-                fuzz::fail("a proposal without a payload", reply);
+        for (const ChatMessage &message : run.chat.messages) {
+            if (!message.payload || message.payload->isEmpty())
+                fuzz::fail("a card without a payload", reply);
         }
     }
     TagProposalParser::containsClosingTrigger(reply);
@@ -69,10 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(u'\r', u'\n');
     const QString quoted = QStringLiteral("> ") + lines.replace(u'\n', QStringLiteral("\n> "));
-    const TagProposalParser::Result fromQuote
-        = TagProposalParser::intercept(quoted, TagProposalParser::Phase::terminal);
-    if (fromQuote.rewrittenBody != quoted || !fromQuote.inserted.isEmpty() || fromQuote.usedSkillName
-        || fromQuote.projectHandoffId)
+    const test::InterceptedReply fromQuote = test::intercepted(quoted);
+    if (fromQuote.result.rewrittenBody != quoted || !fromQuote.chat.messages.isEmpty() || fromQuote.result.usedSkill
+        || !fromQuote.chat.suggestions.isEmpty() || !fromQuote.result.driveFiles.isEmpty())
         fuzz::fail("a pass acted on a quoted tag", reply);
     if (MessageSanitizer::finalize(quoted) != quoted.trimmed())
         fuzz::fail("the sanitizer changed quoted text", reply);

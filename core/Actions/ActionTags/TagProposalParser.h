@@ -1,8 +1,8 @@
 #pragma once
 
-// A reply's action tags turned into the proposals they ask for, in one synchronous call without side
-// effects: no chat, store, network or plugin. The chat's own path is the application's interceptor;
-// this is for callers that hold a reply and no chat.
+// The pure half of reading a reply's action tags: how each tag's blocks are found, what a block's
+// fields read as and which payload a delegation or a skill edit asks for, with the text rewrites that
+// come before the walk. The application's interceptor walks the tags with these and acts on them.
 
 #include "core/Actions/ActionTags/ProposalBuilders.h"
 #include "core/Actions/ActionTags/ReplyTagBlocks.h"
@@ -12,37 +12,9 @@
 
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace quillstead::TagProposalParser {
-
-enum class Phase { midStream, terminal }; // only terminal cuts unclosed openings
-
-struct Context
-{
-    QString sessionId;
-    std::optional<QString> anchorMessageId; // where a skill offer points back to
-};
-
-struct Inserted
-{
-    MessageKind kind = MessageKind::text;
-    QByteArray payloadJSON;
-    bool insertAfterBody = true;
-
-    bool operator==(const Inserted &) const = default;
-};
-
-struct Result
-{
-    QString rewrittenBody;
-    QList<Inserted> inserted; // pass order; within a pass the last tag of the body first
-    std::optional<QString> usedSkillName;
-    std::optional<QString> projectHandoffId;
-
-    bool operator==(const Result &) const = default;
-};
 
 // The opening of a proposal tag's block; group 1 is its attribute text.
 QRegularExpression proposalOpening(const QString &tag);
@@ -54,7 +26,7 @@ QRegularExpression looseOpening(const QString &tag);
 // A used_skill tag, whole; group 1 is the name.
 QRegularExpression usedSkillPattern();
 
-// How a reply's tags are found (ReplyTagBlocks), here and in the application's interceptor:
+// How the application's interceptor finds a reply's tags (ReplyTagBlocks):
 // "<tag>" to "</tag>" in exact letter case;
 ReplyTagBlocks::Rule bareRule(const QString &tag);
 // a loose opening to its closing, both in any letter case;
@@ -73,8 +45,6 @@ std::optional<DraftPayload> draftFromDelegation(const TagFields &fields);
 // An edit_skill tag's card for the session; none without skill_id or without both name and
 // instructions.
 std::optional<SaveSkillProposalPayload> editSkillProposal(const TagFields &fields, const QString &sessionId);
-
-Result intercept(const QString &body, Phase phase, const std::optional<Context> &context = std::nullopt);
 
 // Whether the text holds a closing tag of an action or a marker opening followed by ">".
 bool containsClosingTrigger(const QString &text);

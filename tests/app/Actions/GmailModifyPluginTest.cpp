@@ -1,8 +1,7 @@
 #include "app/Actions/GmailModifyPlugin.h"
 #include "app/Actions/ApplicationPlugins.h"
-#include "core/Services/Config/AppConfig.h"
+#include "tests/support/IntegrationsPluginServices.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
@@ -25,7 +24,7 @@ protected:
     GmailModifyPluginTest()
     {
         backend.start();
-        config.emplace(QHash<QString, QString>{{AppConfig::IntegrationsApiBaseUrl, backend.baseUrl()}});
+        environment.useBase(backend.baseUrl());
     }
 
     static GmailModifyProposalPayload payload(QStringList ids, std::optional<QString> threadId)
@@ -35,6 +34,7 @@ protected:
     }
     ProposalApplication apply(GmailModifyProposalPayload approved)
     {
+        GmailModifyPlugin plugin(environment.services());
         return test::waitForTask(plugin.apply(std::move(approved), PolicyContext()));
     }
     size_t sent() const
@@ -48,14 +48,14 @@ protected:
     test::ScopedTempDefaults defaults;
     test::ScopedTokenProvider tokens;
     devbackend::DevBackend backend;
-    std::optional<test::ScopedAppConfig> config;
-    GmailModifyPlugin plugin;
+    test::IntegrationsPluginServices environment;
 };
 
 TEST_F(GmailModifyPluginTest, TheMakerServesItAndItsTagOnlyProposes)
 {
     const std::unique_ptr<ActionPlugin> made = ApplicationPlugins::make(QStringLiteral("gmail_modify"));
     EXPECT_NE(dynamic_cast<GmailModifyPlugin *>(made.get()), nullptr);
+    GmailModifyPlugin plugin(environment.services());
     const ActionExecution executed
         = test::waitForTask(plugin.execute({{QStringLiteral("action"), QStringLiteral("archive")}}, {}));
     EXPECT_FALSE(executed.success);
@@ -113,11 +113,7 @@ TEST_F(GmailModifyPluginTest, Failures)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        config.reset();
-        QHash<QString, QString> values;
-        if (row.base)
-            values.insert(AppConfig::IntegrationsApiBaseUrl, *row.base);
-        config.emplace(values);
+        environment.useBase(row.base);
         tokens.provider.accessToken = row.stored;
         if (row.answer)
             devbackend::scriptIntegrationAnswers(backend, "POST", modifyPath, {*row.answer});

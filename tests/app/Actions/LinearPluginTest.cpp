@@ -1,8 +1,7 @@
 #include "app/Actions/LinearPlugin.h"
 #include "app/Actions/ApplicationPlugins.h"
-#include "core/Services/Config/AppConfig.h"
+#include "tests/support/IntegrationsPluginServices.h"
 #include "tests/support/QtPrinters.h"
-#include "tests/support/ScopedAppConfig.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
@@ -34,11 +33,12 @@ protected:
     LinearPluginTest()
     {
         backend.start();
-        config.emplace(QHash<QString, QString>{{AppConfig::IntegrationsApiBaseUrl, backend.baseUrl()}});
+        environment.useBase(backend.baseUrl());
     }
 
     LinearIssueProposalPayload apply(LinearIssueProposalPayload approved)
     {
+        LinearPlugin plugin(environment.services());
         const ProposalApplication applied = test::waitForTask(plugin.apply(std::move(approved), PolicyContext()));
         EXPECT_TRUE(applied.payload);
         LinearIssueProposalPayload written = std::get<LinearIssueProposalPayload>(*applied.payload);
@@ -59,14 +59,14 @@ protected:
     test::ScopedTempDefaults defaults;
     test::ScopedTokenProvider tokens;
     devbackend::DevBackend backend;
-    std::optional<test::ScopedAppConfig> config;
-    LinearPlugin plugin;
+    test::IntegrationsPluginServices environment;
 };
 
 TEST_F(LinearPluginTest, TheMakerServesItAndItsTagOnlyProposes)
 {
     const std::unique_ptr<ActionPlugin> made = ApplicationPlugins::make(QStringLiteral("linear_issue"));
     EXPECT_NE(dynamic_cast<LinearPlugin *>(made.get()), nullptr);
+    LinearPlugin plugin(environment.services());
     EXPECT_EQ(test::waitForTask(plugin.execute({{"team_id", "t"}, {"title", "x"}}, {})),
               ActionExecution::failed(QString(), "linear_issue plugin uses propose/apply path"));
     EXPECT_TRUE(creates().empty());
@@ -157,10 +157,9 @@ TEST_F(LinearPluginTest, AnswersDecideTheCard)
 
 TEST_F(LinearPluginTest, NothingIsSentWithoutABaseOrASignIn)
 {
-    {
-        const test::ScopedAppConfig unset{{{AppConfig::IntegrationsApiBaseUrl, QStringLiteral("REPLACE_ME")}}};
-        EXPECT_EQ(apply(issue()).errorMessage, QStringLiteral("Ondi isn't deployed yet."));
-    }
+    environment.useBase(QStringLiteral("REPLACE_ME"));
+    EXPECT_EQ(apply(issue()).errorMessage, QStringLiteral("Ondi isn't deployed yet."));
+    environment.useBase(backend.baseUrl());
     tokens.provider.accessToken.reset();
     EXPECT_EQ(apply(issue()).errorMessage, QStringLiteral("Sign in to Ondi first."));
     EXPECT_TRUE(creates().empty());

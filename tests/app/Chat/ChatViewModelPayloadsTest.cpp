@@ -1,5 +1,6 @@
 #include "app/Chat/ChatProposals.h"
 #include "core/Actions/Send/SendClient.h"
+#include "core/Chat/Model/ThreadMirrors.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
@@ -399,7 +400,7 @@ class MirrorList : public ::testing::TestWithParam<MirrorCase>
 
 TEST_P(MirrorList, ShowsADraftInTheThreadThatAskedForIt)
 {
-    EXPECT_EQ(ChatProposals::mirrorList(GetParam().originating, QStringLiteral("marlo")), GetParam().mirrors);
+    EXPECT_EQ(ThreadMirrors::mirrorList(GetParam().originating, QStringLiteral("marlo")), GetParam().mirrors);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,9 +5,9 @@
 #include "core/Actions/ActionTags/EventsCardPass.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/StreamingTags.h"
-#include "core/Actions/ActionTags/TagProposalParser.h"
 #include "core/Chat/Transport/AssistantAttachmentParser.h"
 #include "core/Chat/Transport/TurnBodyPolicy.h"
+#include "tests/support/InterceptedReply.h"
 #include "tests/support/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +26,10 @@ const QString delegation
     = QStringLiteral("<delegation><channel>imessage</channel><to>Bo</to><body>hi</body></delegation>");
 const QString liveMail = QStringLiteral("<gmail><to>marlo@x.test</to><subject>Re</subject><body>Got it</body></gmail>");
 
-QList<MessageKind> cardKinds(const TagProposalParser::Result &result)
+// What the thread shows of a finished reply: the interceptor's text, its last run, the sanitizer.
+QString shown(const test::InterceptedReply &run)
 {
-    QList<MessageKind> out;
-    for (const TagProposalParser::Inserted &entry : result.inserted)
-        out.append(entry.kind);
-    return out;
-}
-
-// What the thread shows of a finished reply: the parse, its last run, the sanitizer.
-QString shown(const TagProposalParser::Result &result)
-{
-    return MessageSanitizer::finalize(TurnBodyPolicy::visibleBody(result.rewrittenBody, {}));
+    return MessageSanitizer::finalize(TurnBodyPolicy::visibleBody(run.result.rewrittenBody, {}));
 }
 
 } // namespace
@@ -142,10 +134,9 @@ TEST(TagsInQuotesAndCode, RepliesTable)
          "```\n" + slackPost + "\n```\n"},
     };
     for (const Case &c : cases) {
-        const TagProposalParser::Result result
-            = TagProposalParser::intercept(c.reply, TagProposalParser::Phase::terminal);
-        EXPECT_EQ(cardKinds(result), c.cards) << c.name;
-        EXPECT_EQ(shown(result), c.shown) << c.name;
+        const test::InterceptedReply run = test::intercepted(c.reply);
+        EXPECT_EQ(test::receivedKinds(run.chat), c.cards) << c.name;
+        EXPECT_EQ(shown(run), c.shown) << c.name;
         EXPECT_EQ(StreamingTags::scan(c.reply, MessageStatus::sending).visibleBody, c.streamed) << c.name;
     }
 }
@@ -202,12 +193,12 @@ TEST(TagsInQuotesAndCode, NoPassActsOnAQuotedOrCodedTag)
         for (const auto &[wrapperName, wrap] : wrappers) {
             const QString reply = "Before.\n\n" + wrap(tag);
             const std::string name = std::string(tagName) + " in " + wrapperName;
-            const TagProposalParser::Result parsed
-                = TagProposalParser::intercept(reply, TagProposalParser::Phase::terminal);
-            EXPECT_EQ(parsed.rewrittenBody, reply) << name;
-            EXPECT_TRUE(parsed.inserted.isEmpty()) << name;
-            EXPECT_FALSE(parsed.usedSkillName) << name;
-            EXPECT_FALSE(parsed.projectHandoffId) << name;
+            const test::InterceptedReply run = test::intercepted(reply);
+            EXPECT_EQ(run.result.rewrittenBody, reply) << name;
+            EXPECT_TRUE(run.chat.messages.isEmpty()) << name;
+            EXPECT_FALSE(run.result.usedSkill) << name;
+            EXPECT_TRUE(run.chat.suggestions.isEmpty()) << name;
+            EXPECT_TRUE(run.result.driveFiles.isEmpty()) << name;
             const DriveFileChips::Parsed chips = DriveFileChips::parse(reply);
             EXPECT_TRUE(chips.chips.isEmpty()) << name;
             EXPECT_EQ(chips.text, reply) << name;

@@ -1,12 +1,12 @@
-// Replies may echo mail or web text: each row runs a hostile reply through every pure pass, which
+// Replies may echo mail or web text: each row runs a hostile reply through every pass, which
 // must give the rules' result and not crash. A quadratic walk would take hours: the suite's
 // per-test time limit catches it, where a wall-clock bound here failed on a loaded machine.
 #include "core/Actions/ActionTags/ActionTagGrammar.h"
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/StreamingTags.h"
-#include "core/Actions/ActionTags/TagProposalParser.h"
 #include "core/Actions/ActionTags/ToolResultFileIDs.h"
 #include "core/Chat/Transport/AssistantAttachmentParser.h"
+#include "tests/support/InterceptedReply.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ struct Row
     const char *name;
     QString reply;
     std::optional<QString> finalized;      // MessageSanitizer::finalize, when the row fixes it
-    std::optional<QString> parsedTerminal; // the core parser's body in the terminal phase
+    std::optional<QString> parsedTerminal; // the interceptor's body of the finished reply
     std::optional<QString> streamed;       // StreamingTags::scan's visible body while sending
 };
 
@@ -114,9 +114,8 @@ TEST(AdversarialReplies, EveryPassHoldsUp)
 {
     for (const Row &row : rows()) {
         const QString finalized = MessageSanitizer::finalize(row.reply);
-        const TagProposalParser::Result parsed
-            = TagProposalParser::intercept(row.reply, TagProposalParser::Phase::terminal);
-        TagProposalParser::intercept(row.reply, TagProposalParser::Phase::midStream);
+        const test::InterceptedReply parsed = test::intercepted(row.reply);
+        test::intercepted(row.reply, ActionInterception::Phase::streaming);
         const StreamingTags::Scan streamed = StreamingTags::scan(row.reply, MessageStatus::sending);
         ActionTagGrammar::stripOrphanTagOpenings(row.reply);
         AssistantAttachmentParser::parse(row.reply);
@@ -125,7 +124,7 @@ TEST(AdversarialReplies, EveryPassHoldsUp)
             EXPECT_EQ(finalized.left(200), row.finalized->left(200)) << row.name;
         }
         if (row.parsedTerminal) {
-            EXPECT_EQ(parsed.rewrittenBody.left(200), row.parsedTerminal->left(200)) << row.name;
+            EXPECT_EQ(parsed.result.rewrittenBody.left(200), row.parsedTerminal->left(200)) << row.name;
         }
         if (row.streamed) {
             EXPECT_EQ(streamed.visibleBody.left(200), row.streamed->left(200)) << row.name;
