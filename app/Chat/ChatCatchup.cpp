@@ -204,9 +204,7 @@ std::optional<CatchupDraftPayload> ChatCatchup::draftPayload(const QString &mess
 void ChatCatchup::removeDraftLocally(const QString &messageId)
 {
     m_store.deleteMessage(ChatSession::catchupId, messageId);
-    m_chat.editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &m) { return m.id == messageId; });
-    });
+    m_chat.removeMessages([&](const ChatMessage &m) { return m.id == messageId; });
 }
 
 // MARK: - refresh from the server
@@ -281,14 +279,12 @@ QCoro::Task<void> ChatCatchup::refreshCatchup()
         m_chat.saveMessageLocally(m);
     }
     if (!added.isEmpty())
-        m_chat.editMessages([&](QList<ChatMessage> &messages) { messages.append(added); });
+        m_chat.appendMessages(added);
     if (!stale.isEmpty()) {
         for (const QString &id : stale)
             m_store.deleteMessage(ChatSession::catchupId, id);
         const QSet<QString> gone(stale.cbegin(), stale.cend());
-        m_chat.editMessages([&](QList<ChatMessage> &messages) {
-            messages.removeIf([&](const ChatMessage &m) { return gone.contains(m.id); });
-        });
+        m_chat.removeMessages([&](const ChatMessage &m) { return gone.contains(m.id); });
     }
     if (!added.isEmpty() || !stale.isEmpty() || !advanced.isEmpty())
         qCInfo(Log::catchup,

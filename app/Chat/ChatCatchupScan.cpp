@@ -183,9 +183,7 @@ void ChatCatchup::clearTransientIMessageDrafts(const QSet<QString> &keepingHandl
         return;
     for (const QString &id : stale)
         m_store.deleteMessage(ChatSession::catchupId, id);
-    m_chat.editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &m) { return stale.contains(m.id); });
-    });
+    m_chat.removeMessages([&](const ChatMessage &m) { return stale.contains(m.id); });
 }
 
 QHash<QString, double> ChatCatchup::pendingLocalIMessageLastAtByHandle() const
@@ -421,7 +419,7 @@ QCoro::Task<void> ChatCatchup::scan(QPointer<ChatCatchup> self, bool force)
         placed.append(message);
     }
     if (!placed.isEmpty())
-        self->m_chat.editMessages([&](QList<ChatMessage> &messages) { messages.append(placed); });
+        self->m_chat.appendMessages(placed);
     defaults.set(fingerprintKey, fingerprint);
     recordScan(QStringLiteral("drafted"), kept.size(), placed.size());
     qCInfo(Log::catchup,

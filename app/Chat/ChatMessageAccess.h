@@ -27,8 +27,11 @@ public:
     virtual const ChatMessage *findMessage(const QString &messageId) const = 0;
     // Where the message with that id stands, trying `hint` first; -1 when it is gone.
     virtual qsizetype locateMessage(const QString &messageId, qsizetype &hint) const = 0;
-    // The one way to change loaded messages in place: the views hear of it.
-    virtual void editMessages(const std::function<void(QList<ChatMessage> &)> &edit) = 0;
+    // The ways to change loaded messages in place; the views of the threads touched hear of it.
+    // Changes one message; false (and nothing written) when it is gone.
+    virtual bool updateMessage(const QString &messageId, const std::function<void(ChatMessage &)> &change) = 0;
+    virtual void appendMessages(const QList<ChatMessage> &messages) = 0;
+    virtual void removeMessages(const std::function<bool(const ChatMessage &)> &drop) = 0;
     // Replaces the message with that id in place; false (and nothing written) when it is gone.
     virtual bool writeBackMessage(const ChatMessage &message) = 0;
     virtual void saveMessageLocally(const ChatMessage &message) const = 0;

@@ -190,7 +190,7 @@ QCoro::Task<ProposalStatus> ChatProposals::runApply(QPointer<ChatProposals> self
     // Held before the executing copy is published, so the views it reaches read the apply running.
     self->m_applyingMessageIds.insert(messageId);
     if (std::optional<QByteArray> executing = ProposalPayloadKinds::encode(*payload))
-        self->m_chat.editMessages([&](QList<ChatMessage> &messages) { messages[at].payload = std::move(executing); });
+        self->m_chat.updateMessage(messageId, [&](ChatMessage &message) { message.payload = std::move(executing); });
 
     const PolicyContext context = PolicyContext::fresh();
     std::optional<ChatPayload> returned;
@@ -238,8 +238,8 @@ QCoro::Task<ProposalStatus> ChatProposals::runApply(QPointer<ChatProposals> self
     if (self->m_chat.locateMessage(messageId, at) >= 0) {
         const std::optional<QByteArray> bytes = ProposalPayloadKinds::encode(result);
         // Never left executing: without a result to store the card shows what is stored.
-        self->m_chat.editMessages(
-            [&](QList<ChatMessage> &messages) { messages[at].payload = bytes ? *bytes : original; });
+        self->m_chat.updateMessage(messageId,
+                                   [&](ChatMessage &message) { message.payload = bytes ? *bytes : original; });
         if (bytes) {
             const ChatMessage &stored = self->m_chat.loadedMessages()[at];
             self->m_chat.saveMessageLocally(stored);

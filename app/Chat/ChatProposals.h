@@ -5,6 +5,7 @@
 #include "core/Actions/Plugins/PluginDispatch.h"
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Actions/Policy/PolicyScope.h"
+#include "core/Chat/Payloads/CardApplyInput.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Transport/SendInFlightGate.h"
 
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -132,36 +134,17 @@ public:
         };
         return runApply(QPointer<ChatProposals>(this), messageId, approval, std::move(erased));
     }
-    // The entry operations of the plugin-backed kinds: each runs the kind's plugin once through the
-    // generic apply. The card passes user; the HUD user; the coordinator's auto-run automatic.
-    QCoro::Task<ProposalStatus> applyCalendarProposal(const QString &messageId, ProposalApproval approval);
-    // Callers skip a superseded card first (isSupersededCronCard).
-    QCoro::Task<ProposalStatus> applyCronProposal(const QString &messageId, ProposalApproval approval);
-    // An applied reminder also starts a refresh of the reminders screen.
-    QCoro::Task<ProposalStatus> applyReminderProposal(const QString &messageId, ProposalApproval approval);
-    // Without the override an unverified recipient or an unfilled placeholder fails the card unsent.
-    QCoro::Task<ProposalStatus> applyEmailProposal(const QString &messageId, ProposalApproval approval,
-                                                   bool overrideUnverified);
-    QCoro::Task<ProposalStatus> applySlackProposal(const QString &messageId, ProposalApproval approval);
-    QCoro::Task<ProposalStatus> applyDriveProposal(const QString &messageId,
-                                                   ProposalApproval approval = ProposalApproval::user);
-    QCoro::Task<ProposalStatus> applyGmailModifyProposal(const QString &messageId,
-                                                         ProposalApproval approval = ProposalApproval::user);
-    QCoro::Task<ProposalStatus> applyLinearIssueProposal(const QString &messageId,
-                                                         ProposalApproval approval = ProposalApproval::user);
+    // Applies the card by its stored kind, with what that kind asks beyond its payload. The card passes
+    // user; the HUD user; the coordinator's auto-run automatic. Callers skip a superseded scheduled job
+    // first (isSupersededCronCard). A message gone, or of a kind nothing applies, answers failed.
+    QCoro::Task<ProposalStatus> apply(const QString &messageId, ProposalApproval approval, CardApplyInput input = {});
     // Refuses a card still waiting for the user (pending or failed; a purchase also while its admin
     // decides): rejected, a picker dismissed, an approval request's items skipped. A refused hand-off
     // ends its remote session; a refused purchase tells the assistant in the card's thread. Any other
     // card, and a message that is gone, stays as it is.
     void rejectProposal(const QString &messageId);
-    // The user finished the hand-off: ends the remote session through its plugin and, once ended,
-    // resumes the assistant in the card's thread with `resumeText` (else the plan's sentence).
-    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(const QString &messageId,
-                                                            const std::optional<QString> &resumeText);
     // The remote session ended by itself: a pending card fails with the ended text; others stay.
     void markBrowserHandoffEnded(const QString &messageId);
-    // Asks for the purchase's approval token; a token resumes the assistant in the card's thread.
-    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(const QString &messageId, ProposalApproval approval);
     // Asks whether the admin decided a waiting purchase and stores the answer; none when no redeem
     // was made (not waiting, waited too long, or one already running for the card).
     QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(const QString &messageId);
@@ -179,19 +162,11 @@ public:
     // gone, unreadable, or already sending or sent.
     QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId, ProposalApproval approval,
                                                                  bool overrideUnverified);
-    // The password and the one-time-code key go into the vault request only.
-    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
-                                                          std::optional<QString> totpSecret);
-    // The secret goes into the connection request only.
-    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret);
-    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId);
     void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits);
     void togglePersonalTaskComplete(const QString &messageId);
     std::pair<QString, QString> insertSaveSkillProposal(const QString &threadId, const QString &reason,
                                                         const QString &sourceSessionId,
                                                         const std::optional<QString> &anchorMessageId);
-    QCoro::Task<void> applySaveSkillProposal(QString messageId, QString name, QString description, QString instructions,
-                                             QStringList triggers);
     void pickReplyTarget(const QString &messageId, qsizetype index);
 
 private:
@@ -211,6 +186,40 @@ private:
     // The generic apply with the plain decoder and that step.
     template <typename P>
     QCoro::Task<ProposalStatus> applyThroughPlugin(const QString &messageId, ProposalApproval approval);
+    // One arm per kind of CardKinds, which apply() picks by the stored kind and does not compile
+    // without. Where an arm's work lives: ChatProposalsApplySteps.cpp for the kinds their own plugin
+    // carries out, then the hand-off, purchase, vault, integrations and skills files.
+    using Arm = QCoro::Task<ProposalStatus>;
+    Arm applyKind(std::type_identity<CalendarProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<CronProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    // An applied reminder also starts a refresh of the reminders screen.
+    Arm applyKind(std::type_identity<ReminderProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    // Without the override an unverified recipient or an unfilled placeholder fails the card unsent.
+    Arm applyKind(std::type_identity<EmailProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<GmailModifyProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<LinearIssueProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<SlackProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<DriveProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    // The user finished the hand-off: ends the remote session through its plugin and, once ended,
+    // resumes the assistant in the card's thread with the input's sentence (else the plan's).
+    Arm applyKind(std::type_identity<BrowserHandoffProposalPayload>, QString messageId, ProposalApproval,
+                  CardApplyInput);
+    // Asks for the purchase's approval token; a token resumes the assistant in the card's thread.
+    Arm applyKind(std::type_identity<BrowserApprovalProposalPayload>, QString messageId, ProposalApproval,
+                  CardApplyInput);
+    // The login and the one-time-code key go into the vault request only.
+    Arm applyKind(std::type_identity<VaultRequestProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    // The key goes into the connection request only.
+    Arm applyKind(std::type_identity<ConnectIntegrationPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<IntegrationWritePayload>, QString messageId, ProposalApproval, CardApplyInput);
+    // Saves the helper as the input has it; answers the payload's status once the save ends.
+    Arm applyKind(std::type_identity<SaveSkillProposalPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    // Nothing applies these: an approval request is decided item by item and submitted, a picker
+    // picked, a calendar view only shown, a task ticked.
+    Arm applyKind(std::type_identity<ApprovalRequestPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<ReplyTargetPickerPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<CalendarEventsViewPayload>, QString messageId, ProposalApproval, CardApplyInput);
+    Arm applyKind(std::type_identity<PersonalTaskPayload>, QString messageId, ProposalApproval, CardApplyInput);
     static QCoro::Task<ProposalStatus> applyReminderThenRefresh(QPointer<ChatProposals> self, QString messageId,
                                                                 ProposalApproval approval);
     static QCoro::Task<ProposalStatus> finishHandoff(QPointer<ChatProposals> self, QString messageId,

@@ -1,5 +1,6 @@
 // The apply steps of the kinds whose own plugin carries them out: calendar events, scheduled jobs,
-// reminders, e-mails, Slack messages, Drive changes, Gmail changes and Linear issues.
+// reminders, e-mails, Slack messages, Drive changes, Gmail changes and Linear issues; and the one
+// door, apply, that picks a kind's arm.
 
 #include "app/Chat/ChatProposals.h"
 
@@ -52,6 +53,11 @@ QCoro::Task<EmailProposalPayload> runEmail(ChatProposals::ProposalStep<EmailProp
     co_return co_await send(std::move(payload), std::move(context));
 }
 
+QCoro::Task<ProposalStatus> nothingApplied()
+{
+    co_return ProposalStatus::failed;
+}
+
 QCoro::Task<void> refreshReminders()
 {
     if (RemindersRefresh *reminders = SharedInstance<RemindersRefresh>::find())
@@ -79,7 +85,24 @@ QCoro::Task<ProposalStatus> ChatProposals::applyThroughPlugin(const QString &mes
     return applyProposal<P>(messageId, approval, decodeProposal<P>, pluginStep<P>());
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyCalendarProposal(const QString &messageId, ProposalApproval approval)
+QCoro::Task<ProposalStatus> ChatProposals::apply(const QString &messageId, ProposalApproval approval,
+                                                 CardApplyInput input)
+{
+    const ChatMessage *message = m_chat.findMessage(messageId);
+    const std::optional<MessageKind> kind = message ? message->kind : std::nullopt;
+    std::optional<Arm> arm;
+    [&]<typename... P>(std::type_identity<std::variant<P...>>) {
+        (void)((CardKind<P>::kind == kind
+                && (arm.emplace(applyKind(std::type_identity<P>(), messageId, approval, std::move(input))), true))
+               || ...);
+    }(std::type_identity<CardKinds>());
+    if (arm)
+        return std::move(*arm);
+    return nothingApplied();
+}
+
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<CalendarProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput)
 {
     // Every try of one card carries its message id, which the provider's event id is made from.
     ProposalDecode<CalendarProposalPayload> decode = [messageId](const QByteArray &bytes) {
@@ -92,12 +115,14 @@ QCoro::Task<ProposalStatus> ChatProposals::applyCalendarProposal(const QString &
                                                   pluginStep<CalendarProposalPayload>());
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyCronProposal(const QString &messageId, ProposalApproval approval)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<CronProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput)
 {
     return applyThroughPlugin<CronProposalPayload>(messageId, approval);
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyReminderProposal(const QString &messageId, ProposalApproval approval)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<ReminderProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput)
 {
     return applyReminderThenRefresh(QPointer<ChatProposals>(this), messageId, approval);
 }
@@ -113,35 +138,64 @@ QCoro::Task<ProposalStatus> ChatProposals::applyReminderThenRefresh(QPointer<Cha
     co_return status;
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyEmailProposal(const QString &messageId, ProposalApproval approval,
-                                                              bool overrideUnverified)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<EmailProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput input)
 {
-    ProposalStep<EmailProposalPayload> step = [send = pluginStep<EmailProposalPayload>(), overrideUnverified](
-                                                  EmailProposalPayload payload, PolicyContext context) {
-        return runEmail(send, overrideUnverified, std::move(payload), std::move(context));
-    };
+    ProposalStep<EmailProposalPayload> step
+        = [send = pluginStep<EmailProposalPayload>(),
+           overrideUnverified = input.overrideUnverified](EmailProposalPayload payload, PolicyContext context) {
+              return runEmail(send, overrideUnverified, std::move(payload), std::move(context));
+          };
     return applyProposal<EmailProposalPayload>(messageId, approval, decodeProposal<EmailProposalPayload>,
                                                std::move(step));
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applySlackProposal(const QString &messageId, ProposalApproval approval)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<SlackProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput)
 {
     return applyThroughPlugin<SlackProposalPayload>(messageId, approval);
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyDriveProposal(const QString &messageId, ProposalApproval approval)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<DriveProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput)
 {
     return applyThroughPlugin<DriveProposalPayload>(messageId, approval);
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyGmailModifyProposal(const QString &messageId, ProposalApproval approval)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<GmailModifyProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput)
 {
     return applyThroughPlugin<GmailModifyProposalPayload>(messageId, approval);
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyLinearIssueProposal(const QString &messageId, ProposalApproval approval)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<LinearIssueProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput)
 {
     return applyThroughPlugin<LinearIssueProposalPayload>(messageId, approval);
+}
+
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<ApprovalRequestPayload>, QString, ProposalApproval,
+                                            CardApplyInput)
+{
+    return nothingApplied();
+}
+
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<ReplyTargetPickerPayload>, QString, ProposalApproval,
+                                            CardApplyInput)
+{
+    return nothingApplied();
+}
+
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<CalendarEventsViewPayload>, QString, ProposalApproval,
+                                            CardApplyInput)
+{
+    return nothingApplied();
+}
+
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<PersonalTaskPayload>, QString, ProposalApproval,
+                                            CardApplyInput)
+{
+    return nothingApplied();
 }
 
 // The hand-off and purchase entry operations live in files of their own.

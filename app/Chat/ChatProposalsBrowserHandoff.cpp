@@ -7,10 +7,10 @@
 
 namespace quillstead {
 
-QCoro::Task<ProposalStatus> ChatProposals::applyBrowserHandoffProposal(const QString &messageId,
-                                                                       const std::optional<QString> &resumeText)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<BrowserHandoffProposalPayload>, QString messageId,
+                                            ProposalApproval, CardApplyInput input)
 {
-    return finishHandoff(QPointer<ChatProposals>(this), messageId, resumeText);
+    return finishHandoff(QPointer<ChatProposals>(this), std::move(messageId), std::move(input.resumeText));
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::finishHandoff(QPointer<ChatProposals> self, QString messageId,

@@ -73,7 +73,8 @@ void ChatProposals::resumeAfterConnect(const QString &connectionName, const std:
                           connectResume(connectionName, objective));
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyConnectIntegrationProposal(QString messageId, QString secret)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<ConnectIntegrationPayload>, QString messageId,
+                                            ProposalApproval, CardApplyInput input)
 {
     std::variant<ConnectIntegrationPayload, ProposalStatus> admitted
         = beginCardWrite<ConnectIntegrationPayload>(messageId);
@@ -83,7 +84,7 @@ QCoro::Task<ProposalStatus> ChatProposals::applyConnectIntegrationProposal(QStri
 
     const QPointer<ChatProposals> self(this);
     const IntegrationConnectionsClient::StoreResult stored
-        = co_await IntegrationConnectionsClient::shared().storeConnection(payload, std::move(secret));
+        = co_await IntegrationConnectionsClient::shared().storeConnection(payload, std::move(input.secret));
     payload.status = stored.ok ? ProposalStatus::applied : ProposalStatus::failed;
     payload.errorMessage = stored.ok ? std::nullopt : std::optional<QString>(stored.errorMessage);
     const ProposalStatus status = payload.status;
@@ -97,7 +98,8 @@ QCoro::Task<ProposalStatus> ChatProposals::applyConnectIntegrationProposal(QStri
     co_return status;
 }
 
-QCoro::Task<ProposalStatus> ChatProposals::applyIntegrationWriteProposal(QString messageId)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<IntegrationWritePayload>, QString messageId,
+                                            ProposalApproval, CardApplyInput)
 {
     std::variant<IntegrationWritePayload, ProposalStatus> admitted = beginCardWrite<IntegrationWritePayload>(messageId);
     if (const ProposalStatus *answer = std::get_if<ProposalStatus>(&admitted))

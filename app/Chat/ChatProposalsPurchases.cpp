@@ -9,10 +9,10 @@
 
 namespace quillstead {
 
-QCoro::Task<ProposalStatus> ChatProposals::applyBrowserApprovalProposal(const QString &messageId,
-                                                                        ProposalApproval approval)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<BrowserApprovalProposalPayload>, QString messageId,
+                                            ProposalApproval approval, CardApplyInput)
 {
-    return finishPurchaseApproval(QPointer<ChatProposals>(this), messageId, approval);
+    return finishPurchaseApproval(QPointer<ChatProposals>(this), std::move(messageId), approval);
 }
 
 QCoro::Task<ProposalStatus> ChatProposals::finishPurchaseApproval(QPointer<ChatProposals> self, QString messageId,

@@ -112,19 +112,19 @@ QCoro::Task<void> ChatProposals::distillSuggestion(QString messageId)
     persistPayload(messageId, *payload);
 }
 
-QCoro::Task<void> ChatProposals::applySaveSkillProposal(QString messageId, QString name, QString description,
-                                                        QString instructions, QStringList triggers)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<SaveSkillProposalPayload>, QString messageId,
+                                            ProposalApproval, CardApplyInput input)
 {
     std::optional<SaveSkillProposalPayload> payload = loadedPayload<SaveSkillProposalPayload>(messageId);
     if (!payload)
-        co_return;
+        co_return ProposalStatus::failed;
     if (m_sendGate.admit(messageId, payload->status == ProposalStatus::applied) != SendAdmission::proceed)
-        co_return;
+        co_return payload->status;
 
-    payload->name = name;
-    payload->description = description;
-    payload->instructions = instructions;
-    payload->triggers = triggers;
+    payload->name = std::move(input.skillName);
+    payload->description = std::move(input.skillDescription);
+    payload->instructions = std::move(input.skillInstructions);
+    payload->triggers = std::move(input.skillTriggers);
     payload->status = ProposalStatus::executing;
     // Shown while the save runs; neither saved nor uploaded.
     if (const ChatMessage *found = m_chat.findMessage(messageId)) {
@@ -141,10 +141,10 @@ QCoro::Task<void> ChatProposals::applySaveSkillProposal(QString messageId, QStri
     const QPointer<ChatProposals> self(this);
     const bool saved = co_await saveSkill(std::move(toSave), store);
     if (!self)
-        co_return;
+        co_return ProposalStatus::failed;
     if (!m_chat.findMessage(messageId)) {
         m_sendGate.end(messageId);
-        co_return;
+        co_return ProposalStatus::failed;
     }
     if (saved) {
         payload->status = ProposalStatus::applied;
@@ -156,6 +156,7 @@ QCoro::Task<void> ChatProposals::applySaveSkillProposal(QString messageId, QStri
     }
     persistPayload(messageId, *payload);
     m_sendGate.end(messageId);
+    co_return payload->status;
 }
 
 } // namespace quillstead

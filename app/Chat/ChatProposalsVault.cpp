@@ -33,9 +33,8 @@ QCoro::Task<std::optional<QString>> saveLogin(QString site, QString username, QS
 
 } // namespace
 
-QCoro::Task<ProposalStatus> ChatProposals::applyVaultRequestProposal(QString messageId, QString username,
-                                                                     QString password,
-                                                                     std::optional<QString> totpSecret)
+ChatProposals::Arm ChatProposals::applyKind(std::type_identity<VaultRequestProposalPayload>, QString messageId,
+                                            ProposalApproval, CardApplyInput input)
 {
     std::variant<VaultRequestProposalPayload, ProposalStatus> admitted
         = beginCardWrite<VaultRequestProposalPayload>(messageId);
@@ -45,8 +44,8 @@ QCoro::Task<ProposalStatus> ChatProposals::applyVaultRequestProposal(QString mes
 
     const QPointer<ChatProposals> self(this);
     const PolicyContext policy = PolicyContext::fresh();
-    const std::optional<QString> failure
-        = co_await saveLogin(payload.site, std::move(username), std::move(password), std::move(totpSecret), policy);
+    const std::optional<QString> failure = co_await saveLogin(
+        payload.site, std::move(input.username), std::move(input.password), std::move(input.totpSecret), policy);
     const bool blocked = policy.recorder()->blocked().has_value();
     if (!failure) {
         payload.status = ProposalStatus::applied;

@@ -286,9 +286,19 @@ void ChatViewModel::setMessages(QList<ChatMessage> messages)
     m_threadStore.replaceAll(std::move(messages));
 }
 
-void ChatViewModel::editMessages(const std::function<void(QList<ChatMessage> &)> &edit)
+bool ChatViewModel::updateMessage(const QString &messageId, const std::function<void(ChatMessage &)> &change)
 {
-    m_threadStore.edit(edit);
+    return m_threadStore.update(messageId, change);
+}
+
+void ChatViewModel::appendMessages(const QList<ChatMessage> &messages)
+{
+    m_threadStore.append(messages);
+}
+
+void ChatViewModel::removeMessages(const std::function<bool(const ChatMessage &)> &drop)
+{
+    m_threadStore.removeIf(drop);
 }
 
 void ChatViewModel::setLiveStatus(LiveStatusMap liveStatus)

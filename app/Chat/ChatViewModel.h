@@ -328,7 +328,9 @@ private:
     quint64 messagesRevision() const override { return m_threadStore.revision(); }
     qsizetype threadIndex(const QString &threadId) const;
     // Any edit of the whole list (every thread hears of it); the writes below name what changed.
-    void editMessages(const std::function<void(QList<ChatMessage> &)> &edit) override;
+    bool updateMessage(const QString &messageId, const std::function<void(ChatMessage &)> &change) override;
+    void appendMessages(const QList<ChatMessage> &messages) override;
+    void removeMessages(const std::function<bool(const ChatMessage &)> &drop) override;
     void saveCancelledTurns() const;
     static QCoro::Task<void> uploadThread(std::shared_ptr<ChatSyncService> sync, ChatSession thread);
 

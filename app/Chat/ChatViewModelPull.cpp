@@ -162,9 +162,7 @@ QCoro::Task<void> ChatViewModel::deleteMessage(ChatMessage message)
     const QString id = message.id;
     m_deletionTracker.begin(id);
     m_turns->unqueue(id);
-    editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &candidate) { return candidate.id == id; });
-    });
+    removeMessages([&](const ChatMessage &candidate) { return candidate.id == id; });
     m_store->deleteMessage(message.sessionId, id);
     if (!m_sync->isConfigured()) {
         m_deletionTracker.end(id);

@@ -108,9 +108,7 @@ void ChatViewModel::deleteThread(const QString &threadId)
     setThreads(std::move(threads));
     m_store->deleteSession(threadId);
     SlackMirrorService::shared().evict(threadId);
-    editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &message) { return message.sessionId == threadId; });
-    });
+    removeMessages([&](const ChatMessage &message) { return message.sessionId == threadId; });
     if (m_currentThreadId == threadId)
         setCurrentThreadId(ChatSession::assistantId);
     // A failure is only logged: the server keeps the thread until a later delete reaches it.

@@ -60,9 +60,7 @@ void ChatViewModel::dropMessages(const QString &threadId, const QSet<QString> &i
 {
     for (const QString &id : ids)
         m_store->deleteMessage(threadId, id);
-    editMessages([&](QList<ChatMessage> &messages) {
-        messages.removeIf([&](const ChatMessage &message) { return ids.contains(message.id); });
-    });
+    removeMessages([&](const ChatMessage &message) { return ids.contains(message.id); });
 }
 
 void ChatViewModel::saveMessageLocally(const ChatMessage &message) const

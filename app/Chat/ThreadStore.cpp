@@ -84,11 +84,28 @@ void ThreadStore::replaceAt(qsizetype index, ChatMessage message)
     tell(threads);
 }
 
-void ThreadStore::edit(const std::function<void(QList<ChatMessage> &)> &edit)
+bool ThreadStore::update(const QString &messageId, const std::function<void(ChatMessage &)> &change)
 {
-    QSet<QString> threads = threadsOf(m_messages);
-    edit(m_messages);
-    threads.unite(threadsOf(m_messages));
+    const qsizetype i = indexOf(messageId);
+    if (i < 0)
+        return false;
+    ChatMessage changed = m_messages[i];
+    change(changed);
+    replaceAt(i, std::move(changed));
+    return true;
+}
+
+void ThreadStore::removeIf(const std::function<bool(const ChatMessage &)> &drop)
+{
+    QSet<QString> threads;
+    const qsizetype removed = m_messages.removeIf([&](const ChatMessage &message) {
+        if (!drop(message))
+            return false;
+        addThreadsOf(message, threads);
+        return true;
+    });
+    if (removed == 0)
+        return;
     forget(threads);
     tell(threads);
 }

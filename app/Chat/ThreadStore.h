@@ -40,8 +40,10 @@ public:
     void append(const QList<ChatMessage> &messages);
     // The message at `index` becomes `message` (its threads before and after are told).
     void replaceAt(qsizetype index, ChatMessage message);
-    // Any other edit of the list; the threads of every message before and after it are told.
-    void edit(const std::function<void(QList<ChatMessage> &)> &edit);
+    // Changes the message with that id in place; false, and nothing told, when it is gone.
+    bool update(const QString &messageId, const std::function<void(ChatMessage &)> &change);
+    // Drops the messages that match; only their threads are told, and nothing when none matched.
+    void removeIf(const std::function<bool(const ChatMessage &)> &drop);
 
     // The body of a reply being streamed, to be written in place many times a batch: its thread's
     // list is dropped now and the thread told at the next announceStreamed(). Valid until the next

@@ -109,38 +109,35 @@ QCoro::Task<bool> runOperation(AppCoordinator &self, const QString &id, const Hu
     constexpr ProposalApproval user = ProposalApproval::user;
     ChatViewModel &chat = self.chat();
     ChatProposals &proposals = chat.proposals();
-    return std::visit(
-        Overloaded{
-            [&](const HudDelegationApproval &) { return sent(proposals.sendDraft(id, user, false)); },
-            [&](const HudCalendarApproval &) { return applied(proposals.applyCalendarProposal(id, user)); },
-            [&](const HudCronApproval &) {
-                return proposals.isSupersededCronCard(id) ? already(false)
-                                                          : applied(proposals.applyCronProposal(id, user));
-            },
-            [&](const HudReminderApproval &) { return applied(proposals.applyReminderProposal(id, user)); },
-            [&](const HudEmailApproval &) { return applied(proposals.applyEmailProposal(id, user, false)); },
-            [&](const HudSlackApproval &) { return applied(proposals.applySlackProposal(id, user)); },
-            [&](const HudDriveApproval &) { return applied(proposals.applyDriveProposal(id)); },
-            [&](const HudGmailModifyApproval &) { return applied(proposals.applyGmailModifyProposal(id)); },
-            [&](const HudLinearIssueApproval &) { return applied(proposals.applyLinearIssueProposal(id)); },
-            [&](const HudIntegrationWriteApproval &) { return applied(proposals.applyIntegrationWriteProposal(id)); },
-            [&](const HudApprovalRequestApproval &) {
-                proposals.approveAllApprovalItems(id, {});
-                proposals.submitApprovalRequest(id, {});
-                return already(true);
-            },
-            [&](const HudBrowserHandoffApproval &r) {
-                self.hideHud();
-                chat.selectThread(r.threadId);
-                chat.setRevealMessageId(id);
-                MainWindowOpener::openMain();
-                return already(true);
-            },
-            [&](const HudBrowserApprovalApproval &) {
-                return applied(proposals.applyBrowserApprovalProposal(id, user));
-            },
-        },
-        request);
+    return std::visit(Overloaded{
+                          [&](const HudDelegationApproval &) { return sent(proposals.sendDraft(id, user, false)); },
+                          [&](const HudCalendarApproval &) { return applied(proposals.apply(id, user)); },
+                          [&](const HudCronApproval &) {
+                              return proposals.isSupersededCronCard(id) ? already(false)
+                                                                        : applied(proposals.apply(id, user));
+                          },
+                          [&](const HudReminderApproval &) { return applied(proposals.apply(id, user)); },
+                          [&](const HudEmailApproval &) { return applied(proposals.apply(id, user)); },
+                          [&](const HudSlackApproval &) { return applied(proposals.apply(id, user)); },
+                          [&](const HudDriveApproval &) { return applied(proposals.apply(id, user)); },
+                          [&](const HudGmailModifyApproval &) { return applied(proposals.apply(id, user)); },
+                          [&](const HudLinearIssueApproval &) { return applied(proposals.apply(id, user)); },
+                          [&](const HudIntegrationWriteApproval &) { return applied(proposals.apply(id, user)); },
+                          [&](const HudApprovalRequestApproval &) {
+                              proposals.approveAllApprovalItems(id, {});
+                              proposals.submitApprovalRequest(id, {});
+                              return already(true);
+                          },
+                          [&](const HudBrowserHandoffApproval &r) {
+                              self.hideHud();
+                              chat.selectThread(r.threadId);
+                              chat.setRevealMessageId(id);
+                              MainWindowOpener::openMain();
+                              return already(true);
+                          },
+                          [&](const HudBrowserApprovalApproval &) { return applied(proposals.apply(id, user)); },
+                      },
+                      request);
 }
 
 // Runs on the main thread after approvalApprove set the flag; clears the card and the flag in

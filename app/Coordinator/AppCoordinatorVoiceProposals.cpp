@@ -315,14 +315,13 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
     const Overloaded apply{
         [&](const InsertedDraft &) { return nothing(); },
         [&](const InsertedCard<CalendarProposalPayload> &) {
-            return routedIfApplied(cards.applyCalendarProposal(id, automatic), routed());
+            return routedIfApplied(cards.apply(id, automatic), routed());
         },
         [&](const InsertedCard<CronProposalPayload> &) {
-            return cards.isSupersededCronCard(id) ? nothing()
-                                                  : routedIfApplied(cards.applyCronProposal(id, automatic), routed());
+            return cards.isSupersededCronCard(id) ? nothing() : routedIfApplied(cards.apply(id, automatic), routed());
         },
         [&](const InsertedCard<ReminderProposalPayload> &) {
-            return routedIfApplied(cards.applyReminderProposal(id, automatic), routed());
+            return routedIfApplied(cards.apply(id, automatic), routed());
         },
         [&](const InsertedCard<EmailProposalPayload> &) { return nothing(); },
         [&](const InsertedCard<SlackProposalPayload> &) { return nothing(); },
@@ -331,10 +330,10 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
             // Run on its own, the change is told by its summary, where the held card shows its detail.
             std::optional<HudRoutedResult> result = routed();
             result->summary = c.payload.summary;
-            return routedIfApplied(cards.applyDriveProposal(id, automatic), std::move(result));
+            return routedIfApplied(cards.apply(id, automatic), std::move(result));
         },
         [&](const InsertedCard<GmailModifyProposalPayload> &) {
-            return routedIfApplied(cards.applyGmailModifyProposal(id, automatic), routed());
+            return routedIfApplied(cards.apply(id, automatic), routed());
         },
         [&](const InsertedCard<LinearIssueProposalPayload> &) { return nothing(); },
         [&](const InsertedCard<BrowserHandoffProposalPayload> &) { return nothing(); },

@@ -17,15 +17,14 @@ class RecordingCardActions final : public CardActions
 public:
     struct Call
     {
-        // What was asked: "sendDraft", "applyEmail", "applySlack", "applyGmailModify", "reject", "pick",
-        // "update", "editing", "editBegan", "select", "applyCalendar", "applyReminder", "applyCron",
-        // "toggleTask", "decide" (flag: approved), "approveAll", "submitApproval", "applyHandoff",
-        // "handoffEnded", "applyPurchase", "redeem", "applyVault" (flag: a key), "applyDrive", "applyLinear", "applySkill",
-        // "applyConnect", "applyWrite".
+        // What was asked: "sendDraft", "apply" (input: what came with it), "reject", "pick", "update",
+        // "editing", "editBegan", "select", "toggleTask", "decide" (flag: approved), "approveAll",
+        // "submitApproval", "handoffEnded", "redeem".
         QString what;
         QString messageId;
         bool flag = false; // the override, the editing value, or whether the update was written
         qsizetype index = -1;
+        CardApplyInput input;
         bool operator==(const Call &) const = default;
     };
 
@@ -46,12 +45,12 @@ public:
         for (ChatMessage &stored : messageList) {
             if (stored.id == message.id) {
                 stored = message;
-                Q_EMIT messagesChanged();
+                Q_EMIT threadMessagesChanged(message.sessionId);
                 return;
             }
         }
         messageList.append(message);
-        Q_EMIT messagesChanged();
+        Q_EMIT threadMessagesChanged(message.sessionId);
     }
     QList<Call> callsNamed(const QString &what) const
     {
@@ -88,17 +87,13 @@ public:
         // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return.
         co_return std::optional<PluginDispatch::Result>(sendAnswer);
     }
-    QCoro::Task<ProposalStatus> applyEmailProposal(QString messageId, bool overrideUnverified) override
+    // Recorded, then answered with `applyAnswer` once the gate (if any) opens.
+    QCoro::Task<ProposalStatus> apply(QString messageId, CardApplyInput input) override
     {
-        return recordApply(QStringLiteral("applyEmail"), std::move(messageId), overrideUnverified);
-    }
-    QCoro::Task<ProposalStatus> applySlackProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applySlack"), std::move(messageId));
-    }
-    QCoro::Task<ProposalStatus> applyGmailModifyProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applyGmailModify"), std::move(messageId));
+        calls.append(
+            Call{QStringLiteral("apply"), std::move(messageId), input.overrideUnverified, -1, std::move(input)});
+        co_await held();
+        co_return applyAnswer;
     }
     void rejectProposal(const QString &messageId) override { calls.append({QStringLiteral("reject"), messageId}); }
     void pickReplyTarget(const QString &messageId, qsizetype index) override
@@ -124,28 +119,14 @@ public:
 
     // The calendar, reminder, scheduled-job and task cards.
     QSet<QString> superseded;
-    QCoro::Task<ProposalStatus> applyCalendarProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applyCalendar"), std::move(messageId));
-    }
-    QCoro::Task<ProposalStatus> applyReminderProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applyReminder"), std::move(messageId));
-    }
-    QCoro::Task<ProposalStatus> applyCronProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applyCron"), std::move(messageId));
-    }
     bool isSupersededCronCard(const QString &messageId) const override { return superseded.contains(messageId); }
     void togglePersonalTaskComplete(const QString &messageId) override
     {
         calls.append({QStringLiteral("toggleTask"), messageId});
     }
 
-    // The approval, hand-off, vault and purchase cards: edits, the hand-back's resume text and what a
-    // vault save carried are recorded.
+    // The approval, hand-off, vault and purchase cards: the approval edits are recorded.
     QList<ApprovalEdits> approvalEdits;
-    QList<std::optional<QString>> resumeTexts;
     std::optional<PurchaseRedeem::Result> redeemAnswer;
     void setApprovalDecision(const QString &messageId, const QString &itemId, ApprovalRequestPayload::Decision decision,
                              const std::optional<QHash<QString, QString>> &edits) override
@@ -166,19 +147,9 @@ public:
         calls.append({QStringLiteral("submitApproval"), messageId});
         approvalEdits.append(edits);
     }
-    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(QString messageId,
-                                                            std::optional<QString> resumeText) override
-    {
-        resumeTexts.append(std::move(resumeText));
-        return recordApply(QStringLiteral("applyHandoff"), std::move(messageId));
-    }
     void markBrowserHandoffEnded(const QString &messageId) override
     {
         calls.append({QStringLiteral("handoffEnded"), messageId});
-    }
-    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applyPurchase"), std::move(messageId));
     }
     QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(QString messageId) override
     {
@@ -186,62 +157,17 @@ public:
         co_await held();
         co_return std::optional<PurchaseRedeem::Result>(redeemAnswer);
     }
-    struct VaultSave
+    // What came with each apply, in order.
+    QList<CardApplyInput> applyInputs() const
     {
-        QString username;
-        QString password;
-        std::optional<QString> totpSecret;
-    };
-    QList<VaultSave> vaultSaves;
-    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
-                                                          std::optional<QString> totpSecret) override
-    {
-        vaultSaves.append({std::move(username), std::move(password), totpSecret});
-        return recordApply(QStringLiteral("applyVault"), std::move(messageId), totpSecret.has_value());
-    }
-    QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applyDrive"), std::move(messageId));
-    }
-    QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applyLinear"), std::move(messageId));
-    }
-
-    // What the skill saves and connections carried.
-    struct SkillSave
-    {
-        QString name;
-        QString description;
-        QString instructions;
-        QStringList triggers;
-    };
-    QList<SkillSave> skillSaves;
-    QStringList connectSecrets;
-    QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
-                                                       QString instructions, QStringList triggers) override
-    {
-        skillSaves.append({std::move(name), std::move(description), std::move(instructions), std::move(triggers)});
-        return recordApply(QStringLiteral("applySkill"), std::move(messageId));
-    }
-    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) override
-    {
-        connectSecrets.append(std::move(secret));
-        return recordApply(QStringLiteral("applyConnect"), std::move(messageId));
-    }
-    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) override
-    {
-        return recordApply(QStringLiteral("applyWrite"), std::move(messageId));
+        QList<CardApplyInput> out;
+        for (const Call &call : calls)
+            if (call.what == QLatin1String("apply"))
+                out.append(call.input);
+        return out;
     }
 
 private:
-    // Every apply: recorded, then answered with `applyAnswer` once the gate (if any) opens.
-    QCoro::Task<ProposalStatus> recordApply(QString what, QString messageId, bool flag = false)
-    {
-        calls.append({std::move(what), std::move(messageId), flag});
-        co_await held();
-        co_return applyAnswer;
-    }
     QCoro::Task<void> held()
     {
         if (!gate)
@@ -264,7 +190,7 @@ private:
             if (!bytes)
                 return false;
             stored.payload = *bytes;
-            Q_EMIT messagesChanged();
+            Q_EMIT threadMessagesChanged(stored.sessionId);
             return true;
         }
         return false;

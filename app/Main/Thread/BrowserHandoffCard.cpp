@@ -360,8 +360,11 @@ QCoro::Task<void> BrowserHandoffCard::finishDone(QPointer<BrowserHandoffCard> ca
         card->m_forwarder->cancelTextFlush();
         card->redraw();
     }
-    if (actions)
-        co_await actions->applyBrowserHandoffProposal(messageId, std::nullopt);
+    if (actions) {
+        // Named, not a braced temporary of the awaited call: GCC 12 destroys such a temporary too early.
+        CardApplyInput plain;
+        co_await actions->apply(messageId, std::move(plain));
+    }
     if (card) {
         card->m_inFlight = false;
         card->redraw();
@@ -419,8 +422,11 @@ QCoro::Task<void> BrowserHandoffCard::runVaultSave(QPointer<BrowserHandoffCard> 
         const std::optional<BrowserHandoffProposalPayload> current = now && now->payload
             ? ProposalPayloadKinds::decodeAs<BrowserHandoffProposalPayload>(*now->payload)
             : std::nullopt;
-        if (current && current->status == ProposalStatus::pending && !actions->isApplyRunning(messageId))
-            co_await actions->applyBrowserHandoffProposal(messageId, VaultRequestPlan::savedMessage(site));
+        if (current && current->status == ProposalStatus::pending && !actions->isApplyRunning(messageId)) {
+            // Named, not a braced temporary of the awaited call: GCC 12 destroys such a temporary too early.
+            CardApplyInput saved{.resumeText = VaultRequestPlan::savedMessage(site)};
+            co_await actions->apply(messageId, std::move(saved));
+        }
     }
     if (card) {
         card->m_vaultError = error;

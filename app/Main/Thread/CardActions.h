@@ -12,6 +12,7 @@
 #include "core/Actions/Plugins/PurchasePlan.h"
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Payloads/ApprovalRequestPayload.h"
+#include "core/Chat/Payloads/CardApplyInput.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <QCoro/QCoroTask>
@@ -47,9 +48,9 @@ public:
     // --- intents, the card's approval always being the user's
     virtual QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId, bool overrideUnverified)
         = 0;
-    virtual QCoro::Task<ProposalStatus> applyEmailProposal(QString messageId, bool overrideUnverified) = 0;
-    virtual QCoro::Task<ProposalStatus> applySlackProposal(QString messageId) = 0;
-    virtual QCoro::Task<ProposalStatus> applyGmailModifyProposal(QString messageId) = 0;
+    // Applies the card by its stored kind, with what that kind asks beyond its payload (an e-mail's
+    // override, a hand-off's sentence, a login, a key, a helper as edited); the card's final status.
+    virtual QCoro::Task<ProposalStatus> apply(QString messageId, CardApplyInput input) = 0;
     virtual void rejectProposal(const QString &messageId) = 0;
     virtual void pickReplyTarget(const QString &messageId, qsizetype index) = 0;
     // False when nothing was written: the card no longer waits, or its apply or send runs.
@@ -60,10 +61,7 @@ public:
     // Makes another thread current.
     virtual void selectThread(const QString &threadId) = 0;
 
-    // --- the calendar, reminder, scheduled-job and task cards
-    virtual QCoro::Task<ProposalStatus> applyCalendarProposal(QString messageId) = 0;
-    virtual QCoro::Task<ProposalStatus> applyReminderProposal(QString messageId) = 0;
-    virtual QCoro::Task<ProposalStatus> applyCronProposal(QString messageId) = 0;
+    // --- the scheduled-job and task cards
     // A scheduled job a newer proposal replaced is never applied.
     virtual bool isSupersededCronCard(const QString &messageId) const = 0;
     virtual void togglePersonalTaskComplete(const QString &messageId) = 0;
@@ -77,29 +75,9 @@ public:
         = 0;
     virtual void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits) = 0;
     virtual void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits) = 0;
-    // Ends the remote session and resumes the assistant (with `resumeText`, else the plan's sentence).
-    virtual QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(QString messageId,
-                                                                    std::optional<QString> resumeText)
-        = 0;
     // The server says the session is over.
     virtual void markBrowserHandoffEnded(const QString &messageId) = 0;
-    virtual QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(QString messageId) = 0;
     virtual QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(QString messageId) = 0;
-    // The password and the one-time-code key go into the vault request only; nothing logs them.
-    virtual QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
-                                                                  std::optional<QString> totpSecret)
-        = 0;
-
-    // --- the integration cards
-    virtual QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) = 0;
-    virtual QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) = 0;
-    // Answers the payload's status once the save ends.
-    virtual QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
-                                                               QString instructions, QStringList triggers)
-        = 0;
-    // The key goes into the connection request only; nothing logs it.
-    virtual QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) = 0;
-    virtual QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) = 0;
 
     // The typed form of updateProposalPayload: the mutation runs only on a payload of type P.
     template <typename P>
@@ -112,8 +90,8 @@ public:
     }
 
 Q_SIGNALS:
-    // Some loaded message changed, in any thread.
-    void messagesChanged();
+    // One of the thread's own or mirrored messages came, went or changed.
+    void threadMessagesChanged(const QString &threadId);
     void threadsChanged();
     // A card asks for the integrations sheet on a provider (whose sign-in starts when `autoConnect`);
     // whoever owns the sheet answers, and reports its closing.

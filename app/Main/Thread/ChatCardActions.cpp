@@ -16,21 +16,11 @@ QCoro::Task<std::optional<PluginDispatch::Result>> sendThrough(QPointer<ChatView
     co_return co_await vm->proposals().sendDraft(std::move(messageId), ProposalApproval::user, overrideUnverified);
 }
 
-QCoro::Task<ProposalStatus> applyThrough(QPointer<ChatViewModel> vm, QString messageId, MessageKind kind,
-                                         bool overrideUnverified)
+QCoro::Task<ProposalStatus> applyThrough(QPointer<ChatViewModel> vm, QString messageId, CardApplyInput input)
 {
     if (!vm)
         co_return ProposalStatus::failed;
-    ChatProposals &proposals = vm->proposals();
-    switch (kind) {
-    case MessageKind::emailProposal:
-        co_return co_await proposals.applyEmailProposal(messageId, ProposalApproval::user, overrideUnverified);
-    case MessageKind::slackProposal:
-        co_return co_await proposals.applySlackProposal(messageId, ProposalApproval::user);
-    default:
-        break;
-    }
-    co_return co_await proposals.applyGmailModifyProposal(messageId, ProposalApproval::user);
+    co_return co_await vm->proposals().apply(messageId, ProposalApproval::user, std::move(input));
 }
 
 } // namespace
@@ -39,7 +29,7 @@ ChatCardActions::ChatCardActions(ChatViewModel &vm, QObject *parent)
     : CardActions(parent)
     , m_vm(&vm)
 {
-    connect(&vm, &ChatViewModel::messagesChanged, this, &CardActions::messagesChanged);
+    connect(&vm, &ChatViewModel::threadMessagesChanged, this, &CardActions::threadMessagesChanged);
     connect(&vm, &ChatViewModel::threadsChanged, this, &CardActions::threadsChanged);
 }
 
@@ -77,19 +67,9 @@ QCoro::Task<std::optional<PluginDispatch::Result>> ChatCardActions::sendDraft(QS
     return sendThrough(m_vm, std::move(messageId), overrideUnverified);
 }
 
-QCoro::Task<ProposalStatus> ChatCardActions::applyEmailProposal(QString messageId, bool overrideUnverified)
+QCoro::Task<ProposalStatus> ChatCardActions::apply(QString messageId, CardApplyInput input)
 {
-    return applyThrough(m_vm, std::move(messageId), MessageKind::emailProposal, overrideUnverified);
-}
-
-QCoro::Task<ProposalStatus> ChatCardActions::applySlackProposal(QString messageId)
-{
-    return applyThrough(m_vm, std::move(messageId), MessageKind::slackProposal, false);
-}
-
-QCoro::Task<ProposalStatus> ChatCardActions::applyGmailModifyProposal(QString messageId)
-{
-    return applyThrough(m_vm, std::move(messageId), MessageKind::gmailModifyProposal, false);
+    return applyThrough(m_vm, std::move(messageId), std::move(input));
 }
 
 void ChatCardActions::rejectProposal(const QString &messageId)

@@ -24,9 +24,7 @@ public:
     bool isEditing(const QString &messageId) const override;
 
     QCoro::Task<std::optional<PluginDispatch::Result>> sendDraft(QString messageId, bool overrideUnverified) override;
-    QCoro::Task<ProposalStatus> applyEmailProposal(QString messageId, bool overrideUnverified) override;
-    QCoro::Task<ProposalStatus> applySlackProposal(QString messageId) override;
-    QCoro::Task<ProposalStatus> applyGmailModifyProposal(QString messageId) override;
+    QCoro::Task<ProposalStatus> apply(QString messageId, CardApplyInput input) override;
     void rejectProposal(const QString &messageId) override;
     void pickReplyTarget(const QString &messageId, qsizetype index) override;
     bool updateProposalPayload(const QString &messageId, const std::function<void(ChatPayload &)> &mutate) override;
@@ -35,9 +33,6 @@ public:
     void selectThread(const QString &threadId) override;
 
     // ChatCardActionsSchedule.cpp
-    QCoro::Task<ProposalStatus> applyCalendarProposal(QString messageId) override;
-    QCoro::Task<ProposalStatus> applyReminderProposal(QString messageId) override;
-    QCoro::Task<ProposalStatus> applyCronProposal(QString messageId) override;
     bool isSupersededCronCard(const QString &messageId) const override;
     void togglePersonalTaskComplete(const QString &messageId) override;
 
@@ -46,19 +41,8 @@ public:
                              const std::optional<QHash<QString, QString>> &edits) override;
     void approveAllApprovalItems(const QString &messageId, const ApprovalEdits &edits) override;
     void submitApprovalRequest(const QString &messageId, const ApprovalEdits &edits) override;
-    QCoro::Task<ProposalStatus> applyBrowserHandoffProposal(QString messageId,
-                                                            std::optional<QString> resumeText) override;
     void markBrowserHandoffEnded(const QString &messageId) override;
-    QCoro::Task<ProposalStatus> applyBrowserApprovalProposal(QString messageId) override;
     QCoro::Task<std::optional<PurchaseRedeem::Result>> redeemPurchaseApproval(QString messageId) override;
-    QCoro::Task<ProposalStatus> applyVaultRequestProposal(QString messageId, QString username, QString password,
-                                                          std::optional<QString> totpSecret) override;
-    QCoro::Task<ProposalStatus> applyDriveProposal(QString messageId) override;
-    QCoro::Task<ProposalStatus> applyLinearIssueProposal(QString messageId) override;
-    QCoro::Task<ProposalStatus> applySaveSkillProposal(QString messageId, QString name, QString description,
-                                                       QString instructions, QStringList triggers) override;
-    QCoro::Task<ProposalStatus> applyConnectIntegrationProposal(QString messageId, QString secret) override;
-    QCoro::Task<ProposalStatus> applyIntegrationWriteProposal(QString messageId) override;
 
 private:
     QPointer<ChatViewModel> m_vm;

@@ -74,8 +74,7 @@ void ConnectIntegrationCard::connectIntegration()
     }
     m_inFlight = true;
     redraw();
-    detach(runConnect(this, actions()->applyConnectIntegrationProposal(m_message.id, key)),
-           "ConnectIntegrationCard.connect");
+    detach(runConnect(this, actions()->apply(m_message.id, {.secret = key})), "ConnectIntegrationCard.connect");
 }
 
 QCoro::Task<void> ConnectIntegrationCard::runConnect(QPointer<ConnectIntegrationCard> card,

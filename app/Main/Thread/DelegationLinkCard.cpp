@@ -183,7 +183,11 @@ DelegationLinkBody::DelegationLinkBody(const ChatMessage &message, CardActions *
     }
     if (actions) {
         connect(actions, &CardActions::threadsChanged, this, [this] { refresh(false); });
-        connect(actions, &CardActions::messagesChanged, this, [this] { refresh(false); });
+        connect(actions, &CardActions::threadMessagesChanged, this, [this](const QString &threadId) {
+            const std::optional<DelegationLinkPayload> payload = cardPayload<DelegationLinkPayload>(m_message);
+            if (payload && threadId == payload->linkedThreadId)
+                refresh(false);
+        });
         const QPointer<CardActions> chat(actions);
         connect(m_card, &DelegationLinkCard::openThreadRequested, this, [chat](const QString &threadId) {
             if (chat)
@@ -212,7 +216,8 @@ void DelegationLinkBody::setMessage(const ChatMessage &message, const ChatSessio
 
 void DelegationLinkBody::refresh(bool messageChanged)
 {
-    // Every change of any thread lands here: redraw only when what the card shows changed.
+    // Every change of the linked thread and of the thread list lands here: redraw only when what the
+    // card shows changed.
     std::optional<DelegationLinkRules::LinkedThread> linked = linkedThread(m_message, m_actions);
     if (!messageChanged && linked == m_linked)
         return;

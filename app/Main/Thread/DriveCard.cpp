@@ -23,8 +23,7 @@ bool isDelete(const std::optional<DriveProposalPayload> &payload)
 } // namespace
 
 DriveCard::DriveCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
-    : OneStepProposalCard(MessageKind::driveProposal, message, CardHue::drive(), actions,
-                          &CardActions::applyDriveProposal, "DriveCard.approve", parent)
+    : OneStepProposalCard(MessageKind::driveProposal, message, CardHue::drive(), actions, "DriveCard.approve", parent)
 {
     setObjectName(QStringLiteral("driveCard"));
     redraw();

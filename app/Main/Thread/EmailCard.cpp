@@ -240,9 +240,9 @@ void EmailCard::proceedApprove()
     if (!commitBeforeApproval(storedBody(), [this](const QString &text) { writeBody(text); }))
         return;
     const QString id = m_message.id;
-    runApproval(
-        [id, overrideUnverified](CardActions &actions) { return actions.applyEmailProposal(id, overrideUnverified); },
-        "EmailCard.approve");
+    runApproval([id, overrideUnverified](
+                    CardActions &actions) { return actions.apply(id, {.overrideUnverified = overrideUnverified}); },
+                "EmailCard.approve");
 }
 
 bool EmailCard::eventFilter(QObject *watched, QEvent *event)
@@ -455,16 +455,7 @@ void EmailCard::fill(QVBoxLayout *body)
         if (m_bodyExpanded && head.omitted > 0)
             column->addWidget(CardOverflow::omittedCaption(head.omitted, block));
         auto *more = new PlainTextButton(m_bodyExpanded ? QStringLiteral("Show less") : QStringLiteral("Show more"),
-                                         {AppFont::geistMono(10),
-                                          CardHue::email(),
-                                          std::nullopt,
-                                          std::nullopt,
-                                          {},
-                                          std::nullopt,
-                                          false,
-                                          QString(),
-                                          12},
-                                         block);
+                                         {.font = AppFont::geistMono(10), .colour = CardHue::email()}, block);
         more->setObjectName(QStringLiteral("showMore"));
         RoleAccessible::readAsDisclosure(*more, m_bodyExpanded);
         connect(more, &QAbstractButton::clicked, this, [this] {

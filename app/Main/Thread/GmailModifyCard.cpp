@@ -43,7 +43,7 @@ ActionLook lookOf(const std::optional<GmailModifyProposalPayload> &payload)
 
 GmailModifyCard::GmailModifyCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
     : OneStepProposalCard(MessageKind::gmailModifyProposal, message, CardHue::email(), actions,
-                          &CardActions::applyGmailModifyProposal, "GmailModifyCard.approve", parent)
+                          "GmailModifyCard.approve", parent)
 {
     setObjectName(QStringLiteral("gmailModifyCard"));
     redraw();

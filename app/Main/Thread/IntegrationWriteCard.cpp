@@ -104,8 +104,7 @@ QWidget *requestLine(const IntegrationWritePayload &write, int inset, QWidget *p
 
 IntegrationWriteCard::IntegrationWriteCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
     : OneStepProposalCard(MessageKind::integrationWrite, message, CardHue::integration(), actions,
-                          &CardActions::applyIntegrationWriteProposal, "IntegrationWriteCard.approve", parent,
-                          CardSkin::Kind::b)
+                          "IntegrationWriteCard.approve", parent, CardSkin::Kind::b)
 {
     setObjectName(QStringLiteral("integrationWriteCard"));
     redraw();

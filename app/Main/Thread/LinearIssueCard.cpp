@@ -16,7 +16,7 @@ namespace quillstead {
 
 LinearIssueCard::LinearIssueCard(const ChatMessage &message, CardActions *actions, QWidget *parent)
     : OneStepProposalCard(MessageKind::linearIssueProposal, message, CardHue::linear(), actions,
-                          &CardActions::applyLinearIssueProposal, "LinearIssueCard.approve", parent)
+                          "LinearIssueCard.approve", parent)
 {
     setObjectName(QStringLiteral("linearIssueCard"));
     redraw();

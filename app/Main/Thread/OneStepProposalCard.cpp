@@ -5,10 +5,9 @@
 namespace quillstead {
 
 OneStepProposalCard::OneStepProposalCard(MessageKind kind, const ChatMessage &message, const QColor &hue,
-                                         CardActions *actions, Apply apply, const char *what, QWidget *parent,
+                                         CardActions *actions, const char *what, QWidget *parent,
                                          CardSkin::Kind skinKind)
     : RedrawnCard(kind, message, hue, actions, parent, skinKind)
-    , m_apply(apply)
     , m_what(what)
 {
 }
@@ -16,8 +15,7 @@ OneStepProposalCard::OneStepProposalCard(MessageKind kind, const ChatMessage &me
 void OneStepProposalCard::approve()
 {
     const QString id = m_message.id;
-    const Apply apply = m_apply;
-    runApproval([id, apply](CardActions &cards) { return (cards.*apply)(id); }, m_what);
+    runApproval([id](CardActions &cards) { return cards.apply(id, {}); }, m_what);
 }
 
 } // namespace quillstead

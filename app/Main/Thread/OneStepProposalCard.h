@@ -15,12 +15,8 @@ class OneStepProposalCard : public RedrawnCard
     Q_OBJECT
 
 public:
-    // The card actions' apply of this kind of proposal.
-    using Apply = QCoro::Task<ProposalStatus> (CardActions::*)(QString messageId);
-
     OneStepProposalCard(MessageKind kind, const ChatMessage &message, const QColor &hue, CardActions *actions,
-                        Apply apply, const char *what, QWidget *parent = nullptr,
-                        CardSkin::Kind skinKind = CardSkin::Kind::a);
+                        const char *what, QWidget *parent = nullptr, CardSkin::Kind skinKind = CardSkin::Kind::a);
 
     bool isInFlight() const { return m_inFlight; }
     // Null when not shown.
@@ -37,7 +33,6 @@ protected:
     QPointer<CardButton> m_retry;
 
 private:
-    Apply m_apply;
     const char *m_what;
 };
 

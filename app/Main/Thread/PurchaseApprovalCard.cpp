@@ -39,7 +39,7 @@ QCoro::Task<void> dropResult(QCoro::Task<std::optional<PurchaseRedeem::Result>> 
 PurchaseApprovalCard::PurchaseApprovalCard(const ChatMessage &message, CardActions *actions,
                                            AttachmentSource attachments, QWidget *parent)
     : OneStepProposalCard(MessageKind::browserApprovalProposal, message, CardHue::browser(), actions,
-                          &CardActions::applyBrowserApprovalProposal, "PurchaseApprovalCard.approve", parent)
+                          "PurchaseApprovalCard.approve", parent)
     , m_attachments(std::move(attachments))
 {
     setObjectName(QStringLiteral("purchaseApprovalCard"));

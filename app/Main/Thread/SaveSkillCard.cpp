@@ -105,7 +105,11 @@ void SaveSkillCard::save()
     const QString id = m_message.id;
     runApproval(
         [id, name, description, instructions, triggers](CardActions &cards) {
-            return cards.applySaveSkillProposal(id, name, description, instructions, triggers);
+            return cards.apply(id,
+                               {.skillName = name,
+                                .skillDescription = description,
+                                .skillInstructions = instructions,
+                                .skillTriggers = triggers});
         },
         "SaveSkillCard.save");
 }

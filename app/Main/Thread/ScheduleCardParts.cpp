@@ -246,19 +246,6 @@ QCoro::Task<void> finishApproval(QPointer<ScheduleProposalCard> card, QCoro::Tas
         card->setInFlight(false);
 }
 
-QCoro::Task<ProposalStatus> applyOf(CardActions &actions, MessageKind kind, const QString &messageId)
-{
-    switch (kind) {
-    case MessageKind::calendarProposal:
-        return actions.applyCalendarProposal(messageId);
-    case MessageKind::reminderProposal:
-        return actions.applyReminderProposal(messageId);
-    default:
-        break;
-    }
-    return actions.applyCronProposal(messageId);
-}
-
 } // namespace
 
 void bindApprovals(ScheduleProposalCard *card, CardActions *actions)
@@ -267,13 +254,16 @@ void bindApprovals(ScheduleProposalCard *card, CardActions *actions)
         return;
     const QPointer<CardActions> chat(actions);
     card->setApplyRunningQuery([chat](const QString &id) { return chat && chat->isApplyRunning(id); });
-    QObject::connect(actions, &CardActions::messagesChanged, card, &ScheduleProposalCard::refreshButtons);
+    QObject::connect(actions, &CardActions::threadMessagesChanged, card, [card](const QString &threadId) {
+        if (threadId == card->message().sessionId)
+            card->refreshButtons();
+    });
     QObject::connect(card, &ScheduleProposalCard::approveRequested, card, [card, chat](const QString &messageId) {
         if (!chat || (card->kind() == MessageKind::cronProposal && chat->isSupersededCronCard(messageId))) {
             card->setInFlight(false);
             return;
         }
-        detach(finishApproval(QPointer<ScheduleProposalCard>(card), applyOf(*chat, card->kind(), messageId)),
+        detach(finishApproval(QPointer<ScheduleProposalCard>(card), chat->apply(messageId, {})),
                "ScheduleProposalCard.approve");
     });
     QObject::connect(card, &ScheduleProposalCard::rejectRequested, card, [chat](const QString &messageId) {

@@ -183,7 +183,7 @@ void SlackCard::approve()
     if (!commitBeforeApproval(storedBody(), [this](const QString &text) { writeBody(text); }))
         return;
     const QString id = m_message.id;
-    runApproval([id](CardActions &actions) { return actions.applySlackProposal(id); }, "SlackCard.approve");
+    runApproval([id](CardActions &actions) { return actions.apply(id, {}); }, "SlackCard.approve");
 }
 
 void SlackCard::fill(QVBoxLayout *body)
@@ -217,16 +217,7 @@ void SlackCard::fill(QVBoxLayout *body)
         const bool hasPreview = slack->replyPreview && !slack->replyPreview->isEmpty();
         if (hasPreview) {
             auto *chevron = new PlainTextButton(SymbolGlyphs::text(m_previewExpanded ? u"chevron.up" : u"chevron.down"),
-                                                {SymbolGlyphs::font(10),
-                                                 AppColor::muted(),
-                                                 std::nullopt,
-                                                 std::nullopt,
-                                                 {},
-                                                 std::nullopt,
-                                                 false,
-                                                 QString(),
-                                                 12},
-                                                context);
+                                                {.font = SymbolGlyphs::font(10), .colour = AppColor::muted()}, context);
             chevron->setObjectName(QStringLiteral("previewToggle"));
             RoleAccessible::readAsDisclosure(*chevron, m_previewExpanded);
             chevron->setAccessibleName(m_previewExpanded ? QStringLiteral("Hide the message being answered")

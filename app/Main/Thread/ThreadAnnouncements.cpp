@@ -34,7 +34,6 @@ ThreadAnnouncements::ThreadAnnouncements(ChatViewModel &chat, Announcer &announc
         if (threadId == m_thread)
             listen();
     });
-    connect(&chat, &ChatViewModel::messagesChanged, this, &ThreadAnnouncements::listen);
     openThread();
 }
 

@@ -106,8 +106,9 @@ void VaultRequestCard::save()
     const std::optional<QString> totp = key.isEmpty() ? std::nullopt : std::optional<QString>(key);
     m_inFlight = true;
     redraw();
-    detach(runSave(this, actions()->applyVaultRequestProposal(m_message.id, username, password, totp)),
-           "VaultRequestCard.save");
+    detach(
+        runSave(this, actions()->apply(m_message.id, {.username = username, .password = password, .totpSecret = totp})),
+        "VaultRequestCard.save");
 }
 
 QCoro::Task<void> VaultRequestCard::runSave(QPointer<VaultRequestCard> card, QCoro::Task<ProposalStatus> task)

@@ -120,6 +120,21 @@ ProviderTokenSource &ProposalAppliers::tokens(TokenProvider provider)
     return m_sources.microsoft ? *m_sources.microsoft : static_cast<ProviderTokenSource &>(m_microsoftTokens);
 }
 
+QCoro::Task<ProposalAppliers::GoogleCredential> ProposalAppliers::googleCredentialOrFail(std::optional<QString> account,
+                                                                                         PolicyContext context)
+{
+    GoogleCredential google;
+    try {
+        const BackendTokenMint::Credential credential
+            = co_await tokens(TokenProvider::google).credential(account, context);
+        google.token = credential.accessToken;
+    } catch (...) {
+        google.failure
+            = TokenMintExchange::credentialFailureText(std::current_exception(), googleReauthMessage(account));
+    }
+    co_return google;
+}
+
 QString ProposalAppliers::googleReauthMessage(const std::optional<QString> &accountEmail)
 {
     if (!accountEmail || accountEmail->isEmpty())

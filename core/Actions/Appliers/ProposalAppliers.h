@@ -186,6 +186,15 @@ public:
 private:
     using DriveFile = DriveWire::File;
 
+    // A Google access token for the account, or the sentence its card fails with (a lapsed grant
+    // asks to sign in again).
+    struct GoogleCredential
+    {
+        QString token;
+        std::optional<QString> failure;
+    };
+    QCoro::Task<GoogleCredential> googleCredentialOrFail(std::optional<QString> account, PolicyContext context);
+
     QCoro::Task<ApplyOutcome> applyCalendarMicrosoft(CalendarProposalPayload &payload, PolicyContext context);
     QCoro::Task<ApplyOutcome> applyReminderCalendar(ReminderProposalPayload &payload, QDateTime fireDate,
                                                     PolicyContext context);

@@ -64,16 +64,10 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyDrive(DriveProposalPayload &pay
         co_return markFailed(payload, QStringLiteral("Drive operation failed: cancelled"));
 
     const std::optional<QString> fromAccount = payload.fromAccount;
-    QString token;
-    try {
-        const BackendTokenMint::Credential credential
-            = co_await tokens(TokenProvider::google).credential(fromAccount, context);
-        token = credential.accessToken;
-    } catch (...) {
-        co_return markFailed(
-            payload,
-            TokenMintExchange::credentialFailureText(std::current_exception(), googleReauthMessage(fromAccount)));
-    }
+    const GoogleCredential google = co_await googleCredentialOrFail(fromAccount, context);
+    if (google.failure)
+        co_return markFailed(payload, *google.failure);
+    const QString token = google.token;
     if (alive.isCancelled())
         co_return markFailed(payload, QStringLiteral("Drive operation failed: cancelled"));
 

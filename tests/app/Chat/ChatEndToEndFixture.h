@@ -200,7 +200,7 @@ protected:
     }
     ProposalStatus approve(const QString &id)
     {
-        return waitForTask(vm().proposals().applyEmailProposal(id, ProposalApproval::user, false));
+        return waitForTask(vm().proposals().apply(id, ProposalApproval::user));
     }
     int sendCalls() const
     {

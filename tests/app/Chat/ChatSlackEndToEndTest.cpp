@@ -101,8 +101,7 @@ TEST_F(ChatSlackEndToEnd, ATagBecomesACardWithAReadableMentionAndApprovalPostsMa
     EXPECT_EQ(shown->status, ProposalStatus::pending);
     EXPECT_TRUE(db::slackPosts(backend).empty()) << "nothing goes out before approval";
 
-    EXPECT_EQ(waitForTask(vm().proposals().applySlackProposal(card->id, ProposalApproval::user)),
-              ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(card->id, ProposalApproval::user)), ProposalStatus::applied);
     int opened = 0;
     for (const db::RecordedSlackCall &call : db::slackCalls(backend))
         opened += call.path == "/api/conversations.open" && call.body.value("users").toString() == marloId ? 1 : 0;

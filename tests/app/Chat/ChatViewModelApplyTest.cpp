@@ -5,7 +5,9 @@
 
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ProposalNeighbours.h"
+#include "app/Main/Thread/ChatCardActions.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/support/HeldUploadsPeer.h"
@@ -63,7 +65,7 @@ protected:
 
     ProposalStatus approve(const QString &id, ProposalApproval approval = ProposalApproval::user)
     {
-        return waitForTask(vm().proposals().applyCalendarProposal(id, approval));
+        return waitForTask(vm().proposals().apply(id, approval));
     }
 
     ScopedRecordingAnalytics analytics;
@@ -104,20 +106,18 @@ TEST_F(ChatViewModelApply, ASecondApproveWhileTheFirstRunsDoesNothingEvenAfterAS
     calendar->gate = Completion<bool>();
     const QString id = insertCalendar();
     const QList<ChatMessage> beforeApprove = vm().messages();
-    auto first = vm().proposals().applyCalendarProposal(id, ProposalApproval::user);
+    auto first = vm().proposals().apply(id, ProposalApproval::user);
     ASSERT_TRUE(processEventsUntil([&] { return calendar->applied.size() == 1; }));
 
     // Executing is shown, never stored; the step received the executing payload.
     EXPECT_EQ(shown(id)->status, ProposalStatus::executing);
     EXPECT_EQ(storedStatus(id), ProposalStatus::pending);
     EXPECT_EQ(calendar->applied.first().status, ProposalStatus::executing);
-    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(id, ProposalApproval::automatic)),
-              ProposalStatus::executing);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::automatic)), ProposalStatus::executing);
 
     // A pull puts the stored, pending copy back while the step still runs: still refused.
     vm().setMessages(beforeApprove);
-    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(id, ProposalApproval::user)),
-              ProposalStatus::executing);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::user)), ProposalStatus::executing);
     EXPECT_EQ(calendar->applied.size(), 1);
 
     calendar->gate->complete(true);
@@ -246,6 +246,59 @@ TEST_F(ChatViewModelApply, ACardAppliedAtOnceReachesTheServerAppliedWhateverOrde
     EXPECT_EQ(statusOf(*peer.kept(id)), QStringLiteral("applied"));
 }
 
+TEST_F(ChatViewModelApply, AnApprovalTellsOnlyItsCardsThread)
+{
+    const QString id = insertCalendar();
+    vm().proposals().insertPersonalTask(QStringLiteral("t2"), QStringLiteral("Water the plants"), std::nullopt);
+    QStringList told;
+    QObject::connect(&vm(), &ChatViewModel::threadMessagesChanged, &vm(),
+                     [&told](const QString &threadId) { told.append(threadId); });
+
+    EXPECT_EQ(approve(id), ProposalStatus::applied);
+    EXPECT_TRUE(told.contains(QStringLiteral("t1")));
+    EXPECT_FALSE(told.contains(QStringLiteral("t2"))) << told.join(u',').toStdString();
+}
+
+// The cards' one door picks the plugin by the card's stored kind: the Drive and Linear cards once
+// shared a route that chose by which door the card called.
+TEST_F(ChatViewModelApply, ACardApprovedThroughTheCardsDoorRunsThePluginOfItsOwnKind)
+{
+    // The kinds whose own plugin applies them.
+    const auto eachKind = [](const auto &run) {
+        run(std::type_identity<CalendarProposalPayload>());
+        run(std::type_identity<CronProposalPayload>());
+        run(std::type_identity<ReminderProposalPayload>());
+        run(std::type_identity<EmailProposalPayload>());
+        run(std::type_identity<SlackProposalPayload>());
+        run(std::type_identity<DriveProposalPayload>());
+        run(std::type_identity<GmailModifyProposalPayload>());
+        run(std::type_identity<LinearIssueProposalPayload>());
+    };
+    QStringList asked;
+    ActionPluginFactory::Make scripted = ActionPluginFactory::make;
+    QHash<QString, std::function<qsizetype()>> appliedCount;
+    const auto script = [&]<typename P>(std::type_identity<P>) {
+        const auto own = std::make_shared<ProposalScript<P>>();
+        scripted = withScriptedProposal(CardKind<P>::tag(), own, scripted);
+        appliedCount.insert(CardKind<P>::tag(), [own] { return own->applied.size(); });
+    };
+    eachKind(script);
+    plugins = [&asked, &scripted](const QString &tag) {
+        asked.append(tag);
+        return scripted(tag);
+    };
+    ChatCardActions cards(vm());
+
+    const auto applyOne = [&]<typename P>(std::type_identity<P>) {
+        asked.clear();
+        const QString id = vm().proposals().insertCard(QStringLiteral("t1"), P()).second;
+        EXPECT_EQ(waitForTask(cards.apply(id, {})), ProposalStatus::applied) << CardKind<P>::tag().toStdString();
+        EXPECT_EQ(asked, QStringList{CardKind<P>::tag()});
+        EXPECT_EQ(appliedCount.value(CardKind<P>::tag())(), 1) << CardKind<P>::tag().toStdString();
+    };
+    eachKind(applyOne);
+}
+
 TEST_F(ChatViewModelApply, EveryEntryReportsWhoApproved)
 {
     const auto drive = std::make_shared<ProposalScript<DriveProposalPayload>>();
@@ -259,11 +312,9 @@ TEST_F(ChatViewModelApply, EveryEntryReportsWhoApproved)
     const QString driveId = vm().proposals().insertCard(QStringLiteral("t1"), drivePayload).second;
     const QString linearId = vm().proposals().insertCard(QStringLiteral("t1"), linearPayload).second;
 
-    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(calendarId, ProposalApproval::automatic)),
-              ProposalStatus::applied);
-    EXPECT_EQ(waitForTask(vm().proposals().applyDriveProposal(driveId, ProposalApproval::automatic)),
-              ProposalStatus::applied);
-    EXPECT_EQ(waitForTask(vm().proposals().applyLinearIssueProposal(linearId)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(calendarId, ProposalApproval::automatic)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(driveId, ProposalApproval::automatic)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(linearId, ProposalApproval::user)), ProposalStatus::applied);
     QStringList approvals;
     for (const auto &event : analytics.sink->named(QStringLiteral("proposal_approved")))
         approvals.append(event.properties.value("approval").toString());
@@ -282,7 +333,7 @@ TEST_F(ChatViewModelApply, TheResultFieldsThePluginWroteAreStored)
     cron->answer = {ProposalStatus::applied, std::nullopt, ChatPayload(written)};
     const QString id = vm().proposals().insertCard(QStringLiteral("t1"), payload).second;
 
-    EXPECT_EQ(waitForTask(vm().proposals().applyCronProposal(id, ProposalApproval::user)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::user)), ProposalStatus::applied);
     const auto stored = ProposalPayloadKinds::decodeAs<CronProposalPayload>(*find(id)->payload);
     EXPECT_EQ(stored->jobId, QStringLiteral("job-9"));
     EXPECT_FALSE(stored->errorMessage) << "an applied card keeps no error";
@@ -292,7 +343,7 @@ TEST_F(ChatViewModelApply, AMessageDeletedWhileItsStepRunsIsNotBroughtBack)
 {
     calendar->gate = Completion<bool>();
     const QString id = insertCalendar();
-    auto running = vm().proposals().applyCalendarProposal(id, ProposalApproval::user);
+    auto running = vm().proposals().apply(id, ProposalApproval::user);
     ASSERT_TRUE(processEventsUntil([&] { return calendar->applied.size() == 1; }));
     vm().setMessages({});
     calendar->gate->complete(true);
@@ -345,7 +396,7 @@ TEST_F(ChatViewModelApply, AnEmailIsHeldBackUntilTheCardConfirmsIt)
         email.placeholderUnfilled = row.placeholderLeft;
         const QString id = vm().proposals().insertCard(QStringLiteral("t1"), email).second;
         const ProposalStatus result
-            = waitForTask(vm().proposals().applyEmailProposal(id, ProposalApproval::user, row.overridden));
+            = waitForTask(vm().proposals().apply(id, ProposalApproval::user, {.overrideUnverified = row.overridden}));
         const auto card = ProposalPayloadKinds::decodeAs<EmailProposalPayload>(*find(id)->payload);
         EXPECT_EQ(result, row.error ? ProposalStatus::failed : ProposalStatus::applied) << row.name;
         EXPECT_EQ(card->errorMessage, row.error) << row.name;
@@ -363,14 +414,12 @@ TEST_F(ChatViewModelApply, OnlyAnAppliedReminderRefreshesTheRemindersScreen)
     payload.message = QStringLiteral("Call mum");
 
     const QString applied = vm().proposals().insertCard(QStringLiteral("t1"), payload).second;
-    EXPECT_EQ(waitForTask(vm().proposals().applyReminderProposal(applied, ProposalApproval::user)),
-              ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(applied, ProposalApproval::user)), ProposalStatus::applied);
     EXPECT_TRUE(processEventsUntil([&] { return reminders.refreshes == 1; }));
 
     script->answer = {ProposalStatus::failed, QStringLiteral("That time is already in the past."), std::nullopt};
     const QString failed = vm().proposals().insertCard(QStringLiteral("t1"), payload).second;
-    EXPECT_EQ(waitForTask(vm().proposals().applyReminderProposal(failed, ProposalApproval::user)),
-              ProposalStatus::failed);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(failed, ProposalApproval::user)), ProposalStatus::failed);
     processEventsUntil([] { return false; }, 50);
     EXPECT_EQ(reminders.refreshes, 1);
 }
@@ -382,6 +431,6 @@ TEST_F(ChatViewModelApply, AKindWithoutAPluginFailsWithoutRunningAnything)
     slack.target = QStringLiteral("U1");
     slack.displayName = QStringLiteral("Bo");
     const QString id = vm().proposals().insertCard(QStringLiteral("t1"), slack).second;
-    EXPECT_EQ(waitForTask(vm().proposals().applySlackProposal(id, ProposalApproval::user)), ProposalStatus::failed);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::user)), ProposalStatus::failed);
     EXPECT_TRUE(ProposalPayloadKinds::decodeAs<SlackProposalPayload>(*find(id)->payload)->errorMessage.has_value());
 }

@@ -71,7 +71,7 @@ TEST_F(ChatViewModelBrowserHandoff, DoneResumesTheAssistantInTheCardsThread)
     for (const Row &row : rows) {
         vm().selectThread(ChatSession::assistantId);
         const QString id = card();
-        EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(id, row.resumeText)),
+        EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::user, {.resumeText = row.resumeText})),
                   ProposalStatus::applied)
             << row.name;
         EXPECT_EQ(vm().currentThreadId(), cardThread) << row.name;
@@ -89,11 +89,11 @@ TEST_F(ChatViewModelBrowserHandoff, NoTurnWhenTheSessionCouldNotEndOrTheCardIsUn
            QStringLiteral("Couldn't end the hand-off. The server isn't available right now — try again in a moment."),
            std::nullopt};
     const QString id = card();
-    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(id, std::nullopt)), ProposalStatus::failed);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::user)), ProposalStatus::failed);
     EXPECT_EQ(
         payloadOf(id)->errorMessage,
         QStringLiteral("Couldn't end the hand-off. The server isn't available right now — try again in a moment."));
-    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(QStringLiteral("gone"), std::nullopt)),
+    EXPECT_EQ(waitForTask(vm().proposals().apply(QStringLiteral("gone"), ProposalApproval::user)),
               ProposalStatus::failed);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
     EXPECT_TRUE(userTexts(cardThread).isEmpty());
@@ -106,7 +106,7 @@ TEST_F(ChatViewModelBrowserHandoff, AResumeForAThreadThatIsGoneGoesToTheCurrentO
     QList<ChatSession> threads = vm().threads();
     threads.removeIf([&](const ChatSession &s) { return s.id == cardThread; });
     vm().setThreads(threads);
-    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserHandoffProposal(id, std::nullopt)), ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::user)), ProposalStatus::applied);
     EXPECT_EQ(vm().currentThreadId(), ChatSession::assistantId);
     EXPECT_EQ(userTexts(ChatSession::assistantId).size(), 1);
 }

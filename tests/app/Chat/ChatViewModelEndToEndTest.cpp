@@ -551,10 +551,9 @@ TEST_F(ChatViewModelEndToEnd, ACalendarTagBecomesACardThatIsAppliedOnceAndStored
 
     // Approved from the card; a second approve while the step runs does nothing.
     calendar->gate = Completion<bool>();
-    auto approving = vm().proposals().applyCalendarProposal(card.id, ProposalApproval::user);
+    auto approving = vm().proposals().apply(card.id, ProposalApproval::user);
     ASSERT_TRUE(processEventsUntil([&] { return calendar->applied.size() == 1; }));
-    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(card.id, ProposalApproval::user)),
-              ProposalStatus::executing);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(card.id, ProposalApproval::user)), ProposalStatus::executing);
     calendar->gate->complete(true);
     EXPECT_EQ(waitForTask(std::move(approving)), ProposalStatus::applied);
     EXPECT_EQ(calendar->applied.size(), 1);
@@ -587,8 +586,7 @@ TEST_F(ChatViewModelEndToEnd, ACalendarTagBecomesACardThatIsAppliedOnceAndStored
     ASSERT_TRUE(settle());
     const ChatMessage blockedCard = replies().last();
     ASSERT_EQ(blockedCard.body, QStringLiteral("Calendar event: Offsite"));
-    EXPECT_EQ(waitForTask(vm().proposals().applyCalendarProposal(blockedCard.id, ProposalApproval::user)),
-              ProposalStatus::failed);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(blockedCard.id, ProposalApproval::user)), ProposalStatus::failed);
     const auto stored = ProposalPayloadKinds::decodeAs<CalendarProposalPayload>(*storedCopy(blockedCard.id).payload);
     EXPECT_EQ(stored->status, ProposalStatus::failed);
     EXPECT_EQ(stored->errorMessage, QStringLiteral("Your organization has turned this off."));

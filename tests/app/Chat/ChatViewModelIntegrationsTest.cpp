@@ -91,8 +91,8 @@ TEST_F(Integrations, AConnectStoresTheKeyAndResumesWithTheObjectiveWhenThereIsOn
         SCOPED_TRACE(row.name);
         load({card(QStringLiteral("c1"), MessageKind::connectIntegration, connectCard(row.objective), row.threadId)});
         harness.backend.clearRequests();
-        EXPECT_EQ(waitForTask(
-                      vm().proposals().applyConnectIntegrationProposal(QStringLiteral("c1"), QStringLiteral("sk-123"))),
+        EXPECT_EQ(waitForTask(vm().proposals().apply(QStringLiteral("c1"), ProposalApproval::user,
+                                                     {.secret = QStringLiteral("sk-123")})),
                   ProposalStatus::applied);
         EXPECT_EQ(shownPayload<ConnectIntegrationPayload>(QStringLiteral("c1")).status, ProposalStatus::applied);
         EXPECT_EQ(harness.requestsTo("POST", "/v1/integrations/connect"), 1);
@@ -105,9 +105,9 @@ TEST_F(Integrations, AConnectThatFailsKeepsTheClientsTextAndDoesNotResume)
 {
     load({card(QStringLiteral("c1"), MessageKind::connectIntegration, connectCard(std::nullopt))});
     script("/v1/integrations/connect", {{400, "{}"}});
-    EXPECT_EQ(
-        waitForTask(vm().proposals().applyConnectIntegrationProposal(QStringLiteral("c1"), QStringLiteral("sk-123"))),
-        ProposalStatus::failed);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(QStringLiteral("c1"), ProposalApproval::user,
+                                                 {.secret = QStringLiteral("sk-123")})),
+              ProposalStatus::failed);
     ConnectIntegrationPayload expected = connectCard(std::nullopt);
     expected.status = ProposalStatus::failed;
     expected.errorMessage
@@ -177,7 +177,7 @@ TEST_F(Integrations, WriteOutcomes)
         script("/v1/integrations/write", {row.answer});
         const qsizetype before = resumes().size();
 
-        EXPECT_EQ(waitForTask(vm().proposals().applyIntegrationWriteProposal(QStringLiteral("w1"))), row.status);
+        EXPECT_EQ(waitForTask(vm().proposals().apply(QStringLiteral("w1"), ProposalApproval::user)), row.status);
         IntegrationWritePayload expected = writeCard(row.connectionName);
         expected.status = row.status;
         expected.errorMessage = row.error;
@@ -198,11 +198,11 @@ TEST_F(Integrations, WriteOutcomes)
 TEST_F(Integrations, ASecondApprovalWhileTheWriteRunsDoesNothing)
 {
     load({card(QStringLiteral("w1"), MessageKind::integrationWrite, writeCard(std::nullopt))});
-    QCoro::Task<ProposalStatus> first = vm().proposals().applyIntegrationWriteProposal(QStringLiteral("w1"));
-    EXPECT_EQ(waitForTask(vm().proposals().applyIntegrationWriteProposal(QStringLiteral("w1"))),
+    QCoro::Task<ProposalStatus> first = vm().proposals().apply(QStringLiteral("w1"), ProposalApproval::user);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(QStringLiteral("w1"), ProposalApproval::user)),
               ProposalStatus::executing);
     EXPECT_EQ(waitForTask(std::move(first)), ProposalStatus::applied);
-    EXPECT_EQ(waitForTask(vm().proposals().applyIntegrationWriteProposal(QStringLiteral("w1"))),
+    EXPECT_EQ(waitForTask(vm().proposals().apply(QStringLiteral("w1"), ProposalApproval::user)),
               ProposalStatus::applied);
     EXPECT_EQ(harness.requestsTo("POST", "/v1/integrations/write"), 1);
 }

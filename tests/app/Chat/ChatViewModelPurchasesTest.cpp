@@ -96,8 +96,7 @@ TEST_F(ChatViewModelPurchases, AnApprovalWithATokenResumesTheAssistantOnce)
     approved.approvalToken = QStringLiteral("tok-1");
     approval->answer = {ProposalStatus::applied, std::nullopt, ChatPayload(approved)};
 
-    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserApprovalProposal(id, ProposalApproval::user)),
-              ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::user)), ProposalStatus::applied);
     EXPECT_EQ(vm().currentThreadId(), shop);
     EXPECT_EQ(userTexts(), QStringList{QStringLiteral("Approved \"Blue mug\" — approval_token: tok-1")});
 }
@@ -108,8 +107,7 @@ TEST_F(ChatViewModelPurchases, AnApprovalHeldForTheAdminWaitsAndARedeemThatMints
     BrowserApprovalProposalPayload held = payloadOf(id);
     held.adminApprovalId = QStringLiteral("a-held");
     approval->answer = {ProposalStatus::applied, std::nullopt, ChatPayload(held)};
-    EXPECT_EQ(waitForTask(vm().proposals().applyBrowserApprovalProposal(id, ProposalApproval::user)),
-              ProposalStatus::applied);
+    EXPECT_EQ(waitForTask(vm().proposals().apply(id, ProposalApproval::user)), ProposalStatus::applied);
     EXPECT_TRUE(userTexts().isEmpty());
     EXPECT_TRUE(PurchaseRedeem::isWaiting(payloadOf(id)));
 

@@ -32,9 +32,11 @@ protected:
     }
     void save(const QString &id)
     {
-        waitForTask(vm().proposals().applySaveSkillProposal(id, QStringLiteral("weekly-report"),
-                                                            QStringLiteral("Use when asked"), QStringLiteral("Do it"),
-                                                            {QStringLiteral("report")}));
+        waitForTask(vm().proposals().apply(id, ProposalApproval::user,
+                                           {.skillName = QStringLiteral("weekly-report"),
+                                            .skillDescription = QStringLiteral("Use when asked"),
+                                            .skillInstructions = QStringLiteral("Do it"),
+                                            .skillTriggers = {QStringLiteral("report")}}));
     }
 
     FakeSkillsClient client;
@@ -166,8 +168,8 @@ TEST_F(SaveSkills, ASecondSaveWhileTheFirstRunsDoesNothing)
     Completion<bool> gate;
     store.gate = gate;
     load({card(QStringLiteral("s1"), MessageKind::saveSkillProposal, SaveSkillProposalPayload())});
-    QCoro::Task<void> first
-        = vm().proposals().applySaveSkillProposal(QStringLiteral("s1"), QStringLiteral("a"), {}, {}, {});
+    QCoro::Task<ProposalStatus> first
+        = vm().proposals().apply(QStringLiteral("s1"), ProposalApproval::user, {.skillName = QStringLiteral("a")});
     EXPECT_EQ(shownPayload<SaveSkillProposalPayload>(QStringLiteral("s1")).status, ProposalStatus::executing);
     EXPECT_FALSE(stored(QStringLiteral("s1")));
     save(QStringLiteral("s1"));
@@ -183,8 +185,8 @@ TEST_F(SaveSkills, ACardRemovedDuringTheSaveKeepsItsEarlierState)
     Completion<bool> gate;
     store.gate = gate;
     load({card(QStringLiteral("s1"), MessageKind::saveSkillProposal, SaveSkillProposalPayload())});
-    QCoro::Task<void> saving
-        = vm().proposals().applySaveSkillProposal(QStringLiteral("s1"), QStringLiteral("a"), {}, {}, {});
+    QCoro::Task<ProposalStatus> saving
+        = vm().proposals().apply(QStringLiteral("s1"), ProposalApproval::user, {.skillName = QStringLiteral("a")});
     load({});
     gate.complete(true);
     waitForTask(std::move(saving));

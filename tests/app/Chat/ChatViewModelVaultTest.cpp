@@ -30,8 +30,9 @@ protected:
     }
     ProposalStatus save(const QString &username = QStringLiteral("mia"), std::optional<QString> totp = std::nullopt)
     {
-        return waitForTask(
-            vm().proposals().applyVaultRequestProposal(id, username, QStringLiteral("pw-1"), std::move(totp)));
+        return waitForTask(vm().proposals().apply(
+            id, ProposalApproval::user,
+            {.username = username, .password = QStringLiteral("pw-1"), .totpSecret = std::move(totp)}));
     }
     QList<QJsonObject> vaultBodies() const
     {
@@ -140,8 +141,8 @@ TEST_F(VaultRequests, ClientFailuresBeforeAnyAnswerShowTheirText)
 
 TEST_F(VaultRequests, ASecondSaveWhileTheFirstRunsOrAfterItSucceededSendsNothing)
 {
-    QCoro::Task<ProposalStatus> first
-        = vm().proposals().applyVaultRequestProposal(id, QStringLiteral("mia"), QStringLiteral("pw-1"), std::nullopt);
+    QCoro::Task<ProposalStatus> first = vm().proposals().apply(
+        id, ProposalApproval::user, {.username = QStringLiteral("mia"), .password = QStringLiteral("pw-1")});
     EXPECT_EQ(shownPayload<VaultRequestProposalPayload>(id).status, ProposalStatus::executing);
     EXPECT_EQ(storedPayload<VaultRequestProposalPayload>(id)->status, ProposalStatus::executing);
     EXPECT_EQ(save(), ProposalStatus::executing);
@@ -174,7 +175,7 @@ TEST_F(VaultRequests, UnknownOrUnreadableCardsFailWithoutARequest)
     load({unreadable});
     for (const QString &missing : {QStringLiteral("bad"), QStringLiteral("missing")}) {
         EXPECT_EQ(
-            waitForTask(vm().proposals().applyVaultRequestProposal(missing, {}, QStringLiteral("pw"), std::nullopt)),
+            waitForTask(vm().proposals().apply(missing, ProposalApproval::user, {.password = QStringLiteral("pw")})),
             ProposalStatus::failed);
     }
     EXPECT_TRUE(vaultBodies().isEmpty());

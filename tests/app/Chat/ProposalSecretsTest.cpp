@@ -49,12 +49,13 @@ TEST_F(ProposalSecrets, SecretsReachOnlyTheRequestThatStoresThem)
     devbackend::scriptVaultAnswers(harness.backend, {{500, R"({"error":"down"})"}});
     devbackend::scriptIntegrationAnswers(harness.backend, "POST", "/v1/integrations/connect", {{500, "{}"}});
     for (const ProposalStatus expected : {ProposalStatus::failed, ProposalStatus::applied}) {
-        EXPECT_EQ(waitForTask(vm().proposals().applyVaultRequestProposal(QStringLiteral("v1"), QStringLiteral("mia"),
-                                                                         QString::fromLatin1(password),
-                                                                         QString::fromLatin1(totpKey))),
+        EXPECT_EQ(waitForTask(vm().proposals().apply(QStringLiteral("v1"), ProposalApproval::user,
+                                                     {.username = QStringLiteral("mia"),
+                                                      .password = QString::fromLatin1(password),
+                                                      .totpSecret = QString::fromLatin1(totpKey)})),
                   expected);
-        EXPECT_EQ(waitForTask(vm().proposals().applyConnectIntegrationProposal(QStringLiteral("c1"),
-                                                                               QString::fromLatin1(apiKey))),
+        EXPECT_EQ(waitForTask(vm().proposals().apply(QStringLiteral("c1"), ProposalApproval::user,
+                                                     {.secret = QString::fromLatin1(apiKey)})),
                   expected);
     }
     settle();

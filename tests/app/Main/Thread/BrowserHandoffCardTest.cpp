@@ -127,8 +127,8 @@ protected:
     QStringList resumeTexts() const
     {
         QStringList texts;
-        for (const std::optional<QString> &text : actions.resumeTexts)
-            texts.append(text.value_or(QStringLiteral("<default>")));
+        for (const CardApplyInput &input : actions.applyInputs())
+            texts.append(input.resumeText.value_or(QStringLiteral("<default>")));
         return texts;
     }
 };
@@ -374,7 +374,7 @@ TEST_F(BrowserHandoffCardTest, DoneAsksThePageFirstAndHandsBackOnce)
 
     // Still showing: nothing is ended; the notice asks what to do.
     EXPECT_TRUE(card->isUnfinished());
-    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyHandoff")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
     ASSERT_TRUE(card->keepGoingButton());
     click(card->keepGoingButton());
     ASSERT_TRUE(card->doneButton());
@@ -407,7 +407,7 @@ TEST_F(BrowserHandoffCardTest, ContinueAnywayDropsTypedTextAndHandsBackWithoutTh
     actions.gate->complete(true);
     settle();
     EXPECT_EQ(link->calls.count(QStringLiteral("check")), 1);
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyHandoff")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
     EXPECT_TRUE(link->sentTexts().isEmpty());
     EXPECT_FALSE(card->isInFlight());
 }
@@ -445,7 +445,7 @@ TEST_F(BrowserHandoffCardTest, HandBackWaitsWhileTheViewModelRunsTheApply)
     card->continueAnyway();
     settle();
     EXPECT_FALSE(link->calls.contains(QStringLiteral("check")));
-    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyHandoff")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
 }
 
 TEST_F(BrowserHandoffCardTest, PasswordFieldBringsTheLoginSaveWhichStoresAndHandsBackOnce)
@@ -497,7 +497,7 @@ TEST_F(BrowserHandoffCardTest, AFailedSaveShowsWhyAndKeepsNoPassword)
     settle();
     EXPECT_TRUE(labelTexts(*card).contains(BrowserHandoffPlan::passwordBlockedSaveError));
     EXPECT_TRUE(card->passwordField()->text().isEmpty());
-    EXPECT_TRUE(actions.resumeTexts.isEmpty());
+    EXPECT_TRUE(actions.applyInputs().isEmpty());
 
     // The next attempt clears the error when it starts.
     link->saveError.reset();
@@ -507,7 +507,7 @@ TEST_F(BrowserHandoffCardTest, AFailedSaveShowsWhyAndKeepsNoPassword)
     EXPECT_FALSE(labelTexts(*card).contains(BrowserHandoffPlan::passwordBlockedSaveError));
     link->release();
     settle();
-    EXPECT_EQ(actions.resumeTexts.size(), 1);
+    EXPECT_EQ(actions.applyInputs().size(), 1);
 
     // "Not a password" brings the hint back.
     make(handoff());
@@ -532,7 +532,7 @@ TEST_F(BrowserHandoffCardTest, ASaveThatLandsAfterCancelHandsNothingBack)
     link->release();
     settle();
     EXPECT_EQ(link->logins.size(), 1);
-    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyHandoff")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
     EXPECT_TRUE(card->passwordField()->text().isEmpty());
 }
 

@@ -152,7 +152,7 @@ TEST_F(KeyCardTest, TheKeyIsSentTrimmedOnceAndEmptiedAfterTheAttempt)
     EXPECT_FALSE(card->keyField()->accessibleName().contains(QStringLiteral("sk-live")));
     // Return in the field submits nothing.
     QTest::keyClick(card->keyField(), Qt::Key_Return);
-    EXPECT_TRUE(actions.connectSecrets.isEmpty());
+    EXPECT_TRUE(actions.applyInputs().isEmpty());
 
     Completion<bool> gate;
     actions.gate = gate;
@@ -162,7 +162,8 @@ TEST_F(KeyCardTest, TheKeyIsSentTrimmedOnceAndEmptiedAfterTheAttempt)
     EXPECT_FALSE(card->connectButton()->isEnabled());
     EXPECT_FALSE(card->discardButton()->isEnabled());
     card->connectIntegration();
-    EXPECT_EQ(actions.connectSecrets, QStringList{QStringLiteral("sk-live-123")});
+    ASSERT_EQ(actions.applyInputs().size(), 1);
+    EXPECT_EQ(actions.applyInputs()[0].secret, QStringLiteral("sk-live-123"));
 
     ConnectIntegrationPayload failed = connectPayload(ProposalStatus::failed);
     failed.errorMessage = QStringLiteral("The key was refused (401).");
@@ -176,7 +177,7 @@ TEST_F(KeyCardTest, TheKeyIsSentTrimmedOnceAndEmptiedAfterTheAttempt)
     // Pressed before a key is typed anew, Retry sends nothing and goes to the field.
     EXPECT_TRUE(card->connectButton()->isEnabled());
     click(card->connectButton());
-    EXPECT_EQ(actions.connectSecrets.size(), 1);
+    EXPECT_EQ(actions.applyInputs().size(), 1);
     EXPECT_FALSE(card->isInFlight());
     EXPECT_EQ(card->focusWidget(), card->keyField());
 

@@ -124,7 +124,7 @@ std::vector<EditableKind> editableKinds()
          [](const ChatMessage &message) {
              return ProposalPayloadKinds::decodeAs<SlackProposalPayload>(*message.payload)->body;
          },
-         QStringLiteral("applySlack")},
+         QStringLiteral("apply")},
         {"e-mail, expanded",
          [=](const QString &body, RecordingCardActions &actions) -> std::unique_ptr<RedrawnCard> {
              auto card = std::make_unique<EmailCard>(put(mailMessage(body), actions), &actions, services);
@@ -139,7 +139,7 @@ std::vector<EditableKind> editableKinds()
          [](const ChatMessage &message) {
              return ProposalPayloadKinds::decodeAs<EmailProposalPayload>(*message.payload)->body;
          },
-         QStringLiteral("applyEmail")},
+         QStringLiteral("apply")},
     };
 }
 

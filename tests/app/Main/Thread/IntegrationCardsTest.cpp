@@ -100,7 +100,7 @@ TEST(DriveCardTest, ATrashProposalIsRedAndApprovesOnce)
     actions.gate = gate;
     click(card->approveButton());
     card->approve();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyDrive")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
     EXPECT_FALSE(card->rejectButton()->isEnabled());
     gate.complete(true);
     settle();
@@ -126,7 +126,7 @@ TEST(DriveCardTest, StatusRows)
 
     card = make<DriveCard>(actions, MessageKind::driveProposal, drive(Action::move, ProposalStatus::failed));
     click(card->retryButton());
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyDrive")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
 
     card = make<DriveCard>(actions, MessageKind::driveProposal, drive(Action::move, ProposalStatus::rejected));
     EXPECT_TRUE(card->skin()->isRejected());
@@ -170,7 +170,7 @@ TEST(LinearIssueCardTest, RowsWrapAndCreateOnce)
     actions.gate = gate;
     click(card->approveButton());
     card->approve();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyLinear")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
     gate.complete(true);
     settle();
 

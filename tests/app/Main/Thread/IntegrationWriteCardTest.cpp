@@ -305,7 +305,7 @@ TEST_F(IntegrationWriteCardTest, OneApproveAtATime)
     actions.gate = gate;
     click(card->approveButton());
     card->approve();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyWrite")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
     EXPECT_FALSE(card->approveButton()->isEnabled());
     EXPECT_FALSE(card->rejectButton()->isEnabled());
     IntegrationWritePayload failed = write(ProposalStatus::failed);
@@ -319,7 +319,7 @@ TEST_F(IntegrationWriteCardTest, OneApproveAtATime)
     publish(failed);
     EXPECT_FALSE(card->retryButton()->isEnabled());
     card->approve();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyWrite")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
 }
 
 } // namespace

@@ -196,7 +196,7 @@ TEST_F(EmailCardTest, AnUnsendableAddressBlocksApproveAndRetry)
         ASSERT_TRUE(send);
         EXPECT_FALSE(send->isEnabled()) << rawValue(status).toStdString();
         card->approve();
-        EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyEmail")).isEmpty());
+        EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
     }
 }
 
@@ -239,12 +239,12 @@ TEST_F(EmailCardTest, TheConfirmationThenTheApprove)
     ASSERT_TRUE(ConfirmPrompt::lastQuestion());
     EXPECT_EQ(ConfirmPrompt::lastQuestion()->message, QStringLiteral("Send to an unverified address?"));
     EXPECT_TRUE(ConfirmPrompt::lastQuestion()->informativeText.startsWith(QStringLiteral("ana@example.com isn't")));
-    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyEmail")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
     EXPECT_FALSE(card->isInFlight());
 
     ConfirmPrompt::setNextAnswer(true);
     click(card->approveButton());
-    const auto applies = actions.callsNamed(QStringLiteral("applyEmail"));
+    const auto applies = actions.callsNamed(QStringLiteral("apply"));
     ASSERT_EQ(applies.size(), 1);
     EXPECT_TRUE(applies[0].flag) << "sent with the override";
 }
@@ -265,8 +265,8 @@ TEST_F(EmailCardTest, AChangedEditFillsThePlaceholderAndIsStoredBeforeTheApprove
     QStringList order;
     for (const auto &call : actions.calls)
         order << call.what;
-    EXPECT_EQ(order, (QStringList{"editing", "update", "editing", "applyEmail"}));
-    EXPECT_FALSE(actions.callsNamed(QStringLiteral("applyEmail"))[0].flag);
+    EXPECT_EQ(order, (QStringList{"editing", "update", "editing", "apply"}));
+    EXPECT_FALSE(actions.callsNamed(QStringLiteral("apply"))[0].flag);
 }
 
 TEST_F(EmailCardTest, ASecondApproveIsRefusedByTheCardAndByTheViewModelsRunningApply)
@@ -277,7 +277,7 @@ TEST_F(EmailCardTest, ASecondApproveIsRefusedByTheCardAndByTheViewModelsRunningA
     EXPECT_TRUE(card->isInFlight());
     EXPECT_FALSE(card->approveButton()->isEnabled());
     card->approve();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyEmail")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
 
     // The row was rebuilt mid-send: a fresh card over the put-back pending copy.
     actions.running.insert(QStringLiteral("e1"));
@@ -287,7 +287,7 @@ TEST_F(EmailCardTest, ASecondApproveIsRefusedByTheCardAndByTheViewModelsRunningA
     EXPECT_FALSE(rebuilt.editButton()->isEnabled());
     EXPECT_FALSE(rebuilt.rejectButton()->isEnabled());
     rebuilt.approve();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyEmail")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
 
     actions.running.clear();
     actions.gate->complete(true);
@@ -533,13 +533,13 @@ TEST_F(SlackCardTest, EditThenApproveStoresTheTrimmedTextFirst)
     card->editor()->setPlainText(QStringLiteral(" \n"));
     EXPECT_FALSE(card->approveButton()->isEnabled());
     card->approve();
-    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applySlack")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
     card->editor()->setPlainText(QStringLiteral("  @ana please look \n"));
     click(card->approveButton());
     QStringList order;
     for (const auto &call : actions.calls)
         order << call.what;
-    EXPECT_EQ(order, (QStringList{"editing", "editBegan", "update", "editing", "applySlack"}));
+    EXPECT_EQ(order, (QStringList{"editing", "editBegan", "update", "editing", "apply"}));
     const auto stored
         = ProposalPayloadKinds::decodeAs<SlackProposalPayload>(*actions.message(QStringLiteral("s1"))->payload);
     EXPECT_EQ(stored->body, QStringLiteral("@ana please look"));
@@ -698,7 +698,7 @@ TEST(GmailModifyCard, ApproveTwiceStartsOneApply)
                          &actions);
     click(card.approveButton());
     card.approve();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyGmailModify")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
     EXPECT_FALSE(card.approveButton()->isEnabled());
     EXPECT_FALSE(card.rejectButton()->isEnabled());
     actions.gate->complete(true);

@@ -114,7 +114,7 @@ TEST_F(PolicyPreflightGateTest, ABlockedCardIsDimmedInertToKeysAndDismissedFromT
     approve->setFocus();
     QTest::keyClick(approve, Qt::Key_Space);
     QTest::mouseClick(approve, Qt::LeftButton);
-    EXPECT_TRUE(cards.callsNamed(QStringLiteral("applyEmail")).isEmpty());
+    EXPECT_TRUE(cards.callsNamed(QStringLiteral("apply")).isEmpty());
 
     click(gate()->dismissButton());
     ASSERT_EQ(cards.callsNamed(QStringLiteral("reject")).size(), 1);

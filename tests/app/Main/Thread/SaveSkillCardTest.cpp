@@ -144,15 +144,15 @@ TEST_F(SaveSkillCardTest, SaveTrimsSendsTheTriggersUnchangedAndBlanksDisable)
     card->instructionsField()->setPlainText(QStringLiteral("\n\n"));
     EXPECT_FALSE(card->saveButton()->isEnabled());
     card->save(); // a blank field saves nothing, even called directly
-    EXPECT_TRUE(actions.skillSaves.isEmpty());
+    EXPECT_TRUE(actions.applyInputs().isEmpty());
     card->instructionsField()->setPlainText(QStringLiteral("  Do it.\n"));
     card->nameField()->setText(QStringLiteral("  weekly  "));
     click(card->saveButton());
     settle();
-    ASSERT_EQ(actions.skillSaves.size(), 1);
-    EXPECT_EQ(actions.skillSaves[0].name, QStringLiteral("weekly"));
-    EXPECT_EQ(actions.skillSaves[0].instructions, QStringLiteral("Do it."));
-    EXPECT_EQ(actions.skillSaves[0].triggers, skill().triggers);
+    ASSERT_EQ(actions.applyInputs().size(), 1);
+    EXPECT_EQ(actions.applyInputs()[0].skillName, QStringLiteral("weekly"));
+    EXPECT_EQ(actions.applyInputs()[0].skillInstructions, QStringLiteral("Do it."));
+    EXPECT_EQ(actions.applyInputs()[0].skillTriggers, skill().triggers);
     // The applied line shows the name as typed.
     publish(skill(ProposalStatus::applied));
     EXPECT_TRUE(labelTexts(*card, QStringLiteral("statusText")).contains(QStringLiteral("Saved as   weekly  ")));
@@ -192,7 +192,7 @@ TEST_F(SaveSkillCardTest, OneSaveAtATimeAndRetryWaitsForIt)
     EXPECT_FALSE(card->dismissButton()->isEnabled());
     EXPECT_FALSE(card->nameField()->isEnabled());
     card->save();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applySkill")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
 
     // The save failed while this card's call still runs: Retry waits for it.
     publish(skill(ProposalStatus::failed));
@@ -211,8 +211,8 @@ TEST_F(SaveSkillCardTest, OneSaveAtATimeAndRetryWaitsForIt)
     publish(skill(ProposalStatus::failed));
     click(card->retryButton());
     settle();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applySkill")).size(), 2);
-    EXPECT_EQ(actions.skillSaves.last().name, QStringLiteral("weekly-summary")); // the current fields
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 2);
+    EXPECT_EQ(actions.applyInputs().last().skillName, QStringLiteral("weekly-summary")); // the current fields
 }
 
 TEST_F(SaveSkillCardTest, FailureTextsAndFooterWellGeometry)
@@ -235,7 +235,7 @@ TEST_F(SaveSkillCardTest, FailureTextsAndFooterWellGeometry)
     EXPECT_EQ(card->dismissButton()->text(), QStringLiteral("Dismiss"));
     click(card->dismissButton());
     EXPECT_EQ(actions.callsNamed(QStringLiteral("reject")).size(), 1);
-    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applySkill")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
 
     // The footer well spans the whole card under a short row.
     make(skill());

@@ -613,9 +613,9 @@ TEST(ScheduleProposalCard, BoundCardsApplyOnceAsTheUserAndClearThePressWhenDone)
         ChatMessage message;
         const char *apply;
     } rows[] = {
-        {"calendar", fixtures::calendarProposalStates().first().message, "applyCalendar"},
-        {"reminder", fixtures::reminderStates().first().message, "applyReminder"},
-        {"cron", fixtures::cronStates().first().message, "applyCron"},
+        {"calendar", fixtures::calendarProposalStates().first().message, "apply"},
+        {"reminder", fixtures::reminderStates().first().message, "apply"},
+        {"cron", fixtures::cronStates().first().message, "apply"},
     };
     for (const auto &row : rows) {
         RecordingCardActions actions;
@@ -649,7 +649,7 @@ TEST(ScheduleProposalCard, TheViewModelsRunningApplyKeepsTheButtonsOff)
     bindApprovals(card.get(), &actions);
     EXPECT_FALSE(button(*card, "approveButton")->isEnabled());
     button(*card, "approveButton")->click();
-    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyReminder")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
     actions.running.clear();
     actions.put(message); // the view model announces the change
     EXPECT_TRUE(button(*card, "approveButton")->isEnabled());
@@ -662,7 +662,7 @@ TEST(ScheduleProposalCard, AReplacedScheduledJobIsNeverApplied)
     actions.superseded.insert(card->message().id);
     bindApprovals(card.get(), &actions);
     button(*card, "approveButton")->click();
-    EXPECT_TRUE(actions.callsNamed(QStringLiteral("applyCron")).isEmpty());
+    EXPECT_TRUE(actions.callsNamed(QStringLiteral("apply")).isEmpty());
     EXPECT_FALSE(card->isInFlight());
 }
 

@@ -83,10 +83,10 @@ TEST_F(VaultRequestCardTest, SaveFollowsWhatIsTypedAndSendsTheKeyNormalised)
 
     click(card->saveButton());
     settle();
-    ASSERT_EQ(actions.vaultSaves.size(), 1);
-    EXPECT_EQ(actions.vaultSaves[0].username, QStringLiteral("ana"));
-    EXPECT_EQ(actions.vaultSaves[0].password, QStringLiteral("   "));
-    EXPECT_EQ(actions.vaultSaves[0].totpSecret, QStringLiteral("ABCDEFGHIJKLMNOP"));
+    ASSERT_EQ(actions.applyInputs().size(), 1);
+    EXPECT_EQ(actions.applyInputs()[0].username, QStringLiteral("ana"));
+    EXPECT_EQ(actions.applyInputs()[0].password, QStringLiteral("   "));
+    EXPECT_EQ(actions.applyInputs()[0].totpSecret, QStringLiteral("ABCDEFGHIJKLMNOP"));
 }
 
 TEST_F(VaultRequestCardTest, SecretsAreEmptiedAfterEachAttemptAndNeverNamed)
@@ -110,7 +110,7 @@ TEST_F(VaultRequestCardTest, SecretsAreEmptiedAfterEachAttemptAndNeverNamed)
     EXPECT_FALSE(card->usernameField()->isEnabled());
     EXPECT_FALSE(card->passwordField()->isEnabled());
     card->save();
-    EXPECT_EQ(actions.vaultSaves.size(), 1);
+    EXPECT_EQ(actions.applyInputs().size(), 1);
 
     VaultRequestProposalPayload failed = vault(ProposalStatus::failed);
     failed.errorMessage = QStringLiteral("Network error. Try again.");
@@ -132,13 +132,13 @@ TEST_F(VaultRequestCardTest, SecretsAreEmptiedAfterEachAttemptAndNeverNamed)
     card->show();
     click(card->saveButton());
     settle();
-    EXPECT_EQ(actions.vaultSaves.size(), 1);
+    EXPECT_EQ(actions.applyInputs().size(), 1);
     EXPECT_EQ(card->focusWidget(), card->passwordField());
     type(card->passwordField(), QStringLiteral("hunter3"));
     EXPECT_FALSE(card->findChild<QWidget *>(QStringLiteral("retryNeeds"))->isVisibleTo(card.get()));
     click(card->saveButton());
     settle();
-    EXPECT_EQ(actions.vaultSaves.size(), 2);
+    EXPECT_EQ(actions.applyInputs().size(), 2);
 }
 
 // The organisation's refusal is not a failure to try again: it says who turned it off, and only
@@ -235,7 +235,7 @@ TEST_F(PurchaseApprovalCardTest, PendingShowsWhatIsBoughtAndApprovesOnce)
     actions.gate = gate;
     click(card->approveButton());
     card->approve(); // a second press while the first runs
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyPurchase")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
     EXPECT_FALSE(card->approveButton()->isEnabled());
     EXPECT_FALSE(card->rejectButton()->isEnabled());
     gate.complete(true);
@@ -347,7 +347,7 @@ TEST_F(PurchaseApprovalCardTest, FailuresOfferRetryOnlyWithoutADecisionOrABlock)
     EXPECT_TRUE(card->findChild<QWidget *>(QStringLiteral("cardStatusFailed")));
     click(card->retryButton());
     settle();
-    EXPECT_EQ(actions.callsNamed(QStringLiteral("applyPurchase")).size(), 1);
+    EXPECT_EQ(actions.callsNamed(QStringLiteral("apply")).size(), 1);
 
     publish(purchase(ProposalStatus::rejected));
     EXPECT_TRUE(card->skin()->isRejected());
