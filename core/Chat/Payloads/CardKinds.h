@@ -404,6 +404,21 @@ bool runsWithoutReview(const Payload &payload)
         return CardKind<Payload>::runsWithoutReview;
 }
 
+// Whether the person must see the card before it goes, whoever approves it: a message whose
+// recipient was not verified or that still holds a placeholder. Read from the payload, so a kind
+// that carries either mark is held by it.
+template <typename Payload>
+bool needsCardReview(const Payload &payload)
+{
+    if constexpr (requires {
+                      payload.recipientUnverified;
+                      payload.placeholderUnfilled;
+                  })
+        return payload.recipientUnverified.value_or(false) || payload.placeholderUnfilled.value_or(false);
+    else
+        return false;
+}
+
 // A write whose answer was lost may have happened: its card does not call it failed.
 inline const QString unconfirmedWord = QStringLiteral("unconfirmed");
 
