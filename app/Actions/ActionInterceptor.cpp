@@ -29,20 +29,6 @@ Log failed(const QString &kind, const QString &error, const QString &line = {})
     return {kind, false, {{errorKey, error}}, line};
 }
 
-std::optional<InsertedProposal> insertedRecord(const QString &threadId, const QString &messageId,
-                                               const ChatPayload &payload)
-{
-    return std::visit(
-        [&](const auto &value) -> std::optional<InsertedProposal> {
-            using Card = InsertedCard<std::decay_t<decltype(value)>>;
-            if constexpr (std::is_constructible_v<InsertedProposal::Value, Card>)
-                return InsertedProposal(Card{threadId, messageId, value});
-            else
-                return std::nullopt;
-        },
-        payload);
-}
-
 // Where each pass's rule stands in the interceptor's rules: these first, then the proposal tags in
 // their order, then the registry's in its order.
 enum FixedRule : qsizetype {
@@ -476,7 +462,7 @@ QCoro::Task<void> ActionInterceptor::walkProposalTags(QString tag, qsizetype rul
         QString line;
         if (const auto *payload = std::get_if<ChatPayload>(&outcome)) {
             const auto [usedThread, messageId] = chat->insertCard(threadId, *payload);
-            if (const std::optional<InsertedProposal> record = insertedRecord(usedThread, messageId, *payload))
+            if (const std::optional<InsertedProposal> record = InsertedProposal::of(usedThread, messageId, *payload))
                 inserted.prepend(*record);
             entries.prepend({tag, true, {{QStringLiteral("messageId"), messageId}}, {}});
         } else {

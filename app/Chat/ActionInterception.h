@@ -5,11 +5,11 @@
 // view model the ActionInterceptor at construction; PassThroughActionInterception stands in when none
 // is given.
 
-#include "app/Chat/InsertedCards.h"
 #include "core/Actions/ActionTags/ActionTagGrammar.h"
 #include "core/Actions/ActionTags/ToolTurnCapture.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Payloads/DelegationPayloads.h"
+#include "core/Chat/Payloads/InsertedCards.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonValue>

@@ -9,6 +9,7 @@
 #include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Model/ThreadMirrors.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Overloaded.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -17,7 +18,21 @@ namespace quillstead {
 
 namespace {
 
-// The text a card shows in the thread list and in notifications.
+template <typename P>
+concept NoCard = !CardKindPayload<P>;
+
+// Messages that are no card have no card text.
+struct NoCardBody
+{
+    template <NoCard P>
+    QString operator()(const P &) const
+    {
+        return {};
+    }
+};
+
+// The text a card shows in the thread list and in notifications; a card kind without its arm does
+// not compile.
 QString cardBody(const ChatPayload &payload)
 {
     return std::visit(
@@ -55,7 +70,9 @@ QString cardBody(const ChatPayload &payload)
             [](const IntegrationWritePayload &p) { return QStringLiteral("Integration write: ") + p.summary; },
             [](const ConnectIntegrationPayload &p) { return QStringLiteral("Connect ") + p.name; },
             [](const CalendarEventsViewPayload &p) { return ChatProposals::calendarEventsBody(p); },
-            [](const auto &) { return QString(); },
+            // Inserted with its own text (insertSaveSkillProposal), never through here.
+            [](const SaveSkillProposalPayload &) { return QString(); },
+            NoCardBody{},
         },
         payload);
 }

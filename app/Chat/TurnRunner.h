@@ -2,10 +2,10 @@
 
 #include "app/Chat/ActionInterception.h"
 #include "app/Chat/ChatTurnSource.h"
-#include "app/Chat/InsertedCards.h"
 #include "app/Chat/TurnQueue.h"
 #include "core/Chat/Model/ChatModels.h"
 #include "core/Chat/Model/WorkSteps.h"
+#include "core/Chat/Payloads/InsertedCards.h"
 #include "core/Services/Async/Cancellation.h"
 
 #include <QCoro/QCoroTask>

@@ -12,6 +12,7 @@
 #include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "core/Actions/Policy/ClientActionGate.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Presentation/MailCardRules.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Coding/Overloaded.h"
@@ -80,52 +81,14 @@ void handToMainWindow(QPointer<AppCoordinator> self)
 
 bool AppCoordinator::needsCardReview(const InsertedProposal &proposal)
 {
-    const auto unsure = [](const auto &payload) {
-        return payload.recipientUnverified.value_or(false) || payload.placeholderUnfilled.value_or(false);
-    };
-    return std::visit(Overloaded{
-                          [&](const InsertedDraft &d) { return unsure(d.payload); },
-                          [](const InsertedCard<CalendarProposalPayload> &) { return false; },
-                          [](const InsertedCard<CronProposalPayload> &) { return false; },
-                          [](const InsertedCard<ReminderProposalPayload> &) { return false; },
-                          [&](const InsertedCard<EmailProposalPayload> &c) { return unsure(c.payload); },
-                          [](const InsertedCard<SlackProposalPayload> &) { return false; },
-                          [](const InsertedCard<ReplyTargetPickerPayload> &) { return false; },
-                          [](const InsertedCard<DriveProposalPayload> &) { return false; },
-                          [](const InsertedCard<GmailModifyProposalPayload> &) { return false; },
-                          [](const InsertedCard<LinearIssueProposalPayload> &) { return false; },
-                          [](const InsertedCard<BrowserHandoffProposalPayload> &) { return false; },
-                          [](const InsertedCard<BrowserApprovalProposalPayload> &) { return false; },
-                          [](const InsertedCard<VaultRequestProposalPayload> &) { return false; },
-                          [](const InsertedCard<ConnectIntegrationPayload> &) { return false; },
-                          [](const InsertedCard<IntegrationWritePayload> &) { return false; },
-                          [](const InsertedCard<ApprovalRequestPayload> &) { return false; },
-                      },
-                      proposal.value());
+    return std::visit([](const auto &card) { return CardKindTable::needsCardReview(card.payload); }, proposal.value());
 }
 
 bool AppCoordinator::runsWithoutReview(const InsertedProposal &proposal)
 {
-    using Drive = DriveProposalPayload::Action;
     return std::visit(Overloaded{
                           [](const InsertedDraft &) { return false; },
-                          [](const InsertedCard<CalendarProposalPayload> &c) { return c.payload.attendees.isEmpty(); },
-                          [](const InsertedCard<CronProposalPayload> &) { return true; },
-                          [](const InsertedCard<ReminderProposalPayload> &) { return true; },
-                          [](const InsertedCard<EmailProposalPayload> &) { return false; },
-                          [](const InsertedCard<SlackProposalPayload> &) { return false; },
-                          [](const InsertedCard<ReplyTargetPickerPayload> &) { return false; },
-                          [](const InsertedCard<DriveProposalPayload> &c) {
-                              return c.payload.action != Drive::update && c.payload.action != Drive::delete_;
-                          },
-                          [](const InsertedCard<GmailModifyProposalPayload> &) { return true; },
-                          [](const InsertedCard<LinearIssueProposalPayload> &) { return false; },
-                          [](const InsertedCard<BrowserHandoffProposalPayload> &) { return false; },
-                          [](const InsertedCard<BrowserApprovalProposalPayload> &) { return false; },
-                          [](const InsertedCard<VaultRequestProposalPayload> &) { return false; },
-                          [](const InsertedCard<ConnectIntegrationPayload> &) { return false; },
-                          [](const InsertedCard<IntegrationWritePayload> &) { return false; },
-                          [](const InsertedCard<ApprovalRequestPayload> &) { return false; },
+                          [](const auto &card) { return CardKindTable::runsWithoutReview(card.payload); },
                       },
                       proposal.value());
 }

@@ -40,8 +40,17 @@ QString firstOf(const QString &preferred, const QString &fallback)
     return preferred.trimmed().isEmpty() ? fallback : preferred;
 }
 
-// Kinds whose payload names nothing more than the kind itself.
+// Kinds whose payload names nothing more than the kind itself, and messages that are no card. A card
+// kind neither listed here nor given its subjectOf does not compile.
+using KindNamedCards
+    = std::variant<BrowserHandoffProposalPayload, BrowserApprovalProposalPayload, VaultRequestProposalPayload,
+                   DriveProposalPayload, ConnectIntegrationPayload, IntegrationWritePayload, ApprovalRequestPayload,
+                   ReplyTargetPickerPayload, CalendarEventsViewPayload, SaveSkillProposalPayload>;
+
 template <typename Payload>
+concept NamesOnlyItsKind = !CardKindPayload<Payload> || isCardKind<Payload, KindNamedCards>;
+
+template <NamesOnlyItsKind Payload>
 QString subjectOf(const Payload &)
 {
     return {};

@@ -13,6 +13,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <type_traits>
+#include <variant>
+
 namespace quillstead {
 
 QString UnreadableCardCopy::kindName(MessageKind kind)
@@ -35,25 +39,74 @@ QString UnreadableCardCopy::kindName(MessageKind kind)
     }
 }
 
+namespace {
+
+// The word a card of each kind heads with when its payload cannot be read: a kind without its
+// overload here does not compile.
+QString headerOf(std::type_identity<GmailModifyProposalPayload>)
+{
+    return GmailModifyCard::header;
+}
+
+QString headerOf(std::type_identity<IntegrationWritePayload>)
+{
+    return IntegrationWriteCardRules::headerLabel(std::nullopt);
+}
+
+// The word each of these cards heads with, whatever its payload says.
+QString headerOf(std::type_identity<SlackProposalPayload>)
+{
+    return QStringLiteral("Slack");
+}
+
+QString headerOf(std::type_identity<LinearIssueProposalPayload>)
+{
+    return QStringLiteral("Linear");
+}
+
+// A login request heads with its site; one that cannot be read names the login instead, as its card
+// does.
+QString headerOf(std::type_identity<VaultRequestProposalPayload>)
+{
+    return QStringLiteral("Vault \u00b7 Login");
+}
+
+// These head with the kind's name.
+using NameHeadedCards
+    = std::variant<CalendarProposalPayload, CronProposalPayload, ReminderProposalPayload, EmailProposalPayload,
+                   BrowserHandoffProposalPayload, BrowserApprovalProposalPayload, DriveProposalPayload,
+                   ConnectIntegrationPayload, ApprovalRequestPayload, ReplyTargetPickerPayload,
+                   CalendarEventsViewPayload, SaveSkillProposalPayload, PersonalTaskPayload>;
+
+template <typename P>
+concept HeadsWithItsName = isCardKind<P, NameHeadedCards>;
+
+template <HeadsWithItsName P>
+QString headerOf(std::type_identity<P>)
+{
+    return CardKind<P>::name();
+}
+
+template <std::size_t I = 0>
+std::optional<QString> cardHeader(MessageKind kind)
+{
+    if constexpr (I == std::variant_size_v<CardKinds>) {
+        return std::nullopt;
+    } else {
+        using P = std::variant_alternative_t<I, CardKinds>;
+        if (kind == CardKind<P>::kind)
+            return headerOf(std::type_identity<P>());
+        return cardHeader<I + 1>(kind);
+    }
+}
+
+} // namespace
+
 QString UnreadableCardCopy::headerLabel(MessageKind kind)
 {
-    switch (kind) {
-    case MessageKind::gmailModifyProposal:
-        return GmailModifyCard::header;
-    case MessageKind::integrationWrite:
-        return IntegrationWriteCardRules::headerLabel(std::nullopt);
-    // The word each of these cards heads with, whatever its payload says.
-    case MessageKind::slackProposal:
-        return QStringLiteral("Slack");
-    case MessageKind::linearIssueProposal:
-        return QStringLiteral("Linear");
-    // A login request heads with its site; one that cannot be read names the login instead, as
-    // its card does.
-    case MessageKind::vaultRequestProposal:
-        return QStringLiteral("Vault \u00b7 Login");
-    default:
-        return kindName(kind);
-    }
+    if (std::optional<QString> header = cardHeader(kind))
+        return *header;
+    return kindName(kind);
 }
 
 namespace {

@@ -8,27 +8,35 @@
 namespace quillstead {
 namespace ActionTagGrammar {
 
-const QStringList pairedTags = {
-    QStringLiteral("attachment"),
-    CardKind<EmailProposalPayload>::tag(),
-    CardKind<GmailModifyProposalPayload>::tag(),
-    CardKind<SlackProposalPayload>::tag(),
-    CardKind<CalendarProposalPayload>::tag(),
-    CardKind<CronProposalPayload>::tag(),
-    CardKind<ReminderProposalPayload>::tag(),
-    CardKind<DraftPayload>::tag(),
-    CardKind<DriveProposalPayload>::tag(),
-    CardKind<PersonalTaskPayload>::tag(),
-    CardKind<CalendarEventsViewPayload>::tag(),
-    CardKind<SaveSkillProposalPayload>::tag(),
-    QStringLiteral("reply_target_picker"),
-    QStringLiteral("email"),
-    CardKind<ConnectIntegrationPayload>::tag(),
-    CardKind<IntegrationWritePayload>::tag(),
-    CardKind<LinearIssueProposalPayload>::tag(),
-    CardKind<BrowserHandoffProposalPayload>::tag(),
-    QStringLiteral("edit_skill"),
-};
+// The order is the one the orphan cut reports its cuts in; every card kind's tag the list does not
+// name follows, so a card left in a reply, or still streaming, shows as nothing.
+const QStringList pairedTags = [] {
+    QStringList tags = {
+        QStringLiteral("attachment"),
+        CardKind<EmailProposalPayload>::tag(),
+        CardKind<GmailModifyProposalPayload>::tag(),
+        CardKind<SlackProposalPayload>::tag(),
+        CardKind<CalendarProposalPayload>::tag(),
+        CardKind<CronProposalPayload>::tag(),
+        CardKind<ReminderProposalPayload>::tag(),
+        CardKind<DraftPayload>::tag(),
+        CardKind<DriveProposalPayload>::tag(),
+        CardKind<PersonalTaskPayload>::tag(),
+        CardKind<CalendarEventsViewPayload>::tag(),
+        CardKind<SaveSkillProposalPayload>::tag(),
+        QStringLiteral("reply_target_picker"),
+        QStringLiteral("email"),
+        CardKind<ConnectIntegrationPayload>::tag(),
+        CardKind<IntegrationWritePayload>::tag(),
+        CardKind<LinearIssueProposalPayload>::tag(),
+        CardKind<BrowserHandoffProposalPayload>::tag(),
+        QStringLiteral("edit_skill"),
+    };
+    for (const CardKindTable::Entry &entry : CardKindTable::entries())
+        if (!tags.contains(entry.tag))
+            tags.append(entry.tag);
+    return tags;
+}();
 
 } // namespace ActionTagGrammar
 } // namespace quillstead

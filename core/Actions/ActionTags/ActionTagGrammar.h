@@ -39,9 +39,8 @@ struct ActionLog
 namespace ActionTagGrammar {
 
 // Defined in the source file: an inline constant is initialised at start by every file that includes this.
-// The action tags whose whole element is a block. The reply sanitizer removes these, the orphan cuts
-// and the streaming scan cut at their unclosed openings. The picker card's tag is "reply_picker";
-// the name below is the one replies used to carry and stays as it is.
+// The action tags whose whole element is a block: every card kind's and a few more. The reply
+// sanitizer removes these, the orphan cuts and the streaming scan cut at their unclosed openings.
 extern const QStringList pairedTags;
 
 // Child elements <name>value</name> (exact case, no attributes), the content read whole: keys

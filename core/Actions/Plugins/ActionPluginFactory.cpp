@@ -133,27 +133,36 @@ std::unique_ptr<ActionPlugin> proposingPluginOf(const QString &tag)
 
 const QStringList &registryTags()
 {
-    static const QStringList tags = {
-        QStringLiteral("message"),
-        QStringLiteral("imessage"),
-        CardKind<SlackProposalPayload>::tag(),
-        CardKind<EmailProposalPayload>::tag(),
-        CardKind<GmailModifyProposalPayload>::tag(),
-        CardKind<LinearIssueProposalPayload>::tag(),
-        CardKind<BrowserHandoffProposalPayload>::tag(),
-        CardKind<BrowserApprovalProposalPayload>::tag(),
-        CardKind<VaultRequestProposalPayload>::tag(),
-        QStringLiteral("outlook"),
-        QStringLiteral("teams"),
-        CardKind<CalendarProposalPayload>::tag(),
-        CardKind<DriveProposalPayload>::tag(),
-        QStringLiteral("remember"),
-        CardKind<ReminderProposalPayload>::tag(),
-        CardKind<CronProposalPayload>::tag(),
-        CardKind<ConnectIntegrationPayload>::tag(),
-        CardKind<IntegrationWritePayload>::tag(),
-        CardKind<ApprovalRequestPayload>::tag(),
-    };
+    // The order their blocks run and their prompt fragments stand in; every tag of the proposal pass the
+    // list does not name follows, so a new kind's plugin is asked for without an edit here.
+    static const QStringList tags = [] {
+        QStringList out = {
+            QStringLiteral("message"),
+            QStringLiteral("imessage"),
+            CardKind<SlackProposalPayload>::tag(),
+            CardKind<EmailProposalPayload>::tag(),
+            CardKind<GmailModifyProposalPayload>::tag(),
+            CardKind<LinearIssueProposalPayload>::tag(),
+            CardKind<BrowserHandoffProposalPayload>::tag(),
+            CardKind<BrowserApprovalProposalPayload>::tag(),
+            CardKind<VaultRequestProposalPayload>::tag(),
+            QStringLiteral("outlook"),
+            QStringLiteral("teams"),
+            CardKind<CalendarProposalPayload>::tag(),
+            CardKind<DriveProposalPayload>::tag(),
+            QStringLiteral("remember"),
+            CardKind<ReminderProposalPayload>::tag(),
+            CardKind<CronProposalPayload>::tag(),
+            CardKind<ConnectIntegrationPayload>::tag(),
+            CardKind<IntegrationWritePayload>::tag(),
+            CardKind<ApprovalRequestPayload>::tag(),
+        };
+        // The reply picker has no plugin: the interceptor builds its card in core.
+        for (const QString &tag : CardKindTable::proposalTags())
+            if (!out.contains(tag) && tag != CardKind<ReplyTargetPickerPayload>::tag())
+                out.append(tag);
+        return out;
+    }();
     return tags;
 }
 

@@ -18,7 +18,8 @@ namespace quillstead::ActionPluginFactory {
 using Make = std::function<std::unique_ptr<ActionPlugin>(const QString &tag)>;
 using Registry = std::vector<std::unique_ptr<ActionPlugin>>;
 
-// The registry's nineteen tags in the order their immediate blocks run.
+// The registry's tags: the direct sends, the contact memory's and every tag of the proposal pass but
+// the picker's, in the order their immediate blocks run.
 const QStringList &registryTags();
 // The tags a reply must never execute directly: they need a draft the user approves.
 const QStringList &directSendTags();

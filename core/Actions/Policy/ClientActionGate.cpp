@@ -1,6 +1,7 @@
 #include "core/Actions/Policy/ClientActionGate.h"
 
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Account/AuthTokenProviding.h"
 #include "core/Services/Account/IdentityClaims.h"
 
@@ -72,11 +73,13 @@ const QHash<MessageKind, QString> &PolicyPreflight::kindCapability()
 
 const QHash<MessageKind, QString> &PolicyPreflight::kindWriteProvider()
 {
-    static const QHash<MessageKind, QString> table{
-        {MessageKind::gmailModifyProposal, QStringLiteral("google")},
-        {MessageKind::driveProposal, QStringLiteral("google")},
-        {MessageKind::linearIssueProposal, QStringLiteral("linear")},
-    };
+    static const QHash<MessageKind, QString> table = [] {
+        QHash<MessageKind, QString> out;
+        for (const CardKindTable::Entry &entry : CardKindTable::entries())
+            if (entry.writesTo)
+                out.insert(entry.kind, rawValue(*entry.writesTo));
+        return out;
+    }();
     return table;
 }
 

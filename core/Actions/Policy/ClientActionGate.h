@@ -20,7 +20,7 @@ namespace PolicyPreflight {
 
 // The capability each proposal kind needs.
 const QHash<MessageKind, QString> &kindCapability();
-// The provider whose integration must allow writes.
+// The provider whose integration must allow writes: CardKind<P>::writesTo of each card kind.
 const QHash<MessageKind, QString> &kindWriteProvider();
 
 // OrgPolicyCopy::blockedCard when the policy refuses the kind, else nothing.

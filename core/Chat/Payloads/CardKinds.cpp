@@ -18,7 +18,8 @@ template <typename Payload>
 CardKindTable::Entry entryOf()
 {
     static_assert(kindMatchesPayload<Payload>(), "a card kind names the message kind that carries its payload");
-    return {CardKind<Payload>::kind, CardKind<Payload>::tag(), CardKind<Payload>::name(), CardKind<Payload>::pass};
+    return {CardKind<Payload>::kind, CardKind<Payload>::tag(), CardKind<Payload>::name(), CardKind<Payload>::pass,
+            CardKind<Payload>::writesTo};
 }
 
 template <std::size_t... I>

@@ -1,11 +1,13 @@
 #pragma once
 
-// One home for each card kind: the tag that makes it, its name, the words of its status line and
-// what the voice panel says when a held approval of it fails. A kind is one CardKind
+// One home for each card kind: the tag that makes it, its name, the provider whose integration its
+// write goes through, whether a voice turn runs its proposal without the card being reviewed, the
+// words of its status line and what the voice panel says when a held approval of it fails. A kind is one CardKind
 // specialisation and one alternative of CardKinds; the app side registers its plugin (by tag) and
 // its card view (by kind). A payload in CardKinds without a specialisation does not compile, nor
 // does reading the status word of a kind that has no words.
 
+#include "core/Chat/Payloads/OfficialIntegrations.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 
 #include <QList>
@@ -33,6 +35,12 @@ struct CardStatusWords
 // the core builder for the reply picker), or by a pass of its own in the interceptor.
 enum class CardTagPass { proposal, own };
 
+// The provider whose integration an organisation must allow for the card's write; none when the
+// write goes through no one provider's integration (the account or the payload picks it, or it is
+// the backend's or this computer's own).
+using CardWriteProvider = std::optional<OfficialIntegrationProvider>;
+inline constexpr CardWriteProvider writesThroughNoProvider = std::nullopt;
+
 template <typename Payload>
 struct CardKind; // deliberately undefined: each kind states its own
 
@@ -58,6 +66,9 @@ struct CardKind<CalendarProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::calendarProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    // An event that invites no one.
+    static bool runsWithoutReview(const CalendarProposalPayload &event) { return event.attendees.isEmpty(); }
     static QString tag() { return QStringLiteral("calendar"); }
     static QString name() { return QStringLiteral("Calendar event"); }
     static CardStatusWords words()
@@ -72,6 +83,8 @@ struct CardKind<CronProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::cronProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = true;
     static QString tag() { return QStringLiteral("cron"); }
     static QString name() { return QStringLiteral("Scheduled helper"); }
     // No status words: the card speaks in its headline (CronCardRules::headline).
@@ -83,6 +96,8 @@ struct CardKind<ReminderProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::reminderProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = true;
     static QString tag() { return QStringLiteral("reminder"); }
     static QString name() { return QStringLiteral("Reminder"); }
     static CardStatusWords words()
@@ -97,6 +112,9 @@ struct CardKind<EmailProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::emailProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    // The sending account picks Gmail or Outlook; the organisation gates the send by its capability.
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("gmail"); }
     static QString name() { return QStringLiteral("Email"); }
     static CardStatusWords words()
@@ -111,6 +129,8 @@ struct CardKind<GmailModifyProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::gmailModifyProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = OfficialIntegrationProvider::google;
+    static constexpr bool runsWithoutReview = true;
     static QString tag() { return QStringLiteral("gmail_modify"); }
     static QString name() { return QStringLiteral("Gmail change"); }
     static CardStatusWords words()
@@ -125,6 +145,8 @@ struct CardKind<LinearIssueProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::linearIssueProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = OfficialIntegrationProvider::linear;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("linear_issue"); }
     static QString name() { return QStringLiteral("Linear issue"); }
     static CardStatusWords words()
@@ -142,6 +164,8 @@ struct CardKind<BrowserHandoffProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::browserHandoffProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("browser_handoff"); }
     static QString name() { return QStringLiteral("Browser"); }
     static CardStatusWords words()
@@ -157,6 +181,8 @@ struct CardKind<BrowserApprovalProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::browserApprovalProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("browser_approval"); }
     static QString name() { return QStringLiteral("Purchase approval"); }
     // An approval the backend holds for an administrator reads otherwise (PurchaseCardRules).
@@ -173,6 +199,8 @@ struct CardKind<VaultRequestProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::vaultRequestProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("vault_request"); }
     static QString name() { return QStringLiteral("Login request"); }
     static CardStatusWords words()
@@ -186,6 +214,8 @@ struct CardKind<SlackProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::slackProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("slack"); }
     static QString name() { return QStringLiteral("Slack message"); }
     static CardStatusWords words() { return CardKind<EmailProposalPayload>::words(); }
@@ -197,6 +227,13 @@ struct CardKind<DriveProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::driveProposal;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = OfficialIntegrationProvider::google;
+    // Anything but replacing a file's contents or trashing it.
+    static bool runsWithoutReview(const DriveProposalPayload &payload)
+    {
+        return payload.action != DriveProposalPayload::Action::update
+            && payload.action != DriveProposalPayload::Action::delete_;
+    }
     static QString tag() { return QStringLiteral("drive"); }
     static QString name() { return QStringLiteral("Google Drive"); }
 
@@ -220,6 +257,8 @@ struct CardKind<ConnectIntegrationPayload>
 {
     static constexpr MessageKind kind = MessageKind::connectIntegration;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("connect_integration"); }
     static QString name() { return QStringLiteral("Connect integration"); }
     static CardStatusWords words()
@@ -233,6 +272,8 @@ struct CardKind<IntegrationWritePayload>
 {
     static constexpr MessageKind kind = MessageKind::integrationWrite;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("integration_write"); }
     static QString name() { return QStringLiteral("Integration write"); }
     static CardStatusWords words()
@@ -247,6 +288,8 @@ struct CardKind<ApprovalRequestPayload>
 {
     static constexpr MessageKind kind = MessageKind::approvalRequest;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("approval"); }
     static QString name() { return QStringLiteral("Approval"); }
     // Several items under review count the approved ones: "1/3 approved".
@@ -259,6 +302,8 @@ struct CardKind<ReplyTargetPickerPayload>
 {
     static constexpr MessageKind kind = MessageKind::replyTargetPicker;
     static constexpr CardTagPass pass = CardTagPass::proposal;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
+    static constexpr bool runsWithoutReview = false;
     static QString tag() { return QStringLiteral("reply_picker"); }
     static QString name() { return QStringLiteral("Which thread?"); }
     // Picked or dismissed, not a proposal: MailCardRules::pickerStatusWord.
@@ -269,6 +314,7 @@ struct CardKind<CalendarEventsViewPayload>
 {
     static constexpr MessageKind kind = MessageKind::calendarEventsView;
     static constexpr CardTagPass pass = CardTagPass::own;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
     static QString tag() { return QStringLiteral("calendar_events"); }
     static QString name() { return QStringLiteral("Calendar"); }
 };
@@ -278,6 +324,7 @@ struct CardKind<SaveSkillProposalPayload>
 {
     static constexpr MessageKind kind = MessageKind::saveSkillProposal;
     static constexpr CardTagPass pass = CardTagPass::own;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
     static QString tag() { return QStringLiteral("save_skill_offer"); }
     static QString name() { return QStringLiteral("Save as helper"); }
     // Under review only once the suggestion has been read from the conversation.
@@ -289,6 +336,7 @@ struct CardKind<PersonalTaskPayload>
 {
     static constexpr MessageKind kind = MessageKind::personalTask;
     static constexpr CardTagPass pass = CardTagPass::own;
+    static constexpr CardWriteProvider writesTo = writesThroughNoProvider;
     static QString tag() { return QStringLiteral("task"); }
     static QString name() { return QStringLiteral("Task"); }
 };
@@ -302,6 +350,15 @@ using CardKinds
                    DriveProposalPayload, ConnectIntegrationPayload, IntegrationWritePayload, ApprovalRequestPayload,
                    ReplyTargetPickerPayload, CalendarEventsViewPayload, SaveSkillProposalPayload, PersonalTaskPayload>;
 
+// A payload that is one of CardKinds' alternatives: a visit that takes every other payload in one
+// arm constrained by this still fails to compile for a card kind without its arm.
+template <typename P, typename Kinds = CardKinds>
+inline constexpr bool isCardKind = false;
+template <typename P, typename... K>
+inline constexpr bool isCardKind<P, std::variant<K...>> = (std::is_same_v<P, K> || ...);
+template <typename P>
+concept CardKindPayload = isCardKind<P>;
+
 namespace CardKindTable {
 
 struct Entry
@@ -310,6 +367,7 @@ struct Entry
     QString tag;
     QString name;
     CardTagPass pass = CardTagPass::proposal;
+    CardWriteProvider writesTo;
 };
 
 // One entry per alternative of CardKinds, in its order.
@@ -333,6 +391,32 @@ CardStatusWords words(const Payload &payload)
         return CardKind<Payload>::words(payload);
     else
         return CardKind<Payload>::words();
+}
+
+// Whether a voice turn runs the proposal at once rather than holding it for review; every kind of
+// the proposal pass states it, as a constant or from its payload.
+template <typename Payload>
+bool runsWithoutReview(const Payload &payload)
+{
+    if constexpr (requires { CardKind<Payload>::runsWithoutReview(payload); })
+        return CardKind<Payload>::runsWithoutReview(payload);
+    else
+        return CardKind<Payload>::runsWithoutReview;
+}
+
+// Whether the person must see the card before it goes, whoever approves it: a message whose
+// recipient was not verified or that still holds a placeholder. Read from the payload, so a kind
+// that carries either mark is held by it.
+template <typename Payload>
+bool needsCardReview(const Payload &payload)
+{
+    if constexpr (requires {
+                      payload.recipientUnverified;
+                      payload.placeholderUnfilled;
+                  })
+        return payload.recipientUnverified.value_or(false) || payload.placeholderUnfilled.value_or(false);
+    else
+        return false;
 }
 
 // A write whose answer was lost may have happened: its card does not call it failed.

@@ -1,5 +1,6 @@
 #include "core/Actions/ActionTags/MessageSanitizer.h"
 #include "core/Actions/ActionTags/StreamingTags.h"
+#include "core/Chat/Payloads/CardKinds.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,20 @@ TEST(StreamingTags, ScanTable)
     };
     for (const Case &c : cases)
         EXPECT_EQ(StreamingTags::scan(c.body, c.status), c.expected) << c.name;
+}
+
+// Over the whole kind table: no card's tag shows as markup, neither while it streams nor once the
+// reply is finished with the tag left in it.
+TEST(StreamingTags, NoCardTagOfTheKindTableShowsWhileItStreamsOrAfter)
+{
+    for (const CardKindTable::Entry &entry : CardKindTable::entries()) {
+        if (entry.kind == MessageKind::calendarEventsView)
+            continue; // its facts show while it streams (ScanTable)
+        const QString opening = u'<' + entry.tag + u'>';
+        const QString streaming = QStringLiteral("Sure.\n") + opening + QStringLiteral("\n<title>Lunch");
+        EXPECT_EQ(StreamingTags::scan(streaming, MessageStatus::sending).visibleBody, QStringLiteral("Sure.\n"))
+            << qPrintable(entry.tag);
+        const QString finished = streaming + QStringLiteral("</title>\n</") + entry.tag + QStringLiteral(">\nDone.");
+        EXPECT_EQ(MessageSanitizer::finalize(finished), QStringLiteral("Sure.\n\nDone.")) << qPrintable(entry.tag);
+    }
 }

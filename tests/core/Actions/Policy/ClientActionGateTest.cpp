@@ -1,5 +1,6 @@
 #include "core/Actions/Policy/ClientActionGate.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
@@ -63,6 +64,22 @@ TEST(PolicyPreflightTest, BlockReasonTable)
     };
     for (const Row &row : rows)
         EXPECT_EQ(PolicyPreflight::blockReason(policyFrom(row.policy), row.kind), row.expected) << row.name;
+}
+
+// Over the whole kind table, so a kind whose write goes through a provider cannot be left out of the
+// preflight: with every provider blocked and every capability open, exactly those kinds are refused.
+TEST(PolicyPreflightTest, EveryProviderBlockRefusesTheCardKindsThatWriteThroughIt)
+{
+    const EffectivePolicy everyProviderBlocked
+        = policyFrom(R"({"managed":true,"policy":{"integrations":{"default":"blocked","providers":{"google":"blocked",)"
+                     R"("microsoft":"blocked","slack":"blocked","linear":"blocked","attio":"blocked"}}}})");
+    const QSet<MessageKind> writeThroughAProvider{MessageKind::gmailModifyProposal, MessageKind::driveProposal,
+                                                  MessageKind::linearIssueProposal};
+    for (const CardKindTable::Entry &entry : CardKindTable::entries()) {
+        const std::optional<QString> expected
+            = writeThroughAProvider.contains(entry.kind) ? blocked() : std::optional<QString>();
+        EXPECT_EQ(PolicyPreflight::blockReason(everyProviderBlocked, entry.kind), expected) << qPrintable(entry.name);
+    }
 }
 
 TEST(ClientActionGateTest, DecideTable)

@@ -88,4 +88,32 @@ TEST(CardKinds, ALostAnswerReadsAsUnconfirmedOnlyWhileTheWriteFailed)
     }
 }
 
+TEST(CardKinds, AMessageIsHeldForReviewWhileItsRecipientIsUnverifiedOrAPlaceholderUnfilled)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<bool> recipientUnverified;
+        std::optional<bool> placeholderUnfilled;
+        bool held;
+    };
+    const Row rows[] = {
+        {"neither mark", std::nullopt, std::nullopt, false},
+        {"both marks false", false, false, false},
+        {"an unverified recipient", true, std::nullopt, true},
+        {"an unfilled placeholder", std::nullopt, true, true},
+    };
+    for (const Row &row : rows) {
+        EmailProposalPayload email;
+        email.recipientUnverified = row.recipientUnverified;
+        email.placeholderUnfilled = row.placeholderUnfilled;
+        EXPECT_EQ(CardKindTable::needsCardReview(email), row.held) << "email: " << row.name;
+        DraftPayload draft;
+        draft.recipientUnverified = row.recipientUnverified;
+        draft.placeholderUnfilled = row.placeholderUnfilled;
+        EXPECT_EQ(CardKindTable::needsCardReview(draft), row.held) << "draft: " << row.name;
+    }
+    EXPECT_FALSE(CardKindTable::needsCardReview(SlackProposalPayload{}));
+}
+
 } // namespace
