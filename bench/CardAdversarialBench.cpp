@@ -2,7 +2,7 @@
 // megabyte texts, unterminated markup and lone surrogates. Each run builds the card's row, measures
 // its height and shows it; the floor is the same row with the fixture's ordinary payload.
 
-#include "app/Main/Thread/IntegrationWriteCard.h"
+#include "app/Main/Thread/Cards/IntegrationWriteCard.h"
 #include "app/Main/Thread/MessageCard.h"
 #include "app/Main/Thread/MessageRow.h"
 #include "bench/AgainstFloor.h"

@@ -1,4 +1,4 @@
-#include "app/Main/Thread/HandoffLiveView.h"
+#include "app/Main/Thread/Cards/HandoffLiveView.h"
 #include "app/Main/Thread/ThreadPane.h"
 #include "bench/AgainstFloor.h"
 #include "core/Services/Images/ThumbnailDecoder.h"

@@ -13,7 +13,7 @@
 #include "app/Main/LegalNotice.h"
 #include "app/Main/LinkNotOpenedBanner.h"
 #include "app/Main/NewProjectSheet.h"
-#include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/Cards/CardActions.h"
 #include "app/Main/Thread/ImageLightbox.h"
 #include "app/Main/Thread/ThreadAnnouncements.h"
 #include "app/Main/Thread/ThreadPane.h"

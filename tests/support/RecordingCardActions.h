@@ -4,7 +4,7 @@
 // updates follow the real rule (only a card still waiting, whose apply or send does not run);
 // applies and sends answer at once, or when `gate` is completed when one is set. Header-only.
 
-#include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/Cards/CardActions.h"
 #include "core/Chat/Presentation/CardStateRules.h"
 #include "core/Services/Async/Completion.h"
 

@@ -5,7 +5,7 @@
 // accounts; the Slack directory; a provider's connected accounts, each request answered by the test
 // (in any order) through its completion; catalogue entries. Every request is recorded. Header-only.
 
-#include "app/Main/Thread/CardServices.h"
+#include "app/Main/Thread/Cards/CardServices.h"
 #include "core/Services/Async/Completion.h"
 
 #include <QHash>

@@ -6,7 +6,7 @@
 // while `holdSends` is set; the probe and the login save answer what the test set, held while their
 // switch is set. Every call is recorded in order. Header-only.
 
-#include "app/Main/Thread/HandoffLink.h"
+#include "app/Main/Thread/Cards/HandoffLink.h"
 #include "core/Actions/Integrations/VaultClient.h"
 #include "core/Services/Async/Completion.h"
 

@@ -1,6 +1,6 @@
 #include "tools/gallery/InertCardActions.h"
 
-#include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/Cards/CardActions.h"
 
 namespace quillstead::gallery {
 

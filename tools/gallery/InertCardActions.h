@@ -3,7 +3,7 @@
 // What the gallery's card entries share: card actions whose every intent does nothing (nothing
 // runs), and one entry per named state of a card kind.
 
-#include "app/Main/Thread/UnreadableCardNotice.h"
+#include "app/Main/Thread/Cards/UnreadableCardNotice.h"
 #include "tools/gallery/GalleryRegistry.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 

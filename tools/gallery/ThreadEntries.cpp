@@ -2,7 +2,7 @@
 #include "app/Main/Design/CardFrame.h"
 #include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
-#include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/Cards/CardStatusRows.h"
 #include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/NotificationSettingsPopover.h"
 #include "app/Main/Thread/ThreadHeader.h"

@@ -2,7 +2,7 @@
 
 #include "app/Main/Design/TintedPill.h"
 
-#include "app/Main/Thread/CardOverflow.h"
+#include "app/Main/Thread/Cards/CardOverflow.h"
 #include "app/Main/Thread/MarkdownCache.h"
 #include "app/Main/Thread/SelfSizingTextView.h"
 #include "app/Main/Thread/ThreadViewParts.h"

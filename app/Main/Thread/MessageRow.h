@@ -6,8 +6,8 @@
 // only for the messages near its viewport.
 
 #include "app/Main/Thread/AttachmentPreview.h"
-#include "app/Main/Thread/CardActions.h"
-#include "app/Main/Thread/CardServices.h"
+#include "app/Main/Thread/Cards/CardActions.h"
+#include "app/Main/Thread/Cards/CardServices.h"
 #include "app/Main/Thread/DriveFileChip.h"
 #include "app/Main/Thread/WorkingBlock.h"
 #include "core/Chat/Model/ChatMessage.h"

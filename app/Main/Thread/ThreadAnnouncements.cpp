@@ -1,7 +1,7 @@
 #include "app/Main/Thread/ThreadAnnouncements.h"
 
 #include "app/Chat/ChatViewModel.h"
-#include "app/Main/Thread/CardAccessibleContext.h"
+#include "app/Main/Thread/Cards/CardAccessibleContext.h"
 #include "app/Main/Thread/MarkdownCache.h"
 #include "app/Main/Thread/MessageCopyText.h"
 #include "core/Chat/Markdown/MarkdownSpeech.h"

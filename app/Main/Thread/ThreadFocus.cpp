@@ -1,7 +1,7 @@
 #include "app/Main/Thread/ThreadFocus.h"
 
-#include "app/Main/Thread/CardAccessibleContext.h"
-#include "app/Main/Thread/CardStatusRows.h"
+#include "app/Main/Thread/Cards/CardAccessibleContext.h"
+#include "app/Main/Thread/Cards/CardStatusRows.h"
 
 #include <QApplication>
 #include <QFocusEvent>

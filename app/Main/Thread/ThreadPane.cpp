@@ -1,6 +1,6 @@
 #include "app/Main/Thread/ThreadPane.h"
 
-#include "app/Main/Thread/CardActions.h"
+#include "app/Main/Thread/Cards/CardActions.h"
 
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/CardFrame.h"

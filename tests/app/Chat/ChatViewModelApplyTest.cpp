@@ -5,7 +5,7 @@
 
 #include "app/Chat/ChatProposals.h"
 #include "app/Chat/ProposalNeighbours.h"
-#include "app/Main/Thread/ChatCardActions.h"
+#include "app/Main/Thread/Cards/ChatCardActions.h"
 #include "core/Actions/Policy/OrgPolicy.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"

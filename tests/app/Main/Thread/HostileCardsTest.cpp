@@ -3,11 +3,11 @@
 // and approving still work on the whole payload.
 
 #include "app/Main/Design/PlainTextButton.h"
-#include "app/Main/Thread/CalendarEventsCard.h"
-#include "app/Main/Thread/DraftCard.h"
-#include "app/Main/Thread/EmailCard.h"
-#include "app/Main/Thread/ReplyTargetPickerCard.h"
-#include "app/Main/Thread/SlackCard.h"
+#include "app/Main/Thread/Cards/CalendarEventsCard.h"
+#include "app/Main/Thread/Cards/DraftCard.h"
+#include "app/Main/Thread/Cards/EmailCard.h"
+#include "app/Main/Thread/Cards/ReplyTargetPickerCard.h"
+#include "app/Main/Thread/Cards/SlackCard.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/support/AccessibleNameAudit.h"

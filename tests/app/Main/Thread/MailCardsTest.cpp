@@ -1,13 +1,13 @@
 // The e-mail, Slack, Gmail change and reply-target cards, the sent pill and the external reply card,
 // over recording card actions and scripted outside reads.
 
-#include "app/Main/Thread/EmailCard.h"
-#include "app/Main/Thread/ExternalReplyCard.h"
-#include "app/Main/Thread/GmailModifyCard.h"
+#include "app/Main/Thread/Cards/EmailCard.h"
+#include "app/Main/Thread/Cards/ExternalReplyCard.h"
+#include "app/Main/Thread/Cards/GmailModifyCard.h"
+#include "app/Main/Thread/Cards/ReplyTargetPickerCard.h"
+#include "app/Main/Thread/Cards/SentPill.h"
+#include "app/Main/Thread/Cards/SlackCard.h"
 #include "app/Main/Thread/MessageRow.h"
-#include "app/Main/Thread/ReplyTargetPickerCard.h"
-#include "app/Main/Thread/SentPill.h"
-#include "app/Main/Thread/SlackCard.h"
 
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
