@@ -226,6 +226,7 @@ AboutYouScreen::AboutYouScreen(OnboardingCoordinator &onboarding, AboutYouServic
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(window);
     refresh();
+    orderTabs();
 }
 
 QWidget *AboutYouScreen::field(const QString &label, QWidget *control, QLabel **error, QLabel **title)
@@ -508,6 +509,29 @@ void AboutYouScreen::addLinkRow()
     m_linkRows->addWidget(row);
     m_linkInputs.append(edit);
     m_linkErrors.append(error);
+    // The first row is made with the form, before it is in this screen's window: ordered with it.
+    if (isAncestorOf(edit))
+        orderTabs();
+}
+
+void AboutYouScreen::orderTabs()
+{
+    // Tab reads the form as it is laid out: the left column, then the links under their title with
+    // "+ Add link" after them, then the note, then the chips at the bottom. The links and their button
+    // are made last, which alone would put them after the chips.
+    QList<QWidget *> order{m_firstName, findChild<QWidget *>(QStringLiteral("roleInput"))};
+    order.append(m_usageSegments);
+    for (const char *name : {"companyInput", "websiteInput"})
+        order.append(findChild<QWidget *>(QLatin1String(name)));
+    for (QLineEdit *link : std::as_const(m_linkInputs))
+        order.append(link);
+    order.append(m_addLink);
+    order.append(m_about);
+    order.append(m_chips);
+    order.append(findChild<QWidget *>(QStringLiteral("heardAboutOtherInput")));
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void AboutYouScreen::draftChanged()

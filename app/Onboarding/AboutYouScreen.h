@@ -96,6 +96,7 @@ private:
     QLineEdit *input(const QString &label, const QString &example, int limit,
                      std::function<void(const QString &)> write, QWidget **framed);
     void addLinkRow();
+    void orderTabs();
     void draftChanged();
     void refresh();
     void advanceFlow();

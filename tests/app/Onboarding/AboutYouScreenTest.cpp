@@ -301,3 +301,27 @@ TEST(AboutYouScreen, FieldsAreReadByTheirLabelsAndChoicesAsChoicesOfTheirQuestio
         EXPECT_EQ(node->text(QAccessible::Description), row.question);
     }
 }
+
+// Tab reads the form as it is laid out: the links (top right) before the chips at the bottom, and
+// "+ Add link" after the link it adds to, a second link too.
+TEST(AboutYouScreen, TabFollowsTheFormAsItIsLaidOut)
+{
+    Saves saves;
+    Screen s(saves);
+    s.click("usage-work");
+    s.type("linkInput", QStringLiteral("wiki.example.com"));
+    s.click("addLink");
+    QStringList stops;
+    QWidget *const start = s.find<QWidget>("firstNameInput");
+    QWidget *w = start;
+    do {
+        if (s.screen->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(s.screen.get()))
+            stops.append(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w && w != start);
+    const QStringList expected{"firstNameInput", "roleInput", "usage-work", "usage-personal", "companyInput",
+                               "websiteInput",   "linkInput", "linkInput",  "addLink",        "aboutInput"};
+    ASSERT_GE(stops.size(), expected.size());
+    EXPECT_EQ(stops.mid(0, expected.size()), expected);
+    EXPECT_TRUE(stops.at(expected.size()).startsWith(QStringLiteral("heard-"))) << stops.join(u' ').toStdString();
+}
