@@ -232,7 +232,8 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
         connect(catchup, &CatchupView::inviteRequested, this, &MainPane::inviteRequested);
     for (QWidget *screen : m_screens)
         addWidget(screen);
-    m_announcer = new Announcer(this); // parent: this
+    // Beside the pane rather than in it: what a tool reads as the shown screen's first words is the screen's.
+    m_announcer = new Announcer(parentWidget() ? parentWidget() : this); // parent: the pane's, else this
     connect(&chat, &ChatViewModel::activeViewChanged, this, [this] { showScreen(m_coordinator.chat().activeView()); });
     showScreen(chat.activeView());
 }

@@ -82,7 +82,7 @@ private:
 
     AppCoordinator &m_coordinator;
     QWidget *m_screens[5] = {};
-    Announcer *m_announcer = nullptr; // parent: this
+    Announcer *m_announcer = nullptr; // parent: the pane's parent, else this
 };
 
 // The root of the main window after onboarding: the accessibility banner over the sidebar and the
