@@ -99,6 +99,7 @@
 #include "platform/ScreenText/WindowTextRecognizer.h"
 #include "ui/AppAppearance.h"
 #include "ui/FocusIndicator.h"
+#include "ui/FocusSaidFirst.h"
 #include "ui/ScrollToFocus.h"
 
 #include <QApplication>
@@ -171,6 +172,7 @@ int runQuillstead(int argc, char **argv)
     SystemFontConfig::waitUntilLoaded();
     AppAppearance::installFonts();
     FocusIndicator focusRing(application);
+    FocusSaidFirst::install(application);
     QPointer<AppCoordinator> helpCoordinator; // the menu's help command reaches it once it is built
     MainWindow window;
     window.setCentralWidget(makeLaunchSplash(&window));

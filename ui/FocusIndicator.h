@@ -9,9 +9,9 @@ class QApplication;
 namespace quillstead {
 
 // One ring around the control that holds the keyboard focus, for every control of the application: a
-// control draws no focus of its own. It shows once the person moves by keyboard (Tab, arrows, a page key)
-// and hides at a pointer press, as a focus ring on the desktop does; focus moved by the program after a key
-// keeps it. Two tones from the design tokens, so that one of them stands out from any ground. The ring is
+// control draws no focus of its own. It shows from the start, and again once the person moves by keyboard
+// (Tab, arrows, a page key), and hides at a pointer press, as a focus ring on the desktop does; focus moved
+// by the program after a key keeps it. Two tones from the design tokens, so that one of them stands out from any ground. The ring is
 // cut where a scroll area cuts the control, and follows it as it moves.
 class FocusIndicator final : public QObject
 {
@@ -47,7 +47,9 @@ private:
     QPointer<QWidget> m_focused;
     QList<QPointer<QWidget>> m_chain;
     QPointer<QWidget> m_ring;
-    bool m_keyboard = false;
+    // Until a pointer is pressed the person may be on the keyboard alone: the control a window starts on
+    // shows what Space would press.
+    bool m_keyboard = true;
 };
 
 } // namespace quillstead

@@ -1,5 +1,6 @@
 #include "ui/ModalScope.h"
 
+#include "ui/FirstFocus.h"
 #include "ui/RoleAccessible.h"
 
 #include <QApplication>
@@ -103,8 +104,12 @@ void ModalScope::release()
     if (focus && !isMember(focus) && !wasCovered && focus != m_modal->window())
         return;
     QWidget *back = m_returnFocus;
-    if (!back || !takesTab(back) || m_modal->window() != back->window())
-        back = firstStopWithin(m_region, m_modal);
+    if (!back || !takesTab(back) || m_modal->window() != back->window()) {
+        // Nothing held the focus before (a modal that opened with its window): where the region starts,
+        // not its first stop, which is often the top of the window.
+        QWidget *start = FirstFocus::of(*m_region);
+        back = start && !within(m_modal, start) ? start : firstStopWithin(m_region, m_modal);
+    }
     if (back)
         back->setFocus(Qt::OtherFocusReason);
     else if (isMember(focus))

@@ -37,6 +37,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/FirstFocus.h"
 #include "ui/Ground.h"
+#include "ui/ScreenTitle.h"
 #include "ui/TextLabel.h"
 
 #include <QApplication>
@@ -74,6 +75,7 @@ QWidget *placeholder(const QString &title, const QString &objectName, QWidget *p
 {
     QLabel *label = textLabel(title, AppFont::geist(13), AppColor::muted(), objectName, parent);
     label->setAlignment(Qt::AlignCenter);
+    ScreenTitle::mark(*label);
     return label;
 }
 
@@ -230,6 +232,8 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
         connect(catchup, &CatchupView::inviteRequested, this, &MainPane::inviteRequested);
     for (QWidget *screen : m_screens)
         addWidget(screen);
+    // Beside the pane rather than in it: what a tool reads as the shown screen's first words is the screen's.
+    m_announcer = new Announcer(parentWidget() ? parentWidget() : this); // parent: the pane's, else this
     connect(&chat, &ChatViewModel::activeViewChanged, this, [this] { showScreen(m_coordinator.chat().activeView()); });
     showScreen(chat.activeView());
 }
@@ -249,8 +253,12 @@ void MainPane::showScreen(ChatViewModel::AppView view)
     const QWidget *focused = QApplication::focusWidget();
     const bool focusLeaves = !focused || (leaving && leaving->isAncestorOf(focused));
     setCurrentWidget(screen(view));
-    if (focusLeaves && leaving != currentWidget())
+    if (leaving == currentWidget())
+        return;
+    if (focusLeaves)
         FirstFocus::enter(*currentWidget());
+    // The focus stays on the sidebar's row, or reads one control of the new screen: its heading is said.
+    m_announcer->announce(ScreenTitle::of(*currentWidget()));
 }
 
 MainAppView::MainAppView(AppCoordinator &coordinator, MainWindowSlots slots, QWidget *parent)

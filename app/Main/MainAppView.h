@@ -17,6 +17,7 @@
 namespace quillstead {
 
 class AccessibilityBanner;
+class Announcer;
 class KeyringBanner;
 class AppCoordinator;
 class LegalNoticeBanner;
@@ -70,6 +71,7 @@ public:
     MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QWidget *parent = nullptr);
 
     QWidget *screen(ChatViewModel::AppView view) const;
+    Announcer &announcer() const { return *m_announcer; }
 
 Q_SIGNALS:
     // A screen header's "Invite team".
@@ -80,6 +82,7 @@ private:
 
     AppCoordinator &m_coordinator;
     QWidget *m_screens[5] = {};
+    Announcer *m_announcer = nullptr; // parent: the pane's parent, else this
 };
 
 // The root of the main window after onboarding: the accessibility banner over the sidebar and the

@@ -10,6 +10,7 @@
 #include "core/Services/Account/AuthCore.h"
 #include "core/Services/Async/Async.h"
 #include "ui/Ground.h"
+#include "ui/RoleAccessible.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -225,6 +226,7 @@ AboutYouScreen::AboutYouScreen(OnboardingCoordinator &onboarding, AboutYouServic
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(window);
     refresh();
+    orderTabs();
 }
 
 QWidget *AboutYouScreen::field(const QString &label, QWidget *control, QLabel **error, QLabel **title)
@@ -247,13 +249,16 @@ QWidget *AboutYouScreen::field(const QString &label, QWidget *control, QLabel **
     return box;
 }
 
-QLineEdit *AboutYouScreen::input(const QString &placeholder, int limit, std::function<void(const QString &)> write,
-                                 QWidget **framed)
+QLineEdit *AboutYouScreen::input(const QString &label, const QString &example, int limit,
+                                 std::function<void(const QString &)> write, QWidget **framed)
 {
     auto *edit = new QLineEdit;
     edit->setFrame(false);
-    edit->setPlaceholderText(placeholder);
-    edit->setAccessibleName(placeholder);
+    edit->setPlaceholderText(example);
+    // Named by the label shown over it: the example is gone once the person types.
+    edit->setAccessibleName(label);
+    if (example != label)
+        edit->setAccessibleDescription(example);
     makeTransparent(edit);
     connect(edit, &QLineEdit::textEdited, this, [this, edit, limit, write](const QString &typed) {
         const QString kept = Limits::clamp(typed, limit);
@@ -296,12 +301,13 @@ QWidget *AboutYouScreen::buildContent()
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(12);
     m_firstName = input(
-        QStringLiteral("First name"), Limits::firstName, [this](const QString &t) { m_draft.firstName = t; }, &framed);
+        QStringLiteral("First name"), QStringLiteral("First name"), Limits::firstName,
+        [this](const QString &t) { m_draft.firstName = t; }, &framed);
     m_firstName->setObjectName(QStringLiteral("firstNameInput"));
     nameRow->addWidget(field(QStringLiteral("First name"), framed), 1, Qt::AlignTop);
     input(
-        QStringLiteral("e.g. Head of Operations"), Limits::role, [this](const QString &t) { m_draft.role = t; },
-        &framed)
+        QStringLiteral("What do you do?"), QStringLiteral("e.g. Head of Operations"), Limits::role,
+        [this](const QString &t) { m_draft.role = t; }, &framed)
         ->setObjectName(QStringLiteral("roleInput"));
     nameRow->addWidget(field(QStringLiteral("What do you do?"), framed), 1, Qt::AlignTop);
     left->addLayout(nameRow);
@@ -315,6 +321,8 @@ QWidget *AboutYouScreen::buildContent()
                                        std::pair{ProfileUsage::personal, QStringLiteral("Personal")}}) {
         auto *segment = new ChoiceButton(title, ChoiceButton::Kind::segment);
         segment->setObjectName(QStringLiteral("usage-") + rawValue(usage));
+        // One of two, read with the question the pair answers.
+        segment->setAccessibleDescription(QStringLiteral("I'll mostly use Ondi for"));
         connect(segment, &QAbstractButton::clicked, this, [this, usage] {
             m_draft.usage = usage;
             draftChanged();
@@ -336,11 +344,13 @@ QWidget *AboutYouScreen::buildContent()
     companyRow->setContentsMargins(0, 0, 0, 0);
     companyRow->setSpacing(12);
     input(
-        QStringLiteral("Example Co."), Limits::company, [this](const QString &t) { m_draft.company = t; }, &framed)
+        QStringLiteral("Company"), QStringLiteral("Example Co."), Limits::company,
+        [this](const QString &t) { m_draft.company = t; }, &framed)
         ->setObjectName(QStringLiteral("companyInput"));
     companyRow->addWidget(field(QStringLiteral("Company"), framed), 1, Qt::AlignTop);
     input(
-        QStringLiteral("example.com"), Limits::url, [this](const QString &t) { m_draft.website = t; }, &framed)
+        QStringLiteral("Company website"), QStringLiteral("example.com"), Limits::url,
+        [this](const QString &t) { m_draft.website = t; }, &framed)
         ->setObjectName(QStringLiteral("websiteInput"));
     companyRow->addWidget(field(QStringLiteral("Company website"), framed, &m_websiteError), 1, Qt::AlignTop);
     left->addWidget(m_companyRow);
@@ -419,6 +429,7 @@ QWidget *AboutYouScreen::buildContent()
         const HeardAboutSource answer = source;
         auto *chip = new ChoiceButton(HeardAboutSources::label(answer), ChoiceButton::Kind::chip);
         chip->setObjectName(QStringLiteral("heard-") + rawValue(answer));
+        chip->setAccessibleDescription(QStringLiteral("How did you hear about us?"));
         connect(chip, &QAbstractButton::clicked, this, [this, answer] {
             m_draft.heardAbout = m_draft.heardAbout == answer ? std::nullopt : std::optional(answer);
             draftChanged();
@@ -428,8 +439,8 @@ QWidget *AboutYouScreen::buildContent()
     }
     formStack->addWidget(chips);
     input(
-        QStringLiteral("Where?"), Limits::heardAboutOther, [this](const QString &t) { m_draft.heardAboutOther = t; },
-        &m_otherField)
+        QStringLiteral("Where did you hear about us?"), QStringLiteral("Where?"), Limits::heardAboutOther,
+        [this](const QString &t) { m_draft.heardAboutOther = t; }, &m_otherField)
         ->setObjectName(QStringLiteral("heardAboutOtherInput"));
     auto *otherRow = new QWidget;
     auto *otherLayout = new QHBoxLayout(otherRow);
@@ -480,7 +491,7 @@ void AboutYouScreen::addLinkRow()
     const int index = int(m_linkInputs.size());
     QWidget *framed = nullptr;
     QLineEdit *edit = input(
-        QStringLiteral("Team wiki, LinkedIn, docs…"), Limits::url,
+        m_linksTitle ? m_linksTitle->text() : QString(), QStringLiteral("Team wiki, LinkedIn, docs…"), Limits::url,
         [this, index](const QString &t) {
             if (index < m_draft.links.size())
                 m_draft.links[index] = t;
@@ -498,6 +509,29 @@ void AboutYouScreen::addLinkRow()
     m_linkRows->addWidget(row);
     m_linkInputs.append(edit);
     m_linkErrors.append(error);
+    // The first row is made with the form, before it is in this screen's window: ordered with it.
+    if (isAncestorOf(edit))
+        orderTabs();
+}
+
+void AboutYouScreen::orderTabs()
+{
+    // Tab reads the form as it is laid out: the left column, then the links under their title with
+    // "+ Add link" after them, then the note, then the chips at the bottom. The links and their button
+    // are made last, which alone would put them after the chips.
+    QList<QWidget *> order{m_firstName, findChild<QWidget *>(QStringLiteral("roleInput"))};
+    order.append(m_usageSegments);
+    for (const char *name : {"companyInput", "websiteInput"})
+        order.append(findChild<QWidget *>(QLatin1String(name)));
+    for (QLineEdit *link : std::as_const(m_linkInputs))
+        order.append(link);
+    order.append(m_addLink);
+    order.append(m_about);
+    order.append(m_chips);
+    order.append(findChild<QWidget *>(QStringLiteral("heardAboutOtherInput")));
+    order.removeAll(nullptr);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
 void AboutYouScreen::draftChanged()
@@ -517,6 +551,7 @@ void AboutYouScreen::refresh()
     for (qsizetype i = 0; i < m_usageSegments.size(); ++i) {
         auto *segment = static_cast<QAbstractButton *>(m_usageSegments[i]);
         segment->setChecked(m_draft.usage == (i == 0 ? ProfileUsage::work : ProfileUsage::personal));
+        RoleAccessible::readAsChoice(*segment, segment->isChecked());
         segment->update();
     }
     m_companyRow->setVisible(work);
@@ -524,6 +559,8 @@ void AboutYouScreen::refresh()
     m_linksTitle->setText(work ? QStringLiteral("Links Ondi should read") : QStringLiteral("Your website or links"));
     while (m_linkInputs.size() < m_draft.links.size())
         addLinkRow();
+    for (QLineEdit *link : std::as_const(m_linkInputs))
+        link->setAccessibleName(m_linksTitle->text());
     m_addLink->setVisible(m_draft.canAddLink());
     using Kind = OnboardingProfileDraft::InvalidField::Kind;
     m_websiteError->setVisible(m_invalid && m_invalid->kind == Kind::website);
@@ -534,6 +571,7 @@ void AboutYouScreen::refresh()
     for (qsizetype i = 0; i < m_chips.size(); ++i) {
         auto *chip = static_cast<QAbstractButton *>(m_chips[i]);
         chip->setChecked(m_draft.heardAbout == cases[size_t(i)].first);
+        RoleAccessible::readAsChoice(*chip, chip->isChecked());
         chip->update();
     }
     m_otherField->setVisible(m_draft.heardAbout == HeardAboutSource::other);

@@ -93,9 +93,10 @@ private:
     QWidget *buildContent();
     QWidget *buildFooter();
     QWidget *field(const QString &label, QWidget *control, QLabel **error = nullptr, QLabel **title = nullptr);
-    QLineEdit *input(const QString &placeholder, int limit, std::function<void(const QString &)> write,
-                     QWidget **framed);
+    QLineEdit *input(const QString &label, const QString &example, int limit,
+                     std::function<void(const QString &)> write, QWidget **framed);
     void addLinkRow();
+    void orderTabs();
     void draftChanged();
     void refresh();
     void advanceFlow();

@@ -26,6 +26,7 @@
 #include "platform/Audio/AudioInput.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
+#include "ui/ScreenTitle.h"
 #include "ui/SymbolGlyphs.h"
 
 #include <QHBoxLayout>
@@ -126,6 +127,7 @@ AskOndiScreen::AskOndiScreen(Services services, QWidget *parent)
     m_headline->setAlignment(Qt::AlignHCenter);
     m_headline->setTextFormat(Qt::RichText);
     m_headline->setWordWrap(true);
+    ScreenTitle::mark(*m_headline);
     header->addWidget(m_headline);
     m_subtitle = new QLabel(column);
     m_subtitle->setObjectName(QStringLiteral("practiceSubtitle"));

@@ -11,8 +11,10 @@
 #include "core/Services/Config/Defaults.h"
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "ui/Announcer.h"
 #include "ui/FirstFocus.h"
 #include "ui/Ground.h"
+#include "ui/ScreenTitle.h"
 
 #include <QVBoxLayout>
 
@@ -49,6 +51,7 @@ OnboardingContainer::OnboardingContainer(AppCoordinator &app, QWidget *parent)
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
+    m_announcer = new Announcer(this); // parent: this
 
     AuthCore &auth = app.auth();
     m_onboarding = new OnboardingCoordinator([&auth] { return auth.isSignedIn(); }, this);
@@ -164,6 +167,8 @@ void OnboardingContainer::showScreen()
         connect(window, &OnbWindow::helpRequested, this, [this] { m_app.setShowHelpSheet(true); });
     screen->show();
     FirstFocus::enter(*screen);
+    // The first control alone reads like the button just pressed: the step is said by its heading.
+    m_announcer->announce(ScreenTitle::of(*screen));
 }
 
 void OnboardingContainer::finish()

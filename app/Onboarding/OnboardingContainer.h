@@ -9,6 +9,7 @@ class QVBoxLayout;
 
 namespace quillstead {
 
+class Announcer;
 class AppCoordinator;
 
 // The first-run window's root: owns the flow's coordinator for its lifetime, shows the current step's
@@ -25,6 +26,7 @@ public:
 
     OnboardingCoordinator &onboarding() { return *m_onboarding; }
     QWidget *screen() const { return m_screen; }
+    Announcer &announcer() const { return *m_announcer; }
     // The step the shown screen was made for.
     OnboardingCoordinator::Step screenStep() const { return m_screenStep; }
 
@@ -40,6 +42,7 @@ private:
     AppCoordinator &m_app;
     OnboardingCoordinator *m_onboarding = nullptr; // parent: this
     QVBoxLayout *m_layout = nullptr;               // parent: this
+    Announcer *m_announcer = nullptr;              // parent: this
     QPointer<QWidget> m_screen;
     OnboardingCoordinator::Step m_screenStep = OnboardingCoordinator::Step::signIn;
     bool m_stepViewSettled = false;

@@ -4,6 +4,7 @@
 #include "app/Main/Design/RowPlacement.h"
 #include "app/Onboarding/OnboardingLook.h"
 #include "ui/Ground.h"
+#include "ui/ScreenTitle.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -138,6 +139,7 @@ V3Head::V3Head(const QString &title, const std::optional<QString> &italic, const
     m_title->setFont(tracked);
     m_title->setText(onbRunsHtml(titleRuns(title, italic)));
     m_title->setAccessibleName(italic ? title + u' ' + *italic : title);
+    ScreenTitle::mark(*m_title);
     colourText(m_title, OnbColor::fg());
     layout->addWidget(m_title);
     if (sub) {
@@ -169,6 +171,7 @@ CenteredHeadline::CenteredHeadline(const QString &head, const QString &italic, c
     : QLabel(parent)
 {
     setObjectName(QStringLiteral("centeredHeadline"));
+    ScreenTitle::mark(*this);
     setTextFormat(Qt::RichText);
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "app/Onboarding/TestimonialColumnView.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "ui/FirstFocus.h"
+#include "ui/ScreenTitle.h"
 #include "ui/TextLabel.h"
 
 #include <QAbstractButton>
@@ -36,7 +37,9 @@ WelcomeSignInView::WelcomeSignInView(TestimonialPhotoCache &photos, QWidget *par
     layout->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     QFont titleFont = OnbFont::sans(40, QFont::Medium);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -1);
-    layout->addWidget(textLabel(SignInCopy::title, titleFont, OnbColor::fg(), QStringLiteral("signInTitle"), column));
+    QLabel *title = textLabel(SignInCopy::title, titleFont, OnbColor::fg(), QStringLiteral("signInTitle"), column);
+    ScreenTitle::mark(*title);
+    layout->addWidget(title);
     QLabel *subtitle = textLabel(SignInCopy::subtitle, OnbFont::sans(15), OnbColor::muted(),
                                  QStringLiteral("signInSubtitle"), column);
     subtitle->setWordWrap(true);

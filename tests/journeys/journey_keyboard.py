@@ -49,9 +49,9 @@ def main(j):
         shown(j, "aboutYou")
 
     with j.step("about you"):
-        walk.to("text", "e.g. Head of Operations")
+        walk.to("text", "What do you do?")
         walk.type("Head of Operations")
-        walk.to("check box", "Work")
+        walk.to("radio button", "Work")
         walk.press("space")
         walk.to("push button", "Continue")
         walk.press("space")

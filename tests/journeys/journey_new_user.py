@@ -67,8 +67,8 @@ def main(j):
         shown(j, "aboutYou")
 
     with j.step("about you"):
-        j.tree.type_into(j.tree.find("text", "e.g. Head of Operations"), "Head of Operations")
-        j.tree.press("check box", "Work")
+        j.tree.type_into(j.tree.find("text", "What do you do?"), "Head of Operations")
+        j.tree.press("radio button", "Work")
         j.tree.press("push button", "Continue")
         shown(j, "permissions")
 

@@ -3,7 +3,8 @@
 adds it, from the keyboard alone: the screen reader says the screen they are on, the reply when it has come
 as the words it shows (no Markdown marks, a link by its words), the reply's link as a link, the card when
 it arrives with when it is and what it waits for, the card's time on entering it, and what adding it did;
-never a page stack ("layered pane") on the way."""
+a screen opened from the sidebar by its name, what Run catchup now did with the focus left on it, and the
+reminder form with the field the focus moved into; never a page stack ("layered pane") on the way."""
 
 import re
 import sys
@@ -12,7 +13,7 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 
 import desktop  # noqa: E402
 import journey as journeys  # noqa: E402
-from keyboard import Walk  # noqa: E402
+from keyboard import Walk, focused, label  # noqa: E402
 import screen_reader  # noqa: E402
 from screen_changes import ScreenChanges  # noqa: E402
 import steps  # noqa: E402
@@ -24,6 +25,8 @@ NOTE = "Screen reader note"
 MARKS = re.compile(r"[|`]|(?:^|\n)\s*[-*#] |\]\(|\(https?://")
 # An event's time as the card shows it, its separators said as words ("9:00 AM to 10:00 AM").
 TIME = r"\d{1,2}:\d\d\W{0,2}(?:[AP]M)? to \d{1,2}:\d\d"
+# A screen's heading said alone as it appears (not the sidebar row's name read with its role).
+SCREEN = r"^(?:notification\W+)?{}\W*$"
 
 
 def main(j):
@@ -104,6 +107,31 @@ def walk(j, reader):
         reader.mark()
         keys("space")
         reader.wait_said("[Aa]dded|[Cc]reated", "the card's outcome")
+
+    with j.step("Catchup opened from the sidebar with the keyboard is said by its name", go_on=True):
+        tabs.to("page tab", "Catchup", chord="shift+Tab")
+        reader.mark()
+        keys("space")
+        reader.wait_said(SCREEN.format("Catchup"), "the new screen's name")
+
+    with j.step("running the catchup from the keyboard keeps the focus and says what it did", go_on=True):
+        run = tabs.to("push button", re.compile("^Run catchup now"))
+        reader.mark()
+        keys("space")
+        reader.wait_said(r"Daily Catchup\W+(last ran|next run|runs|hasn't run)", "the run's outcome", 120)
+        j.check(focused(j) == run, f"the focus left Run catchup now for {label(focused(j))}")
+
+    with j.step("the reminder form opened from the keyboard is said, with the field the focus moved into",
+                go_on=True):
+        tabs.to("page tab", "Reminders", chord="shift+Tab")
+        reader.mark()
+        keys("space")
+        reader.wait_said(SCREEN.format("Reminders"), "the new screen's name")
+        tabs.to("push button", "Add reminder")
+        reader.mark()
+        keys("space")
+        reader.wait_said("What to be reminded of", "the form's first field")
+        reader.wait_said(SCREEN.format("New reminder"), "the form's name")
 
     with j.step("no page stack was named on the way", go_on=True):
         stacks = [said for said in reader.said() if "layered pane" in said]

@@ -54,7 +54,11 @@ protected:
 
 TEST_F(FocusIndicatorTest, ShowsOnceTheKeyboardMovesAndHidesAtAPointerPress)
 {
-    EXPECT_FALSE(ringShown()) << "a focus no key has moved draws nothing";
+    // The control a window starts on shows what Space would press before any key.
+    ASSERT_TRUE(ringShown());
+    EXPECT_EQ(ringInWindow(), bandOf(first, &window));
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_FALSE(ringShown());
 
     QTest::keyClick(first, Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), second);

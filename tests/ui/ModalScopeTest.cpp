@@ -1,5 +1,7 @@
 #include "ui/ModalScope.h"
 
+#include "ui/FirstFocus.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -102,6 +104,18 @@ TEST(ModalScope, WhatItCoversIsOutOfReachUntilItIsReleased)
         QTest::keyClick(w.opener, Qt::Key_Escape);
         EXPECT_EQ(w.escapes, 1) << "released, Escape is not its own";
     }
+}
+
+// A modal that opened with its window found the focus nowhere: released, the focus goes where the window
+// starts (its marked control), not to its first stop at the top.
+TEST(ModalScope, ReleasedWithNothingToGoBackToTheFocusGoesWhereTheRegionStarts)
+{
+    Window w(ModalScope::Cover::dimmed);
+    FirstFocus::mark(*w.other);
+    w.opener->clearFocus();
+    w.scope->hold();
+    w.scope->release();
+    EXPECT_EQ(QApplication::focusWidget(), w.other);
 }
 
 TEST(ModalScope, TabCyclesTheModalThenItsPassagesAndLeavesATypedTabAlone)

@@ -19,8 +19,10 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "ui/ActivitySpinner.h"
+#include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/ScreenTitle.h"
 #include "ui/ScrollAreaAccess.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TabAccessible.h"
@@ -392,6 +394,7 @@ CatchupSectionHead::CatchupSectionHead(const QString &title, const QString &subt
     texts->setSpacing(1);
     auto *titleLabel = styledLabel(title, AppFont::geist(15, QFont::DemiBold), AppColor::fg(), this);
     titleLabel->setObjectName(QStringLiteral("catchupTitle"));
+    ScreenTitle::mark(*titleLabel);
     texts->addWidget(titleLabel);
     auto *subtitleLabel = styledLabel(subtitle, AppFont::geist(11), AppColor::muted(), this);
     subtitleLabel->setObjectName(QStringLiteral("catchupSubtitle"));
@@ -498,6 +501,7 @@ CatchupView::CatchupView(ChatViewModel &vm, Options options, QWidget *parent)
     , m_vm(vm)
     , m_coordinator(options.coordinator)
 {
+    m_announcer = new Announcer(this); // parent: this
     setObjectName(QStringLiteral("catchupView"));
     setGround(this, AppColor::bgElev());
     auto *outer = new QVBoxLayout(this);
@@ -790,7 +794,8 @@ void CatchupView::setRunning(bool running)
                                          " padding: 6px 10px; }")
                               .arg(TintedPill::css(AppColor::soft()),
                                    TintedPill::css(running ? AppColor::muted() : AppColor::accentInk())));
-    button->setEnabled(!running && catchupJob().has_value());
+    // Stays enabled while it runs: a disabled button would throw the keyboard's focus elsewhere.
+    button->setEnabled(catchupJob().has_value());
 }
 
 void CatchupView::showEvent(QShowEvent *event)
@@ -825,6 +830,8 @@ void CatchupView::initialCatchupSync()
 
 void CatchupView::runCatchupNow()
 {
+    if (m_running)
+        return;
     const std::optional<ScheduledJobSummary> job = catchupJob();
     if (!job) {
         qCCritical(Log::catchup, "runCatchupNow: no catchup job loaded");
@@ -835,6 +842,9 @@ void CatchupView::runCatchupNow()
                          [](CatchupView &view) {
                              view.setRunning(false);
                              view.render();
+                             // What the run changed shows above the button that stays focused.
+                             view.m_announcer->announce(view.m_status->text());
+                             view.m_announcer->announce(view.m_description->text());
                          }),
            "CatchupView.runNow");
 }
@@ -1033,7 +1043,7 @@ void CatchupView::render()
                                                    QTimeZone::systemTimeZone(), nextRun, schedule));
     m_description->setText(
         description(!drafts.isEmpty() || (job && CatchupRunStatus::lastRunAt(job->lastRunAt).has_value())));
-    m_runNow->setEnabled(!m_running && job.has_value());
+    m_runNow->setEnabled(job.has_value());
     // What waits under the chips' choice, the same drafts Send all sends.
     const Headline said = headline(m_channelPending.size());
     m_headline->setText(said.count);

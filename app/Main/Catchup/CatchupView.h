@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace quillstead {
 
+class Announcer;
 class AppCoordinator;
 class CatchupCardStack;
 struct ScheduledJobSummary;
@@ -121,6 +122,7 @@ public:
     // 4 s, at most 180 s) until the job's last run moves.
     void runCatchupNow();
     bool isRunning() const { return m_running; }
+    Announcer &announcer() const { return *m_announcer; }
     // Sends the shown channel's pending drafts that can go out and are not cold, one after another.
     void sendAll();
     // Recomputes the lists and moves, adds or removes only the cards that changed.
@@ -160,6 +162,7 @@ private:
     Filter m_filter = Filter::all;
     std::optional<QString> m_selectedChannel;
     bool m_running = false;
+    Announcer *m_announcer = nullptr; // parent: this
     bool m_didInitialCatchupSync = false;
     bool m_showingIMessageConnect = false;
     QList<QString> m_channelPending;

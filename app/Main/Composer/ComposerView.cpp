@@ -12,6 +12,7 @@
 #include "core/Chat/Composer/PasteClassifier.h"
 #include "ui/AccessibleNames.h"
 #include "ui/DesignTokens.h"
+#include "ui/FirstFocus.h"
 #include "ui/OpacityFade.h"
 #include "ui/SeparatorDot.h"
 #include "ui/SymbolGlyphs.h"
@@ -331,6 +332,8 @@ ComposerView::ComposerView(QWidget *parent)
 
     m_text = new ComposerTextView(22, 140, true, m_box);
     m_text->setAccessibleName(QStringLiteral("Message"));
+    // Where the thread starts: entering it, or the tour that opened with the window ending.
+    FirstFocus::mark(*m_text);
     m_text->setFixedHeight(22);
     m_text->setPasteHandler([this](const QMimeData &clipboard) { return ComposerPaste::stage(clipboard, intake()); });
     connect(m_text, &ComposerTextView::measuredHeightChanged, this,

@@ -7,6 +7,7 @@
 #include "ui/DecorativeAccessible.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/ScreenTitle.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -39,6 +40,7 @@ ScreenSectionHead::ScreenSectionHead(const QString &symbol, qreal symbolSize, co
                         this);
     m_subtitle
         = textLabel(subtitle, AppFont::geist(11), AppColor::muted(), QStringLiteral("sectionHeadSubtitle"), this);
+    ScreenTitle::mark(*m_title);
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts);

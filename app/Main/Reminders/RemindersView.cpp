@@ -11,16 +11,19 @@
 #include "core/Services/Async/Async.h"
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Diagnostics/Logger.h"
+#include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TabAccessible.h"
 #include "ui/TextLabel.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -99,6 +102,7 @@ RemindersView::RemindersView(Environment environment, QWidget *parent)
     , m_animate(ScreenMotion::plays())
 {
     setObjectName(QStringLiteral("remindersView"));
+    m_announcer = new Announcer(this); // parent: this
     const ListScreenFrame frame = makeListScreenFrame(
         this, QStringLiteral("bell.fill"), 14, QStringLiteral("Reminders"), m_environment.headTrailing, 32, 24, 18);
     m_head = frame.head;
@@ -390,6 +394,8 @@ void RemindersView::render()
 void RemindersView::renderComposer()
 {
     if (!m_composing) {
+        // The form goes with the focus in it: the focus goes back to the button that opens it.
+        const bool formHadFocus = m_form && m_form->isAncestorOf(QApplication::focusWidget());
         if (m_form)
             m_form->deleteLater();
         m_form = nullptr;
@@ -401,6 +407,8 @@ void RemindersView::renderComposer()
             m_composerLayout->addWidget(m_newReminder);
         }
         m_newReminder->show();
+        if (formHadFocus)
+            m_newReminder->setFocus(Qt::OtherFocusReason);
         return;
     }
     m_newReminder->hide();
@@ -412,6 +420,11 @@ void RemindersView::renderComposer()
     };
     m_form = new NewReminderForm([this] { setComposing(false); }, create, m_composer);
     m_composerLayout->addWidget(m_form);
+    // The form opens under the list, out of sight of the button that asked for it: the focus goes to its
+    // first field, and the form is said.
+    m_form->show();
+    m_form->titleField()->setFocus(Qt::OtherFocusReason);
+    m_announcer->announce(QStringLiteral("New reminder"));
 }
 
 QCoro::Task<bool> RemindersView::createReminder(QPointer<RemindersView> view, QPointer<RemindersStore> store,

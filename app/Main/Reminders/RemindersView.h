@@ -25,6 +25,7 @@ class QVBoxLayout;
 namespace quillstead {
 
 class AccentPillButton;
+class Announcer;
 class NewReminderForm;
 class ReminderRow;
 class RemindersStore;
@@ -64,6 +65,7 @@ public:
     QPushButton *newReminderButton() const { return m_newReminder; }
     NewReminderForm *form() const;
     QLabel *errorLine() const { return m_error; }
+    Announcer &announcer() const { return *m_announcer; }
     // The rows in the list area (not the strip), in order.
     QList<ReminderRow *> listRows() const;
     QList<ReminderRow *> stripRows() const;
@@ -101,6 +103,7 @@ private:
     QVBoxLayout *m_composerLayout = nullptr;
     QPushButton *m_newReminder = nullptr;
     QPointer<NewReminderForm> m_form;
+    Announcer *m_announcer = nullptr; // parent: this
     QLabel *m_error = nullptr;
     QHash<QString, QPointer<ReminderRow>> m_listRows;
     QHash<QString, QPointer<ReminderRow>> m_stripRowsById;

@@ -9,6 +9,7 @@
 #include "core/Services/Async/Clock.h"
 #include "core/Services/Coding/Graphemes.h"
 #include "core/Services/Http/FailureSentence.h"
+#include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/RoundedPanel.h"
@@ -220,6 +221,7 @@ FeedbackSheet::FeedbackSheet(bool isSignedIn, std::optional<QString> supportEmai
     , m_submit(std::move(submit))
     , m_clock(clock ? clock : &Clock::shared())
 {
+    m_announcer = new Announcer(this); // parent: this
     if (!m_submit) {
         m_submit = [](FeedbackKind kind, QString title, QString message) {
             return FeedbackClient::shared().submit(kind, std::move(title), std::move(message));
@@ -513,6 +515,8 @@ QWidget *FeedbackSheet::buildSent(QWidget *parent)
                                 AppColor::muted(), QStringLiteral("feedbackSentDetail"), sent),
                       0, Qt::AlignHCenter);
     m_done = pill(QStringLiteral("Done"), true, QStringLiteral("feedbackDone"), sent);
+    m_done->setAccessibleDescription(
+        QStringLiteral("Thanks — it's on its way. We'll follow up by email if we need anything."));
     connect(m_done, &QAbstractButton::clicked, this, &QDialog::accept);
     column->addSpacing(6);
     column->addWidget(m_done, 0, Qt::AlignHCenter);
@@ -535,9 +539,18 @@ void FeedbackSheet::setKind(FeedbackKind kind)
 
 void FeedbackSheet::setStatus(Status status, const QString &failure)
 {
+    // The fields are disabled while the note goes and the form is gone once sent: a focus in it would be
+    // thrown to the sheet's first control. It waits on Send, then goes to Done, read with the thanks.
+    const bool fromForm = m_form && m_form->isAncestorOf(QApplication::focusWidget());
+    if (fromForm && status == Status::submitting)
+        m_send->setFocus(Qt::OtherFocusReason);
     m_status = status;
     m_failureText = failure;
     refresh();
+    if (fromForm && status == Status::sent)
+        m_done->setFocus(Qt::OtherFocusReason);
+    if (fromForm && status == Status::failed)
+        m_announcer->announce(failure);
     if (status == Status::failed) {
         // The form is taller than the sheet: a failure under the fold would leave the form looking untouched.
         m_revealPending = true;
@@ -620,7 +633,8 @@ void FeedbackSheet::refresh()
     footnotePalette.setColor(QPalette::WindowText, hint ? AppColor::dangerFg() : AppColor::muted2());
     m_footnote->setPalette(footnotePalette);
     m_send->setText(submitting ? QStringLiteral("Sending…") : QStringLiteral("Send"));
-    m_send->setEnabled(canSend());
+    // Enabled while it sends (a second press does nothing): disabled, it would throw the focus to Close.
+    m_send->setEnabled(canSend() || submitting);
     if (m_failureCopy)
         m_failureCopy->setText(m_copiedTarget == CopyTarget::failure ? QStringLiteral("Copied")
                                                                      : QStringLiteral("Copy"));

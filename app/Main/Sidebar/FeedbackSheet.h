@@ -18,6 +18,7 @@ class QStackedLayout;
 
 namespace quillstead {
 
+class Announcer;
 class Clock;
 class PlainTextButton;
 
@@ -78,6 +79,8 @@ public:
     QLineEdit *summaryField() const { return m_summary; }
     QPlainTextEdit *messageField() const { return m_message; }
     PlainTextButton *sendButton() const { return m_send; }
+    PlainTextButton *doneButton() const { return m_done; }
+    Announcer &announcer() const { return *m_announcer; }
 
     void send();
     void copyEmail(CopyTarget target);
@@ -121,6 +124,7 @@ private:
     QLabel *m_footnote = nullptr;
     PlainTextButton *m_send = nullptr;
     PlainTextButton *m_done = nullptr;
+    Announcer *m_announcer = nullptr; // parent: this
     PlainTextButton *m_tileCopy = nullptr;
     PlainTextButton *m_failureCopy = nullptr;
 };

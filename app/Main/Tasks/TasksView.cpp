@@ -17,6 +17,7 @@
 #include "core/Services/Diagnostics/Analytics.h"
 #include "core/Services/Diagnostics/Logger.h"
 #include "core/Services/Tasks/ExternalTasksCopy.h"
+#include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
 #include "ui/FocusIndicator.h"
 #include "ui/OpacityFade.h"
@@ -56,10 +57,11 @@ QCoro::Task<void> refreshStore(QPointer<ExternalTasksStore> store)
         co_await store->refresh();
 }
 
-QCoro::Task<void> refreshStoreNow(QPointer<ExternalTasksStore> store)
+QCoro::Task<void> refreshStoreNow(QPointer<ExternalTasksStore> store, std::function<void()> then)
 {
     if (store)
         co_await store->refreshNow();
+    then();
 }
 
 QCoro::Task<void> completeExternal(QPointer<ExternalTasksStore> store, ExternalTask task)
@@ -208,6 +210,7 @@ TasksView::TasksView(Environment environment, QWidget *parent)
     , m_animate(ScreenMotion::plays())
 {
     setObjectName(QStringLiteral("tasksView"));
+    m_announcer = new Announcer(this); // parent: this
     const ListScreenFrame frame = makeListScreenFrame(this, QStringLiteral("checklist"), 16, QStringLiteral("Tasks"),
                                                       m_environment.headTrailing, 32, 22, 14);
     m_head = frame.head;
@@ -474,6 +477,15 @@ void TasksView::render()
         discardLater(section);
 }
 
+void TasksView::sayRefreshed()
+{
+    if (!m_banner->isHidden()) {
+        m_announcer->announce(m_bannerText->text());
+        return;
+    }
+    m_announcer->announce(QStringLiteral("Tasks refreshed: %1 %2.").arg(m_heroFigure->text(), m_heroWords->text()));
+}
+
 QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &all, const TaskTimeContext &time,
                                 QHash<QString, QPointer<TaskCard>> &next)
 {
@@ -493,14 +505,23 @@ QWidget *TasksView::laneSection(TaskLane lane, const QList<TaskItem> &all, const
                 m_refresh = new TasksRefreshButton(section);
                 m_refresh->setAnimated(m_animate);
                 connect(m_refresh, &TasksRefreshButton::pressed, this, [this] {
-                    detach(refreshStoreNow(QPointer<ExternalTasksStore>(m_environment.store)), "TasksView.refreshNow");
+                    const QPointer<TasksView> self(this);
+                    detach(refreshStoreNow(QPointer<ExternalTasksStore>(m_environment.store),
+                                           [self] {
+                                               if (self)
+                                                   self->sayRefreshed();
+                                           }),
+                           "TasksView.refreshNow");
                 });
-            } else {
-                m_refresh->setParent(section);
             }
+            // The lanes are rebuilt around the button: it moves into the new one with the keyboard's focus.
+            const bool focused = m_refresh->hasFocus();
+            m_refresh->setParent(section);
             m_refresh->setSpinning(m_environment.store && m_environment.store->refreshing());
             header->addWidget(m_refresh);
             m_refresh->show();
+            if (focused)
+                m_refresh->setFocus(Qt::OtherFocusReason);
             header->addSpacing(14);
         }
         column->addLayout(header);

@@ -24,6 +24,7 @@ class QVBoxLayout;
 
 namespace quillstead {
 
+class Announcer;
 class ChatViewModel;
 class ExternalTasksStore;
 class HoverMotion;
@@ -110,6 +111,7 @@ public:
     QPushButton *laneSegment(TasksLaneFilter lane) const;
     QWidget *banner() const { return m_banner; }
     QLabel *bannerText() const { return m_bannerText; }
+    Announcer &announcer() const { return *m_announcer; }
     QWidget *lanes() const { return m_lanes; }
     // Cards in display order across all lanes.
     QList<TaskCard *> cards() const;
@@ -119,6 +121,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A refresh asked from the keyboard ended: what it found, or why it could not.
+    void sayRefreshed();
     QWidget *laneSection(TaskLane lane, const QList<TaskItem> &all, const TaskTimeContext &time,
                          QHash<QString, QPointer<TaskCard>> &next);
     QWidget *laneEmpty(TaskLane lane, QWidget *parent);
@@ -154,6 +158,7 @@ private:
     int m_leavingFades = 0;
     // Kept across renders, so its hover lasts while the pointer stays.
     QPointer<TasksRefreshButton> m_refresh;
+    Announcer *m_announcer = nullptr; // parent: this
     // Cards are built from the top down to this many; scrolling near the end raises it.
     int m_cardBudget = initialCards;
     bool m_truncated = false;

@@ -132,8 +132,9 @@ void CronJobsSettingsView::render()
     m_content->setCurrentIndex(int(content()));
     rebuildRows();
     for (auto it = m_rowById.cbegin(); it != m_rowById.cend(); ++it) {
+        // The switch stays enabled while its change goes (a press meanwhile does nothing): disabled, it
+        // would throw the keyboard's focus to the settings' tab list.
         const bool pending = m_model->pendingJobId() == it.key();
-        switchOf(it.key())->setEnabled(!pending);
         deleteButton(it.key())->setEnabled(!pending);
     }
 }
@@ -144,6 +145,13 @@ void CronJobsSettingsView::rebuildRows()
     if (built == m_builtFrom && !m_builtFrom.isEmpty())
         return;
     m_builtFrom = built;
+    // The row whose switch holds the focus is rebuilt with the server's value: the focus goes to the new
+    // switch, which a screen reader reads in its new state.
+    std::optional<QString> focusedSwitch;
+    for (auto it = m_rowById.cbegin(); it != m_rowById.cend(); ++it) {
+        if (const QAbstractButton *toggle = switchOf(it.key()); toggle && toggle->hasFocus())
+            focusedSwitch = it.key();
+    }
     PanelWidgets::clearLater(m_rowsLayout);
     m_rowById.clear();
     for (const CronJob &job : m_model->jobs()) {
@@ -201,11 +209,15 @@ void CronJobsSettingsView::rebuildRows()
         // Not optimistic: the switch shows the loaded value until the reload brings the server's.
         connect(toggle, &QAbstractButton::clicked, this, [this, toggle, id, loaded](bool wanted) {
             toggle->setChecked(loaded);
+            if (m_model->pendingJobId() == id)
+                return;
             detach(m_model->toggleEnabled(id, wanted), "CronJobsSettings.toggle");
         });
         connect(remove, &QAbstractButton::clicked, this,
                 [this, id] { detach(m_model->remove(id), "CronJobsSettings.delete"); });
     }
+    if (QAbstractButton *toggle = focusedSwitch ? switchOf(*focusedSwitch) : nullptr)
+        toggle->setFocus(Qt::OtherFocusReason);
 }
 
 QAbstractButton *CronJobsSettingsView::switchOf(const QString &jobId) const

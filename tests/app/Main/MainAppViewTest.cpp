@@ -17,6 +17,7 @@
 #include "tests/support/ScopedTransitions.h"
 #include "tests/support/ScriptedTokenProvider.h"
 #include "tests/support/WaitForTask.h"
+#include "ui/Announcer.h"
 #include "ui/OpacityFade.h"
 
 #include <QAbstractButton>
@@ -164,6 +165,30 @@ TEST(MainAppView, EachActiveViewShowsItsScreenAndLogsIt)
     // Fills the width the sidebar leaves.
     EXPECT_EQ(view->mainPane()->geometry().right(), view->width() - 1);
     EXPECT_EQ(view->mainPane()->x(), view->sidebar()->geometry().right() + 1);
+}
+
+TEST(MainAppView, ANewScreenIsSaidByItsHeadingWhileTheFocusStaysOnWhatChoseIt)
+{
+    RootRun run;
+    ASSERT_TRUE(run.coordinator);
+    auto view = run.show();
+    ASSERT_TRUE(showActive(*view));
+    Announcer &announcer = view->mainPane()->announcer();
+    const struct
+    {
+        View view;
+        QString heading;
+    } rows[] = {{View::catchup, QStringLiteral("Catch-up")},
+                {View::tasks, QStringLiteral("Tasks")},
+                {View::reminders, QStringLiteral("Reminders")}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.heading.toStdString());
+        view->sidebar()->setFocus();
+        run.coordinator->chat().setActiveView(row.view);
+        ASSERT_TRUE(processEventsUntil([&] { return !announcer.isGathering(); }));
+        EXPECT_EQ(announcer.lastAnnouncement(), row.heading);
+        EXPECT_EQ(QApplication::focusWidget(), view->sidebar());
+    }
 }
 
 TEST(MainAppView, TheNewProjectSheetCreatesATrimmedProject)

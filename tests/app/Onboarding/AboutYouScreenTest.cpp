@@ -4,6 +4,7 @@
 #include "core/Services/Async/Completion.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QLabel>
@@ -253,4 +254,74 @@ TEST(AboutYouScreen, InputsAreCutAtTheirLimitsAndLinksStopAtFive)
     s.type("linkInput", QStringLiteral("docs.example"), 1);
     EXPECT_FALSE(s.showing("linkError", 1));
     EXPECT_TRUE(s.showing("linkError", 2));
+}
+
+// A field is read by the label shown over it, its example as the description (the example goes once the
+// person types); the usage pair and the heard-about chips are choices read with the question they answer.
+TEST(AboutYouScreen, FieldsAreReadByTheirLabelsAndChoicesAsChoicesOfTheirQuestion)
+{
+    Saves saves;
+    Screen s(saves);
+    s.click("usage-work");
+    const struct
+    {
+        const char *field;
+        QString name, description;
+    } fields[] = {
+        {"roleInput", QStringLiteral("What do you do?"), QStringLiteral("e.g. Head of Operations")},
+        {"companyInput", QStringLiteral("Company"), QStringLiteral("Example Co.")},
+        {"websiteInput", QStringLiteral("Company website"), QStringLiteral("example.com")},
+        {"linkInput", QStringLiteral("Links Ondi should read"), QStringLiteral("Team wiki, LinkedIn, docs…")},
+        {"heardAboutOtherInput", QStringLiteral("Where did you hear about us?"), QStringLiteral("Where?")},
+    };
+    for (const auto &row : fields) {
+        SCOPED_TRACE(row.field);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(s.find<QLineEdit>(row.field));
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(QAccessible::Name), row.name);
+        EXPECT_EQ(node->text(QAccessible::Description), row.description);
+    }
+    const struct
+    {
+        const char *choice;
+        bool chosen;
+        QString question;
+    } choices[] = {
+        {"usage-work", true, QStringLiteral("I'll mostly use Ondi for")},
+        {"usage-personal", false, QStringLiteral("I'll mostly use Ondi for")},
+        {"heard-newsletter", false, QStringLiteral("How did you hear about us?")},
+    };
+    for (const auto &row : choices) {
+        SCOPED_TRACE(row.choice);
+        auto *button = s.find<QAbstractButton>(row.choice);
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(button);
+        EXPECT_EQ(node->role(), QAccessible::RadioButton) << "not a check box";
+        EXPECT_EQ(node->state().checked, row.chosen);
+        EXPECT_EQ(node->text(QAccessible::Description), row.question);
+    }
+}
+
+// Tab reads the form as it is laid out: the links (top right) before the chips at the bottom, and
+// "+ Add link" after the link it adds to, a second link too.
+TEST(AboutYouScreen, TabFollowsTheFormAsItIsLaidOut)
+{
+    Saves saves;
+    Screen s(saves);
+    s.click("usage-work");
+    s.type("linkInput", QStringLiteral("wiki.example.com"));
+    s.click("addLink");
+    QStringList stops;
+    QWidget *const start = s.find<QWidget>("firstNameInput");
+    QWidget *w = start;
+    do {
+        if (s.screen->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(s.screen.get()))
+            stops.append(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w && w != start);
+    const QStringList expected{"firstNameInput", "roleInput", "usage-work", "usage-personal", "companyInput",
+                               "websiteInput",   "linkInput", "linkInput",  "addLink",        "aboutInput"};
+    ASSERT_GE(stops.size(), expected.size());
+    EXPECT_EQ(stops.mid(0, expected.size()), expected);
+    EXPECT_TRUE(stops.at(expected.size()).startsWith(QStringLiteral("heard-"))) << stops.join(u' ').toStdString();
 }

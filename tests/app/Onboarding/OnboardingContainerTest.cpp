@@ -4,8 +4,11 @@
 #include "app/Services/Onboarding/CoordinatorKeys.h"
 #include "tests/app/Coordinator/CoordinatorFixture.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/TempFixtures.h"
+#include "ui/Announcer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -145,4 +148,24 @@ TEST(OnboardingContainer, EveryStepHasAScreenInTheChromeWhoseHelpLinkRaisesTheHe
     app.setShowHelpSheet(false);
     container.screen()->findChild<OnbWindow *>()->titleBar()->helpLink()->click();
     EXPECT_TRUE(app.showHelpSheet());
+}
+
+TEST(OnboardingContainer, EveryStepIsSaidByItsHeadingAsItAppears)
+{
+    CoordinatorFixture f;
+    AppCoordinator &app = startInOnboarding(f);
+    OnboardingContainer container(app);
+    container.show();
+    for (const Step step : OnboardingCoordinator::allSteps()) {
+        SCOPED_TRACE(rawValue(step).toStdString());
+        container.onboarding().jump(step);
+        ASSERT_TRUE(processEventsUntil([&] { return !container.announcer().isGathering(); }));
+        const QString said = container.announcer().lastAnnouncement();
+        EXPECT_FALSE(said.isEmpty());
+        // The focused control is read anyway: the step is told by more than its button.
+        if (const QWidget *focused = QApplication::focusWidget())
+            EXPECT_NE(said, focused->accessibleName());
+        if (step == Step::permissions)
+            EXPECT_EQ(said, QStringLiteral("Three permissions and you're in."));
+    }
 }

@@ -8,9 +8,12 @@
 #include "platform/Desktop/SystemSettingsOpener.h"
 #include "platform/Messages/MessagesAutomation.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tools/devbackend/SendRoutes.h"
+#include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
+#include "ui/ScreenTitle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -198,6 +201,7 @@ TEST_F(CatchupViewTest, DraftsGoToOneGroupEachAndClearedOnesToTheDoneStack)
     EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all 3"));
     EXPECT_FALSE(shown("catchupAllClear"));
     EXPECT_TRUE(everyInteractiveWidgetIsNamed(view.get()));
+    EXPECT_EQ(ScreenTitle::of(*view), QStringLiteral("Catchup")) << "said as the screen opens";
 
     // Laid out: the column keeps to 920 wide and the description is never cut.
     for (const int width : {1400, 700}) {
@@ -533,11 +537,15 @@ TEST_F(CatchupViewTest, RunNowWaitsForTheJobsNextRunAndThenComesBack)
     ASSERT_TRUE(runNow->isEnabled());
     EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
     jobs.afterRefresh = {{catchupJob(std::nullopt)}, {catchupJob(QStringLiteral("2026-01-15T09:00:08.5Z"))}};
+    ASSERT_TRUE(showActive(*view));
+    runNow->setFocus();
     runNow->click();
-    EXPECT_EQ(jobs.runs, QStringList{QStringLiteral("job-1")});
     EXPECT_TRUE(view->isRunning());
     EXPECT_EQ(runNow->text(), QStringLiteral("Running catchup…"));
-    EXPECT_FALSE(runNow->isEnabled());
+    // The button keeps the keyboard while it runs, and a second press starts nothing.
+    EXPECT_EQ(QApplication::focusWidget(), runNow);
+    runNow->click();
+    EXPECT_EQ(jobs.runs, QStringList{QStringLiteral("job-1")});
     // Two polls: the first sees no run yet, the second sees the first last-run time.
     for (int poll = 0; poll < 2; ++poll) {
         ASSERT_TRUE(processEventsUntil([&] { return pollWaits(); })) << poll;
@@ -547,6 +555,11 @@ TEST_F(CatchupViewTest, RunNowWaitsForTheJobsNextRunAndThenComesBack)
     EXPECT_EQ(jobs.refreshes, 2);
     EXPECT_TRUE(runNow->isEnabled());
     EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
+    EXPECT_EQ(QApplication::focusWidget(), runNow);
+    // What the run changed is said: the new last-run line and what it found.
+    ASSERT_TRUE(processEventsUntil([&] { return !view->announcer().isGathering(); }));
+    const QString said = view->announcer().lastAnnouncement();
+    EXPECT_TRUE(said.startsWith(named<QLabel>("catchupStatusLine")->text())) << said.toStdString();
 }
 
 // A job that has not run yet tells its own next run; the line never claims a schedule it lacks.

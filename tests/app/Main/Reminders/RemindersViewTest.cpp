@@ -11,11 +11,14 @@
 #include "core/Actions/Appliers/LocalNotificationCenter.h"
 #include "platform/Calendar/InMemoryCalendarStore.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/CutTexts.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/ScopedScreenMotion.h"
 #include "tests/support/TempFixtures.h"
 #include "tests/support/WaitForTask.h"
+#include "ui/Announcer.h"
+#include "ui/ScreenTitle.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -124,6 +127,7 @@ TEST_F(RemindersViewTest, ANewScreenWithNothingShowsTodaysEmptyState)
     for (RemindersFilter filter : ReminderViewRules::filters())
         EXPECT_EQ(chipCount(*view, filter), 0);
     EXPECT_EQ(view->head()->subtitleLabel()->text(), QStringLiteral("0 due today \u00B7 0 active"));
+    EXPECT_EQ(ScreenTitle::of(*view), QStringLiteral("Reminders")) << "said as the screen opens";
     const auto *empty = view->listArea()->findChild<QLabel *>(QStringLiteral("remindersEmptyText"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->text(), QStringLiteral("Nothing due today."));
@@ -187,6 +191,24 @@ TEST_F(RemindersViewTest, TheComposerOpensFreshAndCancelCallsNothing)
     view->heroAddButton()->click();
     EXPECT_EQ(view->form()->titleField()->text(), QString());
     EXPECT_EQ(oneOffs, 0);
+}
+
+// The form opens under the list, out of sight: the focus goes into it and it is said; it closes with the
+// focus going back to the button that opens it, not to the top of the window.
+TEST_F(RemindersViewTest, TheFormTakesTheFocusAsItOpensAndGivesItBackAsItCloses)
+{
+    auto view = show();
+    ASSERT_TRUE(test::showActive(*view));
+    view->heroAddButton()->setFocus();
+    view->heroAddButton()->click();
+    ASSERT_NE(view->form(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), view->form()->titleField());
+    ASSERT_TRUE(test::processEventsUntil([&] { return !view->announcer().isGathering(); }));
+    EXPECT_EQ(view->announcer().lastAnnouncement(), QStringLiteral("New reminder"));
+
+    view->form()->cancelButton()->click();
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), view->newReminderButton());
 }
 
 TEST_F(RemindersViewTest, ACreateClosesTheFormAndAFailureKeepsItWithTheStoresError)

@@ -10,6 +10,8 @@
 #include "tests/support/TempFixtures.h"
 #include "tools/devbackend/DiagnosticsRoutes.h"
 
+#include "ui/Announcer.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -164,7 +166,11 @@ TEST(FeedbackSheet, ANoteReachesTheBackendAndDoneCloses)
     EXPECT_EQ(run.sheet.status(), Status::submitting);
     EXPECT_FALSE(run.sheet.summaryField()->isEnabled());
     EXPECT_EQ(run.sheet.sendButton()->text(), QStringLiteral("Sending…"));
+    EXPECT_EQ(QApplication::focusWidget(), run.sheet.sendButton()) << "the focus waits on Send, not on Close";
     ASSERT_TRUE(processEventsUntil([&] { return run.sheet.status() == Status::sent; }));
+    EXPECT_EQ(QApplication::focusWidget(), run.sheet.doneButton()) << "the form went: the focus is on Done";
+    EXPECT_TRUE(
+        run.sheet.doneButton()->accessibleDescription().startsWith(QStringLiteral("Thanks — it's on its way.")));
     const auto seen = run.contacts.backend.requests();
     ASSERT_EQ(seen.size(), 1u);
     const QJsonObject body = QJsonDocument::fromJson(QByteArray::fromStdString(seen[0].body)).object();
@@ -208,9 +214,15 @@ TEST(FeedbackSheet, FailuresKeepTheTextsAndOfferTheMail)
         SheetRun run;
         devbackend::scriptDiagnosticsAnswers(run.contacts.backend, "/v1/feedback", row.scripted);
         run.type(QStringLiteral("Crash"), QStringLiteral("It crashed."));
+        QApplication::setActiveWindow(&run.sheet);
+        run.sheet.sendButton()->setFocus();
         run.sheet.send();
         ASSERT_TRUE(processEventsUntil([&] { return run.sheet.status() == Status::failed; }));
         EXPECT_EQ(run.sheet.failureText(), row.failure);
+        // Said, with the focus left on Send to try again.
+        EXPECT_EQ(QApplication::focusWidget(), run.sheet.sendButton());
+        ASSERT_TRUE(processEventsUntil([&] { return !run.sheet.announcer().isGathering(); }));
+        EXPECT_EQ(run.sheet.announcer().lastAnnouncement(), row.failure);
         EXPECT_TRUE(run.shown("feedbackFailure"));
         // Under the fold the failed form would look like the untouched one.
         EXPECT_TRUE(processEventsUntil([&] { return run.inView("feedbackFailure") && run.inView("feedbackSend"); }));

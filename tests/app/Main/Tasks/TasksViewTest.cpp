@@ -9,13 +9,16 @@
 #include "core/Chat/Payloads/DelegationPayloads.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/ChatViewModelHarness.h"
 #include "tests/support/CutTexts.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedScreenMotion.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
+#include "ui/ScreenTitle.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -175,6 +178,7 @@ TEST_F(TasksViewTest, NothingAtAll)
 {
     auto view = show();
     EXPECT_EQ(view->head()->subtitleLabel()->text(), QStringLiteral("All clear"));
+    EXPECT_EQ(ScreenTitle::of(*view), QStringLiteral("Tasks")) << "said as the screen opens";
     EXPECT_EQ(view->heroFigure()->text(), QStringLiteral("0"));
     EXPECT_EQ(view->heroWords()->text(), QStringLiteral("need attention"));
     for (TasksFilter filter : TasksScreenRules::filters())
@@ -415,6 +419,29 @@ TEST_F(TasksViewTest, TheRefreshControlIsAButtonForEveryWayOfPressingIt)
     QTest::keyClick(refresh, Qt::Key_Space);
     settle();
     EXPECT_EQ(fetches, before) << "a refresh under way is not asked again";
+}
+
+// The lanes are rebuilt as the refresh ends: the button keeps the keyboard's focus (it went on past the
+// task cards to the top of the window) and what the refresh found is said.
+TEST_F(TasksViewTest, ARefreshFromTheKeyboardKeepsTheFocusAndSaysWhatItFound)
+{
+    load = {{{QStringLiteral("linear"), ProviderTasksLoad::live({external(QStringLiteral("1"))})}}};
+    test::ScopedManualClock clock;
+    auto view = show();
+    settle();
+    ASSERT_TRUE(test::showActive(*view));
+    auto *refresh = view->findChild<TasksRefreshButton *>();
+    ASSERT_NE(refresh, nullptr);
+    refresh->setFocus(Qt::TabFocusReason);
+    load = {{{QStringLiteral("linear"),
+              ProviderTasksLoad::live({external(QStringLiteral("1")), external(QStringLiteral("2"))})}}};
+    QTest::keyClick(refresh, Qt::Key_Space);
+    settle();
+    clock.clock.advance(ExternalTasksStore::refreshFloor);
+    ASSERT_TRUE(test::processEventsUntil([&] { return view->announcer().lastAnnouncement().size() > 0; }));
+    EXPECT_EQ(QApplication::focusWidget(), view->findChild<TasksRefreshButton *>());
+    EXPECT_EQ(view->announcer().lastAnnouncement(),
+              QStringLiteral("Tasks refreshed: %1 %2.").arg(view->heroFigure()->text(), view->heroWords()->text()));
 }
 
 // The head's icon tile only decorates: a screen reader hears the title beside it, not a button it

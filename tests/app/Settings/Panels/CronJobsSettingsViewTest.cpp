@@ -2,6 +2,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/ToggleSwitch.h"
 #include "core/Services/Async/Async.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/DrawnColours.h"
 #include "tests/support/FakeAccountPanelServices.h"
 #include "tests/support/QtPrinters.h"
@@ -9,6 +10,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QTest>
@@ -120,16 +122,21 @@ TEST_F(CronJobsSettingsViewTest, ASwitchWaitsForTheServerAndAFailureOutlivesTheR
     service.calls.clear();
 
     service.gate.holding = true;
-    view->switchOf(QStringLiteral("a"))->click();
+    ASSERT_TRUE(test::showActive(*view));
+    view->switchOf(QStringLiteral("a"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(view->switchOf(QStringLiteral("a")), Qt::Key_Space);
     EXPECT_TRUE(view->switchOf(QStringLiteral("a"))->isChecked()) << "still the loaded value";
-    EXPECT_FALSE(view->switchOf(QStringLiteral("a"))->isEnabled());
     EXPECT_FALSE(view->deleteButton(QStringLiteral("a"))->isEnabled());
     EXPECT_TRUE(view->switchOf(QStringLiteral("b"))->isEnabled());
+    // The switch keeps the keyboard while its change goes; a second press sends nothing.
+    EXPECT_EQ(QApplication::focusWidget(), view->switchOf(QStringLiteral("a")));
+    QTest::keyClick(view->switchOf(QStringLiteral("a")), Qt::Key_Space);
     service.gate.open();
     ASSERT_TRUE(settled());
     EXPECT_EQ(service.calls, (QStringList{"enabled a off", "list"}));
     EXPECT_FALSE(view->switchOf(QStringLiteral("a"))->isChecked()) << "the server's value after the reload";
     EXPECT_TRUE(view->switchOf(QStringLiteral("a"))->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), view->switchOf(QStringLiteral("a"))) << "the rebuilt row's switch";
 
     service.changes.push_back(test::failure(CronJobsClientError::http(500, QStringLiteral("boom"))));
     view->deleteButton(QStringLiteral("b"))->click();
