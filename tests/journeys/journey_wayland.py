@@ -168,7 +168,7 @@ def walk(j, server):
 
     with j.step("the assistant key changed to F9 in KDE's shortcut settings: the window names F9"):
         reassign_in_kde("talk:Alt_R", "Hold to talk to Ondi", 0x01000038)  # Qt's F9
-        j.app.wait_log("command key: the desktop triggers it with F9 — named F9", timeout=20)
+        j.app.wait_log("assistant key: the desktop triggers it with F9 — named F9", timeout=20)
         j.tree.wait_text(r"hold F9", within=main, timeout=20)
 
 if __name__ == "__main__":
