@@ -5,7 +5,8 @@ the turn. KDE never fires Super alone, so the dictation key is F8 by default: he
 focused, the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks (pasted),
 and the image that was on the clipboard is there again afterwards. Prints the time from each key's release to
 the words shown beside the bare recogniser's decode of the same audio. Over the password field nothing is typed
-and nothing goes out for clean-up; with the clipboard empty, the paste waits on no clipboard read.
+and nothing goes out for clean-up; with the clipboard empty, the paste waits on no clipboard read; started again
+without wl-clipboard, a dictation the layout cannot type ends with the panel saying what to install.
 
 Then the same on a German layout, keys pressed by their place on the keyboard so that the compositor applies its
 own layout: Right Alt is AltGr there, so the assistant key is F9; F9 held starts the turn, and AltGr still types.
@@ -26,6 +27,7 @@ import targets
 import wayland
 from desktop import wait_until
 from shown import ShownEvents, first_seen, shows, words_pattern
+from tree import text_of as tree_text
 from steps import chats_sent
 
 ASSISTANT_KEY = "Alt_R"
@@ -38,6 +40,9 @@ SAID = sound.SENTENCES["dictation"]
 ENDING = " — à bientôt, 5 €"
 # What the person had copied before dictating: an image, offered under its own type only.
 SECURE_FIELD = "Can't type here — this field blocks dictation"
+NO_CLIPBOARD = "Couldn't type or copy it — install wl-clipboard to dictate here"
+# What the panel says once a dictation ends, whatever became of its words.
+DICTATION_ENDED = r"^Typed it in$|^Copied to clipboard$|^Couldn't type|^Can't type here"
 # How much longer than the bare decode a paste over an empty clipboard may take from release to words: the
 # clipboard read it once waited on took 3 s, a dictation without it some tenths of a second.
 EMPTY_CLIPBOARD_SLACK = 2.0
@@ -104,6 +109,21 @@ def panel_showing(j, main, text):
     def probe():
         return next((w for w in j.tree.windows() if w != main and shows(w, text)), None)
     return lambda: wait_until(f"{text} on the panel", probe, timeout=20, interval=0.02)
+
+
+def without_wl_clipboard(folder):
+    """A PATH of links to every program on this one but wl-copy and wl-paste."""
+    bin_folder = os.path.join(folder, "no-wl-clipboard")
+    os.makedirs(bin_folder, exist_ok=True)
+    for directory in os.environ["PATH"].split(os.pathsep):
+        if not os.path.isdir(directory):
+            continue
+        for name in os.listdir(directory):
+            link = os.path.join(bin_folder, name)
+            if name in ("wl-copy", "wl-paste") or os.path.lexists(link):
+                continue
+            os.symlink(os.path.join(directory, name), link)
+    return bin_folder
 
 
 def hold_downs(j):
@@ -231,6 +251,24 @@ def walk(j, server):
         reassign_in_kde("talk:Alt_R", "Hold to talk to Ondi", 0x01000038)  # Qt's F9
         j.app.wait_log("assistant key: the desktop triggers it with F9 — named F9", timeout=20)
         j.tree.wait_text(r"hold F9", within=main, timeout=20)
+
+    with j.step("without wl-clipboard, words the layout cannot type: the panel says what to install, not that they "
+                "arrived", go_on=True):
+        j.app.stop()
+        j.app.extra_env["PATH"] = without_wl_clipboard(folder)
+        steps.start_again(j)
+        main = j.tree.find("frame", "Ondi")
+        j.app.wait_log("setGlobalKeys: Global keys: Desktop portal — Available", timeout=30)
+        target = WaylandTypingTarget(j.build_dir).start()
+        try:
+            target.focus()
+            sound.say_holding(server, DICTATION_KEY, said, f"{folder}/no-wl-clipboard-heard.wav",
+                              when_held=panel_showing(r"^DICTATING$"), keyboard=keyboard)
+            told = tree_text(j.tree.wait_text(DICTATION_ENDED, timeout=60))
+            j.check(told == NO_CLIPBOARD, f"the panel says {told!r}, not {NO_CLIPBOARD!r}")
+        finally:
+            target.stop()
+
 
 
 class GermanDesktop(wayland.WaylandDesktop):
