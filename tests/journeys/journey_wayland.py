@@ -255,7 +255,7 @@ def walk(j, server):
     with j.step("without wl-clipboard, words the layout cannot type: the panel says what to install, not that they "
                 "arrived", go_on=True):
         j.app.stop()
-        j.app.extra_env["PATH"] = without_wl_clipboard(folder)
+        j.app.extra_env["PATH"] = without_wl_clipboard(j.desktop.folder)
         steps.start_again(j)
         main = j.tree.find("frame", "Ondi")
         j.app.wait_log("setGlobalKeys: Global keys: Desktop portal — Available", timeout=30)
@@ -286,23 +286,26 @@ def walk_german(j, server):
     folder = j.shots.folder
     keys = wayland.PhysicalKeys(j.desktop.portal_keyboard())
 
-    with j.step("sign in on a German layout: the assistant key is F9, and the window names it"):
+    with j.step("sign in on a German layout"):
         steps.start_signed_in(j)
         main = j.tree.find("frame", "Ondi")
         content = j.tree.find("filler", "Main pane", within=main, timeout=30)
-        j.app.wait_log("assistant key: Right Alt never reaches Ondi on this desktop — F9 by default", timeout=30)
         j.app.wait_log("setGlobalKeys: Global keys: Desktop portal — Available", timeout=30)
+
+    with j.step("Right Alt is AltGr here: the assistant key is F9, and the window names it", go_on=True):
+        j.app.wait_log("assistant key: Right Alt never reaches Ondi on this desktop — F9 by default", timeout=30)
         j.tree.wait_text(r"hold F9", within=main, timeout=20)
 
     ask = sound.speak(ASK, folder, "ask")
-    with j.step("F9 held by its place on the keyboard: the panel listens, and the words show in the thread"):
+    with j.step("F9 held by its place on the keyboard: the panel listens, and the words show in the thread",
+                go_on=True):
         sound.say_holding(server, "F9", ask, f"{folder}/ask-heard.wav", when_held=panel_showing(j, main, r"^LISTENING$"),
                           keyboard=keys)
         j.tree.wait_text(words_pattern(ASK), within=content, timeout=60)
 
     target = WaylandTypingTarget(j.build_dir).start()
     try:
-        with j.step("AltGr types in another application and starts nothing: Y, AltGr+Q and Z give z@y"):
+        with j.step("AltGr types in another application and starts nothing: Y, AltGr+Q and Z give z@y", go_on=True):
             target.focus()
             downs = hold_downs(j)
             keys.tap("Y")
