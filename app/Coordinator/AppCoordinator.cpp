@@ -198,8 +198,12 @@ KeychainStore &AppCoordinator::keychain() const
 
 PermissionsService &AppCoordinator::permissions() const
 {
-    if (!m_permissions)
+    if (!m_permissions) {
         m_permissions = std::make_unique<PermissionsService>(*m_probes);
+        // Made on first use, from const readers too; what it says of the keys goes on to the screens.
+        auto *self = const_cast<AppCoordinator *>(this);
+        connect(m_permissions.get(), &PermissionsService::availabilityChanged, self, &AppCoordinator::followKeysReach);
+    }
     return *m_permissions;
 }
 

@@ -3,6 +3,7 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Coordinator/AppCoordinatorTypes.h"
 #include "app/Coordinator/CoordinatorServices.h"
+#include "app/Services/Account/GlobalKeysState.h"
 #include "app/Services/Onboarding/CapacitySnapshot.h"
 #include "app/Services/Onboarding/OnboardingCoordinator.h"
 #include "app/Services/Onboarding/OnboardingProgressStore.h"
@@ -185,6 +186,8 @@ public:
     void setPhase(const CoordinatorPhase &phase);
     const QString &assistantKeyLabel() const { return m_assistantKeyLabel; }
     const QString &dictationKeyLabel() const { return m_dictationKeyLabel; }
+    // Whether those keys reach Ondi on this desktop; follows the labels and keysReachChanged.
+    HeldKeysReach keysReach() const;
     OnboardingEntry onboardingEntry() const { return m_onboardingEntry; }
     bool onboardingActive() const { return m_onboardingActive; }
     bool practiceArmed() const { return m_practiceArmed; }
@@ -366,6 +369,7 @@ Q_SIGNALS:
     void phaseChanged();
     void assistantKeyLabelChanged();
     void dictationKeyLabelChanged();
+    void keysReachChanged();
     void onboardingEntryChanged();
     void onboardingActiveChanged();
     void practiceTranscriptChanged();
@@ -379,6 +383,7 @@ Q_SIGNALS:
 
 private:
     void setAssistantKeyLabel(const QString &label);
+    void followKeysReach();
     void setOnboardingEntry(OnboardingEntry entry);
     void setOnboardingActive(bool active);
     void setDidCompleteOnboarding(bool done);
@@ -469,6 +474,7 @@ private:
     std::unique_ptr<PermissionProbes> m_ownedProbes;
     PermissionProbes *m_probes = nullptr;
     mutable std::unique_ptr<PermissionsService> m_permissions;
+    HeldKeysReach m_keysReachTold;
     TeamClient m_teamClient;
     InstanceClient m_instance;
     InstanceProbe m_instanceState;

@@ -37,11 +37,13 @@ QWidget *tourOverlay(AppCoordinator &coordinator, QWidget *host)
 {
     MainTourOverlay *overlay = MainTourOverlay::install(host, MainTourController::shared(), TourAnchors::shared());
     const auto labels = [overlay, &coordinator] {
-        overlay->setHotkeyLabels(coordinator.assistantKeyLabel(), coordinator.dictationKeyLabel());
+        overlay->setHotkeyLabels(coordinator.assistantKeyLabel(), coordinator.dictationKeyLabel(),
+                                 coordinator.keysReach());
     };
     labels();
     QObject::connect(&coordinator, &AppCoordinator::assistantKeyLabelChanged, overlay, labels);
     QObject::connect(&coordinator, &AppCoordinator::dictationKeyLabelChanged, overlay, labels);
+    QObject::connect(&coordinator, &AppCoordinator::keysReachChanged, overlay, labels);
     return overlay;
 }
 

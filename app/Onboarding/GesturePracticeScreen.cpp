@@ -39,6 +39,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quillstead {
 
 namespace {
@@ -194,6 +196,8 @@ void AskOndiScreen::setGlobalKeys(const GlobalKeysState &state)
     if (notice)
         m_keysNote->set(OnbCallout::Mark::notice, notice->title, notice->body);
     m_keysNote->setVisible(notice.has_value());
+    if (std::exchange(m_globalKeys, state) != state)
+        refresh(); // the line above the callout names the key
 }
 
 QWidget *AskOndiScreen::buildCard()
@@ -551,7 +555,13 @@ void AskOndiScreen::refresh()
             .arg(OnbFont::sans(30).family(), OnbColor::fg().name(), escaped(plain), OnbFont::serifItalic(30).family(),
                  escaped(italic)));
     m_headline->setAccessibleName(headlineText());
-    if (two)
+    const QString shownLabel = two ? dictLabel : askLabel;
+    if (!GlobalKeysRules::reaches(m_globalKeys, shownLabel))
+        m_subtitle->setText(
+            emphasised(shownLabel)
+            + escaped(QStringLiteral(" can't reach Ondi here. Choose another under "
+                                     "“Use a different key” below, then try it — this practice run sends nothing.")));
+    else if (two)
         m_subtitle->setText(QStringLiteral("Hold ") + emphasised(dictLabel)
                             + escaped(QStringLiteral(" and your words type themselves — into "))
                             + emphasised(QStringLiteral("any app on this computer"))

@@ -121,6 +121,7 @@ private:
     QLabel *m_headline = nullptr;
     QLabel *m_subtitle = nullptr;
     OnbCallout *m_keysNote = nullptr;
+    GlobalKeysState m_globalKeys;
     GestureKeyboardMap *m_map = nullptr;
     QLabel *m_cardLabel = nullptr;
     QLabel *m_sentence = nullptr;

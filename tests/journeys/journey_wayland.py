@@ -4,12 +4,18 @@ compositor while the microphone says a sentence: the words show in the thread; E
 the turn. KDE never fires Super alone, so the dictation key is F8 by default: held with a Wayland text field
 focused, the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks (pasted),
 and the image that was on the clipboard is there again afterwards. Prints the time from each key's release to
-the words shown beside the bare recogniser's decode of the same audio.
+the words shown beside the bare recogniser's decode of the same audio. Over the password field nothing is typed
+and nothing goes out for clean-up; with the clipboard empty, the paste waits on no clipboard read; started again
+without wl-clipboard, a dictation the layout cannot type ends with the panel saying what to install.
+
+Then the same on a German layout, keys pressed by their place on the keyboard so that the compositor applies its
+own layout: Right Alt is AltGr there, so the assistant key is F9; F9 held starts the turn, and AltGr still types.
 
     /usr/bin/python3 tests/journeys/journey_wayland.py --build-dir build
 """
 
 import json
+import os
 import subprocess
 import sys
 import time
@@ -21,6 +27,7 @@ import targets
 import wayland
 from desktop import wait_until
 from shown import ShownEvents, first_seen, shows, words_pattern
+from tree import text_of as tree_text
 from steps import chats_sent
 
 ASSISTANT_KEY = "Alt_R"
@@ -32,6 +39,16 @@ SAID = sound.SENTENCES["dictation"]
 # What the stand-in's clean-up ends every dictation with: é, à and € are on no US keyboard.
 ENDING = " — à bientôt, 5 €"
 # What the person had copied before dictating: an image, offered under its own type only.
+SECURE_FIELD = "Can't type here — this field blocks dictation"
+NO_CLIPBOARD = "Couldn't type or copy it — install wl-clipboard to dictate here"
+# What the panel says once a dictation ends, whatever became of its words.
+DICTATION_ENDED = r"^Typed it in$|^Copied to clipboard$|^Couldn't type|^Can't type here"
+# How much longer than the bare decode a paste over an empty clipboard may take from release to words: the
+# clipboard read it once waited on took 3 s, a dictation without it some tenths of a second.
+EMPTY_CLIPBOARD_SLACK = 2.0
+# The layout of the run, set for the German run this script starts after the US one.
+LAYOUT = os.environ.get("QUILLSTEAD_JOURNEY_LAYOUT", "us")
+ENVIRONMENT = dict(os.environ)  # before the journey's private desktop changes it
 IMAGE = bytes.fromhex("89504e470d0a1a0a0000000d4948445200000001000000010806000000"
                       "1f15c4890000000d49444154789c6360f8cfc0f01f0005000201d6a8"
                       "a4b80000000049454e44ae426082")
@@ -81,6 +98,38 @@ class WaylandTypingTarget(targets.TypingTarget):
     def active(self):
         return self.reported_active
 
+    def focus_password(self):
+        self.process.stdin.write(b"password\n")
+        self.process.stdin.flush()
+        wait_until("the typing target's window to have the keyboard", lambda: self.reported_active, timeout=10,
+                   interval=0.02)
+
+
+def panel_showing(j, main, text):
+    def probe():
+        return next((w for w in j.tree.windows() if w != main and shows(w, text)), None)
+    return lambda: wait_until(f"{text} on the panel", probe, timeout=20, interval=0.02)
+
+
+def without_wl_clipboard(folder):
+    """A PATH of links to every program on this one but wl-copy and wl-paste."""
+    bin_folder = os.path.join(folder, "no-wl-clipboard")
+    os.makedirs(bin_folder, exist_ok=True)
+    for directory in os.environ["PATH"].split(os.pathsep):
+        if not os.path.isdir(directory):
+            continue
+        for name in os.listdir(directory):
+            link = os.path.join(bin_folder, name)
+            if name in ("wl-copy", "wl-paste") or os.path.lexists(link):
+                continue
+            os.symlink(os.path.join(directory, name), link)
+    return bin_folder
+
+
+def hold_downs(j):
+    """How many hold-key presses the application logged."""
+    return j.app.log().count(" down (")
+
 
 def walk(j, server):
     folder = j.shots.folder
@@ -101,9 +150,7 @@ def walk(j, server):
         wait_until("KDE's list naming Ondi's keys and no others", lambda: kde_component() == wanted, timeout=10)
 
     def panel_showing(text):
-        def probe():
-            return next((w for w in j.tree.windows() if w != main and shows(w, text)), None)
-        return lambda: wait_until(f"{text} on the panel", probe, timeout=20, interval=0.02)
+        return globals()["panel_showing"](j, main, text)
 
     ask = sound.speak(ASK, folder, "ask")
     # When the words showed is when the event that showed them arrived, as the X11 journey measures
@@ -163,6 +210,40 @@ def walk(j, server):
             j.check(target.field() == expected, f"the field reads {target.field()!r}, not {expected!r}")
             wait_until("the image back on the clipboard",
                        lambda: clipboard("--type", "image/png").stdout == IMAGE, timeout=10, interval=0.2)
+
+        with j.step("dictated over a password field: refused, nothing typed and nothing sent for clean-up",
+                    go_on=True):
+            cleanups = len(dictated_transcripts(j))
+            field = target.field()
+            target.focus_password()
+            sound.say_holding(server, DICTATION_KEY, said, f"{folder}/password-heard.wav",
+                              when_held=panel_showing(r"^DICTATING$"), keyboard=keyboard)
+            # Shown once the dictation ends, however it ends: only then is what it sent known.
+            j.tree.wait_text("^" + SECURE_FIELD + "$", timeout=60)
+            j.check(target.password_length == len("hunter2"),
+                    f"the password field holds {target.password_length} characters, not the 7 it had")
+            j.check(target.field() == field, f"the message field changed to {target.field()!r}")
+            sent = len(dictated_transcripts(j)) - cleanups
+            j.check(sent == 0, f"what was said over the password field went out for clean-up {sent} times")
+
+        with j.step("the clipboard empty, a dictation that pastes its ending waits on no clipboard read", go_on=True):
+            subprocess.run(["wl-copy", "--clear"], check=True, timeout=10)
+            target.focus()
+            before = target.field()
+            held = sound.say_holding(server, DICTATION_KEY, said, f"{folder}/empty-clipboard-heard.wav",
+                                     when_held=panel_showing(r"^DICTATING$"), keyboard=keyboard)
+            wait_until("the dictated words and their ending after what the field held",
+                       lambda: len(target.field()) > len(before) and target.field().startswith(before)
+                       and target.field().endswith(ENDING), timeout=60, interval=0.02)
+            arrived_at = time.monotonic()
+            bare = sound.decode(held.heard, j.build_dir)
+            taken = arrived_at - held.released_at
+            print(f"wayland: over an empty clipboard, from the dictation key's release to the words in the field: "
+                  f"{taken * 1000:.0f} ms; the bare recogniser decodes the {bare.audio_seconds:.2f} s heard in "
+                  f"{bare.decode_ms:.0f} ms", flush=True)
+            j.check(taken < bare.decode_ms / 1000 + EMPTY_CLIPBOARD_SLACK,
+                    f"over an empty clipboard the words took {taken:.1f} s, more than {EMPTY_CLIPBOARD_SLACK:.0f} s "
+                    f"over the bare decode")
     finally:
         target.stop()
 
@@ -171,6 +252,93 @@ def walk(j, server):
         j.app.wait_log("assistant key: the desktop triggers it with F9 — named F9", timeout=20)
         j.tree.wait_text(r"hold F9", within=main, timeout=20)
 
+    with j.step("without wl-clipboard, words the layout cannot type: the panel says what to install, not that they "
+                "arrived", go_on=True):
+        j.app.stop()
+        j.app.extra_env["PATH"] = without_wl_clipboard(j.desktop.folder)
+        steps.start_again(j)
+        main = j.tree.find("frame", "Ondi")
+        j.app.wait_log("setGlobalKeys: Global keys: Desktop portal — Available", timeout=30)
+        target = WaylandTypingTarget(j.build_dir).start()
+        try:
+            target.focus()
+            sound.say_holding(server, DICTATION_KEY, said, f"{folder}/no-wl-clipboard-heard.wav",
+                              when_held=panel_showing(r"^DICTATING$"), keyboard=keyboard)
+            told = tree_text(j.tree.wait_text(DICTATION_ENDED, timeout=60))
+            j.check(told == NO_CLIPBOARD, f"the panel says {told!r}, not {NO_CLIPBOARD!r}")
+        finally:
+            target.stop()
+
+
+
+class GermanDesktop(wayland.WaylandDesktop):
+    """The Wayland desktop with KDE's layout set to German, for the compositor and for the application alike."""
+
+    def _start_display(self):
+        for config in (os.environ["XDG_CONFIG_HOME"], os.path.join(self.folder, "profile", "config")):
+            os.makedirs(config, exist_ok=True)
+            with open(os.path.join(config, "kxkbrc"), "w") as kxkbrc:
+                kxkbrc.write("[Layout]\nLayoutList=de\nUse=true\n")
+        super()._start_display()
+
+
+def walk_german(j, server):
+    folder = j.shots.folder
+    keys = wayland.PhysicalKeys(j.desktop.portal_keyboard())
+
+    with j.step("sign in on a German layout"):
+        steps.start_signed_in(j)
+        main = j.tree.find("frame", "Ondi")
+        content = j.tree.find("filler", "Main pane", within=main, timeout=30)
+        j.app.wait_log("setGlobalKeys: Global keys: Desktop portal — Available", timeout=30)
+
+    with j.step("Right Alt is AltGr here: the assistant key is F9, and the window names it", go_on=True):
+        j.app.wait_log("assistant key: Right Alt never reaches Ondi on this desktop — F9 by default", timeout=30)
+        j.tree.wait_text(r"hold F9", within=main, timeout=20)
+
+    ask = sound.speak(ASK, folder, "ask")
+    with j.step("F9 held by its place on the keyboard: the panel listens, and the words show in the thread",
+                go_on=True):
+        sound.say_holding(server, "F9", ask, f"{folder}/ask-heard.wav", when_held=panel_showing(j, main, r"^LISTENING$"),
+                          keyboard=keys)
+        j.tree.wait_text(words_pattern(ASK), within=content, timeout=60)
+
+    target = WaylandTypingTarget(j.build_dir).start()
+    try:
+        with j.step("AltGr types in another application and starts nothing: Y, AltGr+Q and Z give z@y", go_on=True):
+            target.focus()
+            downs = hold_downs(j)
+            keys.tap("Y")
+            keys.down("AltGr")
+            keys.tap("Q")
+            keys.up("AltGr")
+            keys.tap("Z")
+            wanted = target.initial + "z@y"
+            try:
+                wait_until("z@y in the field", lambda: target.field() == wanted, timeout=10, interval=0.02)
+            finally:
+                print(f"wayland (German): the field reads {target.field()!r}", flush=True)
+            j.check(hold_downs(j) == downs, "AltGr started a hold")
+    finally:
+        target.stop()
+
+
+def main():
+    standin = ("--dictation-ending", ENDING)
+    if LAYOUT == "de":
+        return journey.run("journey_wayland_de", sound.with_sound(walk_german), standin_args=standin,
+                           desktop_class=GermanDesktop, check_tools=wayland.check_tools)
+    us = journey.run("journey_wayland", sound.with_sound(walk), standin_args=standin,
+                     desktop_class=wayland.WaylandDesktop, check_tools=wayland.check_tools)
+    if us == 77:
+        return us
+    # A desktop of its own: the layout is read when the compositor starts.
+    german = subprocess.run([sys.executable, os.path.abspath(__file__), *sys.argv[1:]],
+                            env=dict(ENVIRONMENT, QUILLSTEAD_JOURNEY_LAYOUT="de")).returncode
+    print(f"journey_wayland: US layout {'passed' if us == 0 else 'failed'}, German layout "
+          f"{ {0: 'passed', 77: 'skipped'}.get(german, 'failed') }", flush=True)
+    return us if us != 0 else (0 if german == 77 else german)
+
+
 if __name__ == "__main__":
-    sys.exit(journey.run("journey_wayland", sound.with_sound(walk), standin_args=("--dictation-ending", ENDING),
-                         desktop_class=wayland.WaylandDesktop, check_tools=wayland.check_tools))
+    sys.exit(main())

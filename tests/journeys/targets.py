@@ -117,6 +117,7 @@ class TypingTarget(Target):
         super().__init__()
         self.program = Path(build_dir) / "tools" / "typingtarget" / "quillstead-typing-target"
         self._field = self.initial
+        self.password_length = len("hunter2")  # the filled password field's, as the window last said
         self.changed_at = None  # time.monotonic() of the field's last change
         self._reported_window = None
         self.reported_active = False  # what the window last said of having the keyboard
@@ -147,6 +148,8 @@ class TypingTarget(Target):
                 elif what == "field":
                     self._field = value
                     self.changed_at = time.monotonic()
+                elif what == "password":
+                    self.password_length = int(value)
 
     def _find_window(self):
         if self.process.poll() is not None:

@@ -170,6 +170,32 @@ class PortalKeyboard:
         self.up(name)
 
 
+class PhysicalKeys:
+    """The portal's keyboard pressing keys by their place on the keyboard (evdev codes), as a person's keyboard
+    does: the compositor reads them with its own layout."""
+
+    # Named by what they are on a US keyboard; on a German one "Y" types z, "Z" types y, "AltGr" is Right Alt.
+    CODES = {"Escape": 1, "Q": 16, "Y": 21, "Z": 44, "F8": 66, "F9": 67, "AltGr": 100}
+
+    def __init__(self, keyboard):
+        self.keyboard = keyboard
+
+    def key(self, name, pressed):
+        self.keyboard.portal.call(self.keyboard.interface, "NotifyKeyboardKeycode",
+                                  GLib.Variant("(oa{sv}iu)", (self.keyboard.session, {}, self.CODES[name],
+                                                               1 if pressed else 0)))
+
+    def down(self, name):
+        self.key(name, True)
+
+    def up(self, name):
+        self.key(name, False)
+
+    def tap(self, name):
+        self.down(name)
+        self.up(name)
+
+
 def capture_workspace(path):
     """The whole workspace as a PNG at `path`, from KWin's screenshot interface; None where it gives none."""
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)

@@ -52,6 +52,12 @@ void registerComposerViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("composer"), QStringLiteral("assistant-placeholder"), 560, [] { return composer(); });
     registry.add(QStringLiteral("composer"), QStringLiteral("reply-placeholder"), 560,
                  [] { return composer(QStringLiteral("t1"), QStringLiteral("Dana Whitfield")); });
+    // Right Alt is AltGr on this layout: nothing tells the person to hold it.
+    registry.add(QStringLiteral("composer"), QStringLiteral("assistant-key-unreachable"), 560, [] {
+        auto view = composer();
+        view->setAssistantKeyReaches(false);
+        return view;
+    });
     registry.add(QStringLiteral("composer"), QStringLiteral("recording"), 560, [] {
         auto view = composer();
         view->setRecording(true);

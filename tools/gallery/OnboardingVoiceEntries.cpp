@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace quillstead::gallery {
 
 namespace {
@@ -187,6 +189,22 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
             false, std::nullopt, 1, {},
             {GlobalKeysState::Source::portal, GlobalKeysState::Availability::declined, QStringLiteral("KDE")});
     });
+    // A bound key this desktop never delivers: the line above the note says so too, not "Hold".
+    for (const auto &[state, phase, mode, why] :
+         std::initializer_list<std::tuple<const char *, int, HotkeyMode, HoldKeyReach::Why>>{
+             {"ask-key-is-altgr", 1, HotkeyMode::assistant, HoldKeyReach::Why::rightAltIsAltGr},
+             {"dictation-key-super-on-kde", 2, HotkeyMode::dictation, HoldKeyReach::Why::superAloneOnKde}}) {
+        const int p = phase;
+        const HotkeyMode m = mode;
+        const HoldKeyReach::Why w = why;
+        registry.add(QStringLiteral("gesture-practice"), QString::fromLatin1(state), 720, [p, m, w] {
+            return practice(false, std::nullopt, p, {},
+                            {GlobalKeysState::Source::portal,
+                             GlobalKeysState::Availability::available,
+                             QStringLiteral("KDE"),
+                             {{HotkeyBinding::shared().label(m), w}}});
+        });
+    }
     registry.add(QStringLiteral("gesture-practice"), QStringLiteral("ask-done"), 720,
                  [] { return practice(false, QStringLiteral("Ask Renko for the Q2 deck by Friday."), 1); });
     registry.add(QStringLiteral("gesture-practice"), QStringLiteral("dictation-done"), 720, [] {

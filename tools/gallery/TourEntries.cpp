@@ -27,7 +27,7 @@ namespace {
 class TourHost : public QWidget
 {
 public:
-    TourHost(int step, bool anchored)
+    TourHost(int step, bool anchored, HeldKeysReach reach = {})
         : m_defaults(m_dir.filePath(QStringLiteral("gallery.conf")))
         , m_controller(&m_defaults, {})
     {
@@ -72,7 +72,7 @@ public:
         row->addWidget(main, 1);
 
         auto *overlay = MainTourOverlay::install(this, m_controller, m_anchors);
-        overlay->setHotkeyLabels(defaultAssistantKey(), defaultDictationKey());
+        overlay->setHotkeyLabels(defaultAssistantKey(), defaultDictationKey(), reach);
         if (step >= 0) {
             m_controller.begin(QStringLiteral("gallery"));
             for (int i = 0; i < step; ++i)
@@ -134,13 +134,19 @@ void registerTourViews(GalleryRegistry &registry)
         const char *state;
         int step;
         bool anchored;
-    } tours[] = {{"welcome", 0, true},
-                 {"sidebar-spotlight", 2, true},
-                 {"composer-spotlight", 7, true},
-                 {"anchor-off-screen", 3, false}};
+        HeldKeysReach reach;
+    } tours[] = {{"welcome", 0, true, {}},
+                 {"sidebar-spotlight", 2, true, {}},
+                 {"composer-spotlight", 7, true, {}},
+                 {"anchor-off-screen", 3, false, {}},
+                 // Keys this desktop never delivers: the texts say so instead of "Hold".
+                 {"welcome-assistant-key-unreachable", 0, true, {false, true}},
+                 {"welcome-dictation-key-unreachable", 0, true, {true, false}},
+                 {"welcome-no-key-reaches", 0, true, {false, false}},
+                 {"composer-spotlight-key-unreachable", 7, true, {false, true}}};
     for (const auto &tour : tours)
         registry.add(QStringLiteral("tour-overlay"), QString::fromLatin1(tour.state), 900,
-                     [tour] { return std::make_unique<TourHost>(tour.step, tour.anchored); });
+                     [tour] { return std::make_unique<TourHost>(tour.step, tour.anchored, tour.reach); });
 
     const std::pair<const char *, SetupTasksState> states[] = {{"none-done", {false, false, false}},
                                                                {"integrations-done", {true, false, false}},

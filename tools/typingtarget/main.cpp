@@ -4,8 +4,10 @@
 //   ["window", <X11 window id>]   once shown
 //   ["field", <text>]             the message field's text, whenever it changes
 //   ["active", <true|false>]      whether one of its windows has the keyboard, whenever that changes
+//   ["password", <length>]        the password field's length, whenever it changes
 // and takes commands on standard input, one a line: "focus" (activate the window and give the
-// message field the focus anew, so an accessibility listener that came late hears of it) and "quit".
+// message field the focus anew, so an accessibility listener that came late hears of it), "password"
+// (the same for the password field) and "quit".
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -65,13 +67,21 @@ int main(int argc, char **argv)
         tell({QStringLiteral("active"), focused != nullptr});
     });
 
+    QObject::connect(password, &QLineEdit::textChanged, [](const QString &text) {
+        tell({QStringLiteral("password"), int(text.size())});
+    });
     const auto focusField = [&window, field, password] {
         window.activateWindow();
         password->setFocus();
         field->setFocus();
     };
+    const auto focusPassword = [&window, field, password] {
+        window.activateWindow();
+        field->setFocus();
+        password->setFocus();
+    };
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&commands, focusField] {
+    QObject::connect(&commands, &QSocketNotifier::activated, [&commands, focusField, focusPassword] {
         char buffer[256];
         const ssize_t read = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (read <= 0) {
@@ -83,6 +93,8 @@ int main(int argc, char **argv)
         const QByteArray text(buffer, int(read));
         if (text.contains("quit"))
             QApplication::quit();
+        else if (text.contains("password"))
+            focusPassword();
         else if (text.contains("focus"))
             focusField();
     });

@@ -8,6 +8,7 @@
 #include "app/Main/Composer/FileDrop.h"
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/TintedPill.h"
+#include "app/Services/Account/GlobalKeysState.h"
 #include "core/Chat/Composer/DroppedFileResolver.h"
 #include "core/Chat/Composer/PasteClassifier.h"
 #include "ui/AccessibleNames.h"
@@ -85,8 +86,10 @@ protected:
 // ---- texts
 
 QString ComposerCopy::placeholder(const QString &threadId, const std::optional<QString> &recipientName,
-                                  const QString &assistantKey)
+                                  const QString &assistantKey, bool keyReaches)
 {
+    if (threadId == ChatSession::assistantId && !keyReaches)
+        return QStringLiteral("Ask Ondi anything — or click the microphone to speak…");
     if (threadId == ChatSession::assistantId)
         return QStringLiteral("Ask Ondi anything — or hold ") + assistantKey
             + QStringLiteral(" from any app to speak…");
@@ -94,11 +97,21 @@ QString ComposerCopy::placeholder(const QString &threadId, const std::optional<Q
         + QStringLiteral(", or ask Ondi…");
 }
 
-QString ComposerCopy::microphoneTooltip(bool recording, const QString &assistantKey)
+QString ComposerCopy::microphoneTooltip(bool recording, const QString &assistantKey, bool keyReaches)
 {
     if (recording)
         return QStringLiteral("Stop & send");
+    if (!keyReaches)
+        return QStringLiteral("Talk to Ondi. ") + GlobalKeysCopy::unreachableTitle.arg(assistantKey)
+            + QStringLiteral(" — ") + GlobalKeysCopy::pickInSettings;
     return QStringLiteral("Talk to Ondi (or hold ") + assistantKey + QStringLiteral(" anywhere on this computer)");
+}
+
+QString ComposerCopy::footerUnreachable()
+{
+    // The notices' title with the key drawn as the keycap before it.
+    return GlobalKeysCopy::unreachableTitle.arg(QString()).trimmed() + QStringLiteral(" — ")
+        + GlobalKeysCopy::pickInSettings;
 }
 
 QString ComposerCopy::longPasteAttached()
@@ -373,11 +386,13 @@ ComposerView::ComposerView(QWidget *parent)
     footer->addWidget(new SeparatorDot(this), 0, Qt::AlignVCenter);
     auto *holdHint = new QHBoxLayout;
     holdHint->setSpacing(4);
-    holdHint->addWidget(plainLabel(QStringLiteral("Hold"), footerFont, AppColor::muted2(), this));
+    m_hold = plainLabel(QStringLiteral("Hold"), footerFont, AppColor::muted2(), this);
+    holdHint->addWidget(m_hold);
     m_keycap = new Keycap(QString(), this);
     m_keycap->setObjectName(QStringLiteral("assistantKeycap"));
     holdHint->addWidget(m_keycap);
-    holdHint->addWidget(plainLabel(ComposerCopy::footerSpeak, footerFont, AppColor::muted2(), this));
+    m_speak = plainLabel(ComposerCopy::footerSpeak, footerFont, AppColor::muted2(), this);
+    holdHint->addWidget(m_speak);
     footer->addLayout(holdHint);
     footer->addStretch();
     layout->addLayout(footer);
@@ -425,6 +440,12 @@ void ComposerView::setThread(const QString &threadId, const std::optional<QStrin
 void ComposerView::setAssistantKeyLabel(const QString &label)
 {
     m_assistantKey = label;
+    refresh();
+}
+
+void ComposerView::setAssistantKeyReaches(bool reaches)
+{
+    m_assistantKeyReaches = reaches;
     refresh();
 }
 
@@ -491,7 +512,7 @@ bool ComposerView::canSend() const
 
 QString ComposerView::placeholder() const
 {
-    return ComposerCopy::placeholder(m_threadId, m_recipientName, m_assistantKey);
+    return ComposerCopy::placeholder(m_threadId, m_recipientName, m_assistantKey, m_assistantKeyReaches);
 }
 
 void ComposerView::pickAttachment()
@@ -509,12 +530,14 @@ void ComposerView::refresh()
     m_microphone->setLook({m_recording ? QStringLiteral("stop.fill") : QStringLiteral("mic.fill"), 13,
                            m_recording ? AppColor::accent() : QColor(Qt::white),
                            m_recording ? AppColor::accentSoft() : AppColor::accent(), 9});
-    m_microphone->setToolTip(ComposerCopy::microphoneTooltip(m_recording, m_assistantKey));
+    m_microphone->setToolTip(ComposerCopy::microphoneTooltip(m_recording, m_assistantKey, m_assistantKeyReaches));
     AccessibleNames::rename(*m_microphone,
                             m_recording ? QStringLiteral("Stop and send") : QStringLiteral("Talk to Ondi"));
     refreshSend();
     m_keycap->setText(m_assistantKey);
     m_keycap->setVisible(!m_assistantKey.isEmpty());
+    m_hold->setVisible(m_assistantKeyReaches);
+    m_speak->setText(m_assistantKeyReaches ? ComposerCopy::footerSpeak : ComposerCopy::footerUnreachable());
     const bool showsChip = m_suggestion && m_suggestion->fromThreadId == m_threadId;
     if (showsChip)
         m_projectChip->setProjectTitle(m_suggestion->projectTitle);
@@ -589,11 +612,15 @@ void bindComposer(ComposerView &view, ChatViewModel &vm, AppCoordinator *coordin
         return;
     auto phase
         = [&view, coordinator] { view.setRecording(coordinator->phase().is(CoordinatorPhase::Case::recording)); };
-    auto assistantKey = [&view, coordinator] { view.setAssistantKeyLabel(coordinator->assistantKeyLabel()); };
+    auto assistantKey = [&view, coordinator] {
+        view.setAssistantKeyLabel(coordinator->assistantKeyLabel());
+        view.setAssistantKeyReaches(coordinator->keysReach().assistant);
+    };
     phase();
     assistantKey();
     QObject::connect(coordinator, &AppCoordinator::phaseChanged, &view, phase);
     QObject::connect(coordinator, &AppCoordinator::assistantKeyLabelChanged, &view, assistantKey);
+    QObject::connect(coordinator, &AppCoordinator::keysReachChanged, &view, assistantKey);
     QObject::connect(&view, &ComposerView::dictationToggled, coordinator,
                      [coordinator] { coordinator->toggleComposerDictation(); });
 }

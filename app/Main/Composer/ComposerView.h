@@ -21,13 +21,17 @@ class GlyphButton;
 // The composer's texts. The assistant key's name comes from the voice services.
 namespace ComposerCopy {
 
-// The assistant's own thread names the assistant key; another thread its recipient, or "thread".
-QString placeholder(const QString &threadId, const std::optional<QString> &recipientName, const QString &assistantKey);
-QString microphoneTooltip(bool recording, const QString &assistantKey);
+// The assistant's own thread names the assistant key, or the microphone while that key never reaches
+// Ondi here; another thread its recipient, or "thread".
+QString placeholder(const QString &threadId, const std::optional<QString> &recipientName, const QString &assistantKey,
+                    bool keyReaches = true);
+QString microphoneTooltip(bool recording, const QString &assistantKey, bool keyReaches = true);
 QString projectPrompt(const QString &projectTitle); // rich text, the title escaped
 // Under the attachments once a long pasted text went with them as a file.
 QString longPasteAttached();
 inline const QString footerSpeak = QStringLiteral("anywhere on this computer to speak");
+// After the keycap, while its key never reaches Ondi here.
+QString footerUnreachable();
 
 } // namespace ComposerCopy
 
@@ -103,6 +107,8 @@ public:
 
     void setThread(const QString &threadId, const std::optional<QString> &recipientName);
     void setAssistantKeyLabel(const QString &label);
+    // Whether that key reaches Ondi on this desktop; the texts that say to hold it say it doesn't.
+    void setAssistantKeyReaches(bool reaches);
     void setRecording(bool recording);
     void setText(const QString &text);
     void setStaging(const StagingState &state);
@@ -129,6 +135,8 @@ public:
     ContextChips *chips() const { return m_chips; }
     ProjectSuggestionChip *projectChip() const { return m_projectChip; }
     QLabel *footerKeycap() const { return m_keycap; }
+    QLabel *footerHold() const { return m_hold; }
+    QLabel *footerSpeak() const { return m_speak; }
     // Shown from a long paste taken as a file while that file is uploading or staged.
     QLabel *pasteNotice() const { return m_pasteNotice; }
 
@@ -158,6 +166,7 @@ private:
     QString m_threadId = ChatSession::assistantId;
     std::optional<QString> m_recipientName;
     QString m_assistantKey;
+    bool m_assistantKeyReaches = true;
     bool m_recording = false;
     std::optional<ProjectSuggestion> m_suggestion;
     FilePicker m_picker;
@@ -172,7 +181,9 @@ private:
     ComposerTextView *m_text;
     GlyphButton *m_microphone;
     GlyphButton *m_send;
+    QLabel *m_hold;
     QLabel *m_keycap;
+    QLabel *m_speak;
 };
 
 // Binds the view both ways: the composer text, send, staging and its errors, the project suggestion

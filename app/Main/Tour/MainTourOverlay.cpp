@@ -99,12 +99,13 @@ MainTourOverlay::MainTourOverlay(MainTourController &controller, TourAnchors &an
     render();
 }
 
-void MainTourOverlay::setHotkeyLabels(const QString &assistantKey, const QString &dictationKey)
+void MainTourOverlay::setHotkeyLabels(const QString &assistantKey, const QString &dictationKey, HeldKeysReach reach)
 {
-    if (assistantKey == m_assistantKey && dictationKey == m_dictationKey)
+    if (assistantKey == m_assistantKey && dictationKey == m_dictationKey && reach == m_keysReach)
         return;
     m_assistantKey = assistantKey;
     m_dictationKey = dictationKey;
+    m_keysReach = reach;
     m_shownIndex.reset(); // the texts changed: build the card again
     render();
 }
@@ -117,7 +118,7 @@ std::optional<QRectF> MainTourOverlay::drawnHole() const
 void MainTourOverlay::render()
 {
     const auto &run = m_controller.run();
-    const std::vector<TourStep> steps = MainTourScript::steps(m_assistantKey, m_dictationKey);
+    const std::vector<TourStep> steps = MainTourScript::steps(m_assistantKey, m_dictationKey, m_keysReach);
     if (!run || run->isFinished || run->index >= int(steps.size())) {
         leave();
         return;

@@ -41,7 +41,7 @@ public:
     MainTourOverlay(MainTourController &controller, TourAnchors &anchors, QWidget *host);
 
     // The two hot-key labels the script splices in; a change shows at once.
-    void setHotkeyLabels(const QString &assistantKey, const QString &dictationKey);
+    void setHotkeyLabels(const QString &assistantKey, const QString &dictationKey, HeldKeysReach reach = {});
 
     // The current spotlight's cut-out in the overlay's coordinates; none for the welcome card and
     // for an anchor that is not on screen.
@@ -86,6 +86,7 @@ private:
     TourAnchors &m_anchors;
     QString m_assistantKey;
     QString m_dictationKey;
+    HeldKeysReach m_keysReach;
     std::optional<int> m_shownIndex;
     std::optional<TourStep> m_step;
     std::optional<QRectF> m_hole;

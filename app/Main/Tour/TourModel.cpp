@@ -23,14 +23,44 @@ QString TourSeenStore::key(TourID tour, const std::optional<QString> &accountId)
     return AccountScope::scopedKey(QStringLiteral("main.tour.v1.seen"), accountId);
 }
 
-std::vector<TourStep> MainTourScript::steps(const QString &assistantKey, const QString &dictationKey)
+namespace {
+
+QString bold(const QString &key)
+{
+    return QStringLiteral("**") + key + QStringLiteral("**");
+}
+
+QString cannotReach(const QString &key)
+{
+    return GlobalKeysCopy::unreachableTitle.arg(bold(key)) + QStringLiteral(" — ") + GlobalKeysCopy::pickInSettings
+        + QLatin1Char('.');
+}
+
+// The welcome's sentence on the two keys: what to hold, and of a key that never fires, that it doesn't.
+QString heldKeys(const QString &assistantKey, const QString &dictationKey, HeldKeysReach reach)
+{
+    if (reach.assistant && reach.dictation)
+        return QStringLiteral("Hold ") + bold(assistantKey) + QStringLiteral(" anywhere to ask, or hold ")
+            + bold(dictationKey) + QStringLiteral(" to dictate into any app.");
+    if (reach.assistant)
+        return QStringLiteral("Hold ") + bold(assistantKey) + QStringLiteral(" anywhere to ask. ")
+            + cannotReach(dictationKey);
+    if (reach.dictation)
+        return QStringLiteral("Hold ") + bold(dictationKey) + QStringLiteral(" to dictate into any app. ")
+            + cannotReach(assistantKey);
+    return GlobalKeysCopy::unreachableKeysTitle + QStringLiteral(" — pick others in Settings → Hotkeys.");
+}
+
+} // namespace
+
+std::vector<TourStep> MainTourScript::steps(const QString &assistantKey, const QString &dictationKey,
+                                            HeldKeysReach reach)
 {
     using P = TourCalloutPlacement;
     return {
         {QStringLiteral("welcome"), std::nullopt, QStringLiteral("Meet Ondi"),
-         QStringLiteral("Ondi takes work off your plate: email, scheduling, follow-ups, research. Hold **")
-             + assistantKey + QStringLiteral("** anywhere to ask, or hold **") + dictationKey
-             + QStringLiteral("** to dictate into any app. Here's a one-minute look around."),
+         QStringLiteral("Ondi takes work off your plate: email, scheduling, follow-ups, research. ")
+             + heldKeys(assistantKey, dictationKey, reach) + QStringLiteral(" Here's a one-minute look around."),
          P::below, std::nullopt},
         {QStringLiteral("ondi"), TourAnchor::navOndi, QStringLiteral("Start with Ondi"),
          QStringLiteral("**Ondi** is your front door. Ask for anything, by voice or text, and it gets handled."),
@@ -50,8 +80,9 @@ std::vector<TourStep> MainTourScript::steps(const QString &assistantKey, const Q
                         "Ondi can act for you."),
          P::trailing, 8},
         {QStringLiteral("composer"), TourAnchor::composer, QStringLiteral("Ask for anything"),
-         QStringLiteral("Type here, or hold **") + assistantKey
-             + QStringLiteral("** to talk. Ondi takes it from there."),
+         (reach.assistant ? QStringLiteral("Type here, or hold ") + bold(assistantKey) + QStringLiteral(" to talk.")
+                          : QStringLiteral("Type here, or click the microphone to talk."))
+             + QStringLiteral(" Ondi takes it from there."),
          P::above, 14},
     };
 }

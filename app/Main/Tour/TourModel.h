@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Services/Account/GlobalKeysState.h"
+
 #include <QString>
 
 #include <optional>
@@ -61,8 +63,9 @@ QString key(TourID tour, const std::optional<QString> &accountId);
 
 namespace MainTourScript {
 
-// The eight steps of the main tour; the key labels are spliced between bold markers.
-std::vector<TourStep> steps(const QString &assistantKey, const QString &dictationKey);
+// The eight steps of the main tour; the key labels are spliced between bold markers. A key that never
+// reaches Ondi here is not one to hold: the text says so and where another is picked.
+std::vector<TourStep> steps(const QString &assistantKey, const QString &dictationKey, HeldKeysReach reach = {});
 
 } // namespace MainTourScript
 

@@ -27,6 +27,7 @@ const QString superAloneOnKdeBody
 const QString rightAltIsAltGrBody
     = QStringLiteral("On your keyboard layout %1 is AltGr: it types characters and never reaches Ondi.");
 const QString pickAnother = QStringLiteral("Pick another key, such as a function key.");
+const QString pickInSettings = QStringLiteral("pick another in Settings → Hotkeys");
 const QString neverFires = QStringLiteral("%1 never fires here");
 const QString neverFire = QStringLiteral("%1 never fire here");
 
@@ -72,6 +73,12 @@ std::optional<Notice> notice(const GlobalKeysState &state)
         return Notice{Copy::unassignedTitle, Copy::unassignedBody};
     }
     return std::nullopt;
+}
+
+bool reaches(const GlobalKeysState &state, const QString &key)
+{
+    return std::none_of(state.unreachable.begin(), state.unreachable.end(),
+                        [&key](const GlobalKeysState::UnreachableKey &unreachable) { return unreachable.name == key; });
 }
 
 bool namesGnome(const QString &desktop)

@@ -34,6 +34,14 @@ struct GlobalKeysState
     bool operator==(const GlobalKeysState &) const = default;
 };
 
+// Whether each bound key reaches Ondi here, for the screens that tell the person to hold one.
+struct HeldKeysReach
+{
+    bool assistant = true;
+    bool dictation = true;
+    bool operator==(const HeldKeysReach &) const = default;
+};
+
 namespace GlobalKeysRules {
 
 struct Notice
@@ -46,6 +54,8 @@ struct Notice
 // What a screen says while the keys do not serve, or a bound key never reaches Ondi here; none while
 // they do or the desktop is still being asked (a start-up moment, nothing to warn about).
 std::optional<Notice> notice(const GlobalKeysState &state);
+// Whether the key the screens name (by that name) is not one this desktop takes and never delivers.
+bool reaches(const GlobalKeysState &state, const QString &key);
 // Whether the desktop list names GNOME ("ubuntu:GNOME", "GNOME-Classic:GNOME").
 bool namesGnome(const QString &desktop);
 // The diagnostics' values: "X11", "Desktop portal", "No key source"; and the availability in words.
@@ -71,6 +81,7 @@ extern const QString unreachableKeysTitle;
 extern const QString superAloneOnKdeBody; // %1: the key
 extern const QString rightAltIsAltGrBody; // %1: the key
 extern const QString pickAnother;
+extern const QString pickInSettings;
 extern const QString neverFires; // %1: the key
 extern const QString neverFire;  // %1: two keys or more, joined by "and"
 } // namespace GlobalKeysCopy

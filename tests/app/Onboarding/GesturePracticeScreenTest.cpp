@@ -211,6 +211,39 @@ TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState
     }
 }
 
+TEST_F(GesturePracticeScreenTest, TheLineAboveTheNoteDoesNotSayToHoldAKeyThatNeverReachesOndi)
+{
+    InMemoryPermissionProbes probes;
+    PermissionsService service(probes);
+    permissions = &service;
+    auto screen = make();
+    screen->resize(560, 900);
+    screen->show();
+    const QString ask = HotkeyBinding::shared().label(HotkeyMode::assistant);
+    const QString dictation = HotkeyBinding::shared().label(HotkeyMode::dictation);
+    const QString cannot
+        = QStringLiteral(" can't reach Ondi here. Choose another under "
+                         "“Use a different key” below, then try it — this practice run sends nothing.");
+    service.setGlobalKeys({GlobalKeysState::Source::portal,
+                           GlobalKeysState::Availability::available,
+                           QStringLiteral("KDE"),
+                           {{ask, HoldKeyReach::Why::rightAltIsAltGr}}});
+    QApplication::processEvents();
+    EXPECT_EQ(screen->subtitleText(), ask + cannot);
+    EXPECT_TRUE(screen->keysNote()->isVisible());
+    EXPECT_EQ(test::cutTexts(*screen), QStringList());
+
+    screen->enterPhase2();
+    EXPECT_TRUE(screen->subtitleText().startsWith(QStringLiteral("Hold ") + dictation)) << "its own key reaches";
+    service.setGlobalKeys({GlobalKeysState::Source::portal,
+                           GlobalKeysState::Availability::available,
+                           QStringLiteral("KDE"),
+                           {{dictation, HoldKeyReach::Why::superAloneOnKde}}});
+    QApplication::processEvents();
+    EXPECT_EQ(screen->subtitleText(), dictation + cannot);
+    screen->hide();
+}
+
 TEST_F(GesturePracticeScreenTest, DictationOnlyAccount)
 {
     host.verbatim = true;

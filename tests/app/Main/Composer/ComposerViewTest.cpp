@@ -123,6 +123,24 @@ TEST_F(ComposerViewTest, ANewTalkKeyReachesThePlaceholderTooltipAndKeycap)
     EXPECT_EQ(view.footerKeycap()->text(), QStringLiteral("F13"));
 }
 
+TEST_F(ComposerViewTest, AKeyThatNeverReachesOndiIsNotOneToHold)
+{
+    view.setThread(QStringLiteral("assistant"), std::nullopt);
+    view.setAssistantKeyLabel(QStringLiteral("Right Alt"));
+    view.setAssistantKeyReaches(false);
+    EXPECT_EQ(view.placeholder(), QStringLiteral("Ask Ondi anything — or click the microphone to speak…"));
+    EXPECT_EQ(view.microphoneButton()->toolTip(),
+              QStringLiteral("Talk to Ondi. Right Alt can't reach Ondi here — pick another in Settings → Hotkeys"));
+    EXPECT_EQ(view.footerKeycap()->text(), QStringLiteral("Right Alt"));
+    EXPECT_TRUE(view.footerHold()->isHidden());
+    EXPECT_EQ(view.footerSpeak()->text(), QStringLiteral("can't reach Ondi here — pick another in Settings → Hotkeys"));
+
+    view.setAssistantKeyReaches(true);
+    EXPECT_TRUE(view.placeholder().contains(QStringLiteral("hold Right Alt from any app")));
+    EXPECT_FALSE(view.footerHold()->isHidden());
+    EXPECT_EQ(view.footerSpeak()->text(), ComposerCopy::footerSpeak);
+}
+
 TEST_F(ComposerViewTest, SendIsEnabledByTextOrAnAttachment)
 {
     struct Row

@@ -62,6 +62,39 @@ TEST(MainTourScript, SplicesTheKeyLabelsBetweenBoldMarkers)
     EXPECT_EQ(steps.back().body, QStringLiteral("Type here, or hold **Right Alt** to talk. Ondi takes it from there."));
 }
 
+TEST(MainTourScript, AKeyThatNeverReachesOndiIsNotOneToHold)
+{
+    const QString assistant = QStringLiteral("Right Alt");
+    const QString dictation = QStringLiteral("Right Super");
+    const struct
+    {
+        const char *row;
+        HeldKeysReach reach;
+        QString welcome;
+        QString composer;
+    } rows[] = {
+        {"the assistant key",
+         {false, true},
+         "Hold **Right Super** to dictate into any app. **Right Alt** can't reach Ondi here — pick another in "
+         "Settings → Hotkeys.",
+         "Type here, or click the microphone to talk. Ondi takes it from there."},
+        {"the dictation key",
+         {true, false},
+         "Hold **Right Alt** anywhere to ask. **Right Super** can't reach Ondi here — pick another in Settings → "
+         "Hotkeys.",
+         "Type here, or hold **Right Alt** to talk. Ondi takes it from there."},
+        {"both",
+         {false, false},
+         "Your hotkeys can't reach Ondi here — pick others in Settings → Hotkeys.",
+         "Type here, or click the microphone to talk. Ondi takes it from there."},
+    };
+    for (const auto &row : rows) {
+        const auto steps = MainTourScript::steps(assistant, dictation, row.reach);
+        EXPECT_TRUE(steps.front().body.contains(row.welcome)) << row.row << ": " << steps.front().body.toStdString();
+        EXPECT_EQ(steps.back().body, row.composer) << row.row;
+    }
+}
+
 TEST_F(MainTourControllerTest, AutoStartsOnlyForAFirstTimeViewerWithNothingInTheWay)
 {
     const QString account = QStringLiteral("acct-1");
