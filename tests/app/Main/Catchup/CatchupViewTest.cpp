@@ -546,13 +546,17 @@ TEST_F(CatchupViewTest, RunNowWaitsForTheJobsNextRunAndThenComesBack)
     EXPECT_EQ(QApplication::focusWidget(), runNow);
     runNow->click();
     EXPECT_EQ(jobs.runs, QStringList{QStringLiteral("job-1")});
-    // Two polls: the first sees no run yet, the second sees the first last-run time.
-    for (int poll = 0; poll < 2; ++poll) {
-        ASSERT_TRUE(processEventsUntil([&] { return pollWaits(); })) << poll;
-        harness.clock.clock.advance(std::chrono::seconds(4));
+    // Two polls: the first sees no run yet, the second sees the first last-run time. The clock moves on
+    // whenever a sleep waits, not a fixed number of times: another sleeper of the same clock (the Messages
+    // scan beside the run) may be the one waiting when the run's own poll has not slept yet.
+    for (int advance = 0; advance < 20 && view->isRunning(); ++advance) {
+        ASSERT_TRUE(processEventsUntil([&] { return pollWaits() || !view->isRunning(); })) << advance;
+        if (view->isRunning())
+            harness.clock.clock.advance(std::chrono::seconds(4));
     }
     ASSERT_TRUE(processEventsUntil([&] { return !view->isRunning(); }));
-    EXPECT_EQ(jobs.refreshes, 2);
+    // It waited past the poll that saw no run (a poll may land before the store has taken the answer).
+    EXPECT_GE(jobs.refreshes, 2);
     EXPECT_TRUE(runNow->isEnabled());
     EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
     EXPECT_EQ(QApplication::focusWidget(), runNow);
