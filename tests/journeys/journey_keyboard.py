@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """A new user who uses only the keyboard: sign-in, every onboarding screen, the tour, a message, the
-stand-in's cards edited, approved and discarded, a setting changed, the sheets opened and left with Esc,
-and the Helpers tour; no pointer and no accessibility actions, only keys. Every control the focus stops on
-looks focused."""
+stand-in's cards edited, approved and discarded, a setting changed, the sheets opened and left
+with Esc, and the Helpers tour moved on a step; no pointer and no accessibility actions, only keys.
+Every control the focus stops on shows the focus ring."""
 
 import re
 import sys
@@ -17,6 +17,7 @@ from tree import states_of  # noqa: E402
 STATUSES = ",".join(["provisioning"] * 12 + ["running"])
 NOTE = "Keyboard note"
 EDITED_MAIL = "Hi Ann, typed with the keyboard alone."
+TOUR_ON = re.compile("^(Next|Continue)$")
 
 
 def shown(j, step, timeout=60):
@@ -35,6 +36,12 @@ def press_on_card(j, walk, button, doing):
     walk.to("push button", re.compile(button))
     walk.press("space")
     j.tree.wait_for(lambda: focused(j) is not None, f"a focused control after {doing}", 10)
+
+
+def tour_step(j):
+    """What the Helpers tour's step says, or None while it shows none."""
+    tour = next(j.tree.matching(None, "Helpers tour"), None)
+    return tuple(j.tree.texts(within=tour)) if tour is not None else None
 
 
 def main(j):
@@ -157,13 +164,18 @@ def main(j):
     with j.step("the Helpers tour by keyboard", go_on=True):
         walk.to("page tab", "Helpers")
         walk.press("space")
-        if next(j.tree.matching("push button", "Start the tour"), None) is not None:
-            walk.to("push button", "Start the tour")
-            walk.press("space")
-            walk.press("Escape")
-            j.tree.gone("push button", "Start the tour", timeout=10)
+        walk.to("push button", "Start the tour")
+        walk.press("space")
+        # A step's own button shows once the welcome has given way to the first step.
+        first = j.tree.wait_for(lambda: tour_step(j) if next(j.tree.matching("push button", TOUR_ON), None) else None,
+                                "the tour's first step", 10)
+        walk.to("push button", TOUR_ON)
+        walk.press("space")
+        j.tree.wait_for(lambda: tour_step(j) not in (None, first), f"the tour on from {first!r}", 10)
+        walk.press("Escape")
+        j.tree.gone(None, "Helpers tour", timeout=10)
 
-    with j.step("every stop looked focused", go_on=True):
+    with j.step("every stop showed the focus ring", go_on=True):
         walk.check_seen()
     j.audit("the keyboard walk's last screen")
 
