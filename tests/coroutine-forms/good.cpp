@@ -61,7 +61,7 @@ bool kept(const QList<int> &values)
 
 QCoro::Task<void> awaitedWhileAlive(QList<int> values)
 {
-    // A capturing lambda coroutine named first lives through the await of what it returns.
-    auto later = [&values]() -> QCoro::Task<void> { co_await use(values); };
-    co_await later();
+    // A lambda coroutine that takes what it needs as a parameter holds no capture that could die first.
+    auto later = [](QList<int> held) -> QCoro::Task<void> { co_await use(held); };
+    co_await later(std::move(values));
 }
