@@ -3,23 +3,14 @@
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/VoiceApprovalRules.h"
-#include "core/Actions/Plugins/BrowserHandoffPlan.h"
+#include "app/Coordinator/VoiceCardKinds.h"
 #include "core/Actions/Plugins/CalendarTime.h"
-#include "core/Actions/Plugins/PurchasePlan.h"
-#include "core/Actions/Plugins/VaultRequestPlan.h"
 #include "core/Chat/Presentation/FileKindNames.h"
 #include "core/Services/Coding/DateTexts.h"
-#include "core/Services/Coding/Overloaded.h"
-#include "ui/DesignTokens.h"
 
 namespace quillstead {
 
 namespace {
-
-QString orFallback(const QString &text, const QString &fallback)
-{
-    return text.isEmpty() ? fallback : text;
-}
 
 // Only a time with "Z" or a numeric offset is read; without fractional seconds first, then with.
 std::optional<QDateTime> parseIso(const QString &text)
@@ -43,57 +34,9 @@ QString AppCoordinator::routedChannelLabel(ThreadChannel channel)
 
 QString AppCoordinator::voiceRouteLabel(const InsertedProposal &proposal)
 {
-    return std::visit(Overloaded{
-                          [](const InsertedDraft &d) {
-                              return d.payload.recipient + QStringLiteral(" · ")
-                                  + ChannelColor::name(d.payload.channel);
-                          },
-                          [](const InsertedCard<CalendarProposalPayload> &c) {
-                              return orFallback(c.payload.title, QStringLiteral("Calendar"));
-                          },
-                          [](const InsertedCard<CronProposalPayload> &c) {
-                              return orFallback(c.payload.name, QStringLiteral("Running for you"));
-                          },
-                          [](const InsertedCard<ReminderProposalPayload> &) { return QStringLiteral("Reminders"); },
-                          [](const InsertedCard<EmailProposalPayload> &c) {
-                              return c.payload.to.displayName + QStringLiteral(" · Email");
-                          },
-                          [](const InsertedCard<SlackProposalPayload> &c) {
-                              return c.payload.displayName + QStringLiteral(" · Slack");
-                          },
-                          [](const InsertedCard<ReplyTargetPickerPayload> &) { return QStringLiteral("Reply"); },
-                          [](const InsertedCard<DriveProposalPayload> &c) {
-                              return orFallback(c.payload.filename, QStringLiteral("Drive"));
-                          },
-                          [](const InsertedCard<GmailModifyProposalPayload> &c) {
-                              return orFallback(c.payload.summary, QStringLiteral("Gmail"));
-                          },
-                          [](const InsertedCard<LinearIssueProposalPayload> &c) {
-                              return c.payload.title.isEmpty() ? QStringLiteral("Linear")
-                                                               : c.payload.title + QStringLiteral(" · Linear");
-                          },
-                          [](const InsertedCard<BrowserHandoffProposalPayload> &c) {
-                              return BrowserHandoffPlan::headline(c.payload.site);
-                          },
-                          [](const InsertedCard<BrowserApprovalProposalPayload> &c) {
-                              return PurchasePlan::headline(c.payload.site, c.payload.total);
-                          },
-                          [](const InsertedCard<VaultRequestProposalPayload> &c) {
-                              return VaultRequestPlan::headline(c.payload.site);
-                          },
-                          [](const InsertedCard<ConnectIntegrationPayload> &c) {
-                              return QStringLiteral("Connect ") + c.payload.name;
-                          },
-                          [](const InsertedCard<IntegrationWritePayload> &c) {
-                              return c.payload.connectionName.value_or(c.payload.connection);
-                          },
-                          [](const InsertedCard<ApprovalRequestPayload> &c) {
-                              if (c.payload.items.size() == 1 && !c.payload.items.first().title.isEmpty())
-                                  return c.payload.items.first().title;
-                              return c.payload.title;
-                          },
-                      },
-                      proposal.value());
+    return std::visit(
+        [](const auto &card) { return VoiceCardKind<std::decay_t<decltype(card.payload)>>::routeLabel(card.payload); },
+        proposal.value());
 }
 
 QString AppCoordinator::timeRangeLabel(const QString &startIso, const QString &endIso, const QLocale &locale,

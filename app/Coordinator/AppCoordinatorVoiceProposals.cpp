@@ -6,14 +6,12 @@
 #include "app/Chat/ChatProposals.h"
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Coordinator/VoiceApprovalRules.h"
+#include "app/Coordinator/VoiceCardKinds.h"
 #include "app/Services/Desktop/MainWindowOpener.h"
 #include "app/Services/VoiceLog/VoiceLogStore.h"
-#include "core/Actions/Plugins/LinearIssuePlan.h"
-#include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "core/Actions/Policy/ClientActionGate.h"
 #include "core/Actions/Policy/EffectivePolicyStore.h"
 #include "core/Chat/Payloads/CardKinds.h"
-#include "core/Chat/Presentation/MailCardRules.h"
 #include "core/Services/Async/Async.h"
 #include "core/Services/Coding/Overloaded.h"
 #include "core/Services/Diagnostics/Logger.h"
@@ -24,27 +22,6 @@
 namespace quillstead {
 
 namespace {
-
-std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
-{
-    if (!text)
-        return std::nullopt;
-    const QString trimmed = text->trimmed();
-    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-QString scheduleLabel(const CronProposalPayload &payload)
-{
-    return CronCardRules::friendlyCron(payload.schedule).value_or(payload.schedule);
-}
-
-QString emailRecipientLabel(const EmailProposalPayload &payload)
-{
-    QString label = (payload.threadId ? QStringLiteral("Reply to ") : QStringLiteral("To ")) + payload.to.displayName;
-    if (!payload.cc.isEmpty())
-        label += QStringLiteral(" (+") + QString::number(payload.cc.size()) + QStringLiteral(" cc)");
-    return label;
-}
 
 // No routed result: a superseded job, or a card runsWithoutReview leaves to the user.
 QCoro::Task<std::optional<HudRoutedResult>> nothing()
@@ -95,80 +72,13 @@ bool AppCoordinator::runsWithoutReview(const InsertedProposal &proposal)
 
 std::optional<HudApprovalRequest> AppCoordinator::approvalRequest(const InsertedProposal &proposal)
 {
-    using Result = std::optional<HudApprovalRequest>;
     return std::visit(
-        Overloaded{
-            [](const InsertedDraft &d) -> Result {
-                return HudDelegationApproval{d.messageId, d.payload.recipient, d.payload.channel, d.payload.body};
-            },
-            [](const InsertedCard<CalendarProposalPayload> &c) -> Result {
-                QStringList names;
-                for (const auto &attendee : c.payload.attendees)
-                    names << attendee.displayName;
-                return HudCalendarApproval{c.messageId,
-                                           c.payload.title,
-                                           timeRangeLabel(c.payload.startIso, c.payload.endIso),
-                                           names.isEmpty() ? std::nullopt
-                                                           : std::optional<QString>(names.join(QStringLiteral(", "))),
-                                           trimmedOrNone(c.payload.description),
-                                           c.payload.fromAccount};
-            },
-            [](const InsertedCard<CronProposalPayload> &c) -> Result {
-                return HudCronApproval{c.messageId, c.payload.name, scheduleLabel(c.payload),
-                                       trimmedOrNone(c.payload.prompt)};
-            },
-            [](const InsertedCard<ReminderProposalPayload> &c) -> Result {
-                return HudReminderApproval{c.messageId, c.payload.message, dateLabel(c.payload.whenIso),
-                                           c.payload.channel};
-            },
-            [](const InsertedCard<EmailProposalPayload> &c) -> Result {
-                std::optional<QString> signature;
-                if (c.payload.signatureHtml && !c.payload.signatureHtml->isEmpty())
-                    signature = trimmedOrNone(MailCardRules::stripHtmlToPlainText(*c.payload.signatureHtml));
-                return HudEmailApproval{c.messageId,    emailRecipientLabel(c.payload), c.payload.subject,
-                                        c.payload.body, c.payload.threadId.has_value(), c.payload.bookingToken,
-                                        signature,      c.payload.fromAccountEmail};
-            },
-            [](const InsertedCard<SlackProposalPayload> &c) -> Result {
-                return HudSlackApproval{c.messageId, c.payload.displayName, c.payload.body,
-                                        c.payload.threadTs.has_value(), std::nullopt};
-            },
-            [](const InsertedCard<DriveProposalPayload> &c) -> Result {
-                return HudDriveApproval{c.messageId,
-                                        c.payload.action,
-                                        c.payload.filename,
-                                        driveApprovalDetail(c.payload),
-                                        c.payload.action == DriveProposalPayload::Action::delete_,
-                                        c.payload.fromAccount};
-            },
-            [](const InsertedCard<GmailModifyProposalPayload> &c) -> Result {
-                return HudGmailModifyApproval{
-                    c.messageId, label(c.payload.action), c.payload.summary,
-                    c.payload.threadId ? std::nullopt : std::optional<int>(int(c.payload.messageIds.size()))};
-            },
-            [](const InsertedCard<LinearIssueProposalPayload> &c) -> Result {
-                return HudLinearIssueApproval{c.messageId, c.payload.title, LinearIssuePlan::scopeLabel(c.payload),
-                                              trimmedOrNone(c.payload.description), c.payload.account};
-            },
-            [](const InsertedCard<BrowserHandoffProposalPayload> &c) -> Result {
-                return HudBrowserHandoffApproval{c.messageId, c.threadId, c.payload.site, c.payload.reason};
-            },
-            [](const InsertedCard<BrowserApprovalProposalPayload> &c) -> Result {
-                return HudBrowserApprovalApproval{c.messageId, c.payload.site, c.payload.label, c.payload.total};
-            },
-            [](const InsertedCard<IntegrationWritePayload> &c) -> Result {
-                return HudIntegrationWriteApproval{c.messageId, c.payload.connectionName.value_or(c.payload.connection),
-                                                   c.payload.method, c.payload.summary};
-            },
-            [](const InsertedCard<ApprovalRequestPayload> &c) -> Result {
-                return HudApprovalRequestApproval{
-                    c.messageId, c.payload.title, c.payload.resolvedActionLabel(), int(c.payload.items.size()),
-                    c.payload.items.isEmpty() ? std::nullopt : std::optional<QString>(c.payload.items.first().title)};
-            },
-            // A reply picker, a login request and a connect card have no HUD form.
-            [](const InsertedCard<ReplyTargetPickerPayload> &) -> Result { return std::nullopt; },
-            [](const InsertedCard<VaultRequestProposalPayload> &) -> Result { return std::nullopt; },
-            [](const InsertedCard<ConnectIntegrationPayload> &) -> Result { return std::nullopt; },
+        [](const auto &card) -> std::optional<HudApprovalRequest> {
+            using Kind = VoiceCardKind<std::decay_t<decltype(card.payload)>>;
+            if constexpr (std::is_void_v<typename Kind::Approval>)
+                return std::nullopt;
+            else
+                return Kind::approval(card);
         },
         proposal.value());
 }
@@ -272,39 +182,25 @@ QCoro::Task<std::optional<HudRoutedResult>> AppCoordinator::autoExecuteOne(QPoin
     constexpr ProposalApproval automatic = ProposalApproval::automatic;
     ChatProposals &cards = self->m_chat->proposals();
     const QString id = proposal.messageId();
-    // The routed card reads as the HUD's card of the same proposal would (Drive's summary aside).
-    const auto routed = [&] { return VoiceApprovalRules::routedCard(*approvalRequest(proposal)); };
     // Named, not a temporary of the awaited expression: GCC 12 destroys such a temporary twice when it throws.
-    const Overloaded apply{
-        [&](const InsertedDraft &) { return nothing(); },
-        [&](const InsertedCard<CalendarProposalPayload> &) {
-            return routedIfApplied(cards.apply(id, automatic), routed());
-        },
-        [&](const InsertedCard<CronProposalPayload> &) {
-            return cards.isSupersededCronCard(id) ? nothing() : routedIfApplied(cards.apply(id, automatic), routed());
-        },
-        [&](const InsertedCard<ReminderProposalPayload> &) {
-            return routedIfApplied(cards.apply(id, automatic), routed());
-        },
-        [&](const InsertedCard<EmailProposalPayload> &) { return nothing(); },
-        [&](const InsertedCard<SlackProposalPayload> &) { return nothing(); },
-        [&](const InsertedCard<ReplyTargetPickerPayload> &) { return nothing(); },
-        [&](const InsertedCard<DriveProposalPayload> &c) {
-            // Run on its own, the change is told by its summary, where the held card shows its detail.
-            std::optional<HudRoutedResult> result = routed();
-            result->summary = c.payload.summary;
-            return routedIfApplied(cards.apply(id, automatic), std::move(result));
-        },
-        [&](const InsertedCard<GmailModifyProposalPayload> &) {
-            return routedIfApplied(cards.apply(id, automatic), routed());
-        },
-        [&](const InsertedCard<LinearIssueProposalPayload> &) { return nothing(); },
-        [&](const InsertedCard<BrowserHandoffProposalPayload> &) { return nothing(); },
-        [&](const InsertedCard<BrowserApprovalProposalPayload> &) { return nothing(); },
-        [&](const InsertedCard<VaultRequestProposalPayload> &) { return nothing(); },
-        [&](const InsertedCard<ConnectIntegrationPayload> &) { return nothing(); },
-        [&](const InsertedCard<IntegrationWritePayload> &) { return nothing(); },
-        [&](const InsertedCard<ApprovalRequestPayload> &) { return nothing(); },
+    const auto apply = [&](const auto &card) {
+        using Payload = std::decay_t<decltype(card.payload)>;
+        if constexpr (std::is_same_v<Payload, DraftPayload>) {
+            return nothing();
+        } else {
+            if (!CardKindTable::runsWithoutReview(card.payload)
+                || (proposal.isCron() && cards.isSupersededCronCard(id)))
+                return nothing();
+            // The routed card reads as the HUD's card of the same proposal would; a kind without one shows none.
+            const std::optional<HudApprovalRequest> request = approvalRequest(proposal);
+            std::optional<HudRoutedResult> routed
+                = request ? VoiceApprovalRules::routedCard(*request) : std::optional<HudRoutedResult>();
+            if constexpr (requires { VoiceCardKind<Payload>::routedSummaryRunAlone(card.payload); }) {
+                if (routed)
+                    routed->summary = VoiceCardKind<Payload>::routedSummaryRunAlone(card.payload);
+            }
+            return routedIfApplied(cards.apply(id, automatic), std::move(routed));
+        }
     };
     try {
         co_return co_await std::visit(apply, proposal.value());

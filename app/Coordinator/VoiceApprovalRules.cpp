@@ -9,32 +9,13 @@ namespace quillstead::VoiceApprovalRules {
 
 namespace {
 
-template <typename Payload>
-std::optional<QString> failureOf()
-{
-    return CardKind<Payload>::voiceFailure();
-}
-
 // The kind's "… — open the chat to retry"; none for a kind whose approval cannot fail on the spot.
+// Every kind with a hold-to-approve card states which (CardKind<P>::voiceFailure).
 std::optional<QString> failureText(const HudApprovalRequest &request)
 {
-    using Result = std::optional<QString>;
     return std::visit(
-        Overloaded{
-            [](const HudDelegationApproval &) { return failureOf<DraftPayload>(); },
-            [](const HudCalendarApproval &) { return failureOf<CalendarProposalPayload>(); },
-            [](const HudCronApproval &) { return failureOf<CronProposalPayload>(); },
-            [](const HudReminderApproval &) { return failureOf<ReminderProposalPayload>(); },
-            [](const HudEmailApproval &) { return failureOf<EmailProposalPayload>(); },
-            [](const HudSlackApproval &) { return failureOf<SlackProposalPayload>(); },
-            [](const HudDriveApproval &) { return failureOf<DriveProposalPayload>(); },
-            [](const HudGmailModifyApproval &) { return failureOf<GmailModifyProposalPayload>(); },
-            [](const HudLinearIssueApproval &) { return failureOf<LinearIssueProposalPayload>(); },
-            [](const HudIntegrationWriteApproval &) { return failureOf<IntegrationWritePayload>(); },
-            // Handing the decisions off cannot fail here.
-            [](const HudApprovalRequestApproval &) -> Result { return std::nullopt; },
-            [](const HudBrowserHandoffApproval &) -> Result { return std::nullopt; },
-            [](const HudBrowserApprovalApproval &) { return failureOf<BrowserApprovalProposalPayload>(); },
+        [](const auto &r) -> std::optional<QString> {
+            return CardKind<typename std::decay_t<decltype(r)>::Kind>::voiceFailure();
         },
         request);
 }

@@ -174,6 +174,7 @@ struct CardKind<BrowserHandoffProposalPayload>
                 QStringLiteral("failed"), QStringLiteral("cancelled")};
     }
     // A held approval opens the live view in the main window: it has no voice outcome.
+    static std::optional<QString> voiceFailure() { return std::nullopt; }
 };
 
 template <>
@@ -295,6 +296,7 @@ struct CardKind<ApprovalRequestPayload>
     // Several items under review count the approved ones: "1/3 approved".
     static CardStatusWords words(const ApprovalRequestPayload &payload);
     // Approving hands the decisions off and cannot fail on the spot: no failure sentence.
+    static std::optional<QString> voiceFailure() { return std::nullopt; }
 };
 
 template <>
