@@ -1,6 +1,7 @@
 #include "app/Coordinator/VoiceApprovalRules.h"
 
 #include "core/Actions/Plugins/GmailModifyPlan.h"
+#include "core/Actions/Plugins/IntegrationCardTexts.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Overloaded.h"
 #include "ui/DesignTokens.h"
@@ -65,7 +66,9 @@ std::optional<HudRoutedResult> routedCard(const HudApprovalRequest &request)
                 return HudRoutedResult{r.title, QStringLiteral("Linear · New issue"), r.scopeLabel};
             },
             [](const HudIntegrationWriteApproval &r) -> Result {
-                return HudRoutedResult{r.integrationName, QStringLiteral("Integration · ") + r.method, r.summary};
+                return HudRoutedResult{
+                    r.integrationName,
+                    QStringLiteral("Integration · ") + IntegrationWriteCardRules::actionLabel(r.method), r.summary};
             },
             [](const HudApprovalRequestApproval &r) -> Result {
                 const QString channel = r.itemCount == 1

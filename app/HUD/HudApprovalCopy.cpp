@@ -3,6 +3,7 @@
 #include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Actions/Plugins/BrowserHandoffPlan.h"
 #include "core/Actions/Plugins/GmailModifyPlan.h"
+#include "core/Actions/Plugins/IntegrationCardTexts.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Services/Coding/Overloaded.h"
 #include "ui/DesignTokens.h"
@@ -193,8 +194,9 @@ Headline headline(const HudApprovalRequest &request)
                 p = {piece(QStringLiteral("Remind via"), label), piece(r.channel, title)};
             },
             [&](const HudEmailApproval &r) {
-                p = {piece(r.isReply ? QStringLiteral("Reply") : QStringLiteral("Send"), label, Fit::fixed),
-                     piece(r.recipientLabel, title, Fit::wrapping)};
+                // The label says the verb, so the name stands without the recipient label's own "Reply to".
+                p = {piece(r.isReply ? QStringLiteral("Reply to") : QStringLiteral("Send to"), label, Fit::fixed),
+                     piece(recipientName(r.recipientLabel), title, Fit::wrapping)};
                 if (present(r.fromEmail))
                     p.append(piece(QStringLiteral("from ") + *r.fromEmail, trailer, Fit::none, 1));
             },
@@ -222,7 +224,8 @@ Headline headline(const HudApprovalRequest &request)
                     p.append(piece(QStringLiteral("in ") + *r.accountLabel, trailer, Fit::none, 1));
             },
             [&](const HudIntegrationWriteApproval &r) {
-                p = {piece(r.integrationName + QStringLiteral(" · ") + r.method, label, Fit::fixed),
+                p = {piece(r.integrationName + QStringLiteral(" · ") + IntegrationWriteCardRules::actionLabel(r.method),
+                           label, Fit::fixed),
                      piece(r.summary, title, Fit::wrapping)};
             },
             [&](const HudApprovalRequestApproval &r) {
@@ -344,9 +347,8 @@ Body body(const HudApprovalRequest &request)
                     e.append(text(piece(*r.descriptionPreview, mainText, Fit::leading, 6)));
             },
             [&](const HudIntegrationWriteApproval &r) {
-                e.append(text(piece(QStringLiteral("Runs a ") + r.method + QStringLiteral(" through ")
-                                        + r.integrationName + QLatin1Char('.'),
-                                    noteText, Fit::wrapping)));
+                e.append(text(piece(IntegrationWriteCardRules::actionSentence(r.method, r.integrationName), noteText,
+                                    Fit::wrapping)));
             },
             [&](const HudApprovalRequestApproval &r) {
                 e.append(text(piece(r.itemCount == 1 ? QStringLiteral("Approves this as drafted.")
@@ -374,13 +376,18 @@ std::optional<QString> tokenFromURL(const QString &text)
     return token && !token->isEmpty() ? token : std::nullopt;
 }
 
+QString recipientName(const QString &label)
+{
+    if (label.startsWith(QLatin1String("Reply to ")))
+        return label.mid(9);
+    if (label.startsWith(QLatin1String("To ")))
+        return label.mid(3);
+    return label;
+}
+
 std::optional<QString> firstName(const QString &label)
 {
-    QString rest = label;
-    if (rest.startsWith(QLatin1String("Reply to ")))
-        rest = rest.mid(9);
-    else if (rest.startsWith(QLatin1String("To ")))
-        rest = rest.mid(3);
+    const QString rest = recipientName(label);
     const QStringList pieces = rest.split(QChar(0x00B7), Qt::SkipEmptyParts);
     return firstWord(pieces.isEmpty() ? rest : pieces.first());
 }

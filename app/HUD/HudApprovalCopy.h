@@ -75,6 +75,9 @@ Body body(const HudApprovalRequest &request);
 
 // The token of the first booking link in a text; none without a link or with an empty token.
 std::optional<QString> tokenFromURL(const QString &text);
+// A mail recipient label without its one leading "Reply to " or "To " ("Reply to Oskar Brandt" gives
+// "Oskar Brandt").
+QString recipientName(const QString &label);
 // The first name in a mail recipient label ("Reply to Oskar Brandt · Email" gives "Oskar").
 std::optional<QString> firstName(const QString &label);
 // "1 message", "4 messages", or "Entire conversation" without a count.

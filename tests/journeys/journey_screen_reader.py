@@ -87,7 +87,7 @@ def walk(j, reader):
         tabs.press("Return")
         arrival = reader.wait_said("Ondi added a card: Calendar event", "the new card", 60)
         changes.stop()
-        j.check(re.search(TIME, arrival) and "Review before create" in arrival,
+        j.check(re.search(TIME, arrival) and "Review before creating" in arrival,
                 f"the card's arrival did not say when it is and what it waits for: {arrival!r}")
 
     with j.step("the card's arrival told the screen reader of nothing but what it added", go_on=True):

@@ -116,13 +116,70 @@ QString IntegrationWriteCardRules::headerLabel(const std::optional<IntegrationWr
 
 QString IntegrationWriteCardRules::statusText(const std::optional<IntegrationWritePayload> &payload)
 {
-    return payload ? CardStatusPolicy::word(*payload) : QStringLiteral("review before run");
+    return payload ? CardStatusPolicy::word(*payload) : CardKind<IntegrationWritePayload>::words().review;
 }
 
 QString IntegrationWriteCardRules::appliedText()
 {
     // The answer's status is no part of what the person reads.
     return QStringLiteral("Done");
+}
+
+namespace {
+
+enum class WriteAction { create, update, delete_, other };
+
+WriteAction actionOf(const QString &method)
+{
+    // Free text on the payload: read as the builder writes it, in any case.
+    const QString upper = method.trimmed().toUpper();
+    if (upper == QLatin1String("POST"))
+        return WriteAction::create;
+    if (upper == QLatin1String("PUT") || upper == QLatin1String("PATCH"))
+        return WriteAction::update;
+    if (upper == QLatin1String("DELETE"))
+        return WriteAction::delete_;
+    return WriteAction::other;
+}
+
+} // namespace
+
+QString IntegrationWriteCardRules::actionLabel(const QString &method)
+{
+    switch (actionOf(method)) {
+    case WriteAction::create:
+        return QStringLiteral("Create");
+    case WriteAction::update:
+        return QStringLiteral("Update");
+    case WriteAction::delete_:
+        return QStringLiteral("Delete");
+    case WriteAction::other:
+        break;
+    }
+    // An operation named in words of its own reads as them: "create_page" is "Create page".
+    QString words = method.trimmed().toLower();
+    words.replace(QLatin1Char('_'), QLatin1Char(' '));
+    words.replace(QLatin1Char('-'), QLatin1Char(' '));
+    words = words.simplified();
+    if (words.isEmpty())
+        return QStringLiteral("Write");
+    words[0] = words[0].toUpper();
+    return words;
+}
+
+QString IntegrationWriteCardRules::actionSentence(const QString &method, const QString &integrationName)
+{
+    switch (actionOf(method)) {
+    case WriteAction::create:
+        return QStringLiteral("Creates it in %1.").arg(integrationName);
+    case WriteAction::update:
+        return QStringLiteral("Updates it in %1.").arg(integrationName);
+    case WriteAction::delete_:
+        return QStringLiteral("Deletes it from %1.").arg(integrationName);
+    case WriteAction::other:
+        break;
+    }
+    return QStringLiteral("Writes to %1.").arg(integrationName);
 }
 
 } // namespace quillstead

@@ -76,6 +76,13 @@ QString headerLabel(const std::optional<IntegrationWritePayload> &payload);
 QString statusText(const std::optional<IntegrationWritePayload> &payload);
 // "Done", whatever the answer's status.
 QString appliedText();
+// What the write does, said in words rather than by its method: "Create" for POST, "Update" for PUT
+// and PATCH, "Delete" for DELETE; an operation's own name in words ("create_page" is "Create page");
+// "Write" for none.
+QString actionLabel(const QString &method);
+// The same as a sentence about the integration: "Creates it in Notion.", "Updates it in Notion.",
+// "Deletes it from Notion.", "Writes to Notion."
+QString actionSentence(const QString &method, const QString &integrationName);
 
 } // namespace IntegrationWriteCardRules
 

@@ -20,7 +20,7 @@ namespace quillstead {
 
 namespace CalendarCardRules {
 
-// "review before create", "creating…", "created", "failed", "discarded"; "review" without a payload.
+// "review before creating", "creating…", "created", "failed", "discarded"; "review" without a payload.
 QString statusWord(std::optional<ProposalStatus> status);
 
 } // namespace CalendarCardRules

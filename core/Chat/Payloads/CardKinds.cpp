@@ -36,35 +36,31 @@ CardKind<DriveProposalPayload>::Vocabulary CardKind<DriveProposalPayload>::vocab
     using Action = DriveProposalPayload::Action;
     switch (action) {
     case Action::save:
-        return {QStringLiteral("Save"),  QStringLiteral("square.and.arrow.down"),
-                QStringLiteral("save"),  QStringLiteral("saving\u2026"),
+        return {QStringLiteral("Save"), QStringLiteral("square.and.arrow.down"), QStringLiteral("saving\u2026"),
                 QStringLiteral("saved"), QStringLiteral("Saved to Drive")};
     case Action::update:
         return {QStringLiteral("Replace"), QStringLiteral("arrow.triangle.2.circlepath"),
-                QStringLiteral("replace"), QStringLiteral("replacing\u2026"),
-                QStringLiteral("updated"), QStringLiteral("File contents updated")};
+                QStringLiteral("replacing\u2026"), QStringLiteral("updated"), QStringLiteral("File contents updated")};
     case Action::rename:
-        return {QStringLiteral("Rename"),         QStringLiteral("pencil"),  QStringLiteral("rename"),
-                QStringLiteral("renaming\u2026"), QStringLiteral("renamed"), QStringLiteral("Renamed")};
+        return {QStringLiteral("Rename"), QStringLiteral("pencil"), QStringLiteral("renaming\u2026"),
+                QStringLiteral("renamed"), QStringLiteral("Renamed")};
     case Action::move:
-        return {QStringLiteral("Move"),  QStringLiteral("folder.fill.badge.gearshape"),
-                QStringLiteral("move"),  QStringLiteral("moving\u2026"),
+        return {QStringLiteral("Move"), QStringLiteral("folder.fill.badge.gearshape"), QStringLiteral("moving\u2026"),
                 QStringLiteral("moved"), QStringLiteral("Moved")};
     case Action::delete_:
-        return {QStringLiteral("Trash"),   QStringLiteral("trash"),
-                QStringLiteral("trash"),   QStringLiteral("trashing\u2026"),
+        return {QStringLiteral("Trash"), QStringLiteral("trash"), QStringLiteral("trashing\u2026"),
                 QStringLiteral("trashed"), QStringLiteral("Moved to Drive trash (recoverable for 30 days)")};
     case Action::createFolder:
         break;
     }
-    return {QStringLiteral("New folder"),     QStringLiteral("folder.badge.plus"), QStringLiteral("create"),
-            QStringLiteral("creating\u2026"), QStringLiteral("folder created"),    QStringLiteral("Folder created")};
+    return {QStringLiteral("New folder"), QStringLiteral("folder.badge.plus"), QStringLiteral("creating\u2026"),
+            QStringLiteral("folder created"), QStringLiteral("Folder created")};
 }
 
 CardStatusWords CardKind<DriveProposalPayload>::words(const DriveProposalPayload &payload)
 {
     const Vocabulary words = vocabulary(payload.action);
-    return {QStringLiteral("review before ") + words.verb, words.working, words.done};
+    return CardStatusWords::proposal(words.working, words.done);
 }
 
 CardStatusWords CardKind<ApprovalRequestPayload>::words(const ApprovalRequestPayload &payload)
@@ -79,9 +75,11 @@ CardStatusWords CardKind<ApprovalRequestPayload>::words(const ApprovalRequestPay
 
 CardStatusWords CardKind<SaveSkillProposalPayload>::words(const SaveSkillProposalPayload &payload)
 {
-    return {payload.suggestionLoaded ? QStringLiteral("review before save") : QStringLiteral("preparing\u2026"),
-            QStringLiteral("saving\u2026"), QStringLiteral("saved"), QStringLiteral("failed"),
-            QStringLiteral("dismissed")};
+    CardStatusWords words = CardStatusWords::proposal(QStringLiteral("saving\u2026"), QStringLiteral("saved"));
+    if (!payload.suggestionLoaded)
+        words.review = QStringLiteral("preparing\u2026");
+    words.discarded = QStringLiteral("dismissed");
+    return words;
 }
 
 namespace CardKindTable {

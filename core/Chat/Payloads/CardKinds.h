@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace quillstead {
@@ -29,6 +30,16 @@ struct CardStatusWords
     QString failed = QStringLiteral("failed");
     QString discarded = QStringLiteral("discarded");
     bool operator==(const CardStatusWords &) const = default;
+
+    // The words of a proposal that waits for the person's review, whose eyebrow says what approving
+    // starts in the one form every card reads: "sending…" gives "review before sending".
+    static CardStatusWords proposal(const QString &working, QString done)
+    {
+        QString doing = working;
+        if (doing.endsWith(QChar(0x2026)))
+            doing.chop(1);
+        return {QStringLiteral("review before ") + doing, working, std::move(done)};
+    }
 };
 
 // How a finished reply's tag becomes the card: walked by the proposal pass (a plugin proposes, or
@@ -56,7 +67,7 @@ struct CardKind<DraftPayload>
     // Read through the draft message's own status, which has no discarded state.
     static CardStatusWords words()
     {
-        return {QStringLiteral("review before send"), QStringLiteral("sending\u2026"), QStringLiteral("sent")};
+        return CardStatusWords::proposal(QStringLiteral("sending\u2026"), QStringLiteral("sent"));
     }
     static QString voiceFailure() { return QStringLiteral("Couldn't send — open the chat to retry"); }
 };
@@ -73,7 +84,7 @@ struct CardKind<CalendarProposalPayload>
     static QString name() { return QStringLiteral("Calendar event"); }
     static CardStatusWords words()
     {
-        return {QStringLiteral("review before create"), QStringLiteral("creating\u2026"), QStringLiteral("created")};
+        return CardStatusWords::proposal(QStringLiteral("creating\u2026"), QStringLiteral("created"));
     }
     static QString voiceFailure() { return QStringLiteral("Couldn't create event — open the chat to retry"); }
 };
@@ -102,7 +113,7 @@ struct CardKind<ReminderProposalPayload>
     static QString name() { return QStringLiteral("Reminder"); }
     static CardStatusWords words()
     {
-        return {QStringLiteral("review before set"), QStringLiteral("scheduling\u2026"), QStringLiteral("scheduled")};
+        return CardStatusWords::proposal(QStringLiteral("scheduling\u2026"), QStringLiteral("scheduled"));
     }
     static QString voiceFailure() { return QStringLiteral("Couldn't set reminder — open the chat to retry"); }
 };
@@ -119,7 +130,7 @@ struct CardKind<EmailProposalPayload>
     static QString name() { return QStringLiteral("Email"); }
     static CardStatusWords words()
     {
-        return {QStringLiteral("review before send"), QStringLiteral("sending\u2026"), QStringLiteral("sent")};
+        return CardStatusWords::proposal(QStringLiteral("sending\u2026"), QStringLiteral("sent"));
     }
     static QString voiceFailure() { return QStringLiteral("Couldn't send email — open the chat to retry"); }
 };
@@ -135,7 +146,7 @@ struct CardKind<GmailModifyProposalPayload>
     static QString name() { return QStringLiteral("Gmail change"); }
     static CardStatusWords words()
     {
-        return {QStringLiteral("review before applying"), QStringLiteral("applying\u2026"), QStringLiteral("done")};
+        return CardStatusWords::proposal(QStringLiteral("applying\u2026"), QStringLiteral("done"));
     }
     static QString voiceFailure() { return QStringLiteral("Couldn't update Gmail — open the chat to retry"); }
 };
@@ -151,7 +162,7 @@ struct CardKind<LinearIssueProposalPayload>
     static QString name() { return QStringLiteral("Linear issue"); }
     static CardStatusWords words()
     {
-        return {QStringLiteral("review before creating"), QStringLiteral("creating\u2026"), QStringLiteral("done")};
+        return CardStatusWords::proposal(QStringLiteral("creating\u2026"), QStringLiteral("done"));
     }
     static QString voiceFailure()
     {
@@ -243,7 +254,6 @@ struct CardKind<DriveProposalPayload>
     {
         QString label;   // "Save", "Replace"…
         QString icon;    // a symbol name
-        QString verb;    // "save", "replace"…
         QString working; // "saving…"
         QString done;    // the applied status word
         QString receipt; // the applied row
@@ -279,7 +289,7 @@ struct CardKind<IntegrationWritePayload>
     static QString name() { return QStringLiteral("Integration write"); }
     static CardStatusWords words()
     {
-        return {QStringLiteral("review before run"), QStringLiteral("running"), QStringLiteral("done")};
+        return CardStatusWords::proposal(QStringLiteral("running"), QStringLiteral("done"));
     }
     static QString voiceFailure() { return QStringLiteral("Integration write failed — open the chat to retry"); }
 };

@@ -168,7 +168,7 @@ TEST(VoiceApprovalRules, OutcomeOfEveryKind)
         {"IntegrationWrite",
          HudIntegrationWriteApproval{
              {}, QStringLiteral("Notion"), QStringLiteral("create_page"), QStringLiteral("New page")},
-         true, routed("Notion", QStringLiteral("Integration · create_page"), "New page")},
+         true, routed("Notion", QStringLiteral("Integration · Create page"), "New page")},
         {"BatchOfOne",
          HudApprovalRequestApproval{
              {}, QStringLiteral("Follow-ups"), QStringLiteral("Approve"), 1, QStringLiteral("Email Sam")},

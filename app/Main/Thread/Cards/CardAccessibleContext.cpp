@@ -188,7 +188,7 @@ Fields fieldsOfPayload(const LinearIssueProposalPayload &issue)
              textField(issue.description.value_or(QString()))}};
 }
 
-// The state the card's header shows ("review before create"), where its kind has words for it; a draft's
+// The state the card's header shows ("review before creating"), where its kind has words for it; a draft's
 // is its message's.
 template <typename Payload>
 QString stateWordOf(const Payload &payload, const ChatMessage &)
@@ -207,7 +207,7 @@ QString stateWordOf(const DraftPayload &, const ChatMessage &message)
     return CardKindTable::statusWord(message.status, CardKind<DraftPayload>::words());
 }
 
-// As a sentence: "Review before create."
+// As a sentence: "Review before creating."
 QString stateSentence(const QString &word)
 {
     QString said = word.simplified();

@@ -41,7 +41,7 @@ void DriveCard::fill(QVBoxLayout *body)
     skin()->setRejected(rejected);
     const DriveCardRules::Vocabulary words = drive
         ? DriveCardRules::vocabulary(drive->action)
-        : DriveCardRules::Vocabulary{QStringLiteral("Drive"), QStringLiteral("doc"), {}, {}, {}, {}};
+        : DriveCardRules::Vocabulary{QStringLiteral("Drive"), QStringLiteral("doc"), {}, {}, {}};
     body->addWidget(new CardEyebrow({words.icon, QStringLiteral("Google Drive \u00b7 ") + words.label,
                                      DriveCardRules::statusText(drive), accent,
                                      status == ProposalStatus::applied || rejected, std::nullopt},

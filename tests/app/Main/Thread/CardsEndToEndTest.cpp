@@ -130,7 +130,7 @@ TEST_F(CardsEndToEnd, AnEditedMailPressedTwiceWithItsRowRebuiltMidSendGoesOutOnc
     bindPane();
     EmailCard *email = card<EmailCard>(message.id);
     ASSERT_TRUE(email);
-    EXPECT_EQ(eyebrowStatus(*email), QStringLiteral("REVIEW BEFORE SEND"));
+    EXPECT_EQ(eyebrowStatus(*email), QStringLiteral("REVIEW BEFORE SENDING"));
 
     click(email->editButton());
     ASSERT_TRUE(email->editor());

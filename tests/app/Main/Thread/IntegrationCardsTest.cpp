@@ -90,7 +90,7 @@ TEST(DriveCardTest, ATrashProposalIsRedAndApprovesOnce)
     auto card = make<DriveCard>(actions, MessageKind::driveProposal, trash);
     EXPECT_EQ(card->skin()->hue(), AppColor::dangerFg());
     EXPECT_EQ(eyebrowLabel(*card), QStringLiteral("GOOGLE DRIVE \u00b7 TRASH"));
-    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("REVIEW BEFORE TRASH"));
+    EXPECT_EQ(eyebrowStatus(*card), QStringLiteral("REVIEW BEFORE TRASHING"));
     ASSERT_TRUE(card->approveButton());
     EXPECT_EQ(card->approveButton()->look(), CardButton::Look::danger);
     EXPECT_EQ(card->approveButton()->text(), QStringLiteral("Delete file"));

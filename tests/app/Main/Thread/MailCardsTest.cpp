@@ -97,7 +97,7 @@ TEST_F(EmailCardTest, TheStatusSetsTheWordTheRowAndTheFade)
         bool faded;
     };
     const std::vector<Row> rows{
-        {ProposalStatus::pending, false, "REVIEW BEFORE SEND", {"Approve & send", "Edit", "Discard"}, {}, {}, false},
+        {ProposalStatus::pending, false, "REVIEW BEFORE SENDING", {"Approve & send", "Edit", "Discard"}, {}, {}, false},
         {ProposalStatus::executing, false, "SENDING…", {}, "cardStatusExecuting", "Sending…", false},
         {ProposalStatus::applied, false, "SENT", {}, "cardStatusApplied", "Email sent", false},
         {ProposalStatus::applied, true, "SENT", {}, "cardStatusApplied", "Reply sent", false},
@@ -470,7 +470,7 @@ TEST_F(SlackCardTest, HeadAndOutcomes)
         QString applied;
     };
     const std::vector<Row> rows{
-        {ProposalStatus::pending, false, "SLACK", "REVIEW BEFORE SEND", {"Approve & send", "Edit", "Discard"}, {}},
+        {ProposalStatus::pending, false, "SLACK", "REVIEW BEFORE SENDING", {"Approve & send", "Edit", "Discard"}, {}},
         {ProposalStatus::applied, false, "SLACK", "SENT", {}, "Message sent"},
         {ProposalStatus::applied, true, "SLACK REPLY", "SENT", {}, "Reply sent"},
         {ProposalStatus::failed, false, "SLACK", "FAILED", {"Retry"}, {}},

@@ -130,7 +130,7 @@ TEST(CalendarCard, EachStatusDrawsItsWordsAndActions)
         QStringList buttons;
         bool rejected;
     } rows[] = {
-        {"pending", "REVIEW BEFORE CREATE", {"approveButton", "rejectButton"}, false},
+        {"pending", "REVIEW BEFORE CREATING", {"approveButton", "rejectButton"}, false},
         {"executing", "CREATING…", {}, false},
         {"applied", "CREATED", {}, false},
         {"failed", "FAILED", {"retryButton"}, false},
@@ -318,7 +318,7 @@ TEST(ReminderCard, EachStatusDrawsItsWordsAndActions)
         QStringList buttons;
         const char *line; // the object name of the line under the buttons' place, if any
     } rows[] = {
-        {"pending", "REMINDER · REMINDERS", "REVIEW BEFORE SET", {"approveButton", "rejectButton"}, nullptr},
+        {"pending", "REMINDER · REMINDERS", "REVIEW BEFORE SCHEDULING", {"approveButton", "rejectButton"}, nullptr},
         {"executing", "REMINDER · REMINDERS", "SCHEDULING…", {}, "cardStatusExecuting"},
         {"applied", "REMINDER · REMINDERS", "SCHEDULED", {}, "cardStatusApplied"},
         {"failed", "REMINDER · REMINDERS", "FAILED", {"retryButton"}, "cardStatusFailed"},

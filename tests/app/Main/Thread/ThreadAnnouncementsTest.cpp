@@ -166,7 +166,7 @@ TEST_F(ThreadAnnouncementsTest, ACardIsReadWithWhenItIsAndWhatItWaitsFor)
         << arrival.toStdString();
     EXPECT_TRUE(arrival.contains(QStringLiteral(" to "))) << "the time: " << arrival.toStdString();
     EXPECT_TRUE(
-        arrival.endsWith(QStringLiteral("With Ana Ruiz, ana@example.com, ben@example.com. Review before create.")))
+        arrival.endsWith(QStringLiteral("With Ana Ruiz, ana@example.com, ben@example.com. Review before creating.")))
         << arrival.toStdString();
 }
 

@@ -42,7 +42,7 @@ TEST(DriveCardRulesTest, StatusWordsFollowTheAction)
     };
     const Row rows[] = {
         {std::nullopt, "review"},
-        {drive(Action::delete_, ProposalStatus::pending), "review before trash"},
+        {drive(Action::delete_, ProposalStatus::pending), "review before trashing"},
         {drive(Action::save, ProposalStatus::executing), "saving\u2026"},
         {drive(Action::update, ProposalStatus::executing), "replacing\u2026"},
         {drive(Action::createFolder, ProposalStatus::executing), "creating\u2026"},
@@ -99,7 +99,7 @@ TEST(SkillCardRulesTest, HeaderAndStatusWords)
         const char *expected;
     };
     const Row rows[] = {{ProposalStatus::pending, false, "preparing\u2026"},
-                        {ProposalStatus::pending, true, "review before save"},
+                        {ProposalStatus::pending, true, "review before saving"},
                         {ProposalStatus::executing, true, "saving\u2026"},
                         {ProposalStatus::applied, true, "saved"},
                         {ProposalStatus::failed, true, "failed"},
@@ -169,9 +169,9 @@ TEST(IntegrationWriteCardRulesTest, LabelStatusAndReceipt)
     write.connectionName = QStringLiteral("Acme CRM");
     EXPECT_EQ(IntegrationWriteCardRules::label(write), QStringLiteral("Acme CRM"));
 
-    EXPECT_EQ(IntegrationWriteCardRules::statusText(std::nullopt), QStringLiteral("review before run"));
+    EXPECT_EQ(IntegrationWriteCardRules::statusText(std::nullopt), QStringLiteral("review before running"));
     const std::pair<ProposalStatus, QString> rows[] = {
-        {ProposalStatus::pending, QStringLiteral("review before run")},
+        {ProposalStatus::pending, QStringLiteral("review before running")},
         {ProposalStatus::executing, QStringLiteral("running")},
         {ProposalStatus::applied, QStringLiteral("done")},
         {ProposalStatus::failed, QStringLiteral("failed")},
@@ -182,6 +182,33 @@ TEST(IntegrationWriteCardRulesTest, LabelStatusAndReceipt)
         EXPECT_EQ(IntegrationWriteCardRules::statusText(write), word) << word.toStdString();
     }
     EXPECT_EQ(IntegrationWriteCardRules::appliedText(), QStringLiteral("Done"));
+}
+
+// The person reads what the write does, never the HTTP method it goes out with.
+TEST(IntegrationWriteCardRulesTest, AWriteIsSaidInWordsNotByItsMethod)
+{
+    struct Row
+    {
+        const char *method;
+        const char *label;
+        const char *sentence;
+    };
+    const Row rows[] = {
+        {"POST", "Create", "Creates it in Notion."},
+        {"PUT", "Update", "Updates it in Notion."},
+        {"patch", "Update", "Updates it in Notion."},
+        {" DELETE ", "Delete", "Deletes it from Notion."},
+        {"create_page", "Create page", "Writes to Notion."},
+        {"append-block", "Append block", "Writes to Notion."},
+        {"", "Write", "Writes to Notion."},
+    };
+    for (const Row &row : rows) {
+        const QString method = QString::fromUtf8(row.method);
+        EXPECT_EQ(IntegrationWriteCardRules::actionLabel(method), QString::fromUtf8(row.label)) << row.method;
+        EXPECT_EQ(IntegrationWriteCardRules::actionSentence(method, QStringLiteral("Notion")),
+                  QString::fromUtf8(row.sentence))
+            << row.method;
+    }
 }
 
 } // namespace

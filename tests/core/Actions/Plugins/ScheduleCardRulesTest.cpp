@@ -134,10 +134,10 @@ TEST(ReminderCardRules, ChannelStatusAndTime)
                     .startsWith(s("May 26, 2026, 9:00")));
 
     EXPECT_EQ(ReminderCardRules::statusWord(std::nullopt), s("review"));
-    EXPECT_EQ(ReminderCardRules::statusWord(ProposalStatus::pending), s("review before set"));
+    EXPECT_EQ(ReminderCardRules::statusWord(ProposalStatus::pending), s("review before scheduling"));
     EXPECT_EQ(ReminderCardRules::statusWord(ProposalStatus::executing), s("scheduling…"));
     EXPECT_EQ(ReminderCardRules::statusWord(ProposalStatus::applied), s("scheduled"));
-    EXPECT_EQ(CalendarCardRules::statusWord(ProposalStatus::pending), s("review before create"));
+    EXPECT_EQ(CalendarCardRules::statusWord(ProposalStatus::pending), s("review before creating"));
     EXPECT_EQ(CalendarCardRules::statusWord(ProposalStatus::executing), s("creating…"));
     EXPECT_EQ(CalendarCardRules::statusWord(ProposalStatus::applied), s("created"));
     EXPECT_EQ(CalendarCardRules::statusWord(ProposalStatus::rejected), s("discarded"));

@@ -3,6 +3,7 @@
 
 #include "core/Services/Coding/WireEnum.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -58,6 +59,40 @@ TEST(CardKinds, OnlyTheOwnPassKindsStayOutOfTheProposalPass)
     EXPECT_EQ(proposal.size(), CardKindTable::entries().size() - 3);
     EXPECT_EQ(proposal.first(), QStringLiteral("calendar"));
     EXPECT_EQ(proposal.last(), QStringLiteral("reply_picker"));
+}
+
+// Every card's eyebrow while it waits for the person reads in one form ("review before creating"),
+// never "review before create" on one card beside "review before applying" on the next.
+TEST(CardKinds, EveryReviewEyebrowReadsInOneForm)
+{
+    QStringList reviews;
+    const auto collect = [&]<typename P>(const P &payload) {
+        if constexpr (
+            requires { CardKind<P>::words(); } || requires { CardKind<P>::words(payload); })
+            reviews << CardKindTable::words(payload).review;
+    };
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        (collect(std::variant_alternative_t<I, CardKinds>{}), ...);
+    }
+    (std::make_index_sequence<std::variant_size_v<CardKinds>>{});
+    collect(DraftPayload{});
+    using Drive = DriveProposalPayload::Action;
+    for (const Drive action :
+         {Drive::save, Drive::update, Drive::rename, Drive::move, Drive::delete_, Drive::createFolder}) {
+        DriveProposalPayload change;
+        change.action = action;
+        collect(change);
+    }
+    SaveSkillProposalPayload loaded;
+    loaded.suggestionLoaded = true;
+    collect(loaded);
+
+    const QRegularExpression oneForm(QStringLiteral("^review before [a-z]+ing$"));
+    for (const QString &review : std::as_const(reviews)) {
+        if (review.startsWith(QLatin1String("review before")))
+            EXPECT_TRUE(oneForm.match(review).hasMatch()) << qPrintable(review);
+    }
 }
 
 // A write whose answer was lost may have happened: its card never reads "failed", nor "sent".

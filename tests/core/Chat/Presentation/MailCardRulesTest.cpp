@@ -14,7 +14,7 @@ TEST(MailCardRules, StatusWords)
         const char *gmail;
     };
     const std::vector<Row> rows{
-        {std::nullopt, "review", "review"},       {PS::pending, "review before send", "review before applying"},
+        {std::nullopt, "review", "review"},       {PS::pending, "review before sending", "review before applying"},
         {PS::executing, "sending…", "applying…"}, {PS::applied, "sent", "done"},
         {PS::failed, "failed", "failed"},         {PS::rejected, "discarded", "discarded"},
     };
@@ -23,7 +23,7 @@ TEST(MailCardRules, StatusWords)
         EXPECT_EQ(MailCardRules::sendProposalStatusWord(row.status), QString::fromUtf8(row.send)) << name;
         EXPECT_EQ(MailCardRules::gmailModifyStatusWord(row.status), QString::fromUtf8(row.gmail)) << name;
     }
-    EXPECT_EQ(MailCardRules::draftStatusWord(MessageStatus::pending), QStringLiteral("review before send"));
+    EXPECT_EQ(MailCardRules::draftStatusWord(MessageStatus::pending), QStringLiteral("review before sending"));
     EXPECT_EQ(MailCardRules::draftStatusWord(MessageStatus::sending), QStringLiteral("sending…"));
     EXPECT_EQ(MailCardRules::draftStatusWord(MessageStatus::sent), QStringLiteral("sent"));
     EXPECT_EQ(MailCardRules::draftStatusWord(MessageStatus::failed), QStringLiteral("failed"));

@@ -41,18 +41,18 @@ TEST(CardAccessibleContext, ACardIsDescribedByTheFieldsItShowsAndTheyReadAsText)
          fixtures::calendarProposalStates().first().message,
          {QStringLiteral("With Ana Ruiz, ana@example.com, ben@example.com."), QStringLiteral("On me@example.com."),
           QStringLiteral("Walk through the new onboarding flow and agree on the copy."),
-          QStringLiteral("Review before create.")},
+          QStringLiteral("Review before creating.")},
          {"calendarTime", "calendarDescription"}},
         {"mail",
          fixtures::emailStates().first().message,
          {QStringLiteral("To Ana Ruiz, ana@example.com."), QStringLiteral("Cc Ben Okafor, ben@example.com."),
           QStringLiteral("Subject Onboarding copy review."), QStringLiteral("Thanks for the draft."),
-          QStringLiteral("Review before send.")},
+          QStringLiteral("Review before sending.")},
          {"emailBody"}},
         {"slack",
          fixtures::slackStates().first().message,
          {QStringLiteral("To #design-review."), QStringLiteral("the new onboarding copy is in the doc"),
-          QStringLiteral("Review before send.")},
+          QStringLiteral("Review before sending.")},
          {}},
     };
     for (const auto &row : rows) {
@@ -98,7 +98,7 @@ TEST(CardAccessibleContext, AnEventsTimeIsSaidInWords)
 
     EXPECT_EQ(CardAccessibleContext::arrivalOf(event, QStringLiteral("Calendar event: Design review with Ana")),
               QStringLiteral("Calendar event: Design review with Ana. %1. With Ana Ruiz, ana@example.com, "
-                             "ben@example.com. Review before create.")
+                             "ben@example.com. Review before creating.")
                   .arg(said))
         << "the description and the account are left for the card";
 }

@@ -63,13 +63,13 @@ TEST_F(DraftCardTest, TheStatusSetsTheWordTheDimmingAndTheButtons)
         bool editEnabled;
     };
     const std::vector<Row> rows{
-        {MessageStatus::pending, false, "REVIEW BEFORE SEND", "Send", true, true},
+        {MessageStatus::pending, false, "REVIEW BEFORE SENDING", "Send", true, true},
         {MessageStatus::sending, false, "SENDING…", "Sending…", false, false},
         {MessageStatus::sent, false, "SENT", "Send", false, false},
         // A draft that failed says why and offers the retry it is, even in a card made afterwards.
         {MessageStatus::failed, false, "FAILED", "Retry", true, true},
         // A row rebuilt mid-send, or a put-back pending copy: the view model's word counts.
-        {MessageStatus::pending, true, "REVIEW BEFORE SEND", "Send", false, false},
+        {MessageStatus::pending, true, "REVIEW BEFORE SENDING", "Send", false, false},
     };
     for (const Row &row : rows) {
         const std::string name = rawValue(row.status).toStdString() + (row.applyRunning ? " running" : "");

@@ -94,16 +94,16 @@ TEST_F(IntegrationWriteCardTest, StatesHeaderRowsAndFooter)
     IntegrationWritePayload blocked = write(ProposalStatus::failed);
     blocked.errorMessage = OrgPolicyCopy::blockedCard;
     const Row rows[] = {
-        {"pending", write(), "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "", "Approve,Discard"},
+        {"pending", write(), "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUNNING", "", "Approve,Discard"},
         {"executing", write(ProposalStatus::executing), "ACME CRM \u00b7 WRITE", "RUNNING", "Running\u2026", ""},
         {"applied", applied, "ACME CRM \u00b7 WRITE", "DONE", "Done", ""},
         {"applied bare", appliedBare, "ACME CRM \u00b7 WRITE", "DONE", "Done", ""},
         {"failed", failed, "ACME CRM \u00b7 WRITE", "FAILED", "422: email exists", "Retry"},
         {"blocked", blocked, "ACME CRM \u00b7 WRITE", "TURNED OFF", "", "Discard"},
-        {"pending with error", pendingWithError, "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "Timed out last time",
+        {"pending with error", pendingWithError, "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUNNING", "Timed out last time",
          "Approve,Discard"},
-        {"no name", noName, "CRM \u00b7 WRITE", "REVIEW BEFORE RUN", "", "Approve,Discard"},
-        {"empty name", emptyName, " \u00b7 WRITE", "REVIEW BEFORE RUN", "", "Approve,Discard"},
+        {"no name", noName, "CRM \u00b7 WRITE", "REVIEW BEFORE RUNNING", "", "Approve,Discard"},
+        {"empty name", emptyName, " \u00b7 WRITE", "REVIEW BEFORE RUNNING", "", "Approve,Discard"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -77,8 +77,8 @@ TEST_F(SaveSkillCardTest, StatesShowTheirAreaAndFooter)
     const Row rows[] = {
         {"preparing", skill(ProposalStatus::pending, false), "SAVE AS HELPER", "PREPARING\u2026", false,
          "Reading the conversation\u2026", false},
-        {"review", skill(), "SAVE AS HELPER", "REVIEW BEFORE SAVE", true, "", true},
-        {"update", update, "UPDATE HELPER", "REVIEW BEFORE SAVE", true, "", true},
+        {"review", skill(), "SAVE AS HELPER", "REVIEW BEFORE SAVING", true, "", true},
+        {"update", update, "UPDATE HELPER", "REVIEW BEFORE SAVING", true, "", true},
         {"executing", skill(ProposalStatus::executing), "SAVE AS HELPER", "SAVING\u2026", false, "Saving helper\u2026",
          false},
         {"applied", skill(ProposalStatus::applied), "SAVE AS HELPER", "SAVED", false, "Saved as weekly-summary", false},
