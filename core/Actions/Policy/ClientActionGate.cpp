@@ -57,17 +57,113 @@ ClientGateVerdict decideShare(const EffectivePolicy &policy, const QStringList &
 
 } // namespace
 
+namespace {
+
+// The capability of the organisation policy each proposal kind needs, or none; every kind of the
+// proposal pass states it, so one cannot be left out of the preflight.
+template <typename Payload>
+struct CardCapability; // deliberately undefined: each proposal kind states its own
+
+constexpr const char16_t *noCapability = nullptr;
+
+template <>
+struct CardCapability<CalendarProposalPayload>
+{
+    static constexpr const char16_t *name = Vocabulary::capabilityCalendarWrite;
+};
+template <>
+struct CardCapability<CronProposalPayload>
+{
+    static constexpr const char16_t *name = Vocabulary::capabilityScheduledTasks;
+};
+template <>
+struct CardCapability<ReminderProposalPayload>
+{
+    static constexpr const char16_t *name = Vocabulary::capabilityScheduledTasks;
+};
+template <>
+struct CardCapability<EmailProposalPayload>
+{
+    static constexpr const char16_t *name = Vocabulary::capabilityEmailSend;
+};
+template <>
+struct CardCapability<GmailModifyProposalPayload>
+{
+    static constexpr const char16_t *name = noCapability; // gated by its provider
+};
+template <>
+struct CardCapability<LinearIssueProposalPayload>
+{
+    static constexpr const char16_t *name = noCapability; // gated by its provider
+};
+template <>
+struct CardCapability<BrowserHandoffProposalPayload>
+{
+    static constexpr const char16_t *name = noCapability;
+};
+template <>
+struct CardCapability<BrowserApprovalProposalPayload>
+{
+    static constexpr const char16_t *name = Vocabulary::capabilityBrowserPurchase;
+};
+template <>
+struct CardCapability<VaultRequestProposalPayload>
+{
+    static constexpr const char16_t *name = noCapability;
+};
+template <>
+struct CardCapability<SlackProposalPayload>
+{
+    static constexpr const char16_t *name = Vocabulary::capabilityMessageSend;
+};
+template <>
+struct CardCapability<DriveProposalPayload>
+{
+    static constexpr const char16_t *name = Vocabulary::capabilityFileWrite;
+};
+template <>
+struct CardCapability<ConnectIntegrationPayload>
+{
+    static constexpr const char16_t *name = noCapability;
+};
+template <>
+struct CardCapability<IntegrationWritePayload>
+{
+    static constexpr const char16_t *name = noCapability;
+};
+template <>
+struct CardCapability<ApprovalRequestPayload>
+{
+    static constexpr const char16_t *name = noCapability;
+};
+template <>
+struct CardCapability<ReplyTargetPickerPayload>
+{
+    static constexpr const char16_t *name = noCapability;
+};
+
+template <typename Payload>
+void addCapability(QHash<MessageKind, QString> &out)
+{
+    if constexpr (CardKind<Payload>::pass == CardTagPass::proposal) {
+        if (CardCapability<Payload>::name)
+            out.insert(CardKind<Payload>::kind, text(CardCapability<Payload>::name));
+    }
+}
+
+template <typename... P>
+QHash<MessageKind, QString> capabilitiesOf(std::variant<P...> *)
+{
+    QHash<MessageKind, QString> out;
+    (addCapability<P>(out), ...);
+    return out;
+}
+
+} // namespace
+
 const QHash<MessageKind, QString> &PolicyPreflight::kindCapability()
 {
-    static const QHash<MessageKind, QString> table{
-        {MessageKind::emailProposal, text(Vocabulary::capabilityEmailSend)},
-        {MessageKind::slackProposal, text(Vocabulary::capabilityMessageSend)},
-        {MessageKind::calendarProposal, text(Vocabulary::capabilityCalendarWrite)},
-        {MessageKind::cronProposal, text(Vocabulary::capabilityScheduledTasks)},
-        {MessageKind::reminderProposal, text(Vocabulary::capabilityScheduledTasks)},
-        {MessageKind::driveProposal, text(Vocabulary::capabilityFileWrite)},
-        {MessageKind::browserApprovalProposal, text(Vocabulary::capabilityBrowserPurchase)},
-    };
+    static const QHash<MessageKind, QString> table = capabilitiesOf(static_cast<CardKinds *>(nullptr));
     return table;
 }
 

@@ -18,7 +18,7 @@ namespace quillstead {
 // only the policy it is given; never fetches.
 namespace PolicyPreflight {
 
-// The capability each proposal kind needs.
+// The capability each proposal kind needs: CardCapability<P> of each kind of the proposal pass.
 const QHash<MessageKind, QString> &kindCapability();
 // The provider whose integration must allow writes: CardKind<P>::writesTo of each card kind.
 const QHash<MessageKind, QString> &kindWriteProvider();

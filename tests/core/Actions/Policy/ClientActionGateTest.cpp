@@ -82,6 +82,28 @@ TEST(PolicyPreflightTest, EveryProviderBlockRefusesTheCardKindsThatWriteThroughI
     }
 }
 
+// Over the whole kind table, so a kind the organisation gates by a capability cannot be left out of
+// the preflight: with every capability blocked and every provider open, exactly those kinds are refused.
+TEST(PolicyPreflightTest, EveryCapabilityBlockRefusesTheCardKindsThatNeedIt)
+{
+    const EffectivePolicy everyCapabilityBlocked = policyFrom(
+        R"({"managed":true,"policy":{"capabilities":{"email_send":"blocked","message_send":"blocked",)"
+        R"("calendar_write":"blocked","scheduled_tasks":"blocked","file_write":"blocked","browser_purchase":"blocked",)"
+        R"("file_share_external":"blocked"}}})");
+    const QSet<MessageKind> needACapability{MessageKind::calendarProposal,
+                                            MessageKind::cronProposal,
+                                            MessageKind::reminderProposal,
+                                            MessageKind::emailProposal,
+                                            MessageKind::browserApprovalProposal,
+                                            MessageKind::slackProposal,
+                                            MessageKind::driveProposal};
+    for (const CardKindTable::Entry &entry : CardKindTable::entries()) {
+        const std::optional<QString> expected
+            = needACapability.contains(entry.kind) ? blocked() : std::optional<QString>();
+        EXPECT_EQ(PolicyPreflight::blockReason(everyCapabilityBlocked, entry.kind), expected) << qPrintable(entry.name);
+    }
+}
+
 TEST(ClientActionGateTest, DecideTable)
 {
     using Action = ClientWriteAction;
