@@ -322,22 +322,13 @@ void EmailCard::fill(QVBoxLayout *body)
     const std::optional<EmailProposalPayload> mail = payload();
     const std::optional<ProposalStatus> status = mail ? std::optional(mail->status) : std::nullopt;
     const bool reply = mail && mail->threadId;
-    const bool dimmed = status == ProposalStatus::applied || status == ProposalStatus::rejected;
     skin()->setRejected(status == ProposalStatus::rejected);
 
-    body->addWidget(new CardEyebrow(
-        {reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("envelope"),
-         reply ? QStringLiteral("Email reply") : QStringLiteral("Email"),
-         CardKindTable::unconfirmedOr(mail ? &*mail : nullptr, MailCardRules::sendProposalStatusWord(status)),
-         CardHue::email(), dimmed, std::nullopt},
-        host));
+    body->addWidget(MailCardParts::sendEyebrow({QStringLiteral("envelope"), QStringLiteral("Email"), CardHue::email()},
+                                               mail, reply, host));
 
     if (reply) {
-        auto *thread = new QWidget(host);
-        thread->setObjectName(QStringLiteral("replyContext"));
-        auto *column = new QVBoxLayout(thread);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        const auto [thread, column] = MailCardParts::replyContext(host);
         auto *toggle
             = new PlainTextButton(m_previewExpanded ? QStringLiteral("Replying in thread — hide")
                                                     : QStringLiteral("Replying in thread — show"),

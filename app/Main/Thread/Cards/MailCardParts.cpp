@@ -475,6 +475,25 @@ QLabel *discardedText(QWidget *parent)
     return text;
 }
 
+QWidget *sendEyebrow(const SendCardLook &look, bool reply, std::optional<ProposalStatus> status,
+                     const QString &statusWord, QWidget *parent)
+{
+    return new CardEyebrow({reply ? QStringLiteral("arrowshape.turn.up.left") : look.symbol,
+                            reply ? look.name + QStringLiteral(" reply") : look.name, statusWord, look.hue,
+                            status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
+                           parent);
+}
+
+ReplyContext replyContext(QWidget *parent)
+{
+    auto *holder = new QWidget(parent); // parent: the caller's
+    holder->setObjectName(QStringLiteral("replyContext"));
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    return {holder, column};
+}
+
 } // namespace MailCardParts
 
 } // namespace quillstead

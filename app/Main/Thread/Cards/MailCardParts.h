@@ -8,8 +8,10 @@
 #include "app/Main/Thread/Cards/CardActions.h"
 #include "app/Main/Thread/Cards/DecodedPayloads.h"
 #include "app/Main/Thread/MessageCard.h"
+#include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/EmailProposalPayload.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
+#include "core/Chat/Presentation/MailCardRules.h"
 
 #include <QCoro/QCoroTask>
 #include <QPlainTextEdit>
@@ -200,6 +202,35 @@ QWidget *detailLine(const QString &symbol, const QString &text, const QFont &fon
                     const QString &objectName, QWidget *parent, int symbolWidth = 0);
 // "Discarded" in place of a discarded card's buttons.
 QLabel *discardedText(QWidget *parent);
+
+// What tells one send card from the other: its symbol and name ("Email"; a reply's are the turned
+// arrow and "Email reply") and its hue.
+struct SendCardLook
+{
+    QString symbol;
+    QString name;
+    QColor hue;
+};
+// A send card's eyebrow: its look, a reply's where it answers a thread, and the send status word
+// (unconfirmed while a send whose answer was lost stands failed); dimmed once sent or discarded.
+QWidget *sendEyebrow(const SendCardLook &look, bool reply, std::optional<ProposalStatus> status,
+                     const QString &statusWord, QWidget *parent);
+template <typename Payload>
+QWidget *sendEyebrow(const SendCardLook &look, const std::optional<Payload> &payload, bool reply, QWidget *parent)
+{
+    const std::optional<ProposalStatus> status = payload ? std::optional(payload->status) : std::nullopt;
+    return sendEyebrow(
+        look, reply, status,
+        CardKindTable::unconfirmedOr(payload ? &*payload : nullptr, MailCardRules::sendProposalStatusWord(status)),
+        parent);
+}
+// The holder of a reply's context ("replyContext") and the column the card fills it with.
+struct ReplyContext
+{
+    QWidget *holder;
+    QVBoxLayout *column;
+};
+ReplyContext replyContext(QWidget *parent);
 
 } // namespace MailCardParts
 

@@ -194,19 +194,11 @@ void SlackCard::fill(QVBoxLayout *body)
     const bool reply = slack && slack->threadTs;
     skin()->setRejected(status == ProposalStatus::rejected);
 
-    body->addWidget(new CardEyebrow(
-        {reply ? QStringLiteral("arrowshape.turn.up.left") : QStringLiteral("number"),
-         reply ? QStringLiteral("Slack reply") : QStringLiteral("Slack"),
-         CardKindTable::unconfirmedOr(slack ? &*slack : nullptr, MailCardRules::sendProposalStatusWord(status)),
-         CardHue::slack(), status == ProposalStatus::applied || status == ProposalStatus::rejected, std::nullopt},
-        host));
+    body->addWidget(MailCardParts::sendEyebrow({QStringLiteral("number"), QStringLiteral("Slack"), CardHue::slack()},
+                                               slack, reply, host));
 
     if (reply) {
-        auto *context = new QWidget(host);
-        context->setObjectName(QStringLiteral("replyContext"));
-        auto *column = new QVBoxLayout(context);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
+        const auto [context, column] = MailCardParts::replyContext(host);
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
         line->addWidget(textLabel(SymbolGlyphs::text(u"text.quote"), SymbolGlyphs::font(10), AppColor::muted(),
