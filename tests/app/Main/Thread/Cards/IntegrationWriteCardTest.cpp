@@ -100,8 +100,8 @@ TEST_F(IntegrationWriteCardTest, StatesHeaderRowsAndFooter)
         {"applied bare", appliedBare, "ACME CRM \u00b7 WRITE", "DONE", "Done", ""},
         {"failed", failed, "ACME CRM \u00b7 WRITE", "FAILED", "422: email exists", "Retry"},
         {"blocked", blocked, "ACME CRM \u00b7 WRITE", "TURNED OFF", "", "Discard"},
-        {"pending with error", pendingWithError, "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUNNING", "Timed out last time",
-         "Approve,Discard"},
+        {"pending with error", pendingWithError, "ACME CRM \u00b7 WRITE", "REVIEW BEFORE RUNNING",
+         "Timed out last time", "Approve,Discard"},
         {"no name", noName, "CRM \u00b7 WRITE", "REVIEW BEFORE RUNNING", "", "Approve,Discard"},
         {"empty name", emptyName, " \u00b7 WRITE", "REVIEW BEFORE RUNNING", "", "Approve,Discard"},
     };
