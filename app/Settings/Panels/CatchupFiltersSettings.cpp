@@ -58,7 +58,7 @@ public:
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setFont(AppFont::geist(11, QFont::DemiBold));
-        setToolTip(QStringLiteral("Remove this filter \u2014 matching mail surfaces again from the next catchup run"));
+        setToolTip(QStringLiteral("Remove this filter \u2014 matching mail surfaces again from the next Catchup run"));
         m_spinner->hide();
     }
     void setBusy(bool busy)
@@ -118,7 +118,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     setObjectName(QStringLiteral("catchupFiltersSettings"));
     const PanelWidgets::ExplainerPage built = PanelWidgets::explainerPage(
         this, QStringLiteral("SHOW ME LESS"), QStringLiteral("catchupFiltersHeading"),
-        QStringLiteral("Click \u201cLess like this\u201d on a catchup card and mail of that kind stops appearing in "
+        QStringLiteral("Click \u201cLess like this\u201d on a Catchup card and mail of that kind stops appearing in "
                        "your Daily Catchup. Each rule below shows what it covers \u2014 remove one and matching mail "
                        "starts surfacing again on the next run."),
         QStringLiteral("catchupFiltersIntro"));
@@ -151,7 +151,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     m_cardsLayout->setSpacing(8);
     list->addWidget(m_cards);
     m_empty = PanelWidgets::wrapped(
-        QStringLiteral("No filters yet. Use \u201cLess like this\u201d on a catchup card to create one."), 12,
+        QStringLiteral("No filters yet. Use \u201cLess like this\u201d on a Catchup card to create one."), 12,
         AppColor::muted(), QStringLiteral("catchupFiltersEmpty"), page);
     list->addWidget(m_empty);
     column->addLayout(list);
