@@ -245,7 +245,8 @@ void TeamPanelView::addTeamlessView(const TeamView &team)
         connect(request, &QAbstractButton::clicked, this, &TeamPanelView::requestJoinRequested);
         static_cast<QVBoxLayout *>(m_content->layout())->addWidget(request, 0, Qt::AlignLeft);
     }
-    if (m_state.inviteResult)
+    // Once the request is pending its note says where it stands; the outcome of sending it would say it again.
+    if (m_state.inviteResult && !team.discoverable->request_pending)
         add(textLabel(*m_state.inviteResult, AppFont::geist(11), AppColor::muted(), QStringLiteral("joinResult"),
                       m_content));
 }
