@@ -123,8 +123,9 @@ void ReferralPanelView::rebuild()
     QVBoxLayout *items = InvitePanelParts::renewContent(*this, *m_column, m_content, {m_emailRow, m_linkRow}, 12);
 
     if (m_state.loading) {
-        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("referralProgress"), m_content), 0,
-                         Qt::AlignLeft);
+        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("Loading your invite link…"),
+                                                            QStringLiteral("referralProgress"), m_content),
+                         0, Qt::AlignLeft);
     } else if (m_state.referral) {
         const ReferralStatus &referral = *m_state.referral;
         InvitePanelParts::placeKept(*items, *m_emailRow);

@@ -149,8 +149,9 @@ void TeamPanelView::rebuild()
     QVBoxLayout *items = InvitePanelParts::renewContent(*this, *m_column, m_content, {m_inviteBox}, 14);
 
     if (m_state.loading) {
-        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("teamProgress"), m_content), 0,
-                         Qt::AlignLeft);
+        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("Loading your team…"),
+                                                            QStringLiteral("teamProgress"), m_content),
+                         0, Qt::AlignLeft);
     } else if (m_state.team) {
         if (m_state.team->org)
             addMemberView(*m_state.team);

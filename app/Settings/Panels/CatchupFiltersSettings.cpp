@@ -7,6 +7,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/LoadingLine.h"
 #include "ui/TextLabel.h"
 
 #include <QCryptographicHash>
@@ -132,15 +133,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     list->setSpacing(12);
     list->addWidget(
         PanelWidgets::heading(QStringLiteral("ACTIVE FILTERS"), QStringLiteral("catchupFiltersListHeading")));
-    m_loadingRow = new QWidget(page);
-    m_loadingRow->setObjectName(QStringLiteral("catchupFiltersLoading"));
-    auto *loadingLine = new QHBoxLayout(m_loadingRow);
-    loadingLine->setContentsMargins(0, 0, 0, 0);
-    loadingLine->setSpacing(8);
-    loadingLine->addWidget(new ActivitySpinner(12, m_loadingRow));
-    loadingLine->addWidget(textLabel(QStringLiteral("Loading\u2026"), AppFont::geist(12), AppColor::muted(),
-                                     QStringLiteral("catchupFiltersLoadingText"), m_loadingRow));
-    loadingLine->addStretch(1);
+    m_loadingRow = new LoadingLine(QStringLiteral("Loading\u2026"), QStringLiteral("catchupFiltersLoading"), page);
     list->addWidget(m_loadingRow);
     m_error = new LoadFailedRow(QString(), QStringLiteral("catchupFilters"), page);
     list->addWidget(m_error);

@@ -46,6 +46,8 @@ protected:
 TEST_F(ReferralPanelTest, ShowsProgressThenTheRows)
 {
     EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("referralProgress")});
+    EXPECT_EQ(shownText(view, QStringLiteral("referralProgressText")), QStringLiteral("Loading your invite link…"))
+        << "a spinner says what it waits for";
     load();
     EXPECT_EQ(itemNames(view), (QStringList{QStringLiteral("referralEmailRow"), QStringLiteral("referralLinkRow")}));
     EXPECT_EQ(shownText(view, QStringLiteral("referralLink")), stand.backend.baseUrl() + QStringLiteral("/r/DEV123"));

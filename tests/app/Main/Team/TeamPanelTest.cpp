@@ -151,6 +151,8 @@ TEST_F(TeamPanelTest, AdminsInAnyCaseHaveNoRemoveButton)
 TEST_F(TeamPanelTest, AFailedLoadShowsOnlyItsReasonAndARetryThatLoadsAgain)
 {
     EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("teamProgress")});
+    EXPECT_EQ(shownText(view, QStringLiteral("teamProgressText")), QStringLiteral("Loading your team…"))
+        << "a spinner says what it waits for";
     stand.script("GET /billing/team", 503, R"({"error":"down"})");
     load();
     EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("teamLoadFailed")});
