@@ -142,7 +142,19 @@ TEST_F(MemorySettingsEndToEndTest, FailuresShowTheirLines)
     ConfirmPrompt::setNextAnswer(true);
     QTest::mouseClick(panel->factRow(QStringLiteral("f1"))->deleteButton(), Qt::LeftButton);
     waitUntil([this] { return panel->model().errorText() == MemorySettingsModel::deleteFailedText; });
-    EXPECT_NE(panel->factRow(QStringLiteral("f1")), nullptr);
+    LearnedFactRow *kept = panel->factRow(QStringLiteral("f1"));
+    ASSERT_NE(kept, nullptr);
+    // Said at the row that failed, not at the top of a long list.
+    EXPECT_FALSE(kept->failureLabel()->isHidden());
+    EXPECT_EQ(kept->failureLabel()->text(), MemorySettingsModel::deleteFailedText);
+    EXPECT_TRUE(panel->errorLabel()->isHidden());
+    ASSERT_TRUE(kept->deleteButton()->isEnabled()) << "its Delete is the way on";
+
+    // The next try that succeeds takes the row and its failure away.
+    ConfirmPrompt::setNextAnswer(true);
+    QTest::mouseClick(kept->deleteButton(), Qt::LeftButton);
+    waitUntil([this] { return panel->factRow(QStringLiteral("f1")) == nullptr && !busy(); });
+    EXPECT_EQ(panel->model().errorText(), std::nullopt);
 }
 
 TEST_F(MemorySettingsEndToEndTest, TogglesReadingAndPostsReadNow)
