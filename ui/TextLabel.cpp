@@ -35,9 +35,14 @@ QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &c
 
 QLabel *errorTextLabel(const QString &text, const QString &objectName, QWidget *parent)
 {
-    QLabel *label = textLabel(text, AppFont::geist(12), AppColor::dangerFg(), objectName, parent);
+    QLabel *label = errorWordsLabel(text, objectName, parent);
     label->setWordWrap(true);
     return label;
+}
+
+QLabel *errorWordsLabel(const QString &text, const QString &objectName, QWidget *parent)
+{
+    return textLabel(text, AppFont::geist(12), AppColor::dangerFg(), objectName, parent);
 }
 
 } // namespace quillstead

@@ -18,6 +18,8 @@ QLabel *wrappedTextLabel(const QString &text, const QFont &font, const QColor &c
 // Why something failed, in the one error style the failed rows share: the text face in the error colour,
 // word-wrapped.
 QLabel *errorTextLabel(const QString &text, const QString &objectName, QWidget *parent = nullptr);
+// The same style on one line, for a short failure word that sits in a row beside other texts.
+QLabel *errorWordsLabel(const QString &text, const QString &objectName, QWidget *parent = nullptr);
 // Styles a label made elsewhere (a subclass) as textLabel does.
 QLabel *styleTextLabel(QLabel *label, const QFont &font, const QColor &colour, const QString &objectName);
 

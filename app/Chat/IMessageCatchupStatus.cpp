@@ -27,16 +27,17 @@ std::optional<QString> detail(IMessageCatchupStatus status)
     case IMessageCatchupStatus::ran:
         return std::nullopt;
     case IMessageCatchupStatus::consentOff:
-        return QStringLiteral("Turn on inbound catch-up in Settings to include iMessage in your daily catchup.");
+        return QStringLiteral("Turn on incoming iMessages in Settings to include them in your Daily Catchup.");
     case IMessageCatchupStatus::notConnected:
         return QStringLiteral("iMessage isn't connected yet. Connect it and texts that need a reply show up here "
                               "alongside email and Slack.");
     case IMessageCatchupStatus::notConfigured:
-        return QStringLiteral("This build isn't configured to reach Ondi. Email catchup still works.");
+        return QStringLiteral("This build isn't configured to reach Ondi. Email in Catchup still works.");
     case IMessageCatchupStatus::noFullDiskAccess:
         return QStringLiteral("Ondi can't open your copy of Messages any more, so new texts are left out.");
     case IMessageCatchupStatus::readFailed:
-        return QStringLiteral("Messages couldn't be read this time. Email catchup was unaffected — try again shortly.");
+        return QStringLiteral(
+            "Messages couldn't be read this time. Email in Catchup was unaffected — try again shortly.");
     case IMessageCatchupStatus::setupIncomplete:
         return QStringLiteral("Your texts are being scanned, but sending a reply isn't available on this computer.");
     }

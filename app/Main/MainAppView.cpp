@@ -220,7 +220,7 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
             [thread, &coordinator] { thread->setAssistantKeyLabel(coordinator.assistantKeyLabel()); });
     using View = ChatViewModel::AppView;
     m_screens[int(View::thread)] = thread;
-    m_screens[int(View::catchup)] = built(slots.catchupScreen, coordinator, this, QStringLiteral("Catch-up"),
+    m_screens[int(View::catchup)] = built(slots.catchupScreen, coordinator, this, QStringLiteral("Catchup"),
                                           QStringLiteral("catchupPlaceholder"));
     m_screens[int(View::reminders)] = built(slots.remindersScreen, coordinator, this, QStringLiteral("Reminders"),
                                             QStringLiteral("remindersPlaceholder"));

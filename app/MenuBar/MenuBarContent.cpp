@@ -17,7 +17,7 @@ namespace quillstead {
 namespace MenuBarCopy {
 const QString signedOut = QStringLiteral("Signed out");
 const QString signInHint = QStringLiteral("Sign in to use Ondi");
-const QString signIn = QStringLiteral("Sign in…");
+const QString signIn = QStringLiteral("Sign In…");
 } // namespace MenuBarCopy
 
 namespace {
@@ -151,7 +151,7 @@ QList<std::pair<MenuBarContent::Command, QString>> MenuBarContent::commands(bool
             {Command::checkForUpdates, QStringLiteral("Check for Updates…")},
             {Command::diagnostics, QStringLiteral("Diagnostics…")},
             {Command::help, QStringLiteral("Help & Feedback…")},
-            {Command::signOut, QStringLiteral("Sign out")},
+            {Command::signOut, QStringLiteral("Sign Out")},
             {Command::quit, QStringLiteral("Quit")}};
 }
 

@@ -178,6 +178,7 @@ HotkeyCapture::HotkeyCapture(HotkeyBinding &currentBinding, OnCapture onCapture,
 
     auto *idle = new QWidget(m_states);
     auto *idleRow = new QHBoxLayout(idle);
+    m_idleRow = idleRow;
     idleRow->setContentsMargins(0, 0, 0, 0);
     idleRow->setSpacing(10);
     idleRow->addStretch();
@@ -203,6 +204,7 @@ HotkeyCapture::HotkeyCapture(HotkeyBinding &currentBinding, OnCapture onCapture,
 
     auto *capturing = new QWidget(m_states);
     auto *column = new QVBoxLayout(capturing);
+    m_captureColumn = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     column->addWidget(new HotkeyCapturePrompt(prompt, capturing), 0, Qt::AlignHCenter);
@@ -217,6 +219,16 @@ HotkeyCapture::HotkeyCapture(HotkeyBinding &currentBinding, OnCapture onCapture,
 
     connect(&m_binding, &HotkeyBinding::keyCodeChanged, this, &HotkeyCapture::refresh);
     refresh();
+}
+
+void HotkeyCapture::alignLeading()
+{
+    if (QLayoutItem *lead = m_idleRow->itemAt(0); lead && lead->spacerItem())
+        delete m_idleRow->takeAt(0);
+    for (int i = 0; i < m_captureColumn->count(); ++i)
+        if (QWidget *widget = m_captureColumn->itemAt(i)->widget())
+            m_captureColumn->setAlignment(widget, Qt::AlignLeft);
+    m_rejectedLabel->setAlignment(Qt::AlignLeft);
 }
 
 QString HotkeyCapture::primaryTitle() const

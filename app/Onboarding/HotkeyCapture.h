@@ -8,9 +8,11 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace quillstead {
 
@@ -88,6 +90,9 @@ public:
     QString primaryTitle() const;
     void startCapture();
     void cancelCapture();
+    // Sets the buttons and the prompt at the leading edge instead of the middle, for a place whose other
+    // rows start there.
+    void alignLeading();
     HotkeyCaptureMonitor &monitor() { return *m_monitor; }
 
 protected:
@@ -98,6 +103,8 @@ private:
 
     HotkeyBinding &m_binding;
     OnCapture m_onCapture;
+    QHBoxLayout *m_idleRow = nullptr;
+    QVBoxLayout *m_captureColumn = nullptr;
     std::function<void()> m_primaryAction;
     std::optional<QString> m_primaryTitle;
     HotkeyCaptureMonitor *m_monitor; // parent: this, or the caller's

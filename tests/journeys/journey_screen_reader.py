@@ -3,7 +3,7 @@
 adds it, from the keyboard alone: the screen reader says the screen they are on, the reply when it has come
 as the words it shows (no Markdown marks, a link by its words), the reply's link as a link, the card when
 it arrives with when it is and what it waits for, the card's time on entering it, and what adding it did;
-a screen opened from the sidebar by its name, what Run catchup now did with the focus left on it, and the
+a screen opened from the sidebar by its name, what Run Catchup now did with the focus left on it, and the
 reminder form with the field the focus moved into; never a page stack ("layered pane") on the way."""
 
 import re
@@ -115,11 +115,11 @@ def walk(j, reader):
         reader.wait_said(SCREEN.format("Catchup"), "the new screen's name")
 
     with j.step("running the catchup from the keyboard keeps the focus and says what it did", go_on=True):
-        run = tabs.to("push button", re.compile("^Run catchup now"))
+        run = tabs.to("push button", re.compile("^Run Catchup now"))
         reader.mark()
         keys("space")
         reader.wait_said(r"Daily Catchup\W+(last ran|next run|runs|hasn't run)", "the run's outcome", 120)
-        j.check(focused(j) == run, f"the focus left Run catchup now for {label(focused(j))}")
+        j.check(focused(j) == run, f"the focus left Run Catchup now for {label(focused(j))}")
 
     with j.step("the reminder form opened from the keyboard is said, with the field the focus moved into",
                 go_on=True):

@@ -81,7 +81,6 @@ std::unique_ptr<QWidget> controls()
                                      QStringLiteral("Yours to delete")}));
     column->addWidget(
         new AgreeLine(QStringLiteral("By continuing you agree to the"), QStringLiteral("https://quillstead.example")));
-    column->addWidget(new AgreeLine(QStringLiteral("By continuing you agree to the"), QString()));
     return framed(onbGround(column));
 }
 

@@ -161,6 +161,14 @@ void registerTeamViews(GalleryRegistry &registry)
         ReferralPanelState state;
         state.loading = false;
         state.error = ReferralPanelCopy::signedOut;
+        state.signedOut = true;
+        return referralPanel(state);
+    });
+
+    registry.add(QStringLiteral("referral-panel"), QStringLiteral("load-failed"), 416, [] {
+        ReferralPanelState state;
+        state.loading = false;
+        state.error = ReferralPanelCopy::loadFailed;
         return referralPanel(state);
     });
 

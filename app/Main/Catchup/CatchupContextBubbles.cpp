@@ -4,10 +4,10 @@
 
 #include "core/Chat/Catchup/CatchupBubblePalette.h"
 #include "core/Services/Async/Async.h"
-#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/LineLimitedText.h"
+#include "ui/LoadingLine.h"
 #include "ui/RoleAccessible.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -404,16 +404,8 @@ void CatchupContextBubbles::addEarlierControl()
         return;
     }
     case CatchupEarlierPager::Control::loading: {
-        auto *row = new QWidget(m_content);
-        row->setObjectName(QStringLiteral("catchupEarlierLoading"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(5);
-        line->addWidget(new ActivitySpinner(10, row));
-        auto *text = new QLabel(QStringLiteral("Loading…"), row);
-        text->setFont(AppFont::geistMono(10));
-        text->setStyleSheet(QStringLiteral("color: %1").arg(AppColor::muted().name()));
-        line->addWidget(text);
+        auto *row = new LoadingLine(QStringLiteral("Loading…"), QStringLiteral("catchupEarlierLoading"), m_content, 10,
+                                    AppFont::geistMono(10));
         column->addLayout(centred(row));
         return;
     }

@@ -17,6 +17,7 @@
 #include "ui/SymbolGlyphs.h"
 #include "ui/SymbolTextButton.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,8 +27,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -68,6 +72,23 @@ QPlainTextEdit *editor(const QString &text, const QString &name, const QString &
     edit->setMinimumHeight(minHeight);
     edit->setMaximumHeight(maxHeight);
     return edit;
+}
+
+// Keeps an editor as tall as its text within its bounds: a text edit otherwise takes its largest height,
+// and a one-line text sat in a box three times its size.
+void fitToText(QPlainTextEdit *edit)
+{
+    const auto fit = [edit] {
+        qreal lines = 0;
+        for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next())
+            lines += edit->document()->documentLayout()->blockBoundingRect(block).height();
+        const QMargins margins = edit->contentsMargins();
+        const int height = int(std::ceil(lines + 2 * edit->document()->documentMargin())) + margins.top()
+            + margins.bottom() + 2 * edit->frameWidth();
+        edit->setFixedHeight(std::clamp(height, edit->minimumHeight(), edit->maximumHeight()));
+    };
+    QObject::connect(edit->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, edit, fit);
+    fit();
 }
 
 // An option that is not the active one: the whole rounded row takes the tap.
@@ -601,6 +622,7 @@ QWidget *CatchupReplyCard::multiTextBlock(QWidget *parent)
             inside->setContentsMargins(6, 6, 6, 6);
             auto *edit = editor(m_partTexts.value(i), QStringLiteral("catchupPartEditor"),
                                 QStringLiteral("Text %1 of the reply").arg(i + 1), 34, 120, panel);
+            fitToText(edit);
             connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, i] { setPartText(i, edit->toPlainText()); });
             inside->addWidget(edit);
             line->addWidget(panel, 1);

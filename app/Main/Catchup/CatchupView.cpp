@@ -148,7 +148,7 @@ protected:
 QString runFailedDetail(const std::optional<QString> &reason)
 {
     const QString wayOn = QStringLiteral(
-        "Existing drafts are unaffected. It retries automatically on schedule, or hit “Run catchup now” above.");
+        "Existing drafts are unaffected. It retries automatically on schedule, or hit “Run Catchup now” above.");
     const QString why = reason ? reason->trimmed() : QString();
     if (why.isEmpty())
         return wayOn;
@@ -455,16 +455,16 @@ QString CatchupView::allClearDetail(bool anyDrafts, qsizetype sentCount, const s
                              : sent;
     }
     if (const std::optional<QDateTime> at = CatchupRunStatus::lastRunAt(lastRunAt)) {
-        const QString ran = QStringLiteral("Nothing needs a reply right now — Daily Catchup last ran at ")
+        const QString ran = QStringLiteral("Nothing needs a reply right now — the Daily Catchup last ran at ")
             + CatchupRunStatus::clockTime(*at, QLocale(), QTimeZone::systemTimeZone());
         return scheduleWords
-            ? ran + QStringLiteral(". It runs ") + *scheduleWords + QStringLiteral(", or hit “Run catchup now” above.")
-            : ran + QStringLiteral(". Hit “Run catchup now” above to check again.");
+            ? ran + QStringLiteral(". It runs ") + *scheduleWords + QStringLiteral(", or hit “Run Catchup now” above.")
+            : ran + QStringLiteral(". Hit “Run Catchup now” above to check again.");
     }
     if (scheduleWords)
         return QStringLiteral("The Daily Catchup hasn't run yet. It runs ") + *scheduleWords
-            + QStringLiteral(" — or hit “Run catchup now” above — and drafts will appear here when they're ready.");
-    return QStringLiteral("The Daily Catchup hasn't run yet. Hit “Run catchup now” above, and drafts will appear "
+            + QStringLiteral(" — or hit “Run Catchup now” above — and drafts will appear here when they're ready.");
+    return QStringLiteral("The Daily Catchup hasn't run yet. Hit “Run Catchup now” above, and drafts will appear "
                           "here when they're ready.");
 }
 
@@ -787,7 +787,7 @@ void CatchupView::setRunning(bool running)
 {
     m_running = running;
     auto *button = static_cast<QPushButton *>(m_runNow);
-    button->setText(running ? QStringLiteral("Running catchup…") : QStringLiteral("Run catchup now"));
+    button->setText(running ? QStringLiteral("Running Catchup…") : QStringLiteral("Run Catchup now"));
     button->setAccessibleName(button->text());
     button->setIcon(running ? QIcon() : SymbolGlyphs::icon(u"clock", 11, AppColor::accentInk()));
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"

@@ -114,9 +114,10 @@ GatherSourcesList::GatherSourcesList(const QList<GatherSource> &sources, QWidget
         row->addWidget(textLabel(source.label, AppFont::geist(13, QFont::Medium), AppColor::fg(),
                                  QStringLiteral("gatherSourceLabel"), this));
         const bool failed = gatherSourceStatus(source.statusRaw) == GatherSourceStatus::failed;
-        row->addWidget(textLabel(failed ? QStringLiteral("couldn't read this one") : GatherRules::countLine(source),
-                                 AppFont::geistMono(12), failed ? AppColor::dangerFg() : AppColor::muted(),
-                                 QStringLiteral("gatherSourceCounts"), this));
+        row->addWidget(failed ? errorWordsLabel(QStringLiteral("Couldn't read this one"),
+                                                QStringLiteral("gatherSourceCounts"), this)
+                              : textLabel(GatherRules::countLine(source), AppFont::geistMono(12), AppColor::muted(),
+                                          QStringLiteral("gatherSourceCounts"), this));
         row->addStretch();
         column->addLayout(row);
     }

@@ -305,7 +305,7 @@ void RemindersView::render()
            qPrintable(Rules::rawValue(m_filter)));
 
     m_head->setSubtitle(Rules::headSubtitle(today, active));
-    m_eyebrow->setText(QStringLiteral("Reminders \u00B7 %1 active \u00B7 %2 due today").arg(active).arg(today));
+    m_eyebrow->setText(QStringLiteral("Reminders \u00B7 ") + Rules::headSubtitle(today, active));
     for (RemindersFilter filter : Rules::filters()) {
         QPushButton *button = chip(filter);
         const bool selected = filter == m_filter;

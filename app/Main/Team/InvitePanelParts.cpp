@@ -1,9 +1,9 @@
 #include "app/Main/Team/InvitePanelParts.h"
 
 #include "app/Main/Team/InvitePill.h"
-#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
+#include "ui/LoadingLine.h"
 #include "ui/TextLabel.h"
 
 #include <QLineEdit>
@@ -91,12 +91,9 @@ void placeKept(QVBoxLayout &items, QWidget &row)
     row.show();
 }
 
-QWidget *loadingIndicator(const QString &objectName, QWidget *parent)
+QWidget *loadingIndicator(const QString &text, const QString &objectName, QWidget *parent)
 {
-    auto *progress = new ActivitySpinner(16, parent);
-    progress->setObjectName(objectName);
-    progress->setAccessibleName(QStringLiteral("Loading"));
-    return progress;
+    return new LoadingLine(text, objectName, parent, 14);
 }
 
 QLabel *errorLine(const QString &text, const QString &objectName, QWidget *parent)

@@ -55,8 +55,8 @@ QVBoxLayout *renewContent(QWidget &panel, QVBoxLayout &column, QWidget *&content
                           int spacing);
 // Puts a kept row among the content's items and shows it.
 void placeKept(QVBoxLayout &items, QWidget &row);
-// The busy indicator of a panel that is loading.
-QWidget *loadingIndicator(const QString &objectName, QWidget *parent);
+// The busy line of a panel that is loading: a spinner and what it loads.
+QWidget *loadingIndicator(const QString &text, const QString &objectName, QWidget *parent);
 // A failure line of a panel.
 QLabel *errorLine(const QString &text, const QString &objectName, QWidget *parent);
 

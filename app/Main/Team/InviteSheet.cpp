@@ -3,6 +3,7 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Team/ReferralPanel.h"
 #include "app/Main/Team/TeamPanel.h"
+#include "app/Services/Desktop/MainWindowOpener.h"
 #include "ui/DesignTokens.h"
 #include "ui/TextLabel.h"
 
@@ -81,6 +82,13 @@ QDialog *presentInviteSheet(QWidget *window, TeamClient &client, InviteKind kind
     auto *sheet = new InviteSheet(kind, dialog);
     layout->addWidget(sheet);
     QObject::connect(sheet, &InviteSheet::closeRequested, dialog, &QDialog::close);
+    // Signed out, the window behind the sheet is at sign-in: closing the sheet and bringing the window
+    // forward takes the person there.
+    if (ReferralPanelView *panel = sheet->referralPanel())
+        QObject::connect(panel, &ReferralPanelView::signInRequested, dialog, [dialog] {
+            dialog->close();
+            MainWindowOpener::openMain();
+        });
     bindInviteSheet(*sheet, client);
     dialog->show();
     return dialog;

@@ -1,5 +1,7 @@
 #include "app/Main/Team/ReferralPanel.h"
 
+#include "app/Main/Design/CardButton.h"
+#include "app/Main/Design/LoadFailedRow.h"
 #include "app/Main/Team/InvitePanelParts.h"
 #include "app/Main/Team/InvitePill.h"
 #include "core/Services/Account/TeamClient.h"
@@ -123,8 +125,9 @@ void ReferralPanelView::rebuild()
     QVBoxLayout *items = InvitePanelParts::renewContent(*this, *m_column, m_content, {m_emailRow, m_linkRow}, 12);
 
     if (m_state.loading) {
-        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("referralProgress"), m_content), 0,
-                         Qt::AlignLeft);
+        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("Loading your invite link…"),
+                                                            QStringLiteral("referralProgress"), m_content),
+                         0, Qt::AlignLeft);
     } else if (m_state.referral) {
         const ReferralStatus &referral = *m_state.referral;
         InvitePanelParts::placeKept(*items, *m_emailRow);
@@ -156,8 +159,16 @@ void ReferralPanelView::rebuild()
                 items->addWidget(rowWidget);
             }
         }
-    } else if (m_state.error) {
+    } else if (m_state.error && m_state.signedOut) {
         items->addWidget(InvitePanelParts::errorLine(*m_state.error, QStringLiteral("referralError"), m_content));
+        auto *signIn = new CardButton(CardButton::Look::primary, QStringLiteral("Sign in"), std::nullopt, m_content);
+        signIn->setObjectName(QStringLiteral("referralSignIn"));
+        connect(signIn, &QAbstractButton::clicked, this, &ReferralPanelView::signInRequested);
+        items->addWidget(signIn, 0, Qt::AlignLeft);
+    } else if (m_state.error) {
+        auto *failed = new LoadFailedRow(*m_state.error, QStringLiteral("referral"), m_content);
+        connect(failed, &LoadFailedRow::retryRequested, this, &ReferralPanelView::reloadRequested);
+        items->addWidget(failed);
     }
     refreshRows();
     if (typing && m_emailRow->isVisibleTo(this))
@@ -174,6 +185,7 @@ ReferralPanelBinder::ReferralPanelBinder(ReferralPanelView &view, TeamClient &cl
 {
     connect(&view, &ReferralPanelView::sendRequested, this, &ReferralPanelBinder::sendInvite);
     connect(&view, &ReferralPanelView::copyRequested, this, &ReferralPanelBinder::copy);
+    connect(&view, &ReferralPanelView::reloadRequested, this, &ReferralPanelBinder::load);
 }
 
 template <typename Change>
@@ -196,12 +208,13 @@ QCoro::Task<void> ReferralPanelBinder::loading()
     });
     std::optional<ReferralStatus> referral;
     std::optional<QString> failure;
+    bool signedOut = false;
     try {
         referral = co_await m_client.referral();
     } catch (const TeamClientError &error) {
         qCCritical(Log::referralInvite).noquote() << "referral load failed:" << error.description();
-        failure = error.kind() == TeamClientError::Kind::notSignedIn ? ReferralPanelCopy::signedOut
-                                                                     : ReferralPanelCopy::loadFailed;
+        signedOut = error.kind() == TeamClientError::Kind::notSignedIn;
+        failure = signedOut ? ReferralPanelCopy::signedOut : ReferralPanelCopy::loadFailed;
     }
     if (!self)
         co_return;
@@ -209,6 +222,7 @@ QCoro::Task<void> ReferralPanelBinder::loading()
         if (referral)
             s.referral = std::move(referral);
         s.error = failure;
+        s.signedOut = signedOut;
         s.loading = false;
     });
 }

@@ -38,6 +38,8 @@ struct ReferralPanelState
     std::optional<ReferralStatus> referral;
     bool loading = true;
     std::optional<QString> error;
+    // The load failed because no one is signed in: the way on is signing in, not loading again.
+    bool signedOut = false;
     bool copied = false;
     QString inviteEmail;
     bool sending = false;
@@ -65,6 +67,8 @@ Q_SIGNALS:
     void inviteEmailEdited(const QString &email);
     void sendRequested();
     void copyRequested();
+    void reloadRequested();
+    void signInRequested();
 
 private:
     void rebuild();

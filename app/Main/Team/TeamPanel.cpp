@@ -149,8 +149,9 @@ void TeamPanelView::rebuild()
     QVBoxLayout *items = InvitePanelParts::renewContent(*this, *m_column, m_content, {m_inviteBox}, 14);
 
     if (m_state.loading) {
-        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("teamProgress"), m_content), 0,
-                         Qt::AlignLeft);
+        items->addWidget(InvitePanelParts::loadingIndicator(QStringLiteral("Loading your team…"),
+                                                            QStringLiteral("teamProgress"), m_content),
+                         0, Qt::AlignLeft);
     } else if (m_state.team) {
         if (m_state.team->org)
             addMemberView(*m_state.team);
@@ -245,7 +246,8 @@ void TeamPanelView::addTeamlessView(const TeamView &team)
         connect(request, &QAbstractButton::clicked, this, &TeamPanelView::requestJoinRequested);
         static_cast<QVBoxLayout *>(m_content->layout())->addWidget(request, 0, Qt::AlignLeft);
     }
-    if (m_state.inviteResult)
+    // Once the request is pending its note says where it stands; the outcome of sending it would say it again.
+    if (m_state.inviteResult && !team.discoverable->request_pending)
         add(textLabel(*m_state.inviteResult, AppFont::geist(11), AppColor::muted(), QStringLiteral("joinResult"),
                       m_content));
 }

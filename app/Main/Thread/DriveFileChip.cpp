@@ -124,9 +124,13 @@ DriveFileChip::DriveFileChip(DriveFileRef ref, DriveAttach attach, QWidget *pare
     caption->setSpacing(6);
     caption->addWidget(textLabel(QStringLiteral("Google Drive"), AppFont::geistMono(10), AppColor::muted2(),
                                  QStringLiteral("driveChipCaption"), this));
-    if (m_ref.sizeBytes && *m_ref.sizeBytes > 0)
+    if (m_ref.sizeBytes && *m_ref.sizeBytes > 0) {
+        // Set apart as the other captions set their parts apart, so the size never reads as part of the name.
+        caption->addWidget(textLabel(QStringLiteral("\u00B7"), AppFont::geistMono(10), AppColor::muted2(),
+                                     QStringLiteral("driveChipCaptionDot"), this));
         caption->addWidget(textLabel(AttachmentFiles::formattedSize(*m_ref.sizeBytes), AppFont::geistMono(10),
                                      AppColor::muted2(), QStringLiteral("driveChipSize"), this));
+    }
     caption->addStretch(1);
     texts->addLayout(caption);
     row->addLayout(texts);

@@ -7,6 +7,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/LoadingLine.h"
 #include "ui/TextLabel.h"
 
 #include <QCryptographicHash>
@@ -58,7 +59,7 @@ public:
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setFont(AppFont::geist(11, QFont::DemiBold));
-        setToolTip(QStringLiteral("Remove this filter \u2014 matching mail surfaces again from the next catchup run"));
+        setToolTip(QStringLiteral("Remove this filter \u2014 matching mail surfaces again from the next Catchup run"));
         m_spinner->hide();
     }
     void setBusy(bool busy)
@@ -118,7 +119,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     setObjectName(QStringLiteral("catchupFiltersSettings"));
     const PanelWidgets::ExplainerPage built = PanelWidgets::explainerPage(
         this, QStringLiteral("SHOW ME LESS"), QStringLiteral("catchupFiltersHeading"),
-        QStringLiteral("Click \u201cLess like this\u201d on a catchup card and mail of that kind stops appearing in "
+        QStringLiteral("Click \u201cLess like this\u201d on a Catchup card and mail of that kind stops appearing in "
                        "your Daily Catchup. Each rule below shows what it covers \u2014 remove one and matching mail "
                        "starts surfacing again on the next run."),
         QStringLiteral("catchupFiltersIntro"));
@@ -132,15 +133,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     list->setSpacing(12);
     list->addWidget(
         PanelWidgets::heading(QStringLiteral("ACTIVE FILTERS"), QStringLiteral("catchupFiltersListHeading")));
-    m_loadingRow = new QWidget(page);
-    m_loadingRow->setObjectName(QStringLiteral("catchupFiltersLoading"));
-    auto *loadingLine = new QHBoxLayout(m_loadingRow);
-    loadingLine->setContentsMargins(0, 0, 0, 0);
-    loadingLine->setSpacing(8);
-    loadingLine->addWidget(new ActivitySpinner(12, m_loadingRow));
-    loadingLine->addWidget(textLabel(QStringLiteral("Loading\u2026"), AppFont::geist(12), AppColor::muted(),
-                                     QStringLiteral("catchupFiltersLoadingText"), m_loadingRow));
-    loadingLine->addStretch(1);
+    m_loadingRow = new LoadingLine(QStringLiteral("Loading\u2026"), QStringLiteral("catchupFiltersLoading"), page);
     list->addWidget(m_loadingRow);
     m_error = new LoadFailedRow(QString(), QStringLiteral("catchupFilters"), page);
     list->addWidget(m_error);
@@ -151,7 +144,7 @@ CatchupFiltersSettings::CatchupFiltersSettings(CatchupFiltersService &service, Q
     m_cardsLayout->setSpacing(8);
     list->addWidget(m_cards);
     m_empty = PanelWidgets::wrapped(
-        QStringLiteral("No filters yet. Use \u201cLess like this\u201d on a catchup card to create one."), 12,
+        QStringLiteral("No filters yet. Use \u201cLess like this\u201d on a Catchup card to create one."), 12,
         AppColor::muted(), QStringLiteral("catchupFiltersEmpty"), page);
     list->addWidget(m_empty);
     column->addLayout(list);

@@ -10,6 +10,7 @@
 #include "app/Settings/SettingsSyncNote.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
+#include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
 #include <QAbstractButton>
@@ -84,9 +85,16 @@ QWidget *HotkeysSettingsPanel::makeKeysNotice()
 {
     auto *notice = new RoundedPanel(AppColor::soft(), 10);
     notice->setObjectName(QStringLiteral("globalKeysNotice"));
-    auto *column = new QVBoxLayout(notice);
-    column->setContentsMargins(16, 12, 16, 12);
+    auto *line = new QHBoxLayout(notice);
+    line->setContentsMargins(16, 12, 16, 12);
+    line->setSpacing(12);
+    // The mark onboarding's notice of the same words carries, so the two read as one notice.
+    auto *mark = textLabel(SymbolGlyphs::text(u"exclamationmark.circle.fill"), SymbolGlyphs::font(18),
+                           AppColor::accent(), QStringLiteral("globalKeysNoticeMark"), notice);
+    line->addWidget(mark, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
     column->setSpacing(4);
+    line->addLayout(column, 1);
     m_keysTitle = textLabel(QString(), AppFont::geist(13, QFont::Medium), AppColor::fg(),
                             QStringLiteral("globalKeysNoticeTitle"), notice);
     m_keysBody
@@ -148,6 +156,8 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
         },
         dismiss, HotkeysPanelCopy::doneTitle, box, monitor);
     keys.capture->setObjectName(prefix + QStringLiteral("Capture"));
+    // Under the keycap, on the section's edge like every other row of the panel.
+    keys.capture->alignLeading();
     // Both keys have a Done and a "Try a different key": each says which key it is for.
     for (QAbstractButton *button : keys.capture->findChildren<QAbstractButton *>())
         button->setAccessibleDescription(delegate ? HotkeysPanelCopy::delegateKeyName

@@ -4,6 +4,7 @@
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -146,6 +147,11 @@ LearnedFactRow::LearnedFactRow(MemorySettingsModel &model, const LearnedFact &fa
     line->addWidget(m_edit, 0, Qt::AlignTop);
     line->addWidget(m_delete, 0, Qt::AlignTop);
     rowLayout->addWidget(m_display);
+    // Under the fact whose change failed, beside its Delete and Edit, where the person looks.
+    m_failure = errorTextLabel(QString(), QStringLiteral("factFailure"), this);
+    m_failure->setContentsMargins(0, 4, 0, 0);
+    m_failure->hide();
+    rowLayout->addWidget(m_failure);
 
     const QString id = fact.id;
     connect(m_edit, &QToolButton::clicked, this, [this, id] { m_model.startEdit(id); });
@@ -226,6 +232,9 @@ void LearnedFactRow::refresh()
     m_delete->setVisible(!mine);
     m_edit->setEnabled(!busy);
     m_delete->setEnabled(!busy);
+    const bool failedHere = m_model.errorFactId() == m_fact.id && m_model.errorText();
+    m_failure->setText(failedHere ? *m_model.errorText() : QString());
+    m_failure->setVisible(failedHere && !editing);
 }
 
 } // namespace quillstead

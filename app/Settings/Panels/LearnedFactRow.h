@@ -38,6 +38,8 @@ public:
     // Null until the editor first opened.
     QPlainTextEdit *editor() const { return m_editor; }
     QLabel *validationLabel() const { return m_validation; }
+    // Why the last change of this fact failed; hidden while none did.
+    QLabel *failureLabel() const { return m_failure; }
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -48,6 +50,7 @@ private:
     LearnedFact m_fact;
     QWidget *m_display = nullptr;
     QLabel *m_text = nullptr;
+    QLabel *m_failure = nullptr;
     QWidget *m_badge = nullptr;
     QToolButton *m_edit = nullptr;
     QToolButton *m_delete = nullptr;

@@ -109,11 +109,14 @@ bool MemorySettingsModel::canSave() const
     return true;
 }
 
-void MemorySettingsModel::setError(std::optional<QString> text)
+void MemorySettingsModel::setError(std::optional<QString> text, std::optional<QString> factId)
 {
-    if (m_errorText == text)
+    if (!text)
+        factId.reset();
+    if (m_errorText == text && m_errorFactId == factId)
         return;
     m_errorText = std::move(text);
+    m_errorFactId = std::move(factId);
     Q_EMIT errorTextChanged();
 }
 
@@ -334,7 +337,7 @@ QCoro::Task<void> MemorySettingsModel::runDelete(QPointer<MemorySettingsModel> s
         co_return;
     const QString id = fact.id;
     self->finishRemoval(
-        outcomeOf(error), deleteFailedText, [&self, &id] { self->removeFacts(id); },
+        outcomeOf(error), deleteFailedText, id, [&self, &id] { self->removeFacts(id); },
         [&calls, &fact] {
             calls.capture(QStringLiteral("learned_fact_changed"),
                           {{QStringLiteral("action"), QStringLiteral("delete")},
@@ -366,18 +369,19 @@ QCoro::Task<void> MemorySettingsModel::runRemoveTerm(QPointer<MemorySettingsMode
     if (!self)
         co_return;
     self->finishRemoval(
-        outcomeOf(error), removeFailedText, [&self, &term] { self->removeTerms(term.term); },
+        outcomeOf(error), removeFailedText, std::nullopt, [&self, &term] { self->removeTerms(term.term); },
         [&calls, &term] {
             calls.capture(QStringLiteral("learned_term_removed"), {{QStringLiteral("kind"), term.kindLabel()}});
         });
 }
 
 void MemorySettingsModel::finishRemoval(CallOutcome outcome, const QString &failedText,
-                                        const std::function<void()> &remove, const std::function<void()> &report)
+                                        const std::optional<QString> &factId, const std::function<void()> &remove,
+                                        const std::function<void()> &report)
 {
     // Gone already counts as removed, but only the server's own removal is reported.
     if (outcome == Outcome::failed) {
-        setError(failedText);
+        setError(failedText, factId);
     } else {
         remove();
         if (outcome == Outcome::ok)

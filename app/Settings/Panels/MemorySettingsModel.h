@@ -76,6 +76,8 @@ public:
     const std::optional<QString> &busyId() const { return m_busyId; }
     const std::optional<LearnedFact> &pendingDelete() const { return m_pendingDelete; }
     const std::optional<QString> &errorText() const { return m_errorText; }
+    // The fact the error is about, when it is one fact's: its row says it, where the person looks.
+    const std::optional<QString> &errorFactId() const { return m_errorFactId; }
     const std::optional<bool> &gatherEnabled() const { return m_gatherEnabled; }
     // The line under the consent switch after a refused change.
     const std::optional<QString> &gatherError() const { return m_gatherError; }
@@ -120,14 +122,14 @@ Q_SIGNALS:
     void gatherChanged();
 
 private:
-    void setError(std::optional<QString> text);
+    void setError(std::optional<QString> text, std::optional<QString> factId = std::nullopt);
     void setBusy(std::optional<QString> id);
     void removeFacts(const QString &id);
     void removeTerms(const QString &term);
     void fetchGather();
     // The end of a delete or a term removal; `outcome` is the call's (ok, gone or failed).
-    void finishRemoval(CallOutcome outcome, const QString &failedText, const std::function<void()> &remove,
-                       const std::function<void()> &report);
+    void finishRemoval(CallOutcome outcome, const QString &failedText, const std::optional<QString> &factId,
+                       const std::function<void()> &remove, const std::function<void()> &report);
 
     static QCoro::Task<void> runLoad(QPointer<MemorySettingsModel> self, Calls calls, quint64 generation);
     static QCoro::Task<void> runFetchGather(QPointer<MemorySettingsModel> self, Calls calls, quint64 generation);
@@ -145,6 +147,7 @@ private:
     std::optional<QString> m_busyId;
     std::optional<LearnedFact> m_pendingDelete;
     std::optional<QString> m_errorText;
+    std::optional<QString> m_errorFactId;
     std::optional<bool> m_gatherEnabled;
     std::optional<bool> m_gatherStored; // the server's value as last read or written
     std::optional<bool> m_gatherQueued; // the newest choice, waiting for the write in flight

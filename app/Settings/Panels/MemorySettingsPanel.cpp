@@ -18,6 +18,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quillstead {
 
@@ -265,8 +266,14 @@ void MemorySettingsPanel::refreshError()
     if (!m_error)
         return;
     const std::optional<QString> &error = m_model->errorText();
+    const std::optional<QString> &factId = m_model->errorFactId();
+    // One fact's failure shows at its row; only one with no row left to show it stays at the top.
+    const bool atRow = factId && std::any_of(m_factRows.cbegin(), m_factRows.cend(), [&factId](LearnedFactRow *row) {
+                           return row->factId() == *factId;
+                       });
     m_error->setText(error.value_or(QString()));
-    m_error->setVisible(error.has_value());
+    m_error->setVisible(error.has_value() && !atRow);
+    refreshRows();
 }
 
 void MemorySettingsPanel::confirmDelete()

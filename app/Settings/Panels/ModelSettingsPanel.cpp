@@ -72,7 +72,7 @@ void ModelSettingsPanel::showRoster(QList<ModelRosterEntry> roster)
     m_section->addContent(modelPicker(Choice::chat, QStringLiteral("CHAT"), true,
                                       QStringLiteral("Ondi's default model, chosen by the server")));
     m_section->addContent(
-        modelPicker(Choice::background, QStringLiteral("BACKGROUND (CATCH-UPS & SCHEDULED RUNS)"), false, QString()));
+        modelPicker(Choice::background, QStringLiteral("BACKGROUND (CATCHUP & SCHEDULED RUNS)"), false, QString()));
     updateSelection();
 }
 

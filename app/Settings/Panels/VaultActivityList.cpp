@@ -4,7 +4,7 @@
 #include "app/Settings/SettingsSection.h"
 #include "core/Services/Coding/DateTexts.h"
 #include "ui/DesignTokens.h"
-#include "ui/RoleAccessible.h"
+#include "ui/DisclosureButton.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimeZone>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -65,8 +64,7 @@ QWidget *auditRow(const VaultAuditEntry &entry, const QDateTime &now, QWidget *p
     line->addWidget(textLabel(VaultAuditCopy::line(entry.action, entry.source, entry.site), AppFont::geist(12),
                               AppColor::fgSoft(), QStringLiteral("vaultAuditLine"), row));
     if (failed)
-        line->addWidget(textLabel(failedOutcome, AppFont::geistMono(10), AppColor::dangerFg(),
-                                  QStringLiteral("vaultAuditFailed"), row));
+        line->addWidget(errorWordsLabel(QStringLiteral("Failed"), QStringLiteral("vaultAuditFailed"), row));
     line->addStretch(1);
     if (entry.at)
         line->addWidget(textLabel(DateTexts::relativeShort(*entry.at, now, QLocale(), QTimeZone::systemTimeZone()),
@@ -86,15 +84,9 @@ VaultActivityList::VaultActivityList(QWidget *parent)
 
     auto *headerRow = new QHBoxLayout;
     headerRow->setSpacing(6);
-    m_header = new QToolButton(this);
+    m_header = new DisclosureButton(QStringLiteral("ACTIVITY"), settingsCaptionFont(10.5), AppColor::muted(), this);
     m_header->setObjectName(QStringLiteral("vaultActivityHeader"));
-    m_header->setCheckable(true);
-    m_header->setAutoRaise(true);
-    m_header->setArrowType(Qt::RightArrow);
-    m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_header->setText(QStringLiteral("ACTIVITY"));
     m_header->setAccessibleName(QStringLiteral("Activity"));
-    m_header->setFont(settingsCaptionFont(10.5));
     headerRow->addWidget(m_header);
     m_count
         = textLabel(QString(), AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("vaultActivityCount"), this);
@@ -113,7 +105,7 @@ VaultActivityList::VaultActivityList(QWidget *parent)
     m_rowsLayout->setSpacing(0);
     column->addWidget(m_rows);
 
-    connect(m_header, &QToolButton::toggled, this, [this](bool) { rebuild(); });
+    connect(m_header, &QAbstractButton::toggled, this, [this](bool) { rebuild(); });
     rebuild();
 }
 
@@ -140,8 +132,6 @@ void VaultActivityList::setExpanded(bool expanded)
 void VaultActivityList::rebuild()
 {
     const bool open = expanded();
-    m_header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-    RoleAccessible::readAsDisclosure(*m_header, open);
     m_count->setText(QString::number(m_entries.size()));
     m_count->setVisible(!open && !m_entries.isEmpty());
     m_empty->setVisible(open && m_entries.isEmpty());
@@ -153,6 +143,11 @@ void VaultActivityList::rebuild()
     for (const VaultAuditEntry &entry : std::as_const(m_entries))
         m_rowsLayout->addWidget(auditRow(entry, m_now, m_rows));
     m_built = true;
+}
+
+QAbstractButton *VaultActivityList::header() const
+{
+    return m_header;
 }
 
 } // namespace quillstead

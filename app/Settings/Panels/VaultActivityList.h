@@ -11,10 +11,12 @@
 #include <QWidget>
 
 class QLabel;
-class QToolButton;
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace quillstead {
+
+class DisclosureButton;
 
 class VaultActivityList final : public QWidget
 {
@@ -27,7 +29,7 @@ public:
     bool expanded() const;
     void setExpanded(bool expanded);
 
-    QToolButton *header() const { return m_header; }
+    QAbstractButton *header() const;
     // The count beside the heading; hidden while expanded or without entries.
     QLabel *countLabel() const { return m_count; }
     // The rows' container (one child widget per entry) and the empty line.
@@ -40,7 +42,7 @@ private:
     QList<VaultAuditEntry> m_entries;
     QDateTime m_now;
     bool m_built = false;
-    QToolButton *m_header = nullptr;
+    DisclosureButton *m_header = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_empty = nullptr;
     QWidget *m_rows = nullptr;

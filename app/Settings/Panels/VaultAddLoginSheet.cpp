@@ -4,6 +4,7 @@
 #include "app/Settings/Panels/VaultAddLoginRules.h"
 #include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
+#include "ui/DisclosureButton.h"
 #include "ui/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -62,15 +62,8 @@ VaultAddLoginSheet::VaultAddLoginSheet(SaveAction onSave, QWidget *parent)
     m_site = field(VaultAddLoginRules::sitePlaceholder, QStringLiteral("vaultAddLoginSite"), false, this);
     m_username = field(QStringLiteral("Username or email"), QStringLiteral("vaultAddLoginUsername"), false, this);
     m_password = field(QStringLiteral("Password"), QStringLiteral("vaultAddLoginPassword"), true, this);
-    m_disclosure = new QToolButton(this);
+    m_disclosure = new DisclosureButton(QStringLiteral("Has 2FA code?"), AppFont::geist(12), AppColor::muted(), this);
     m_disclosure->setObjectName(QStringLiteral("vaultAddLoginTotpDisclosure"));
-    m_disclosure->setText(QStringLiteral("Has 2FA code?"));
-    m_disclosure->setAccessibleName(QStringLiteral("Has 2FA code?"));
-    m_disclosure->setCheckable(true);
-    m_disclosure->setAutoRaise(true);
-    m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_disclosure->setArrowType(Qt::RightArrow);
-    m_disclosure->setFont(AppFont::geist(12));
     m_totp = field(QStringLiteral("TOTP secret (base32 setup key)"), QStringLiteral("vaultAddLoginTotp"), true, this);
     m_totp->setVisible(false);
     fields->addWidget(m_site);
@@ -99,10 +92,7 @@ VaultAddLoginSheet::VaultAddLoginSheet(SaveAction onSave, QWidget *parent)
     column->addLayout(buttons);
 
     // A key typed and then hidden still counts: collapsing only hides the field.
-    connect(m_disclosure, &QToolButton::toggled, this, [this](bool open) {
-        m_disclosure->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        m_totp->setVisible(open);
-    });
+    connect(m_disclosure, &QAbstractButton::toggled, this, [this](bool open) { m_totp->setVisible(open); });
     for (QLineEdit *edit : {m_site, m_username, m_password, m_totp})
         connect(edit, &QLineEdit::textChanged, this, &VaultAddLoginSheet::refreshControls);
     connect(m_cancel, &QPushButton::clicked, this, &VaultAddLoginSheet::reject);
@@ -175,6 +165,11 @@ void VaultAddLoginSheet::refreshControls()
         control->setEnabled(!m_saving);
     m_save->setText(m_saving ? QStringLiteral("Saving\u2026") : QStringLiteral("Save login"));
     m_save->setEnabled(canSave());
+}
+
+QAbstractButton *VaultAddLoginSheet::totpDisclosure() const
+{
+    return m_disclosure;
 }
 
 } // namespace quillstead

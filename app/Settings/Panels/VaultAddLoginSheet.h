@@ -15,9 +15,11 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QToolButton;
+class QAbstractButton;
 
 namespace quillstead {
+
+class DisclosureButton;
 
 class VaultAddLoginSheet final : public QDialog
 {
@@ -38,7 +40,7 @@ public:
     QLineEdit *usernameField() const { return m_username; }
     QLineEdit *passwordField() const { return m_password; }
     QLineEdit *totpField() const { return m_totp; }
-    QToolButton *totpDisclosure() const { return m_disclosure; }
+    QAbstractButton *totpDisclosure() const;
     QPushButton *saveButton() const { return m_save; }
     QPushButton *cancelButton() const { return m_cancel; }
     QLabel *errorLine() const { return m_error; }
@@ -55,7 +57,7 @@ private:
     QLineEdit *m_site = nullptr;
     QLineEdit *m_username = nullptr;
     QLineEdit *m_password = nullptr;
-    QToolButton *m_disclosure = nullptr;
+    DisclosureButton *m_disclosure = nullptr;
     QLineEdit *m_totp = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -61,7 +61,11 @@ WearablePanelPresentation WearablePanelPresentation::of(const OmiConnectionState
                     QStringLiteral("This computer has no Bluetooth Ondi can use"),
                     QStringLiteral("Connect a Bluetooth adapter to pair an Omi"),
                     paired ? QList<Button>{forgetButton} : QList<Button>{}};
-        return {QStringLiteral("exclamationmark.triangle"), Tint::orange, QStringLiteral("Failed: ") + state.text,
+        // The service's own fallback names no reason: "Failed: Connect failed" said the one fact twice.
+        return {QStringLiteral("exclamationmark.triangle"), Tint::orange,
+                state.text.isEmpty() || state.text == OmiBluetoothService::connectFailedMessage
+                    ? QStringLiteral("Couldn't connect to your Omi")
+                    : QStringLiteral("Couldn't connect to your Omi: ") + state.text,
                 QStringLiteral("Click Pair Omi… to try again"), pairThenForget(paired)};
     case Case::poweredOff:
         return {QStringLiteral("bolt.slash"),

@@ -274,8 +274,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyGmailModify(GmailModifyProposal
     BackendTexts texts{QStringLiteral("Gmail rejected the token. Reconnect Google in the dashboard."),
                        QStringLiteral("Google isn't connected \u2014 connect Gmail in Settings."),
                        QStringLiteral("Too many Gmail actions \u2014 try again in a minute."),
-                       QStringLiteral("Gmail update failed"),
-                       QStringLiteral("Gmail update failed (no response)."),
+                       QStringLiteral("Couldn't change the messages in Gmail"),
+                       QStringLiteral("Couldn't change the messages in Gmail (no response)."),
                        QStringLiteral("the change may have been made"),
                        QStringLiteral("the messages in Gmail")};
     QByteArray body = compact(GmailModifyPlan::requestBody(payload).jsonObject());
@@ -294,8 +294,8 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyLinearIssue(LinearIssueProposal
     BackendTexts texts{QStringLiteral("Linear rejected the token. Reconnect Linear in Settings."),
                        QStringLiteral("Linear isn't connected \u2014 connect Linear in Settings."),
                        QStringLiteral("Too many Linear actions \u2014 try again in a minute."),
-                       QStringLiteral("Linear create failed"),
-                       QStringLiteral("Linear create failed (no response)."),
+                       QStringLiteral("Couldn't create the issue in Linear"),
+                       QStringLiteral("Couldn't create the issue in Linear (no response)."),
                        QStringLiteral("the issue may have been created"),
                        QStringLiteral("your team's issues in Linear")};
     QByteArray body = compact(LinearIssuePlan::requestBody(payload).jsonObject());
@@ -307,8 +307,9 @@ QCoro::Task<ApplyOutcome> ProposalAppliers::applyLinearIssue(LinearIssueProposal
         co_return markFailed(payload, answer.failure);
     const LinearIssuePlan::CreatedIssue created = LinearIssuePlan::parseCreated(*answer.body);
     if (!created.identifier && !created.url)
-        co_return markFailed(
-            payload, QStringLiteral("Linear create failed. ") + FailureSentence::of(FailureKind::foreignAnswer));
+        co_return markFailed(payload,
+                             QStringLiteral("Couldn't create the issue in Linear. ")
+                                 + FailureSentence::of(FailureKind::foreignAnswer));
     payload.issueIdentifier = created.identifier;
     payload.issueUrl = created.url;
     co_return markApplied(payload);

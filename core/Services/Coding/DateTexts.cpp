@@ -121,11 +121,19 @@ QString fileSize(qint64 bytes, const QLocale &locale)
 {
     if (bytes < 0)
         return {};
-    // Three figures at most: "930 kB", not "930.0 kB"; "1.2 kB" and "3.0 GB" keep their tenth.
-    qreal inUnit = qreal(bytes);
-    while (inUnit >= 1000)
+    if (bytes < 1000)
+        return locale.toString(bytes) + (bytes == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+    // "KB" as the Drive card spells it, so two cards never write the unit two ways; three figures at most:
+    // "930 KB", not "930.0 KB"; "1.2 KB" and "3.0 GB" keep their tenth.
+    static const char *const units[] = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    qreal inUnit = qreal(bytes) / 1000;
+    int unit = 0;
+    while (inUnit >= 999.95 && unit + 1 < int(std::size(units))) {
         inUnit /= 1000;
-    return locale.formattedDataSize(bytes, inUnit >= 100 ? 0 : 1, QLocale::DataSizeSIFormat);
+        ++unit;
+    }
+    const int decimals = inUnit >= 99.95 ? 0 : 1;
+    return locale.toString(inUnit, 'f', decimals) + QLatin1Char(' ') + QLatin1String(units[unit]);
 }
 
 QString count(qint64 n, const QLocale &locale)

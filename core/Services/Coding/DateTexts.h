@@ -36,7 +36,7 @@ QString fullDate(const QDateTime &instant, const QLocale &locale, const QTimeZon
 // Whether both instants fall on one calendar day in `zone`.
 bool sameDay(const QDateTime &a, const QDateTime &b, const QTimeZone &zone);
 
-// The locale's size text in decimal units ("512 bytes", "1.2 MB"); empty below 0.
+// The size in decimal units with the locale's digits ("512 bytes", "1.2 KB", "1.5 MB"); empty below 0.
 QString fileSize(qint64 bytes, const QLocale &locale);
 // A count with the locale's digit grouping ("1,234,567"), the C locale's too, which leaves it out.
 QString count(qint64 n, const QLocale &locale);

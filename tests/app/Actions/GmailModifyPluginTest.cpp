@@ -109,7 +109,8 @@ TEST_F(GmailModifyPluginTest, Failures)
         {"429", local, access, devbackend::ScriptedAnswer{429, "{}"},
          QStringLiteral("Too many Gmail actions \u2014 try again in a minute."), true},
         {"500 page", local, access, devbackend::ScriptedAnswer{500, std::string(2048, '<')},
-         QStringLiteral("Gmail update failed. The server had a problem — try again in a moment."), true},
+         QStringLiteral("Couldn't change the messages in Gmail. The server had a problem — try again in a moment."),
+         true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -108,9 +108,10 @@ TEST_F(LinearPluginTest, AnswersDecideTheCard)
         std::optional<QString> identifier;
         std::optional<QString> url;
     };
-    const QString foreign = QStringLiteral(
-        "Linear create failed. Something on the network answered instead of the server (a Wi-Fi sign-in page or a "
-        "proxy), so nothing confirms it \u2014 check your connection, then try again.");
+    const QString foreign
+        = QStringLiteral("Couldn't create the issue in Linear. Something on the network answered instead of the server "
+                         "(a Wi-Fi sign-in page or a "
+                         "proxy), so nothing confirms it \u2014 check your connection, then try again.");
     const Row rows[] = {
         {"created", 200, R"({"ok":true,"issue":{"identifier":"ENG-7","url":"https://linear.example/ENG-7"}})",
          ProposalStatus::applied, std::nullopt, QStringLiteral("ENG-7"),
@@ -132,11 +133,11 @@ TEST_F(LinearPluginTest, AnswersDecideTheCard)
          QStringLiteral("Too many Linear actions \u2014 try again in a minute."), QStringLiteral("OLD-1"),
          std::nullopt},
         {"402", 402, "{}", ProposalStatus::failed,
-         QStringLiteral(
-             "Linear create failed. The server didn't accept the request — check the details and try again."),
+         QStringLiteral("Couldn't create the issue in Linear. The server didn't accept the request — check the details "
+                        "and try again."),
          QStringLiteral("OLD-1"), std::nullopt},
         {"500", 500, "{}", ProposalStatus::failed,
-         QStringLiteral("Linear create failed. The server had a problem — try again in a moment."),
+         QStringLiteral("Couldn't create the issue in Linear. The server had a problem — try again in a moment."),
          QStringLiteral("OLD-1"), std::nullopt},
     };
     for (const Row &row : rows) {

@@ -178,7 +178,7 @@ TEST(MainAppView, ANewScreenIsSaidByItsHeadingWhileTheFocusStaysOnWhatChoseIt)
     {
         View view;
         QString heading;
-    } rows[] = {{View::catchup, QStringLiteral("Catch-up")},
+    } rows[] = {{View::catchup, QStringLiteral("Catchup")},
                 {View::tasks, QStringLiteral("Tasks")},
                 {View::reminders, QStringLiteral("Reminders")}};
     for (const auto &row : rows) {

@@ -127,8 +127,8 @@ TEST(MenuBarContent, CommandRowsInOrder)
     const Row rows[] = {
         {"signed in",
          true,
-         {"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…", "Sign out", "Quit"}},
-        {"signed out", false, {"Sign in…", "Check for Updates…", "Diagnostics…", "Quit"}},
+         {"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…", "Sign Out", "Quit"}},
+        {"signed out", false, {"Sign In…", "Check for Updates…", "Diagnostics…", "Quit"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -198,7 +198,7 @@ TEST(MenuBarController, TheContextMenuOffersTheSameCommands)
     }
     EXPECT_EQ(items,
               (QStringList{"Open Ondi", "Settings…", "Check for Updates…", "Diagnostics…", "Help & Feedback…",
-                           "Sign out", "—", "Quit"}));
+                           "Sign Out", "—", "Quit"}));
     EXPECT_FALSE(MenuBarController::trayIconImage().isNull());
 }
 
@@ -238,7 +238,7 @@ TEST(MenuBarController, AfterSignOutThePanelOffersSignIn)
     Q_EMIT menu->aboutToShow();
     for (QAction *action : menu->actions())
         items << (action->isSeparator() ? QStringLiteral("—") : action->iconText());
-    EXPECT_EQ(items, (QStringList{"Sign in…", "Check for Updates…", "Diagnostics…", "—", "Quit"}));
+    EXPECT_EQ(items, (QStringList{"Sign In…", "Check for Updates…", "Diagnostics…", "—", "Quit"}));
 
     run.opens.clear();
     menu->actions().constFirst()->trigger();

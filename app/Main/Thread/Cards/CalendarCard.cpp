@@ -99,7 +99,7 @@ void CalendarCard::fill()
         if (meeting) {
             const QUrl url(*meeting, QUrl::StrictMode);
             if (url.isValid() && !url.scheme().isEmpty())
-                link = new CardExternalLink(QStringLiteral("Join Meet"), url, QStringLiteral("video"), area);
+                link = new CardExternalLink(QStringLiteral("Join meeting"), url, QStringLiteral("video"), area);
         }
         return new CardAppliedRow(QStringLiteral("Added to your calendar"), link, area);
     };

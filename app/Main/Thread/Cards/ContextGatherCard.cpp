@@ -2,8 +2,8 @@
 
 #include "app/Main/Design/PlainTextButton.h"
 #include "core/Chat/Presentation/ContextGatherCardRules.h"
-#include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/LoadingLine.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -131,9 +131,8 @@ void ContextGatherCard::fill(QVBoxLayout *body)
                                                      AppFont::geist(12), AppColor::muted(),
                                                      QStringLiteral("gatherUnavailable"), content));
     } else {
-        auto *spinner = new ActivitySpinner(12, content);
-        spinner->setObjectName(QStringLiteral("gatherProgress"));
-        column->addWidget(spinner, 0, Qt::AlignLeft);
+        column->addWidget(
+            new LoadingLine(QStringLiteral("Reading what I learned…"), QStringLiteral("gatherProgress"), content));
     }
     body->addWidget(content);
 }

@@ -206,8 +206,9 @@ TEST(CatchupReplyCard, BurstEditingKeepsSentTextsInPlace)
     EXPECT_EQ(editors(card.get()).size(), 2) << "the sent text stays read-only";
     EXPECT_EQ(shownCount(card.get(), "catchupPartSentCheck"), 1);
     {
-        // The tick sits beside its one-line text, level with it, not raised above it.
-        card->resize(560, card->sizeHint().height());
+        // The tick sits beside its one-line text, level with it, not raised above it. Laid out at the height
+        // the card asks for at its width, as a thread lays it out.
+        card->resize(560, card->hasHeightForWidth() ? card->heightForWidth(560) : card->sizeHint().height());
         card->show();
         QApplication::processEvents();
         const auto *chip = card->findChild<QWidget *>(QStringLiteral("catchupPartSent"));
@@ -218,6 +219,9 @@ TEST(CatchupReplyCard, BurstEditingKeepsSentTextsInPlace)
         EXPECT_LE(std::abs(checkBox.center().y() - chipBox.center().y()), 4)
             << "chip " << chipBox.top() << "-" << chipBox.bottom() << ", tick " << checkBox.top() << "-"
             << checkBox.bottom();
+        // A one-line text's editor is about a line tall, not its largest height.
+        for (const QPlainTextEdit *editor : editors(card.get()))
+            EXPECT_LT(editor->height(), 3 * editor->fontMetrics().lineSpacing()) << editor->toPlainText().toStdString();
         card->hide();
     }
     EXPECT_EQ(shownCount(card.get(), "catchupPartUp"), 1) << "only the second unsent text moves up";

@@ -232,7 +232,7 @@ TEST_F(CatchupViewTest, SectionsShowByWhatIsPendingAndCleared)
          false,
          true,
          false,
-         "The Daily Catchup hasn't run yet. Hit “Run catchup now” above, and drafts will appear here when they're "
+         "The Daily Catchup hasn't run yet. Hit “Run Catchup now” above, and drafts will appear here when they're "
          "ready."},
         {"only cleared",
          {message(QStringLiteral("a"),
@@ -271,9 +271,9 @@ TEST_F(CatchupViewTest, SectionsShowByWhatIsPendingAndCleared)
 TEST(CatchupViewTexts, AllClearDetailReadsTheLastRunOnlyWhenNothingWasDrafted)
 {
     const QString ran = CatchupView::allClearDetail(false, 0, QStringLiteral("2026-01-15T14:07:00Z"));
-    EXPECT_TRUE(ran.startsWith(QStringLiteral("Nothing needs a reply right now — Daily Catchup last ran at ")))
+    EXPECT_TRUE(ran.startsWith(QStringLiteral("Nothing needs a reply right now — the Daily Catchup last ran at ")))
         << ran.toStdString();
-    EXPECT_TRUE(ran.endsWith(QStringLiteral(". Hit “Run catchup now” above to check again.")));
+    EXPECT_TRUE(ran.endsWith(QStringLiteral(". Hit “Run Catchup now” above to check again.")));
     // Fractional seconds are read the same way (the job writes them).
     EXPECT_TRUE(CatchupView::allClearDetail(false, 0, QStringLiteral("2026-01-15T14:07:00.123Z"))
                     .startsWith(QStringLiteral("Nothing")));
@@ -535,13 +535,13 @@ TEST_F(CatchupViewTest, RunNowWaitsForTheJobsNextRunAndThenComesBack)
     showFour();
     auto *runNow = named<QPushButton>("catchupRunNow");
     ASSERT_TRUE(runNow->isEnabled());
-    EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
+    EXPECT_EQ(runNow->text(), QStringLiteral("Run Catchup now"));
     jobs.afterRefresh = {{catchupJob(std::nullopt)}, {catchupJob(QStringLiteral("2026-01-15T09:00:08.5Z"))}};
     ASSERT_TRUE(showActive(*view));
     runNow->setFocus();
     runNow->click();
     EXPECT_TRUE(view->isRunning());
-    EXPECT_EQ(runNow->text(), QStringLiteral("Running catchup…"));
+    EXPECT_EQ(runNow->text(), QStringLiteral("Running Catchup…"));
     // The button keeps the keyboard while it runs, and a second press starts nothing.
     EXPECT_EQ(QApplication::focusWidget(), runNow);
     runNow->click();
@@ -558,7 +558,7 @@ TEST_F(CatchupViewTest, RunNowWaitsForTheJobsNextRunAndThenComesBack)
     // It waited past the poll that saw no run (a poll may land before the store has taken the answer).
     EXPECT_GE(jobs.refreshes, 2);
     EXPECT_TRUE(runNow->isEnabled());
-    EXPECT_EQ(runNow->text(), QStringLiteral("Run catchup now"));
+    EXPECT_EQ(runNow->text(), QStringLiteral("Run Catchup now"));
     EXPECT_EQ(QApplication::focusWidget(), runNow);
     // What the run changed is said: the new last-run line and what it found.
     ASSERT_TRUE(processEventsUntil([&] { return !view->announcer().isGathering(); }));

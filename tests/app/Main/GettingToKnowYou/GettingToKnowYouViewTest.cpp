@@ -7,6 +7,7 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/CutTexts.h"
 #include "ui/ActivitySpinner.h"
+#include "ui/DesignTokens.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -346,7 +347,11 @@ TEST(GettingToKnowYouView, TheReviewShowsSourcesPeopleAndControls)
     EXPECT_EQ(run.contentTexts("gatherSourceLabel"), (QStringList{"Gmail", "Calendar", "Slack"}))
         << "unavailable hidden";
     const QStringList counts = run.contentTexts("gatherSourceCounts");
-    EXPECT_EQ(counts[2], QStringLiteral("couldn't read this one"));
+    EXPECT_EQ(counts[2], QStringLiteral("Couldn't read this one"));
+    const QList<QLabel *> countLabels
+        = run.view.content()->findChildren<QLabel *>(QStringLiteral("gatherSourceCounts"));
+    ASSERT_GE(countLabels.size(), 3);
+    EXPECT_EQ(countLabels[2]->font().family(), AppFont::geist(12).family()) << "in the error style, not monospace";
     EXPECT_EQ(run.contentTexts("gatherGroupTitle"),
               (QStringList{"Your work", "What you're working on", "Your goals", "Your rhythm", "How you write"}));
     EXPECT_EQ(run.contentTexts("gatherPeopleOrg"),

@@ -127,6 +127,9 @@ TEST_F(RemindersViewTest, ANewScreenWithNothingShowsTodaysEmptyState)
     for (RemindersFilter filter : ReminderViewRules::filters())
         EXPECT_EQ(chipCount(*view, filter), 0);
     EXPECT_EQ(view->head()->subtitleLabel()->text(), QStringLiteral("0 due today \u00B7 0 active"));
+    const auto *eyebrow = view->findChild<QLabel *>(QStringLiteral("remindersEyebrow"));
+    ASSERT_NE(eyebrow, nullptr);
+    EXPECT_EQ(eyebrow->text(), QStringLiteral("Reminders \u00B7 0 due today \u00B7 0 active")) << "the head's order";
     EXPECT_EQ(ScreenTitle::of(*view), QStringLiteral("Reminders")) << "said as the screen opens";
     const auto *empty = view->listArea()->findChild<QLabel *>(QStringLiteral("remindersEmptyText"));
     ASSERT_NE(empty, nullptr);

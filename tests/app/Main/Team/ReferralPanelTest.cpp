@@ -5,9 +5,11 @@
 #include "tests/support/LogCapture.h"
 #include "ui/DesignTokens.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QSignalSpy>
 
 namespace quillstead {
 namespace {
@@ -46,12 +48,15 @@ protected:
 TEST_F(ReferralPanelTest, ShowsProgressThenTheRows)
 {
     EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("referralProgress")});
+    EXPECT_EQ(shownText(view, QStringLiteral("referralProgressText")), QStringLiteral("Loading your invite link…"))
+        << "a spinner says what it waits for";
     load();
     EXPECT_EQ(itemNames(view), (QStringList{QStringLiteral("referralEmailRow"), QStringLiteral("referralLinkRow")}));
     EXPECT_EQ(shownText(view, QStringLiteral("referralLink")), stand.backend.baseUrl() + QStringLiteral("/r/DEV123"));
 }
 
-TEST_F(ReferralPanelTest, FailedLoadsShowOneText)
+// A failed load shows its one text and the way on: Retry loads again, signed out the way is signing in.
+TEST_F(ReferralPanelTest, FailedLoadsShowOneTextAndAWayOn)
 {
     const struct
     {
@@ -60,10 +65,34 @@ TEST_F(ReferralPanelTest, FailedLoadsShowOneText)
         int status;
         std::string body;
         QString text;
+        QStringList items;
+        const char *textName;
+        const char *wayOn;
     } rows[] = {
-        {"serverError", true, 500, R"({"error":"down"})", ReferralPanelCopy::loadFailed},
-        {"missingLink", true, 200, R"({"code":"C1","converted":0,"pending":false})", ReferralPanelCopy::loadFailed},
-        {"signedOut", false, 200, "", ReferralPanelCopy::signedOut},
+        {"serverError",
+         true,
+         500,
+         R"({"error":"down"})",
+         ReferralPanelCopy::loadFailed,
+         {"referralLoadFailed"},
+         "referralErrorText",
+         "referralRetry"},
+        {"missingLink",
+         true,
+         200,
+         R"({"code":"C1","converted":0,"pending":false})",
+         ReferralPanelCopy::loadFailed,
+         {"referralLoadFailed"},
+         "referralErrorText",
+         "referralRetry"},
+        {"signedOut",
+         false,
+         200,
+         "",
+         ReferralPanelCopy::signedOut,
+         {"referralError", "referralSignIn"},
+         "referralError",
+         "referralSignIn"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -72,11 +101,26 @@ TEST_F(ReferralPanelTest, FailedLoadsShowOneText)
         if (row.signedIn)
             stand.script("GET /billing/referral", row.status, row.body);
         load();
-        EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("referralError")});
-        EXPECT_EQ(shownText(view, QStringLiteral("referralError")), row.text);
+        EXPECT_EQ(itemNames(view), row.items);
+        EXPECT_EQ(shownText(view, QString::fromLatin1(row.textName)), row.text);
         EXPECT_FALSE(view.state().referral);
         ASSERT_EQ(log.lines().size(), 1);
         EXPECT_TRUE(log.lines()[0].message.startsWith(QStringLiteral("referral load failed: ")));
+
+        auto *wayOn = view.findChild<QAbstractButton *>(QString::fromLatin1(row.wayOn));
+        ASSERT_NE(wayOn, nullptr);
+        QSignalSpy signIn(&view, &ReferralPanelView::signInRequested);
+        const int loads = stand.requestsTo("GET", "/billing/referral");
+        if (row.signedIn)
+            stand.script("GET /billing/referral", row.status, row.body);
+        wayOn->click();
+        if (row.signedIn) {
+            ASSERT_TRUE(settles([this] { return !view.state().loading; }));
+            EXPECT_EQ(stand.requestsTo("GET", "/billing/referral"), loads + 1) << "Retry loads again";
+            EXPECT_EQ(signIn.count(), 0);
+        } else {
+            EXPECT_EQ(signIn.count(), 1);
+        }
     }
 }
 

@@ -151,6 +151,8 @@ TEST_F(TeamPanelTest, AdminsInAnyCaseHaveNoRemoveButton)
 TEST_F(TeamPanelTest, AFailedLoadShowsOnlyItsReasonAndARetryThatLoadsAgain)
 {
     EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("teamProgress")});
+    EXPECT_EQ(shownText(view, QStringLiteral("teamProgressText")), QStringLiteral("Loading your team…"))
+        << "a spinner says what it waits for";
     stand.script("GET /billing/team", 503, R"({"error":"down"})");
     load();
     EXPECT_EQ(itemNames(view), QStringList{QStringLiteral("teamLoadFailed")});
@@ -339,27 +341,34 @@ TEST_F(TeamPanelTest, JoinRequestOutcomeByStatus)
     {
         const char *name;
         std::string answer;
+        bool pendingAfter;
         std::optional<QString> line;
     } rows[] = {
-        {"joined", R"({"status":"joined"})", TeamPanelCopy::joined},
-        {"requested", R"({"status":"requested"})", TeamPanelCopy::requested},
-        {"otherWord", R"({"status":"Joined"})", std::nullopt},
+        {"joined", R"({"status":"joined"})", false, TeamPanelCopy::joined},
+        {"requested", R"({"status":"requested"})", false, TeamPanelCopy::requested},
+        {"otherWord", R"({"status":"Joined"})", false, std::nullopt},
+        // The pending note already says the request is with an admin: the outcome is not said again.
+        {"requestedAndPending", R"({"status":"requested"})", true, std::nullopt},
     };
     const std::string discoverable
         = R"({"discoverable":{"domain":"acme.test","org_exists":true,"request_pending":false}})";
+    const std::string pending = R"({"discoverable":{"domain":"acme.test","org_exists":true,"request_pending":true}})";
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         stand.script("GET /billing/team", 200, discoverable);
         load();
         const int loads = stand.requestsTo("GET", "/billing/team");
         stand.script("POST /billing/team/request-join", 200, row.answer);
-        stand.script("GET /billing/team", 200, discoverable);
+        stand.script("GET /billing/team", 200, row.pendingAfter ? pending : discoverable);
         QTest::mouseClick(shown(QStringLiteral("requestJoinButton")), Qt::LeftButton);
         EXPECT_EQ(view.state().working, true);
         ASSERT_TRUE(settles([this] { return !view.state().working; }));
         EXPECT_EQ(stand.requestsTo("GET", "/billing/team"), loads + 1);
         EXPECT_EQ(shownText(view, QStringLiteral("joinResult")), row.line);
+        EXPECT_EQ(test::shownChildren<QLabel>(view, QStringLiteral("requestPending")).size(), row.pendingAfter ? 1 : 0);
     }
+    stand.script("GET /billing/team", 200, discoverable);
+    load();
     stand.script("POST /billing/team/request-join", 500, "{}");
     QTest::mouseClick(shown(QStringLiteral("requestJoinButton")), Qt::LeftButton);
     ASSERT_TRUE(settles([this] { return !view.state().working; }));

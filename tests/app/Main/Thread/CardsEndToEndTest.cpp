@@ -220,7 +220,7 @@ TEST_F(CardsEndToEnd, ACalendarCardEndsCreatedWithItsMeetingLink)
     EXPECT_TRUE(labelTexts(*applied).contains(QStringLiteral("Added to your calendar")));
     const auto *join = created->findChild<CardExternalLink *>();
     ASSERT_TRUE(join);
-    EXPECT_EQ(join->text(), QStringLiteral("Join Meet"));
+    EXPECT_EQ(join->text(), QStringLiteral("Join meeting"));
     EXPECT_EQ(join->url(), QUrl(QStringLiteral("https://meet.google.example/dev-1")));
     EXPECT_EQ(db::calendarRequests(backend).size(), 1u);
 }

@@ -121,15 +121,22 @@ TEST(DriveFileChip, AClickOpensOnlyAWebLink)
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl(QStringLiteral("https://drive.test/f"))});
 }
 
+// The size, set apart from "Google Drive" by a dot, only for a positive size.
 TEST(DriveFileChip, SizeCaptionOnlyForAPositiveSize)
 {
     for (const std::optional<qint64> size :
          {std::optional<qint64>(), std::optional<qint64>(0), std::optional<qint64>(-3)}) {
         DriveFileChip chip(drive(QStringLiteral("application/pdf"), std::nullopt, false, size));
         EXPECT_EQ(chip.findChild<QLabel *>(QStringLiteral("driveChipSize")), nullptr);
+        EXPECT_EQ(chip.findChild<QLabel *>(QStringLiteral("driveChipCaptionDot")), nullptr);
     }
     DriveFileChip sized(drive(QStringLiteral("application/pdf"), std::nullopt, false, 2048));
-    EXPECT_NE(sized.findChild<QLabel *>(QStringLiteral("driveChipSize")), nullptr);
+    const auto *size = sized.findChild<QLabel *>(QStringLiteral("driveChipSize"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->text(), QStringLiteral("2.0 KB"));
+    const auto *dot = sized.findChild<QLabel *>(QStringLiteral("driveChipCaptionDot"));
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->text(), QStringLiteral("\u00B7"));
 }
 
 int downloads = 0;

@@ -124,7 +124,7 @@ TEST_F(CatchupFiltersSettingsTest, AFailedLoadShowsItsLineWithARetryThatListsAga
     ASSERT_TRUE(settled());
     EXPECT_EQ(panel.shown(), CatchupFiltersSettings::Shown::empty);
     EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("catchupFiltersEmpty"))->text(),
-              QStringLiteral("No filters yet. Use \u201cLess like this\u201d on a catchup card to create one."));
+              QStringLiteral("No filters yet. Use \u201cLess like this\u201d on a Catchup card to create one."));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/Settings/Panels/HotkeysSettingsPanel.h"
 
 #include "app/Onboarding/HotkeyCapture.h"
+#include "app/Onboarding/HotkeyKeycap.h"
 #include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Account/UserSettingsStore.h"
 #include "app/Services/Voice/HotkeyBinding.h"
@@ -63,6 +64,24 @@ TEST(HotkeysSettingsPanel, ShowsTheDefaultKeysSavedAndTheDebounceOn)
     }
     EXPECT_TRUE(panel->debounceSwitch()->isChecked());
     EXPECT_FALSE(f.temp.store().contains(HudDebounceSettings::defaultsKey)); // nothing ran for the initial value
+}
+
+// Done and "Try a different key" start at the section's edge, under the keycap, as the panel's other rows do.
+TEST(HotkeysSettingsPanel, EachKeysButtonsStartUnderItsKeycap)
+{
+    Fixture f;
+    auto panel = f.make(&f.settings);
+    panel->resize(640, 900);
+    panel->show();
+    settle();
+    for (Section section : {Section::delegate, Section::dictation}) {
+        HotkeyCapture *capture = panel->capture(section);
+        const auto *done = capture->findChild<QWidget *>(QStringLiteral("capturePrimary"));
+        ASSERT_NE(done, nullptr);
+        const auto *keycap = capture->parentWidget()->findChild<HotkeyKeycap *>();
+        ASSERT_NE(keycap, nullptr);
+        EXPECT_EQ(done->mapTo(panel.get(), QPoint()).x(), keycap->mapTo(panel.get(), QPoint()).x());
+    }
 }
 
 TEST(HotkeysSettingsPanel, AKeyTheAccountDidNotStoreIsNotShownAsSaved)
@@ -132,6 +151,8 @@ TEST(HotkeysSettingsPanel, ANoticeAboveTheKeysReadsAsTheKeySourcesState)
     const auto text
         = [notice](const char *name) { return notice->findChild<QLabel *>(QString::fromLatin1(name))->text(); };
     EXPECT_TRUE(notice->isHidden()); // still asking the desktop
+    ASSERT_NE(notice->findChild<QLabel *>(QStringLiteral("globalKeysNoticeMark")), nullptr)
+        << "marked as onboarding's notice of the same words is";
 
     const struct
     {
@@ -151,6 +172,7 @@ TEST(HotkeysSettingsPanel, ANoticeAboveTheKeysReadsAsTheKeySourcesState)
         permissions.setGlobalKeys({GlobalKeysState::Source::portal, row.availability, QStringLiteral("GNOME")});
         EXPECT_EQ(notice->isVisible(), row.title.has_value()) << row.name;
         if (row.title) {
+            EXPECT_FALSE(text("globalKeysNoticeMark").isEmpty()) << row.name;
             EXPECT_EQ(text("globalKeysNoticeTitle"), *row.title) << row.name;
             EXPECT_EQ(text("globalKeysNoticeBody"), *row.body) << row.name;
         }

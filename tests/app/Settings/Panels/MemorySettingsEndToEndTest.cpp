@@ -8,6 +8,7 @@
 #include "core/Services/Memory/ContextGather.h"
 #include "core/Services/Memory/LearnedMemoryClient.h"
 #include "core/Services/Memory/LearnedMemoryDigest.h"
+#include "core/Services/Memory/LearnedMemoryRules.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/ScopedAppConfig.h"
@@ -81,6 +82,10 @@ TEST_F(MemorySettingsEndToEndTest, LoadsMarksSeenEditsDeletesAndRemovesATerm)
     waitUntil([this] { return digest->summary()->newSinceSeen == 0; }); // the digest row goes
     EXPECT_EQ(panel->factRows().size(), 2);
     EXPECT_EQ(panel->termRows().size(), 1);
+    // The stand-in's worded fact names a category the grouping knows, so a development run shows it under
+    // its title and not under "Other".
+    const LearnedFact &worded = panel->model().memory().facts.at(0);
+    EXPECT_EQ(FactCategories::of(worded), FactCategory::preferences) << worded.cat.toStdString();
 
     LearnedFactRow *row = panel->factRow(QStringLiteral("f1"));
     QTest::mouseClick(row->editButton(), Qt::LeftButton);
@@ -137,7 +142,19 @@ TEST_F(MemorySettingsEndToEndTest, FailuresShowTheirLines)
     ConfirmPrompt::setNextAnswer(true);
     QTest::mouseClick(panel->factRow(QStringLiteral("f1"))->deleteButton(), Qt::LeftButton);
     waitUntil([this] { return panel->model().errorText() == MemorySettingsModel::deleteFailedText; });
-    EXPECT_NE(panel->factRow(QStringLiteral("f1")), nullptr);
+    LearnedFactRow *kept = panel->factRow(QStringLiteral("f1"));
+    ASSERT_NE(kept, nullptr);
+    // Said at the row that failed, not at the top of a long list.
+    EXPECT_FALSE(kept->failureLabel()->isHidden());
+    EXPECT_EQ(kept->failureLabel()->text(), MemorySettingsModel::deleteFailedText);
+    EXPECT_TRUE(panel->errorLabel()->isHidden());
+    ASSERT_TRUE(kept->deleteButton()->isEnabled()) << "its Delete is the way on";
+
+    // The next try that succeeds takes the row and its failure away.
+    ConfirmPrompt::setNextAnswer(true);
+    QTest::mouseClick(kept->deleteButton(), Qt::LeftButton);
+    waitUntil([this] { return panel->factRow(QStringLiteral("f1")) == nullptr && !busy(); });
+    EXPECT_EQ(panel->model().errorText(), std::nullopt);
 }
 
 TEST_F(MemorySettingsEndToEndTest, TogglesReadingAndPostsReadNow)

@@ -152,7 +152,7 @@ TEST(ModelSettingsPanel, EachGroupOfChoicesIsNamedByItsHeading)
         QString heading;
     } groups[] = {
         {p.panel->chatRows(), QStringLiteral("CHAT")},
-        {p.panel->backgroundRows(), QStringLiteral("BACKGROUND (CATCH-UPS & SCHEDULED RUNS)")},
+        {p.panel->backgroundRows(), QStringLiteral("BACKGROUND (CATCHUP & SCHEDULED RUNS)")},
     };
     for (const auto &group : groups) {
         ASSERT_FALSE(group.rows.isEmpty());

@@ -263,7 +263,10 @@ TEST(VaultActivityListTest, HeaderCountEmptyLineAndRows)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0]->findChild<QLabel *>(QStringLiteral("vaultAuditLine"))->text(),
               QStringLiteral("Ondi signed in to bank.example.com"));
-    EXPECT_TRUE(rows[0]->findChild<QLabel *>(QStringLiteral("vaultAuditFailed")));
+    const auto *failed = rows[0]->findChild<QLabel *>(QStringLiteral("vaultAuditFailed"));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text(), QStringLiteral("Failed"));
+    EXPECT_EQ(failed->font().family(), AppFont::geist(12).family()) << "in the error style, not monospace";
     EXPECT_EQ(rows[0]->findChild<QLabel *>(QStringLiteral("vaultAuditTime"))->text(), QStringLiteral("3 hr. ago"));
     EXPECT_EQ(rows[1]->findChild<QLabel *>(QStringLiteral("vaultAuditLine"))->text(),
               QStringLiteral("You \u00b7 rotate \u00b7 bank.example.com"));

@@ -178,10 +178,10 @@ TEST_F(ProposalAppliersTest, GmailAndLinearAnswerTables)
         {"2xx not JSON",
          {200, "done"},
          ApplyOutcome::failed(
-             "Gmail update failed. Something on the network answered instead of the server (a Wi-Fi "
+             "Couldn't change the messages in Gmail. Something on the network answered instead of the server (a Wi-Fi "
              "sign-in page or a proxy), so nothing confirms it — check your connection, then try again."),
          ApplyOutcome::failed(
-             "Linear create failed. Something on the network answered instead of the server (a Wi-Fi "
+             "Couldn't create the issue in Linear. Something on the network answered instead of the server (a Wi-Fi "
              "sign-in page or a proxy), so nothing confirms it — check your connection, then try again.")},
         {"403",
          {403, "{}"},
@@ -197,8 +197,10 @@ TEST_F(ProposalAppliersTest, GmailAndLinearAnswerTables)
          ApplyOutcome::failed("Too many Linear actions \u2014 try again in a minute.")},
         {"500",
          {500, "{}"},
-         ApplyOutcome::failed("Gmail update failed. The server had a problem — try again in a moment."),
-         ApplyOutcome::failed("Linear create failed. The server had a problem — try again in a moment.")},
+         ApplyOutcome::failed(
+             "Couldn't change the messages in Gmail. The server had a problem — try again in a moment."),
+         ApplyOutcome::failed(
+             "Couldn't create the issue in Linear. The server had a problem — try again in a moment.")},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

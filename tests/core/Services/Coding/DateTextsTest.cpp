@@ -114,7 +114,7 @@ TEST(DateTexts, SameDayFollowsTheZone)
     EXPECT_FALSE(DateTexts::sameDay(evening, night, QTimeZone::utc()));
 }
 
-TEST(DateTexts, FileSizesInDecimalUnits)
+TEST(DateTexts, FileSizesInDecimalUnitsSpeltAsTheDriveCardSpellsThem)
 {
     const struct
     {
@@ -124,11 +124,14 @@ TEST(DateTexts, FileSizesInDecimalUnits)
     } rows[] = {
         {"zero", 0, "0 bytes"},
         {"bytes", 512, "512 bytes"},
-        {"kilo", 1200, "1.2 kB"},
+        {"one byte", 1, "1 byte"},
+        {"kilo", 1200, "1.2 KB"},
         {"mega", 1500000, "1.5 MB"},
         {"giga", 3000000000, "3.0 GB"},
         {"negative", -1, ""},
-        {"hundreds of kilo", 930000, "930 kB"},
+        {"hundreds of kilo", 930000, "930 KB"},
+        {"a tenth short of a hundred", 99960, "100 KB"},
+        {"rounds up into the next unit", 999960, "1.0 MB"},
         {"hundreds of mega", 482100000, "482 MB"},
     };
     for (const auto &row : rows)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 using namespace quillstead;
 using namespace quillstead::test;
 
@@ -61,6 +63,9 @@ TEST(ContextGatherCardTest, FollowsWhileShownAndEndsTheReviewWhenGone)
     ScriptedGatherModel *model = services->gatherModels[0];
     EXPECT_TRUE(model->calls.isEmpty());
     EXPECT_TRUE(shows(*card, QStringLiteral("gatherProgress")));
+    const auto *waiting = card->findChild<QLabel *>(QStringLiteral("gatherProgressText"));
+    ASSERT_NE(waiting, nullptr) << "a spinner says what it waits for";
+    EXPECT_EQ(waiting->text(), QStringLiteral("Reading what I learned…"));
     card->show();
     card->show();
     EXPECT_EQ(model->calls, QStringList{QStringLiteral("attach:r1")});
