@@ -35,7 +35,7 @@ std::optional<QString> trimmedOrNone(const std::optional<QString> &text)
 
 QString scheduleLabel(const CronProposalPayload &payload)
 {
-    return CronCardRules::friendlyCron(payload.schedule).value_or(payload.schedule);
+    return CronCardRules::scheduleLabel(payload);
 }
 
 QString emailRecipientLabel(const EmailProposalPayload &payload)

@@ -207,7 +207,7 @@ QString sourceLabel(const QString &source)
 QString channelLabel(const QString &channel)
 {
     if (channel == Reminders::Channel::push)
-        return QStringLiteral("Push");
+        return QStringLiteral("Notification");
     if (channel == Reminders::Channel::imessage)
         return QStringLiteral("iMessage");
     if (channel == QLatin1String("sms") || channel == QLatin1String("text"))
@@ -351,7 +351,7 @@ const QList<std::pair<QString, QString>> &formChannels()
 {
     static const QList<std::pair<QString, QString>> channels{
         {QStringLiteral("Reminders"), Reminders::Channel::appleReminders},
-        {QStringLiteral("Push"), Reminders::Channel::push},
+        {QStringLiteral("Notification"), Reminders::Channel::push},
         {QStringLiteral("iMessage"), Reminders::Channel::imessage},
         {QStringLiteral("Calendar"), Reminders::Channel::calendar}};
     return channels;
