@@ -164,13 +164,15 @@ QCoro::Task<Result> SlackPlugin::propose(TagFields fields)
     if (to.startsWith(u'#')) {
         // A channel by name goes as written.
     } else if (looksLikeSlackId(to)) {
-        displayName = m_resolver.displayName(to, channelKey).value_or(to);
+        const std::optional<QString> named = m_resolver.displayName(to, channelKey);
+        // An id alone names nobody a person knows: it is said to be Slack's.
+        displayName = named.value_or(
+            (isMemberId(to) ? QStringLiteral("Slack user ") : QStringLiteral("Slack conversation ")) + to);
         if (isMemberId(to) && primary) {
             const std::optional<QString> stored = m_directory.teamId(to);
             if (stored && *stored != primary->teamId) {
                 // The id is a member of another workspace: the same person here, by name, or nobody.
-                const std::optional<QString> here
-                    = displayName != to ? m_directory.userId(displayName, primary->teamId) : std::nullopt;
+                const std::optional<QString> here = named ? m_directory.userId(*named, primary->teamId) : std::nullopt;
                 if (!here)
                     co_return Result::error(notInPostingWorkspace(displayName));
                 target = *here;
