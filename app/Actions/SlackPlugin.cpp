@@ -164,8 +164,13 @@ QCoro::Task<Result> SlackPlugin::propose(TagFields fields)
     if (to.startsWith(u'#')) {
         // A channel by name goes as written.
     } else if (looksLikeSlackId(to)) {
-        const std::optional<QString> named = m_resolver.displayName(to, channelKey);
-        // An id alone names nobody a person knows: it is said to be Slack's.
+        std::optional<QString> named = m_resolver.displayName(to, channelKey);
+        if (!named && isMemberId(to) && primary) {
+            // Read at each proposal: the configuration may point elsewhere than when the plugin was made.
+            const QString host = m_host.value_or(ProviderHosts::configured().slack);
+            named = co_await SlackWebApi::userName(host, primary->accessToken, to, m_lifetime.token());
+        }
+        // An id alone names nobody a person knows: without a name it is said to be Slack's.
         displayName = named.value_or(
             (isMemberId(to) ? QStringLiteral("Slack user ") : QStringLiteral("Slack conversation ")) + to);
         if (isMemberId(to) && primary) {

@@ -208,6 +208,30 @@ TEST_F(SlackPluginTest, WithATokenCachedTheWorkspaceOfTheTargetIsChecked)
     EXPECT_EQ(directory.rewrites.back().selfUserId, devbackend::slackDevSelf);
 }
 
+// A member id nobody here can name is asked of Slack, so the card names the person; Slack not knowing
+// them either leaves the id said to be Slack's, never alone.
+TEST_F(SlackPluginTest, WithATokenCachedAnUnnamedMemberIsNamedBySlack)
+{
+    test::waitForTask(plugin.fetchToken(std::nullopt));
+    devbackend::setSlackUserName(backend, QStringLiteral("U0JORDAN01"), QStringLiteral("Jordan Lee"));
+    const struct
+    {
+        const char *to;
+        const char *shown;
+    } rows[] = {{"U0JORDAN01", "Jordan Lee"}, {"U0NOBODY01", "Slack user U0NOBODY01"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.to);
+        const auto result = propose({{"to", row.to}, {"body", "Hi"}});
+        ASSERT_TRUE(result.payload());
+        EXPECT_EQ(result.payload()->target, QString::fromLatin1(row.to));
+        EXPECT_EQ(result.payload()->displayName, QString::fromUtf8(row.shown));
+    }
+    const std::vector<devbackend::RecordedSlackCall> asked = callsTo("/api/users.info");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].bearer, "xoxp-dev-1");
+    EXPECT_TRUE(callsTo("/api/chat.postMessage").empty()) << "a proposal posts nothing";
+}
+
 TEST_F(SlackPluginTest, AChannelIsPostedToAsStored)
 {
     SlackProposalPayload payload = card(QStringLiteral("#general"), QStringLiteral("#general"));
