@@ -12,7 +12,7 @@ QList<ScheduledJobSummary> LiveScheduledJobs::jobs() const
     QList<ScheduledJobSummary> summaries;
     for (const CronJob &job : m_store.jobs())
         summaries.append({job.id, job.runKind.value_or(QString()), job.lastRunAt, job.lastRunResult, job.nextFireAt,
-                          job.cronExpr, job.lastRunError});
+                          job.cronExpr, job.lastRunError, job.timezone});
     return summaries;
 }
 

@@ -164,13 +164,20 @@ QCoro::Task<Result> SlackPlugin::propose(TagFields fields)
     if (to.startsWith(u'#')) {
         // A channel by name goes as written.
     } else if (looksLikeSlackId(to)) {
-        displayName = m_resolver.displayName(to, channelKey).value_or(to);
+        std::optional<QString> named = m_resolver.displayName(to, channelKey);
+        if (!named && isMemberId(to) && primary) {
+            // Read at each proposal: the configuration may point elsewhere than when the plugin was made.
+            const QString host = m_host.value_or(ProviderHosts::configured().slack);
+            named = co_await SlackWebApi::userName(host, primary->accessToken, to, m_lifetime.token());
+        }
+        // An id alone names nobody a person knows: without a name it is said to be Slack's.
+        displayName = named.value_or(
+            (isMemberId(to) ? QStringLiteral("Slack user ") : QStringLiteral("Slack conversation ")) + to);
         if (isMemberId(to) && primary) {
             const std::optional<QString> stored = m_directory.teamId(to);
             if (stored && *stored != primary->teamId) {
                 // The id is a member of another workspace: the same person here, by name, or nobody.
-                const std::optional<QString> here
-                    = displayName != to ? m_directory.userId(displayName, primary->teamId) : std::nullopt;
+                const std::optional<QString> here = named ? m_directory.userId(*named, primary->teamId) : std::nullopt;
                 if (!here)
                     co_return Result::error(notInPostingWorkspace(displayName));
                 target = *here;

@@ -40,7 +40,8 @@ public:
     // PluginDispatch hands over (it carries the dispatch's key) is posted, and its conversation and
     // timestamp come back as "channel" and "ts".
     QCoro::Task<ActionExecution> execute(TagFields fields, PolicyContext context) override;
-    // Reads the token cache; never mints and never sends.
+    // Reads the token cache; never mints and never sends. With a token cached, a member id the
+    // directory cannot name is looked up in Slack (users.info) for the card's name.
     QCoro::Task<PlanParseResult<SlackProposalPayload>> propose(TagFields fields) override;
     QCoro::Task<ProposalApplication> apply(SlackProposalPayload payload, PolicyContext context) override;
 

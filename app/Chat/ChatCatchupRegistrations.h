@@ -56,6 +56,8 @@ struct ScheduledJobSummary
     QString schedule;
     // Why the last run failed, in the server's words; none when it gave none.
     std::optional<QString> lastRunError;
+    // The zone the schedule is read in (an IANA id); empty when the backend gave none.
+    QString timezone;
     bool operator==(const ScheduledJobSummary &) const = default;
 };
 

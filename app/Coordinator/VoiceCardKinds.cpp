@@ -68,7 +68,7 @@ QString VoiceCardKind<CalendarProposalPayload>::routeLabel(const CalendarProposa
 
 HudCronApproval VoiceCardKind<CronProposalPayload>::approval(const InsertedCard<CronProposalPayload> &c)
 {
-    return {c.messageId, c.payload.name, CronCardRules::friendlyCron(c.payload.schedule).value_or(c.payload.schedule),
+    return {c.messageId, c.payload.name, CronCardRules::scheduleLabel(c.payload),
             trimmedOrNone(c.payload.prompt)};
 }
 

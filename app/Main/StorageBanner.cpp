@@ -3,12 +3,16 @@
 #include "app/Main/BannerStrip.h"
 #include "app/Main/Design/AccentPillButton.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "ui/DesignTokens.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,6 +27,24 @@ const QString kept = QStringLiteral("What you see stays while Ondi is open, and 
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
+}
+
+// Where a damaged file was set aside, in words: the file it was and, from the stamp its new name carries
+// ("schedule.json.damaged-20261228T091500Z"), when; the stamp itself is no text for a person.
+QString setAside(const QString &movedTo)
+{
+    const QFileInfo moved(movedTo);
+    const QString name = moved.fileName();
+    const qsizetype mark = name.lastIndexOf(QStringLiteral(".damaged-"));
+    QString text = QStringLiteral("a copy of ") + (mark > 0 ? name.left(mark) : name);
+    if (mark > 0) {
+        QDateTime at = QDateTime::fromString(name.mid(mark + 9), QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+        if (at.isValid()) {
+            at.setTimeZone(QTimeZone::utc());
+            text += QStringLiteral(" from ") + DateTexts::mediumDateTime(at, QLocale(), QTimeZone::systemTimeZone());
+        }
+    }
+    return text + QStringLiteral(" in ") + shown(moved.path());
 }
 
 QString whyText(UnreadableFile::Reason reason)
@@ -112,15 +134,14 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
             // Nothing of it was readable to check: what is left to say is where it is.
             notice.body = why + done
                 + QStringLiteral("The old files were kept, not written over: %1.")
-                      .arg(shown(first.movedTo.isEmpty() ? first.path : first.movedTo));
+                      .arg(first.movedTo.isEmpty() ? shown(first.path) : setAside(first.movedTo));
         } else if (first.movedTo.isEmpty()) {
             notice.body = why
-                + QStringLiteral("The file is %1; it was left as it is, and nothing is written over it. ")
-                      .arg(shown(first.path))
+                + QStringLiteral("Ondi left the file as it is and won't change it: %1. ").arg(shown(first.path))
                 + readable + done + check;
         } else {
             notice.body = why + readable + done + check
-                + QStringLiteral(" The damaged file was kept, not written over: %1.").arg(shown(first.movedTo));
+                + QStringLiteral(" The damaged file was kept, not written over: %1.").arg(setAside(first.movedTo));
         }
         notice.actionAccessibleName = QStringLiteral("Dismiss the notice about %1").arg(held);
     } else {
@@ -135,7 +156,7 @@ StorageNotice damagedNotice(const QList<DamagedFile> &damaged)
                 held.append(what);
             if (!places.contains(file.lookAfter))
                 places.append(file.lookAfter);
-            kept.append(shown(file.movedTo.isEmpty() ? file.path : file.movedTo));
+            kept.append(file.movedTo.isEmpty() ? shown(file.path) : setAside(file.movedTo));
         }
         const auto listed = [](const QStringList &items) {
             return items.size() < 2

@@ -30,17 +30,17 @@ const QString sendingUnavailable
     = QStringLiteral("Sending iMessages isn't available on this computer: there is no Messages app to send through.");
 
 const QString intro = QStringLiteral(
-    "iMessage doesn't use OAuth like Slack or Gmail — it lives with your Messages history. On this computer Ondi "
-    "reads a copy of the Messages database and your vCard contacts, so names resolve to numbers.");
+    "iMessage has no account to sign in to, as Slack or Gmail do — it lives with your Messages history. On this "
+    "computer Ondi reads a copy of that history and your vCard contacts, so names resolve to numbers.");
 const QString databaseWhy = QStringLiteral(
     "So Ondi can read your iMessage history, mirror conversations inline, learn how you actually talk — so delegated "
     "texts go out in your voice, not a robot's — and include incoming texts in Catchup, drafting replies to the ones "
     "that need one. Incoming texts are used only to draft and are never stored on our servers.");
-const QString databaseMissing = QStringLiteral(
-    "Put a copy of the Messages database at %1 and make it readable. The state below turns ✓ as soon as it is.");
+const QString databaseMissing = QStringLiteral("Put a copy of your Messages history (chat.db) at %1 and make it "
+                                               "readable. The state below turns ✓ as soon as it is.");
 const QString databaseUnnamed = QStringLiteral(
-    "This computer has no Messages database. To read a copy of one, set MESSAGES_DATABASE_PATH to its file in "
-    "~/.config/Quillstead/config.ini and restart Ondi.");
+    "This computer has no Messages history for Ondi to read. To have Ondi read a copy of one, see “Configuration "
+    "and data” in the README.");
 const QString contactsWhy = QStringLiteral(
     "So when you say “Text Marlo”, Ondi can look up Marlo's phone number from your address book — no need to paste "
     "digits.");
@@ -51,7 +51,7 @@ const QString contactsMissing = QStringLiteral(
 
 const QString title = QStringLiteral("Connect iMessage");
 const QString sub = QStringLiteral("What Ondi reads for iMessage on this computer");
-const QString databaseTitle = QStringLiteral("Messages database");
+const QString databaseTitle = QStringLiteral("Messages history");
 const QString databaseGranted = QStringLiteral("We're reading your iMessage history now.");
 const QString sendingTitle = QStringLiteral("Sending iMessages");
 const QString sendingWhy = QStringLiteral("So Ondi can send an iMessage when you delegate a text.");

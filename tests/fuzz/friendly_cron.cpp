@@ -1,5 +1,5 @@
 // The scheduled-job card's cron phrase: any text gives a phrase or none, and a phrase only for five
-// fields whose minute and hour a clock can show.
+// fields whose minute and hour a clock can show, or for an hourly rhythm every day.
 #include "tests/fuzz/FuzzInput.h"
 
 #include "core/Actions/Plugins/ScheduleCardRules.h"
@@ -18,6 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList pieces = text.split(u' ', Qt::SkipEmptyParts);
     if (pieces.size() != 5 || pieces[2] != u"*" || pieces[3] != u"*")
         fuzz::fail("a phrase for an expression that is not minute hour * * day", text);
+    if (phrase->startsWith(QStringLiteral("every hour")) || phrase->endsWith(QStringLiteral(" hours"))
+        || phrase->contains(QStringLiteral(" hours at "))) {
+        if ((pieces[1] != u"*" && !pieces[1].startsWith(u"*/")) || pieces[4] != u"*")
+            fuzz::fail("an hourly phrase for an expression that is not hourly every day", text);
+        return 0;
+    }
     const int minute = pieces[0].toInt();
     const int hour = pieces[1].toInt();
     if (minute < 0 || minute > 59 || hour < 0 || hour > 23)

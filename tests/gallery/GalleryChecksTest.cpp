@@ -443,6 +443,46 @@ TEST(GalleryChecksTest, NoTextNamesAMacKey)
         macKeyNames);
 }
 
+TEST(GalleryChecksTest, NoWrittenTextShowsRawDataOrDevelopersWords)
+{
+    const auto label = [](const char *text) {
+        return [text](QWidget &root) { placed(root, new QLabel(QString::fromUtf8(text)), {10, 10, 400, 20}); };
+    };
+    expectFindings(
+        {
+            {"a schedule in words", label("Every weekday at 8:00 AM (Berlin time)")},
+            {"a cron chip", label("0 8 * * 1-5"), QStringLiteral("a cron schedule")},
+            {"a cron in a sentence", label("schedule 0 * * * *"), QStringLiteral("a cron schedule")},
+            {"a count and a time are no cron", label("3 of 12 · 8:00 AM")},
+            {"a last run as the server wrote it", label("last run 2026-03-04T07:00:02.118Z"),
+             QStringLiteral("an ISO time stamp")},
+            {"a date in words", label("Last run Mar 4, 2026, 7:00 AM")},
+            {"a zone id", label("Europe/Berlin"), QStringLiteral("a time zone id")},
+            {"a set-aside file", label("Kept: ~/schedule.json.damaged-20261228T091500Z"),
+             QStringLiteral("a stamped file name")},
+            {"a booking link's token", label("Pick a time: https://x.io/book?token=a7Fq"), QStringLiteral("token")},
+            {"a configuration key", label("set MESSAGES_DATABASE_PATH and restart"),
+             QStringLiteral("a configuration key")},
+            {"a phone place", label("like an iPhone signature"), QStringLiteral("a Mac or phone place")},
+            {"a tool tip",
+             [](QWidget &root) {
+                 placed(root, new QPushButton(QStringLiteral("Job")), {10, 10, 60, 30})
+                     ->setToolTip(QStringLiteral("0 9 * * *"));
+             },
+             QStringLiteral("its tool tip")},
+            {"what an input holds is the person's",
+             [](QWidget &root) {
+                 placed(root, new QLineEdit(QStringLiteral("0 9 * * 1-5")), {10, 10, 200, 30});
+             }},
+            {"an input's placeholder is the view's",
+             [](QWidget &root) {
+                 placed(root, new QLineEdit, {10, 10, 200, 30})->setPlaceholderText(QStringLiteral("0 9 * * *"));
+             },
+             QStringLiteral("its placeholder")},
+        },
+        rawTexts);
+}
+
 void fade(QWidget &widget, qreal opacity)
 {
     auto *effect = new QGraphicsOpacityEffect(&widget);

@@ -32,6 +32,8 @@ struct SlackState
     std::map<QString, std::vector<StoredMessage>> conversations;
     std::vector<RecordedSlackCall> calls;
     std::vector<PostedSlackMessage> posts;
+    // The members users.info names: the one the scripted replies write to, and whoever a test adds.
+    std::map<QString, QString> userNames{{QStringLiteral("U012ABCDEF"), QStringLiteral("Jordan Lee")}};
 };
 
 PerBackend<SlackState> g_slack;
@@ -144,6 +146,29 @@ void openConversation(SlackState &state, const httplib::Request &request, httpli
                 {QStringLiteral("channel"), QJsonObject{{QStringLiteral("id"), u'D' + user.mid(1)}}}});
 }
 
+void userInfo(SlackState &state, const httplib::Request &request, httplib::Response &response)
+{
+    if (admitWeb(state, request, response))
+        return;
+    const QString user = param(request, "user");
+    QString name;
+    {
+        std::lock_guard lock(state.mutex);
+        if (const auto found = state.userNames.find(user); found != state.userNames.end())
+            name = found->second;
+    }
+    if (name.isEmpty()) {
+        replySlackError(response, QStringLiteral("user_not_found"));
+        return;
+    }
+    replySlack(response,
+               {{QStringLiteral("ok"), true},
+                {QStringLiteral("user"),
+                 QJsonObject{{QStringLiteral("id"), user},
+                             {QStringLiteral("name"), name.section(u' ', 0, 0).toLower()},
+                             {QStringLiteral("profile"), QJsonObject{{QStringLiteral("real_name"), name}}}}}});
+}
+
 void postMessage(SlackState &state, const httplib::Request &request, httplib::Response &response)
 {
     if (admitWeb(state, request, response))
@@ -249,6 +274,7 @@ void registerSlackRoutes(DevBackend &backend)
                 [state](const httplib::Request &q, httplib::Response &r) { mintToken(*state, q, r); });
     server.Post("/api/conversations.open",
                 [state](const httplib::Request &q, httplib::Response &r) { openConversation(*state, q, r); });
+    server.Get("/api/users.info", [state](const httplib::Request &q, httplib::Response &r) { userInfo(*state, q, r); });
     server.Post("/api/chat.postMessage",
                 [state](const httplib::Request &q, httplib::Response &r) { postMessage(*state, q, r); });
     server.Get("/api/conversations.history",
@@ -261,6 +287,11 @@ void scriptSlackAnswers(DevBackend &backend, const std::string &method, const st
                         std::vector<ScriptedAnswer> answers)
 {
     g_slack.of(backend)->scripted.script(method + " " + path, std::move(answers));
+}
+
+void setSlackUserName(DevBackend &backend, const QString &user, const QString &name)
+{
+    g_slack.with(backend, [&](SlackState &state) { state.userNames[user] = name; });
 }
 
 QString addSlackMessage(DevBackend &backend, const QString &channel, const QString &user, const QString &text,

@@ -20,6 +20,8 @@ class DevBackend;
 //   The Slack Web API on its host (tests point SLACK_API_BASE_URL here), each needing a bearer
 //   (else 200 {"ok":false,"error":"not_authed"}, as Slack answers):
 //   POST /api/conversations.open     {"users": id} opens "D" + the id's tail
+//   GET  /api/users.info             user: the member's "profile"."real_name" (U012ABCDEF is
+//                                    "Jordan Lee"; setSlackUserName adds others), else user_not_found
 //   POST /api/chat.postMessage       {"channel","text","thread_ts"?}: a new message of slackDevSelf
 //   GET  /api/conversations.history  channel, limit, oldest, latest, inclusive: newest first
 //   GET  /api/conversations.replies  channel, ts, oldest, inclusive, limit: the parent, then its
@@ -33,6 +35,7 @@ inline const QString slackDevSelf = QStringLiteral("U0DEVSELF1");
 
 void scriptSlackAnswers(DevBackend &backend, const std::string &method, const std::string &path,
                         std::vector<ScriptedAnswer> answers);
+void setSlackUserName(DevBackend &backend, const QString &user, const QString &name);
 // A message in a conversation (a reply when `threadTs` is not empty); returns its ts, later than
 // every ts the conversation held.
 QString addSlackMessage(DevBackend &backend, const QString &channel, const QString &user, const QString &text,

@@ -48,6 +48,11 @@ GalleryFindings overlappingSiblings(QWidget &root);
 // view, accessible name or tool tip with "⌘", "⌥", "⌃", "Right Option", "Left Option", "Option+",
 // "Command+" or "Cmd+". The words alone ("options", "command") are ordinary words, not keys.
 GalleryFindings macKeyNames(QWidget &root);
+// No text the view writes (a label, button, tab, group, placeholder, accessible name or tool tip; not
+// what an input holds) shows raw data or a word meant for developers: a cron schedule, an ISO time
+// stamp, a stamped file name, a link's token, a time zone id, a configuration key, or one of the
+// back-end, Mac and phone words worded away before.
+GalleryFindings rawTexts(QWidget &root);
 // Every text of a label, of Qt's own buttons, of a line edit (or its placeholder), a text view's
 // placeholder, a combo box's current item and each item of an item view stands out from the ground
 // drawn under it as WCAG AA asks: 4.5:1, large text (24 px, or 18.66 px bold) 3:1. The text's colour is

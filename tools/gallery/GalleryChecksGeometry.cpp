@@ -2,10 +2,16 @@
 
 #include "ui/SymbolGlyphs.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStyle>
+#include <QTabBar>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 
 namespace quillstead::gallery {
@@ -131,6 +137,32 @@ std::optional<LabelText> labelText(const QLabel &label)
     }
     text.drawn = QStyle::alignedRect(label.layoutDirection(), alignment, text.needed, box);
     return text;
+}
+
+std::vector<std::pair<const char *, QString>> readTexts(const QWidget &widget)
+{
+    std::vector<std::pair<const char *, QString>> texts{{"accessible name", widget.accessibleName()},
+                                                        {"tool tip", widget.toolTip()}};
+    if (const auto *label = qobject_cast<const QLabel *>(&widget))
+        texts.emplace_back("text", label->text());
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
+        texts.emplace_back("text", button->text());
+    else if (const auto *group = qobject_cast<const QGroupBox *>(&widget))
+        texts.emplace_back("title", group->title());
+    else if (const auto *line = qobject_cast<const QLineEdit *>(&widget)) {
+        texts.emplace_back("text", line->text());
+        texts.emplace_back("placeholder", line->placeholderText());
+    } else if (const auto *edit = qobject_cast<const QTextEdit *>(&widget)) {
+        texts.emplace_back("text", edit->toPlainText());
+        texts.emplace_back("placeholder", edit->placeholderText());
+    } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(&widget)) {
+        texts.emplace_back("text", plain->toPlainText());
+        texts.emplace_back("placeholder", plain->placeholderText());
+    } else if (const auto *tabs = qobject_cast<const QTabBar *>(&widget)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            texts.emplace_back("tab", tabs->tabText(i));
+    }
+    return texts;
 }
 
 } // namespace quillstead::gallery

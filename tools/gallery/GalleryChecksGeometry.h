@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QLabel;
@@ -40,6 +41,11 @@ bool isQtButton(const QWidget &widget);
 
 // A text as a widget that reads shortcut marks shows it: "&&" as "&", a lone "&" taken out.
 QString withoutShortcutMarks(const QString &text);
+
+// Every text a person reads or hears from the widget, with what it is ("text", "placeholder", "tab",
+// "accessible name", "tool tip", ...): a label's, a button's, a group's title, a line edit's and a text
+// view's text and placeholder, a tab bar's tabs.
+std::vector<std::pair<const char *, QString>> readTexts(const QWidget &widget);
 
 // Whether a text is one of the project's symbol font's glyphs (SymbolGlyphs::text in a label).
 bool showsSymbolFont(const QWidget &widget);

@@ -1,14 +1,6 @@
 #include "tools/gallery/GalleryChecks.h"
 #include "tools/gallery/GalleryChecksGeometry.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTabBar>
-#include <QTextEdit>
-
 #include <optional>
 
 namespace quillstead::gallery {
@@ -30,40 +22,13 @@ std::optional<QString> macKeyIn(const QString &text)
     return std::nullopt;
 }
 
-// Every text a person reads or hears from the widget, with what it is.
-std::vector<std::pair<const char *, QString>> textsOf(const QWidget &widget)
-{
-    std::vector<std::pair<const char *, QString>> texts{{"accessible name", widget.accessibleName()},
-                                                        {"tool tip", widget.toolTip()}};
-    if (const auto *label = qobject_cast<const QLabel *>(&widget))
-        texts.emplace_back("text", label->text());
-    else if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
-        texts.emplace_back("text", button->text());
-    else if (const auto *group = qobject_cast<const QGroupBox *>(&widget))
-        texts.emplace_back("title", group->title());
-    else if (const auto *line = qobject_cast<const QLineEdit *>(&widget)) {
-        texts.emplace_back("text", line->text());
-        texts.emplace_back("placeholder", line->placeholderText());
-    } else if (const auto *edit = qobject_cast<const QTextEdit *>(&widget)) {
-        texts.emplace_back("text", edit->toPlainText());
-        texts.emplace_back("placeholder", edit->placeholderText());
-    } else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(&widget)) {
-        texts.emplace_back("text", plain->toPlainText());
-        texts.emplace_back("placeholder", plain->placeholderText());
-    } else if (const auto *tabs = qobject_cast<const QTabBar *>(&widget)) {
-        for (int i = 0; i < tabs->count(); ++i)
-            texts.emplace_back("tab", tabs->tabText(i));
-    }
-    return texts;
-}
-
 } // namespace
 
 GalleryFindings macKeyNames(QWidget &root)
 {
     GalleryFindings findings;
     for (QWidget *widget : shownWidgets(root)) {
-        for (const auto &[what, text] : textsOf(*widget)) {
+        for (const auto &[what, text] : readTexts(*widget)) {
             if (const auto mark = macKeyIn(text))
                 findings.push_back({describeWidget(widget),
                                     QStringLiteral("its %1 names a Mac key (\"%2\"): \"%3\"")

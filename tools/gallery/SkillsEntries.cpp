@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryFile>
+#include <QTimeZone>
 
 namespace quillstead::gallery {
 
@@ -53,7 +54,13 @@ NewSkillForm *form(std::optional<Skill> editing, std::optional<QString> storeErr
     // Owned by the form through a child object, so the gallery keeps nothing alive.
     auto *store = new StillStore(std::move(storeError));
     dependencies.store = store;
-    dependencies.jobSchedule = [](const QString &) { return std::optional(QStringLiteral("0 9 * * 1-5")); };
+    dependencies.loadedJob = [](const QString &id) {
+        CronJob job;
+        job.id = id;
+        job.cronExpr = QStringLiteral("0 9 * * 1-5");
+        job.timezone = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+        return std::optional(job);
+    };
     auto *view = new NewSkillForm(std::move(dependencies), std::move(editing));
     QObject::connect(view, &QObject::destroyed, [store] { delete store; });
     return view;

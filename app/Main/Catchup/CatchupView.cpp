@@ -481,7 +481,10 @@ std::optional<QString> CatchupView::scheduleWords(const std::optional<ScheduledJ
 {
     if (!job || job->schedule.isEmpty())
         return std::nullopt;
-    return CronCardRules::friendlyCron(job->schedule);
+    const std::optional<QString> phrase = CronCardRules::friendlyCron(job->schedule);
+    if (!phrase)
+        return std::nullopt;
+    return *phrase + CronCardRules::zoneNote(job->timezone, QTimeZone::systemTimeZone());
 }
 
 CatchupView::Headline CatchupView::headline(qsizetype waiting)

@@ -7,6 +7,7 @@
 #include "core/Services/Async/Async.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
+#include "ui/FlowLayout.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SheetForm.h"
 #include "ui/TextLabel.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -101,12 +103,15 @@ FramedSymbolButton *actionButton(const QString &text, const QString &symbol, con
 
 const QList<EditCronForm::Preset> &EditCronForm::presets()
 {
-    static const QList<Preset> list{
-        {QStringLiteral("Every day \u00b7 7 AM"), QStringLiteral("0 7 * * *")},
-        {QStringLiteral("Weekdays \u00b7 9 AM"), QStringLiteral("0 9 * * 1-5")},
-        {QStringLiteral("Every hour"), QStringLiteral("0 * * * *")},
-        {QStringLiteral("Fridays \u00b7 4 PM"), QStringLiteral("0 16 * * 5")},
-    };
+    // Labelled by the describer every other view of a schedule uses, so a chip reads as its row.
+    static const QList<Preset> list = [] {
+        QList<Preset> made;
+        for (const char *cron : {"0 7 * * *", "0 9 * * 1-5", "0 * * * *", "0 16 * * 5"}) {
+            const QString expression = QString::fromLatin1(cron);
+            made.append({CronFormat::humanize(expression, {}, QLocale(), QTimeZone::systemTimeZone()), expression});
+        }
+        return made;
+    }();
     return list;
 }
 
@@ -159,10 +164,12 @@ EditCronForm::EditCronForm(CronJob job, ScheduledStore &store, QWidget *parent)
     scheduleColumn->setSpacing(8);
     scheduleColumn->addWidget(
         fieldCaption(QStringLiteral("Schedule"), QStringLiteral("editCronScheduleCaption"), schedule));
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    // Wraps, so the chips (whole phrases) never widen the sheet past its width.
+    auto *chipsHost = new QWidget(schedule);
+    auto *chips = new FlowLayout(chipsHost, 6, 6);
+    chips->setContentsMargins(0, 0, 0, 0);
     for (const Preset &preset : presets()) {
-        auto *chip = new QPushButton(preset.label, schedule);
+        auto *chip = new QPushButton(preset.label, chipsHost);
         chip->setObjectName(QStringLiteral("presetChip"));
         chip->setAccessibleName(preset.label);
         chip->setProperty("cron", preset.cron);
@@ -172,8 +179,7 @@ EditCronForm::EditCronForm(CronJob job, ScheduledStore &store, QWidget *parent)
         chips->addWidget(chip);
         m_chips.append(chip);
     }
-    chips->addStretch(1);
-    scheduleColumn->addLayout(chips);
+    scheduleColumn->addWidget(chipsHost);
     auto *cronLine = new QHBoxLayout;
     cronLine->setSpacing(8);
     m_cron = new QLineEdit(m_job.cronExpr, schedule);
@@ -252,7 +258,8 @@ void EditCronForm::render()
                 .arg(selected ? 600 : 400));
     }
     const bool five = hasFiveFields(cron);
-    m_hint->setText(five ? CronFormat::humanize(cron) : QStringLiteral("5 fields: min hour day month weekday"));
+    m_hint->setText(five ? CronFormat::humanize(cron, m_job.timezone, QLocale(), QTimeZone::systemTimeZone())
+                         : QStringLiteral("Ondi can't read this schedule. Pick one above."));
     QPalette hintPalette = m_hint->palette();
     hintPalette.setColor(QPalette::WindowText, five ? AppColor::muted() : AppColor::dangerFg());
     m_hint->setPalette(hintPalette);

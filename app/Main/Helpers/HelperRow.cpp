@@ -259,10 +259,10 @@ void HelperRow::render()
     m_name->setText(m_job.name);
     m_featuredBadge->setVisible(m_job.featured);
     m_desc->setText(description(m_job.prompt));
-    m_schedule->setText(CronFormat::humanize(m_job.cronExpr));
     const QDateTime now = Clock::shared().now();
     const QLocale locale;
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    m_schedule->setText(CronFormat::humanize(m_job.cronExpr, m_job.timezone, locale, zone));
     if (m_running) {
         m_last->setText(
             QStringLiteral("<span style=\"color:%1\">running\u2026</span>").arg(AppColor::accentInk().name()));
@@ -302,7 +302,7 @@ void HelperRow::setExpanded(bool expanded, bool animate)
         HelperDetail detail;
         if (!m_job.prompt.isEmpty())
             detail.instructions = m_job.prompt;
-        detail.schedule = CronFormat::humanize(m_job.cronExpr);
+        detail.schedule = CronFormat::humanize(m_job.cronExpr, m_job.timezone, QLocale(), QTimeZone::systemTimeZone());
         detail.onEdit = m_actions.onEdit;
         m_panel = new HelperDetailPanel(std::move(detail), m_content);
         m_column->addWidget(m_panel);

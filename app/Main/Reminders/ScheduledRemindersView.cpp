@@ -137,11 +137,11 @@ void ScheduledRemindersView::publish(QList<ReminderViewRules::ScheduledItem> ite
         rowColumn->addWidget(body);
         auto *meta = new QHBoxLayout;
         meta->setSpacing(8);
-        meta->addWidget(textLabel(item.channel.toUpper(), AppFont::geistMono(10), AppColor::muted2(),
-                                  QStringLiteral("scheduledReminderChannel"), row));
+        meta->addWidget(textLabel(ReminderViewRules::channelLabel(item.channel), AppFont::geist(11.5),
+                                  AppColor::muted2(), QStringLiteral("scheduledReminderChannel"), row));
         if (item.fireDate) {
             meta->addWidget(textLabel(QStringLiteral("\u00B7"), font(), AppColor::muted2(), {}, row));
-            meta->addWidget(textLabel(DateTexts::mediumDateTime(*item.fireDate, locale, zone), AppFont::geistMono(10.5),
+            meta->addWidget(textLabel(DateTexts::mediumDateTime(*item.fireDate, locale, zone), AppFont::geist(11.5),
                                       AppColor::muted(), QStringLiteral("scheduledReminderTime"), row));
         }
         meta->addStretch(1);

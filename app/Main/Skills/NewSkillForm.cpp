@@ -147,10 +147,6 @@ NewSkillForm::NewSkillForm(NewSkillFormModel::Dependencies dependencies, std::op
             m_chipButtons.append(chip);
         }
         schedule->addWidget(m_chips);
-        m_cron = new QLabel(m_schedule);
-        m_cron->setObjectName(QStringLiteral("cron"));
-        m_cron->setFont(AppFont::geistMono(11));
-        schedule->addWidget(m_cron);
         column->addWidget(m_schedule);
         connect(m_scheduleSwitch, &QCheckBox::toggled, this, [this](bool on) {
             m_model->scheduleOn = on;
@@ -220,8 +216,6 @@ void NewSkillForm::render()
     m_error->setText(error.value_or(QString()));
     if (m_schedule) {
         m_chips->setVisible(m_model->scheduleOn);
-        m_cron->setVisible(m_model->scheduleOn);
-        m_cron->setText(QStringLiteral("schedule  ") + NewSkillFormModel::cronExpr(m_model->whenChoice));
         const QList<NewSkillFormModel::ScheduleChoice> &choices = NewSkillFormModel::scheduleChoices();
         for (qsizetype i = 0; i < m_chipButtons.size(); ++i)
             m_chipButtons[i]->setChecked(choices[i] == m_model->whenChoice);

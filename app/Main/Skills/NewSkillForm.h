@@ -43,7 +43,6 @@ private:
     QCheckBox *m_scheduleSwitch = nullptr;
     QWidget *m_chips = nullptr;
     QList<QPushButton *> m_chipButtons;
-    QLabel *m_cron = nullptr;
     QLabel *m_error;
     QPushButton *m_cancel;
     QPushButton *m_save;

@@ -38,7 +38,7 @@ std::optional<HelpersTourScript::Spot> HelpersTourScript::spot(HelpersTour step)
                     P::below,
                     true,
                     QStringLiteral("See what's working for you"),
-                    QStringLiteral("**Running** holds every task and automation active on your behalf. Review, pause, "
+                    QStringLiteral("**Running** holds every task and helper active on your behalf. Review, pause, "
                                    "or adjust any of them here. Open it to take a look.")};
     case HelpersTour::back:
         return Spot{TourAnchor::discoverSeg,

@@ -48,12 +48,12 @@ std::optional<QString> jobErrorTextOf(const std::exception_ptr &failure)
     return std::nullopt;
 }
 
-std::optional<QString> loadedJobSchedule(const QString &jobId)
+std::optional<CronJob> loadedJobOf(const QString &jobId)
 {
     const ScheduledJobsSource *source = ScheduledJobsSource::registered();
     for (const CronJob &job : source ? source->jobs() : QList<CronJob>()) {
         if (job.id == jobId)
-            return job.cronExpr;
+            return job;
     }
     return std::nullopt;
 }
@@ -72,7 +72,7 @@ NewSkillFormModel::Dependencies NewSkillFormModel::live(CronJobsClient &cronJobs
         .capture
         = [](const QString &event, const QVariantMap &properties) { Analytics::shared().capture(event, properties); },
         .timeZoneId = [] { return QString::fromUtf8(QTimeZone::systemTimeZoneId()); },
-        .jobSchedule = &loadedJobSchedule,
+        .loadedJob = &loadedJobOf,
     };
 }
 
@@ -85,17 +85,8 @@ const QList<NewSkillFormModel::ScheduleChoice> &NewSkillFormModel::scheduleChoic
 
 QString NewSkillFormModel::label(ScheduleChoice choice)
 {
-    switch (choice) {
-    case ScheduleChoice::daily7am:
-        return QStringLiteral("Every day \u00b7 7:00 AM");
-    case ScheduleChoice::weekdays9am:
-        return QStringLiteral("Weekdays \u00b7 9:00 AM");
-    case ScheduleChoice::hourly:
-        return QStringLiteral("Every hour");
-    case ScheduleChoice::fridays4pm:
-        return QStringLiteral("Fridays \u00b7 4:00 PM");
-    }
-    return {};
+    // The job is made in this computer's zone, so no zone is named.
+    return CronFormat::humanize(cronExpr(choice), {}, QLocale(), QTimeZone::systemTimeZone());
 }
 
 QString NewSkillFormModel::cronExpr(ScheduleChoice choice)
@@ -141,8 +132,9 @@ std::optional<QString> NewSkillFormModel::scheduleText() const
     const std::optional<QString> jobId = SkillTriggers::scheduledJobId(m_scheduleLinks);
     if (!jobId)
         return std::nullopt;
-    const std::optional<QString> expression = m_deps.jobSchedule ? m_deps.jobSchedule(*jobId) : std::nullopt;
-    return expression ? CronFormat::humanize(*expression) : QStringLiteral("Runs on its own schedule.");
+    const std::optional<CronJob> job = m_deps.loadedJob ? m_deps.loadedJob(*jobId) : std::nullopt;
+    return job ? CronFormat::humanize(job->cronExpr, job->timezone, QLocale(), QTimeZone::systemTimeZone())
+               : QStringLiteral("Runs on its own schedule.");
 }
 
 bool NewSkillFormModel::canSave() const

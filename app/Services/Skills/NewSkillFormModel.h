@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Actions/Appliers/CronJobsClient.h"
 #include "core/Actions/Skills/SkillsServices.h"
 
 #include <QCoro/QCoroTask>
@@ -42,8 +43,8 @@ public:
         std::function<std::optional<QString>(const std::exception_ptr &)> jobErrorText;
         std::function<void(const QString &event, const QVariantMap &properties)> capture;
         std::function<QString()> timeZoneId;
-        // The cron expression of a job the helpers screen has loaded; none when it is not known.
-        std::function<std::optional<QString>(const QString &jobId)> jobSchedule;
+        // A job the helpers screen has loaded; none when it is not known.
+        std::function<std::optional<CronJob>(const QString &jobId)> loadedJob;
         const Clock *clock = nullptr;
     };
 

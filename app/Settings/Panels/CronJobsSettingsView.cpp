@@ -6,7 +6,10 @@
 #include "app/Settings/Panels/PanelWidgets.h"
 #include "app/Settings/Panels/ScheduledHelpersModel.h"
 #include "app/Settings/SettingsPanelScroll.h"
+#include "core/Actions/Reminders/CronFormat.h"
 #include "core/Services/Async/Async.h"
+#include "core/Services/Coding/ChatDateCoding.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
@@ -154,6 +157,8 @@ void CronJobsSettingsView::rebuildRows()
     }
     PanelWidgets::clearLater(m_rowsLayout);
     m_rowById.clear();
+    const QLocale locale;
+    const QTimeZone here = QTimeZone::systemTimeZone();
     for (const CronJob &job : m_model->jobs()) {
         auto *row = new QWidget(m_rows);
         row->setObjectName(QStringLiteral("cronRow"));
@@ -179,15 +184,15 @@ void CronJobsSettingsView::rebuildRows()
 
         auto *second = new QHBoxLayout;
         second->setSpacing(8);
-        second->addWidget(
-            textLabel(job.cronExpr, AppFont::geistMono(11), AppColor::muted(), QStringLiteral("cronRowSchedule"), row));
-        second->addWidget(dot(row));
-        second->addWidget(
-            textLabel(job.timezone, AppFont::geistMono(11), AppColor::muted(), QStringLiteral("cronRowTimezone"), row));
-        if (job.lastRunAt) {
+        second->addWidget(textLabel(CronFormat::humanize(job.cronExpr, job.timezone, locale, here), AppFont::geist(12),
+                                    AppColor::muted(), QStringLiteral("cronRowSchedule"), row));
+        // A stamp that does not read as a time is left out rather than shown as the server wrote it.
+        if (const std::optional<QDateTime> ran
+            = job.lastRunAt ? ChatDateCoding::date(QStringView(*job.lastRunAt)) : std::nullopt) {
             second->addWidget(dot(row));
-            second->addWidget(textLabel(QStringLiteral("last run ") + *job.lastRunAt, AppFont::geistMono(10.5),
-                                        AppColor::muted2(), QStringLiteral("cronRowLastRun"), row));
+            second->addWidget(textLabel(QStringLiteral("Last run ") + DateTexts::mediumDateTime(*ran, locale, here),
+                                        AppFont::geist(11.5), AppColor::muted2(), QStringLiteral("cronRowLastRun"),
+                                        row));
         }
         second->addStretch(1);
         lines->addLayout(second);

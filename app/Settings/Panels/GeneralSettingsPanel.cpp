@@ -71,7 +71,7 @@ GeneralSettingsPanel::GeneralSettingsPanel(GeneralSettingsModel &model, std::fun
 
     auto *footer = new SettingsSection(
         QStringLiteral("EMAIL FOOTER"),
-        QStringLiteral("Emails Ondi sends for you end with a small “Sent by Ondi” line, like an iPhone signature."),
+        QStringLiteral("Emails Ondi sends for you end with a small “Sent by Ondi” line."),
         QStringLiteral("Your choice syncs to all your devices and applies to every email Ondi sends on your behalf."));
     m_footer = settingSwitch(QStringLiteral("Add “Sent by Ondi” to outgoing emails"), seed.emailFooterOn,
                              QStringLiteral("emailFooterSwitch"));
@@ -102,7 +102,7 @@ GeneralSettingsPanel::GeneralSettingsPanel(GeneralSettingsModel &model, std::fun
     // Nothing here asks for a permission: this computer's calendars are read without one.
     auto *calendar = new SettingsSection(
         QStringLiteral("CALENDAR & REMINDERS"),
-        QStringLiteral("Let Quillstead read and write the calendars and reminders on this computer, so the agent sees "
+        QStringLiteral("Let Ondi read and write the calendars and reminders on this computer, so the agent sees "
                        "them alongside your connected accounts and can add items when you ask."));
     if (grantRow)
         calendar->addContent(grantRow);

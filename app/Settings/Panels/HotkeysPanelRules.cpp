@@ -5,8 +5,8 @@
 namespace quillstead {
 namespace HotkeysPanelCopy {
 
-const QString delegateDescription = QStringLiteral(
-    "Hold this key from anywhere on this computer to talk to Ondi. Tap to focus the composer; hold to delegate.");
+const QString delegateDescription = QStringLiteral("Hold this key from anywhere on this computer to talk to Ondi. "
+                                                   "Press it briefly to focus the composer; hold to delegate.");
 const QString dictationDescription = QStringLiteral(
     "Hold this key in any text field to dictate — your speech is cleaned up and typed in at the cursor. Must be a "
     "different key from the delegate hotkey; pick the tone on the Dictation tab.");

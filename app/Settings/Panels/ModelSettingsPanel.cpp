@@ -70,7 +70,7 @@ void ModelSettingsPanel::showRoster(QList<ModelRosterEntry> roster)
     m_roster = sortedRoster(std::move(roster));
     m_loading->hide();
     m_section->addContent(modelPicker(Choice::chat, QStringLiteral("CHAT"), true,
-                                      QStringLiteral("Ondi's default model, chosen by the server")));
+                                      QStringLiteral("The model Ondi uses unless you choose another")));
     m_section->addContent(
         modelPicker(Choice::background, QStringLiteral("BACKGROUND (CATCHUP & SCHEDULED RUNS)"), false, QString()));
     updateSelection();

@@ -76,7 +76,7 @@ WearablePanelPresentation WearablePanelPresentation::of(const OmiConnectionState
     case Case::unauthorized:
         return {QStringLiteral("lock.fill"),
                 Tint::orange,
-                QStringLiteral("Quillstead needs Bluetooth permission"),
+                QStringLiteral("Ondi needs Bluetooth permission"),
                 QStringLiteral("Allow Bluetooth for your account in the desktop's settings"),
                 {}};
     case Case::scanning:

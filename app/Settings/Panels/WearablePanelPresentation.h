@@ -47,8 +47,8 @@ inline const QString description = QStringLiteral(
     "this computer. Single-tap to talk; tap again or stop talking to end the turn. Tool calls auto-execute (no "
     "on-screen approval) — same toolset as the hotkey.");
 inline const QString footnote = QStringLiteral(
-    "Quillstead starts using Bluetooth only when you pair — never during setup. Pairing to Quillstead prevents the "
-    "Omi mobile app from connecting at the same time; BLE allows only one host per device.");
+    "Ondi starts using Bluetooth only when you pair — never during setup. While the Omi is paired with Ondi, its "
+    "phone app can't connect to it: the Omi talks to one device at a time.");
 } // namespace WearablePanelCopy
 
 } // namespace quillstead

@@ -140,6 +140,36 @@ QCoro::Task<QString> openDM(QString host, QString token, QString userId, Cancell
     co_return openedChannel(answer);
 }
 
+std::optional<QString> userNameOf(const QJsonObject &answer)
+{
+    const QJsonObject user = answer.value(QLatin1String("user")).toObject();
+    const QJsonObject profile = user.value(QLatin1String("profile")).toObject();
+    for (const std::optional<QString> &name :
+         {textOf(profile, QLatin1String("real_name")), textOf(user, QLatin1String("real_name")),
+          textOf(profile, QLatin1String("display_name")), textOf(user, QLatin1String("name"))}) {
+        if (name && !name->trimmed().isEmpty())
+            return name->trimmed();
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> userName(QString host, QString token, QString userId,
+                                             CancellationToken cancellation)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("user"), userId);
+    HttpRequest request
+        = slackRequest("GET", methodUrl(host, QStringLiteral("users.info"), query), std::chrono::seconds(10));
+    const HttpResponse response
+        = co_await ProviderCall::send(std::move(request), std::move(token), std::move(cancellation));
+    if (!response.headReceived() || response.status < 200 || response.status > 299)
+        co_return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(response.body);
+    if (!document.isObject() || document.object().value(QLatin1String("ok")) != QJsonValue(true))
+        co_return std::nullopt;
+    co_return userNameOf(document.object());
+}
+
 QCoro::Task<PostMessageOutcome> postMessage(QString host, QString token, QString channel, QString text,
                                             std::optional<QString> threadTs, CancellationToken cancellation)
 {

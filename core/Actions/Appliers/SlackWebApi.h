@@ -71,6 +71,9 @@ struct Listing
 QJsonObject readAnswer(int status, const QByteArray &body);
 // "channel"."id" of conversations.open; throws decode without it.
 QString openedChannel(const QJsonObject &answer);
+// The member's name in a users.info answer: the profile's real name, else the user's, else the
+// profile's display name, else "name"; none when every one is missing or blank.
+std::optional<QString> userNameOf(const QJsonObject &answer);
 // "channel" and "ts" of chat.postMessage; throws decode without them.
 PostMessageOutcome postedMessage(const QJsonObject &answer);
 // {"channel", "text"} and "thread_ts" when it is given and not empty.
@@ -86,6 +89,10 @@ QUrl methodUrl(const QString &host, const QString &method, const QUrlQuery &quer
 // POST conversations.open with {"users": userId}: the direct conversation's id. Throws SlackError
 // or SlackTransportError.
 QCoro::Task<QString> openDM(QString host, QString token, QString userId, CancellationToken cancellation);
+// GET users.info for the member: their name; none when Slack gave none or could not be asked (a name
+// is a courtesy to the card: nothing waits on it but the card). Never throws.
+QCoro::Task<std::optional<QString>> userName(QString host, QString token, QString userId,
+                                             CancellationToken cancellation);
 // POST chat.postMessage. Throws SlackError or SlackTransportError.
 QCoro::Task<PostMessageOutcome> postMessage(QString host, QString token, QString channel, QString text,
                                             std::optional<QString> threadTs, CancellationToken cancellation);

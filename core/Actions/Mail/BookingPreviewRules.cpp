@@ -78,6 +78,17 @@ std::optional<QString> firstBookingUrl(const QString &text)
     return std::nullopt;
 }
 
+QString withBookingTokensHidden(const QString &text)
+{
+    QString shown = text;
+    // Each pass cuts every copy of one link, so no link is found twice.
+    while (const std::optional<QString> link = firstBookingUrl(shown)) {
+        const qsizetype queryAt = link->indexOf(u'?');
+        shown.replace(*link, link->left(queryAt) + u'\u2026');
+    }
+    return shown;
+}
+
 std::optional<QString> extractToken(const QString &link)
 {
     const QUrl url(link, QUrl::StrictMode);

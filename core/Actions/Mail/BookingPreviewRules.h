@@ -26,6 +26,10 @@ std::optional<QString> firstBookingUrl(const QString &text);
 // that is no URL, has no query or no such item, or an item without "=". "token=" gives "".
 std::optional<QString> extractToken(const QString &link);
 
+// The text as a card shows it beside the link's preview: each booking link ends at "/book…", its
+// token (a key to the person's calendar) left out of what is on screen. The text sent is not this.
+QString withBookingTokensHidden(const QString &text);
+
 // The zone of an IANA identifier, `fallback` when it names none.
 QTimeZone zoneOf(const QString &zoneId, const QTimeZone &fallback);
 

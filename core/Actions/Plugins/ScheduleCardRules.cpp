@@ -58,18 +58,75 @@ namespace CronCardRules {
 
 namespace {
 
-QString dayPhrase(const QString &dayOfWeek)
+const char *const dayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// "Monday, Wednesday and Friday" for "1,3,5"; none unless every piece is one day 0-6, each once.
+std::optional<QString> dayList(const QString &dayOfWeek)
 {
-    static const char *const names[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    const QStringList pieces = dayOfWeek.split(u',');
+    QStringList names;
+    for (const QString &piece : pieces) {
+        if (piece.size() != 1 || piece[0] < u'0' || piece[0] > u'6')
+            return std::nullopt;
+        const QString name = QLatin1String(dayNames[piece[0].unicode() - u'0']);
+        if (names.contains(name))
+            return std::nullopt;
+        names.append(name);
+    }
+    if (names.isEmpty())
+        return std::nullopt;
+    const QString last = names.takeLast();
+    return names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+std::optional<QString> dayPhrase(const QString &dayOfWeek)
+{
     if (dayOfWeek == u"*")
         return QStringLiteral("every day");
     if (dayOfWeek == u"1-5")
         return QStringLiteral("every weekday");
     if (dayOfWeek == u"0,6" || dayOfWeek == u"6,0")
         return QStringLiteral("every weekend");
-    if (dayOfWeek.size() == 1 && dayOfWeek[0] >= u'0' && dayOfWeek[0] <= u'6')
-        return QStringLiteral("every ") + QLatin1String(names[dayOfWeek[0].unicode() - u'0']);
-    return QStringLiteral("on day-of-week=") + dayOfWeek;
+    if (const std::optional<QString> days = dayList(dayOfWeek))
+        return QStringLiteral("every ") + *days;
+    return std::nullopt;
+}
+
+bool inRange(const std::optional<qint64> &value, qint64 last)
+{
+    return value && *value >= 0 && *value <= last;
+}
+
+// "every hour", "every 3 hours", each at the top of the hour or "at 15 minutes past"; the hour
+// piece "*" or "*/N".
+std::optional<QString> hourlyPhrase(const QString &minuteText, const QString &hourText)
+{
+    qint64 every = 1;
+    if (hourText.startsWith(u"*/")) {
+        const std::optional<qint64> step = DecimalNumber::parse(hourText.mid(2));
+        if (!step || *step < 1 || *step > 23)
+            return std::nullopt;
+        every = *step;
+    } else if (hourText != u"*") {
+        return std::nullopt;
+    }
+    const std::optional<qint64> minute = DecimalNumber::parse(minuteText);
+    if (!inRange(minute, 59))
+        return std::nullopt;
+    QString phrase = every == 1 ? QStringLiteral("every hour") : QStringLiteral("every %1 hours").arg(every);
+    if (*minute != 0)
+        phrase += QStringLiteral(" at %1 minutes past").arg(*minute);
+    return phrase;
+}
+
+bool sameZone(const QString &id, const QTimeZone &here)
+{
+    static const QStringList utc{QStringLiteral("UTC"),           QStringLiteral("Etc/UTC"),
+                                 QStringLiteral("GMT"),           QStringLiteral("Etc/GMT"),
+                                 QStringLiteral("Etc/Universal"), QStringLiteral("Universal"),
+                                 QStringLiteral("Zulu"),          QStringLiteral("Etc/Zulu")};
+    const QString hereId = QString::fromUtf8(here.id());
+    return id == hereId || (utc.contains(id) && utc.contains(hereId));
 }
 
 } // namespace
@@ -79,20 +136,53 @@ std::optional<QString> friendlyCron(const QString &expression, const QLocale &lo
     const QStringList pieces = expression.split(u' ', Qt::SkipEmptyParts);
     if (pieces.size() != 5 || pieces[2] != u"*" || pieces[3] != u"*")
         return std::nullopt;
+    if (pieces[4] == u"*")
+        if (std::optional<QString> hourly = hourlyPhrase(pieces[0], pieces[1]))
+            return hourly;
     const std::optional<qint64> minute = DecimalNumber::parse(pieces[0]);
     const std::optional<qint64> hour = DecimalNumber::parse(pieces[1]);
     // Out of range would make a time the clock never shows; no phrase rather than a wrong one.
-    if (!minute || !hour || *minute < 0 || *minute > 59 || *hour < 0 || *hour > 23)
+    if (!inRange(minute, 59) || !inRange(hour, 23))
+        return std::nullopt;
+    const std::optional<QString> days = dayPhrase(pieces[4]);
+    if (!days)
         return std::nullopt;
     const QTime time{int(*hour), int(*minute)};
-    return dayPhrase(pieces[4]) + QStringLiteral(" at ") + locale.toString(time, QStringLiteral("h:mm AP"));
+    return *days + QStringLiteral(" at ") + locale.toString(time, DateTexts::shortTimeFormat(locale));
 }
 
-QString scheduleLabel(const std::optional<CronProposalPayload> &payload, const QLocale &locale)
+QString zonePlace(const QString &timezone)
+{
+    return timezone.section(u'/', -1).replace(u'_', u' ');
+}
+
+QString zoneNote(const QString &timezone, const QTimeZone &here)
+{
+    if (timezone.isEmpty() || sameZone(timezone, here))
+        return {};
+    const QString place = zonePlace(timezone);
+    if (place == u"UTC" || place == u"GMT")
+        return QStringLiteral(" (UTC)");
+    return QStringLiteral(" (") + place + QStringLiteral(" time)");
+}
+
+std::optional<QString> scheduleSentence(const QString &expression, const QString &timezone, const QLocale &locale,
+                                        const QTimeZone &here)
+{
+    std::optional<QString> phrase = friendlyCron(expression, locale);
+    if (!phrase)
+        return std::nullopt;
+    (*phrase)[0] = phrase->at(0).toUpper();
+    return *phrase + zoneNote(timezone, here);
+}
+
+QString scheduleLabel(const std::optional<CronProposalPayload> &payload, const QLocale &locale, const QTimeZone &here)
 {
     if (!payload)
         return {};
-    return friendlyCron(payload->schedule, locale).value_or(payload->schedule);
+    const std::optional<QString> phrase = friendlyCron(payload->schedule, locale);
+    // What the person is asked to approve: as written when it can't be put in words.
+    return phrase ? *phrase + zoneNote(payload->timezone, here) : payload->schedule;
 }
 
 bool isChange(const CronProposalPayload &payload)

@@ -38,12 +38,26 @@ QString whenLabel(const std::optional<ReminderProposalPayload> &payload, const Q
 
 namespace CronCardRules {
 
-// "every weekday at 9:00 AM" for "0 9 * * 1-5": five fields split at spaces, day of month and
-// month "*", minute and hour whole numbers within 0-59 and 0-23 (one sign allowed), the time in the
-// fixed 12-hour pattern with the locale's day period. None for anything else.
+// "every weekday at 9:00 AM" for "0 9 * * 1-5", "every Monday and Thursday at …" for "… 1,4", "every
+// 3 hours" for "0 */3 * * *": five fields split at spaces, day of month and month "*", minute and
+// hour whole numbers within 0-59 and 0-23 (one sign allowed), the time in the locale's short
+// pattern. None for anything else: a phrase that half-reads the expression would be wrong.
 std::optional<QString> friendlyCron(const QString &expression, const QLocale &locale = QLocale());
-// The phrase, else the schedule as written; empty without a payload.
-QString scheduleLabel(const std::optional<CronProposalPayload> &payload, const QLocale &locale = QLocale());
+// The place a time zone id is named after, as a person says it: "Los Angeles" for
+// "America/Los_Angeles".
+QString zonePlace(const QString &timezone);
+// " (Los Angeles time)" after a time in `timezone`, " (UTC)"; empty when it is `here`, the computer's.
+QString zoneNote(const QString &timezone, const QTimeZone &here);
+// The schedule as a sentence, for a row that shows it alone: "Every day at 8:00 AM (Los Angeles
+// time)". The zone is named only when it is not `here`, the computer's. None where friendlyCron
+// has none.
+std::optional<QString> scheduleSentence(const QString &expression, const QString &timezone, const QLocale &locale,
+                                        const QTimeZone &here);
+// What a row says of a schedule it cannot put in words.
+inline constexpr char16_t customSchedule[] = u"On a custom schedule";
+// The phrase with its zone note, else the schedule as written; empty without a payload.
+QString scheduleLabel(const std::optional<CronProposalPayload> &payload, const QLocale &locale = QLocale(),
+                      const QTimeZone &here = QTimeZone::systemTimeZone());
 QString headline(const std::optional<CronProposalPayload> &payload);
 // A proposal with a target job changes that job; one without makes a new job.
 bool isChange(const CronProposalPayload &payload);

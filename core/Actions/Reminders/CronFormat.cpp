@@ -1,5 +1,6 @@
 #include "core/Actions/Reminders/CronFormat.h"
 
+#include "core/Actions/Plugins/ScheduleCardRules.h"
 #include "core/Services/Coding/ChatDateCoding.h"
 #include "core/Services/Coding/DateTexts.h"
 
@@ -7,12 +8,6 @@
 #include <QStringList>
 
 namespace quillstead {
-
-namespace {
-
-const QString dot = QStringLiteral(" \u00B7 ");
-
-} // namespace
 
 std::optional<int> CronFormat::decimal(QStringView text)
 {
@@ -74,35 +69,10 @@ std::optional<QString> cronClockText(QStringView hourText, QStringView minuteTex
         .arg(*hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
 }
 
-QString CronFormat::humanize(const QString &expr)
+QString CronFormat::humanize(const QString &expr, const QString &timezone, const QLocale &locale, const QTimeZone &here)
 {
-    const QStringList pieces = fields(expr);
-    if (pieces.size() != 5)
-        return expr;
-    const QString &minute = pieces[0];
-    const QString &hour = pieces[1];
-    const QString &dayOfMonth = pieces[2];
-    const QString &dayOfWeek = pieces[4];
-    const std::optional<QString> clock = cronClockText(hour, minute);
-    if (dayOfMonth == QLatin1String("*") && dayOfWeek == QLatin1String("*")) {
-        if (hour.startsWith(QLatin1String("*/"))) {
-            if (const std::optional<int> every = decimal(QStringView(hour).mid(2))) {
-                if (*every == 1)
-                    return QStringLiteral("Every hour");
-                return QStringLiteral("Every ") + QString::number(*every) + QStringLiteral(" hours");
-            }
-        }
-        return clock ? QStringLiteral("Every day") + dot + *clock : expr;
-    }
-    if (!clock)
-        return expr;
-    if (dayOfWeek == QLatin1String("1-5"))
-        return QStringLiteral("Weekdays") + dot + *clock;
-    if (dayOfWeek == QLatin1String("5"))
-        return QStringLiteral("Fridays") + dot + *clock;
-    if (dayOfWeek == QLatin1String("0,6") || dayOfWeek == QLatin1String("6,0"))
-        return QStringLiteral("Weekends") + dot + *clock;
-    return expr;
+    return CronCardRules::scheduleSentence(expr, timezone, locale, here)
+        .value_or(QString::fromUtf16(CronCardRules::customSchedule));
 }
 
 } // namespace quillstead

@@ -14,9 +14,9 @@ namespace quillstead {
 
 namespace CronFormat {
 
-// "Every day · 9:00 AM", "Weekdays · 5:30 PM", "Fridays · …", "Weekends · …", "Every hour",
-// "Every 3 hours"; any other expression as given.
-QString humanize(const QString &expr);
+// The schedule in words, its zone named when it is not `here` ("Every weekday at 5:30 PM (Berlin
+// time)", "Every 3 hours"); "On a custom schedule" for one that can't be put in words.
+QString humanize(const QString &expr, const QString &timezone, const QLocale &locale, const QTimeZone &here);
 
 // A last run (internet date-time, with or without fractional seconds) as "2 hr. ago"; else as given.
 QString relative(const QString &iso, const QDateTime &now, const QLocale &locale, const QTimeZone &zone);

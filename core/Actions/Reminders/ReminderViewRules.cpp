@@ -207,7 +207,7 @@ QString sourceLabel(const QString &source)
 QString channelLabel(const QString &channel)
 {
     if (channel == Reminders::Channel::push)
-        return QStringLiteral("Push");
+        return QStringLiteral("Notification");
     if (channel == Reminders::Channel::imessage)
         return QStringLiteral("iMessage");
     if (channel == QLatin1String("sms") || channel == QLatin1String("text"))
@@ -324,7 +324,8 @@ std::optional<QString> channelCaveat(const QString &channel, Recurrence recurren
 {
     const bool once = recurrence == Recurrence::none;
     if (channel == Reminders::Channel::appleReminders)
-        return once ? QStringLiteral("Adds a real item to this computer's reminders \u2014 syncs both ways.")
+        return once ? QStringLiteral("Adds an item to the reminders list on this computer, kept as iCalendar files "
+                                     "that other calendar apps can open and change too.")
                     : QStringLiteral("Recurring items in this computer's reminders aren't supported yet \u2014 this "
                                      "will be added as a one-time item.");
     if (channel == Reminders::Channel::push)
@@ -351,7 +352,7 @@ const QList<std::pair<QString, QString>> &formChannels()
 {
     static const QList<std::pair<QString, QString>> channels{
         {QStringLiteral("Reminders"), Reminders::Channel::appleReminders},
-        {QStringLiteral("Push"), Reminders::Channel::push},
+        {QStringLiteral("Notification"), Reminders::Channel::push},
         {QStringLiteral("iMessage"), Reminders::Channel::imessage},
         {QStringLiteral("Calendar"), Reminders::Channel::calendar}};
     return channels;

@@ -53,7 +53,7 @@ QString typeBadgeLabel(const Reminder &reminder);
 QString formatFire(const QDateTime &fire, const QDateTime &now, const QLocale &locale, const QTimeZone &zone);
 // The symbol the channel pill shows ("bell.fill", "bubble.left.fill", "calendar", "bell").
 QString channelGlyph(const QString &channel);
-// "Push", "iMessage", "Text", "Calendar", "Reminders list" (this computer's list); any other value
+// "Notification" (a desktop notification), "iMessage", "Text", "Calendar", "Reminders list" (this computer's list); any other value
 // capitalised word by word.
 QString channelLabel(const QString &channel);
 // Where else a reminder was found, in words: "Reminders list" for this computer's list, else as a channel.

@@ -135,7 +135,7 @@ const QList<SuggestedAutomation> &all()
             QStringLiteral("calendar-assistant"), QStringLiteral("Calendar Assistant"),
             QStringLiteral(
                 "Reads your real availability and sends a clean inline booking link — the recipient picks a time in "
-                "one tap. Great for \"send them my availability for next week.\""),
+                "one click. Great for \"send them my availability for next week.\""),
             QStringLiteral("calendar.badge.clock"), 160,
             QStringLiteral(
                 "Use when the user wants to share availability or book a meeting — directly (\"send Talbot a booking "
@@ -153,7 +153,7 @@ const QList<SuggestedAutomation> &all()
         SuggestedAutomation{
             QStringLiteral("opportunity-scout"), QStringLiteral("Opportunity Scout"),
             QStringLiteral(
-                "Once a day, reviews what you've been doing and proposes one new automation to take repetitive work "
+                "Once a day, reviews what you've been doing and proposes one new helper to take repetitive work "
                 "off your plate — only when it finds something genuinely worth it."),
             QStringLiteral("lightbulb.max.fill"), 50,
             QStringLiteral(

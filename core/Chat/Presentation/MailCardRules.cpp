@@ -57,7 +57,7 @@ QString pickerStatusWord(std::optional<ReplyTargetPickerPayload::PickerStatus> s
         return QStringLiteral("picked");
     if (status == Status::dismissed)
         return QStringLiteral("dismissed");
-    return QStringLiteral("tap one");
+    return QStringLiteral("pick one");
 }
 
 std::optional<QString> visibleHandle(const QString &recipient, const std::optional<QString> &handle)

@@ -46,7 +46,8 @@ QVariantMap bundleInfo()
     return {
         {shortVersionKey, QStringLiteral(QUILLSTEAD_VERSION)},
         {buildNumberKey, QStringLiteral(QUILLSTEAD_BUILD_NUMBER)},
-        {productNameKey, QStringLiteral("Quillstead")},
+        // The name the person knows the application by; the package and desktop id stay quillstead.
+        {productNameKey, QStringLiteral("Ondi")},
         {copyrightKey, kCopyright},
     };
 }

@@ -99,7 +99,11 @@ TEST_F(SlackPluginTest, ProposalTargets)
     const std::vector<Row> rows{
         {"a channel by name", {{"to", " #general "}, {"body", "Hi"}}, "#general", "#general"},
         {"a channel id named by the resolver", {{"to", "C0GENERAL1"}, {"body", "Hi"}}, "C0GENERAL1", "general"},
-        {"an unknown member id", {{"to", "U0NOBODY01"}, {"body", "Hi"}}, "U0NOBODY01", "U0NOBODY01"},
+        {"an unknown member id", {{"to", "U0NOBODY01"}, {"body", "Hi"}}, "U0NOBODY01", "Slack user U0NOBODY01"},
+        {"an unknown conversation id",
+         {{"to", "C0NOWHERE1"}, {"body", "Hi"}},
+         "C0NOWHERE1",
+         "Slack conversation C0NOWHERE1"},
         {"one leading @ goes", {{"to", "@Marlo"}, {"body", "Hi"}}, marloHere, "Marlo Vance"},
         {"only one @ goes",
          {{"to", "@@Marlo"}, {"body", "Hi"}},
@@ -180,7 +184,7 @@ TEST_F(SlackPluginTest, WithATokenCachedTheWorkspaceOfTheTargetIsChecked)
         {"an id of another workspace without a name",
          "U0LONEONE1",
          {},
-         "_\u2717 U0LONEONE1 isn't in the Slack workspace you're sending from_"},
+         "_\u2717 Slack user U0LONEONE1 isn't in the Slack workspace you're sending from_"},
         {"an id of this workspace", marloHere, marloHere, {}},
         {"a contact whose id is here", "Marlo", marloHere, {}},
         {"a contact whose id is elsewhere and nobody here",
@@ -202,6 +206,30 @@ TEST_F(SlackPluginTest, WithATokenCachedTheWorkspaceOfTheTargetIsChecked)
     ASSERT_FALSE(directory.rewrites.isEmpty());
     EXPECT_EQ(directory.rewrites.back().teamId, devbackend::slackDevTeam);
     EXPECT_EQ(directory.rewrites.back().selfUserId, devbackend::slackDevSelf);
+}
+
+// A member id nobody here can name is asked of Slack, so the card names the person; Slack not knowing
+// them either leaves the id said to be Slack's, never alone.
+TEST_F(SlackPluginTest, WithATokenCachedAnUnnamedMemberIsNamedBySlack)
+{
+    test::waitForTask(plugin.fetchToken(std::nullopt));
+    devbackend::setSlackUserName(backend, QStringLiteral("U0JORDAN01"), QStringLiteral("Jordan Lee"));
+    const struct
+    {
+        const char *to;
+        const char *shown;
+    } rows[] = {{"U0JORDAN01", "Jordan Lee"}, {"U0NOBODY01", "Slack user U0NOBODY01"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.to);
+        const auto result = propose({{"to", row.to}, {"body", "Hi"}});
+        ASSERT_TRUE(result.payload());
+        EXPECT_EQ(result.payload()->target, QString::fromLatin1(row.to));
+        EXPECT_EQ(result.payload()->displayName, QString::fromUtf8(row.shown));
+    }
+    const std::vector<devbackend::RecordedSlackCall> asked = callsTo("/api/users.info");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].bearer, "xoxp-dev-1");
+    EXPECT_TRUE(callsTo("/api/chat.postMessage").empty()) << "a proposal posts nothing";
 }
 
 TEST_F(SlackPluginTest, AChannelIsPostedToAsStored)

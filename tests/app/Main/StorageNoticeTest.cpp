@@ -1,4 +1,7 @@
 #include "app/Main/StorageBanner.h"
+#include "core/Services/Coding/DateTexts.h"
+
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,13 @@ DamagedFile reminders(std::optional<int> kept)
     return {folder + QStringLiteral("/Notifications/schedule.json"),
             folder + QStringLiteral("/Notifications/schedule.json.damaged-20261228T091500Z"),
             QStringLiteral("your reminders (Reminders in the sidebar)"), kept};
+}
+
+// When the stamp in the set-aside name says it was set aside, as the screen writes a time.
+QString setAsideAt()
+{
+    return DateTexts::mediumDateTime(QDateTime(QDate(2026, 12, 28), QTime(9, 15), QTimeZone::utc()), QLocale(),
+                                     QTimeZone::systemTimeZone());
 }
 
 } // namespace
@@ -41,12 +51,13 @@ TEST(StorageNotice, ADamagedFileIsToldByWhatItHeld)
          {reminders(0)},
          "Ondi couldn't read your reminders",
          "Nothing of it could be read. Check your reminders (Reminders in the sidebar).",
-         "not written over: " + folder + "/Notifications/schedule.json.damaged-20261228T091500Z.",
+         "not written over: a copy of schedule.json from " + setAsideAt() + " in " + folder + "/Notifications.",
          "Nothing of it could be read."},
         {"left in place, where before what to check",
          {addressBook},
          "Ondi couldn't read your address book",
-         "Its file is too large to read. The file is " + folder + "/Contacts/everyone.vcf;",
+         "Its file is too large to read. Ondi left the file as it is and won't change it: " + folder
+             + "/Contacts/everyone.vcf.",
          "Check your address book: Ondi reads the vCard files in that folder.",
          "Nothing of it could be read."},
         {"several",
@@ -54,7 +65,7 @@ TEST(StorageNotice, ADamagedFileIsToldByWhatItHeld)
          "Ondi couldn't read your reminders and your preferences",
          "What could be read is kept. Check your reminders (Reminders in the sidebar) and your preferences in "
          "Settings.",
-         "Quillstead.conf.damaged-1.",
+         "a copy of Quillstead.conf in /home/dana/.config/Quillstead.",
          "What could be read is kept."},
     };
     for (const auto &row : rows) {
@@ -65,7 +76,7 @@ TEST(StorageNotice, ADamagedFileIsToldByWhatItHeld)
         EXPECT_TRUE(notice->body.startsWith(row.bodyStart)) << row.name << ": " << notice->body.toStdString();
         EXPECT_TRUE(notice->body.endsWith(row.bodyEnd)) << row.name << ": " << notice->body.toStdString();
         EXPECT_TRUE(notice->body.contains(row.kept)) << row.name << ": " << notice->body.toStdString();
-        EXPECT_FALSE(notice->body.contains(QStringLiteral("\".damaged-\""))) << row.name;
+        EXPECT_FALSE(notice->body.contains(QStringLiteral(".damaged-"))) << row.name << ": the set-aside name";
         EXPECT_EQ(notice->actionText, QStringLiteral("OK")) << row.name;
     }
 }
@@ -91,7 +102,7 @@ TEST(StorageNotice, WhatWasDoneBecauseOfTheFileIsSaid)
         {"a history the key does not open",
          {history},
          {"doesn't open with the key your keyring holds", "starts a new history",
-          "kept, not written over: " + folder + "/chat/u-1.damaged-1."}},
+          "kept, not written over: a copy of u-1 in " + folder + "/chat."}},
         {"with another file", {reminders(1), settings}, {"kept. Ondi takes you through setup again. Check"}},
     };
     for (const auto &row : rows) {

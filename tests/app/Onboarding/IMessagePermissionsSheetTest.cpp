@@ -97,7 +97,8 @@ protected:
 };
 
 // Where the database is read from decides what the first row asks for: a copy at the configured file,
-// or, with none configured, how to name one; never a folder this computer does not have.
+// or, with none configured, where to read how to name one (the key itself is no text for a person);
+// never a folder this computer does not have.
 TEST_F(IMessagePermissionsSheetTest, TheDatabaseRowAsksForAPlaceThisComputerHas)
 {
     const struct
@@ -106,7 +107,7 @@ TEST_F(IMessagePermissionsSheetTest, TheDatabaseRowAsksForAPlaceThisComputerHas)
         QHash<QString, QString> config;
         QString named;
     } rows[] = {
-        {"none configured", {}, AppConfig::MessagesDatabasePath},
+        {"none configured", {}, QStringLiteral("README")},
         {"a copy configured",
          {{AppConfig::MessagesDatabasePath, QStringLiteral("/srv/copies/chat.db")}},
          QStringLiteral("/srv/copies/chat.db")},
@@ -117,6 +118,7 @@ TEST_F(IMessagePermissionsSheetTest, TheDatabaseRowAsksForAPlaceThisComputerHas)
         const QString hint = IMessageSheetRules::rows(IMessageSheetFacts::of(*model)).value(0).hint;
         EXPECT_TRUE(hint.contains(row.named)) << row.name << ": " << hint.toStdString();
         EXPECT_EQ(test::macPlaceIn(hint), std::nullopt) << row.name << ": " << hint.toStdString();
+        EXPECT_FALSE(hint.contains(AppConfig::MessagesDatabasePath)) << row.name;
     }
 }
 

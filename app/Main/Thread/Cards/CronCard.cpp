@@ -40,34 +40,6 @@ protected:
     }
 };
 
-// The schedule as written, on a soft capsule.
-class ScheduleChip : public QLabel
-{
-public:
-    ScheduleChip(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-    {
-        setObjectName(QStringLiteral("cronScheduleChip"));
-        setFont(AppFont::geistMono(10));
-        setContentsMargins(6, 1, 6, 1);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, AppColor::muted2());
-        setPalette(palette);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::soft());
-        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        painter.end();
-        QLabel::paintEvent(event);
-    }
-};
-
 } // namespace
 
 CronCard::CronCard(const ChatMessage &message, QWidget *parent)
@@ -112,8 +84,6 @@ void CronCard::fill()
                              QStringLiteral("cronSchedule"), box);
     phrase->setTextInteractionFlags(Qt::TextSelectableByMouse);
     scheduleRow->addWidget(phrase);
-    if (payload && !payload->schedule.isEmpty())
-        scheduleRow->addWidget(new ScheduleChip(payload->schedule, box));
     scheduleRow->addStretch();
     lines->addLayout(scheduleRow);
     boxRow->addLayout(lines, 1);

@@ -5,6 +5,7 @@
 #include "app/Main/Thread/Cards/CardActions.h"
 #include "app/Main/Thread/Cards/CardOverflow.h"
 #include "app/Main/Thread/Cards/CardStatusRows.h"
+#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
 #include "core/Chat/Presentation/CardDisplayLimits.h"
 #include "core/Chat/Presentation/EditCommit.h"
@@ -219,8 +220,9 @@ void DraftCard::fill(QVBoxLayout *body)
     bar.setAlphaF(0.55);
     if (!addEditorWhileEditing(body)) {
         const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(storedBody());
-        QLabel *text = MailCardParts::selectableText(head.shown, AppFont::geist(13.5), AppColor::fg(),
-                                                     QStringLiteral("draftBody"), nullptr);
+        QLabel *text
+            = MailCardParts::selectableText(BookingPreviewRules::withBookingTokensHidden(head.shown),
+                                            AppFont::geist(13.5), AppColor::fg(), QStringLiteral("draftBody"), nullptr);
         QWidget *barred = MailCardParts::barred(text, bar, 12, host);
         barred->setContentsMargins(0, 0, 2, 0);
         body->addWidget(barred);

@@ -6,6 +6,7 @@
 #include "app/Main/Thread/Cards/CardOverflow.h"
 #include "app/Main/Thread/Cards/CardStatusRows.h"
 #include "app/Main/Thread/Cards/RecipientList.h"
+#include "core/Actions/Mail/BookingPreviewRules.h"
 #include "core/Actions/Mail/MailThread.h"
 #include "core/Chat/Payloads/CardKinds.h"
 #include "core/Chat/Payloads/ProposalPayloadKinds.h"
@@ -439,7 +440,7 @@ void EmailCard::fill(QVBoxLayout *body)
         m_bodyText->setTextFont(AppFont::geist(13));
         m_bodyText->setColour(AppColor::fgSoft());
         const CardDisplayLimits::BodyHead head = CardDisplayLimits::bodyHead(mail ? mail->body : QString());
-        m_bodyText->setText(head.shown);
+        m_bodyText->setText(BookingPreviewRules::withBookingTokensHidden(head.shown));
         m_bodyText->setMaximumLines(m_bodyExpanded ? 0 : collapsedLines);
         m_bodyText->installEventFilter(this);
         column->addWidget(m_bodyText);

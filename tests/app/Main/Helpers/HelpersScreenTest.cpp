@@ -95,11 +95,15 @@ TEST_F(HelpersScreenTest, EditFormChecksItsFieldsAndSelectsPresetsByExactText)
     form.cronField()->setText(QStringLiteral("0\t7 * * *"));
     EXPECT_FALSE(form.canSave());
     EXPECT_FALSE(form.saveButton()->isEnabled());
-    EXPECT_EQ(form.scheduleHint()->text(), QStringLiteral("5 fields: min hour day month weekday"));
+    EXPECT_EQ(form.scheduleHint()->text(), QStringLiteral("Ondi can't read this schedule. Pick one above."));
 
     form.presetChips().at(1)->click();
     EXPECT_EQ(form.cronField()->text(), QStringLiteral("0 9 * * 1-5"));
     EXPECT_TRUE(form.presetChips().at(1)->isChecked());
+    // The chip and the words beside the field are one describer's: they read alike.
+    EXPECT_EQ(form.presetChips().at(1)->text(), QStringLiteral("Every weekday at 9:00 AM"));
+    EXPECT_TRUE(form.scheduleHint()->text().startsWith(form.presetChips().at(1)->text()))
+        << form.scheduleHint()->text().toStdString();
     EXPECT_TRUE(form.saveButton()->isEnabled());
 
     form.nameField()->setText(QStringLiteral("   "));

@@ -240,7 +240,7 @@ TEST_F(ReminderRowTest, BadgesPillsAndDetail)
     row->chevronButton()->click();
     EXPECT_TRUE(row->detail()->isVisibleTo(row.get()));
     EXPECT_EQ(row->detail()->findChild<QLabel *>(QStringLiteral("reminderSources"))->text(),
-              QStringLiteral("Push \u00B7 Reminders list"));
+              QStringLiteral("Notification \u00B7 Reminders list"));
 
     Reminder quick = reminder(std::nullopt, Status::escalated);
     quick.sources = {QStringLiteral("apple")};

@@ -311,6 +311,6 @@ TEST_F(RemindersViewTest, TheScheduledListShowsWaitingReminderNotificationsOnly)
     EXPECT_EQ(empty.items().first().body, QStringLiteral("Sooner"));
     EXPECT_TRUE(empty.emptyText()->isHidden());
     EXPECT_EQ(empty.list()->findChildren<QLabel *>(QStringLiteral("scheduledReminderChannel")).first()->text(),
-              QStringLiteral("PUSH"));
+              QStringLiteral("Notification"));
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(&empty));
 }

@@ -79,10 +79,7 @@ TEST_F(NewSkillFormTest, CreateModeSchedulesAnHourlyAutomation)
     child<QPlainTextEdit>(form, "instructions")->setPlainText(QStringLiteral("Summarise the week"));
     EXPECT_TRUE(save->isEnabled());
 
-    QLabel *cron = child<QLabel>(form, "cron");
-    EXPECT_TRUE(cron->isHidden());
     child<QCheckBox>(form, "scheduleSwitch")->setChecked(true);
-    EXPECT_FALSE(cron->isHidden());
     QPushButton *hourly = nullptr;
     for (QPushButton *button : form.findChildren<QPushButton *>()) {
         if (button->text() == QStringLiteral("Every hour"))
@@ -91,7 +88,9 @@ TEST_F(NewSkillFormTest, CreateModeSchedulesAnHourlyAutomation)
     ASSERT_NE(hourly, nullptr);
     hourly->click();
     EXPECT_TRUE(hourly->isChecked());
-    EXPECT_TRUE(cron->text().endsWith(QStringLiteral("0 * * * *")));
+    // The chosen schedule is said in its words only, never as the backend writes it.
+    for (const QLabel *label : form.findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("* *"))) << label->text().toStdString();
 
     QList<Skill> saved;
     QObject::connect(&form, &NewSkillForm::saved, [&](const Skill &skill) { saved.append(skill); });

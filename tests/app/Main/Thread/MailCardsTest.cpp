@@ -877,7 +877,7 @@ TEST(ReplyTargetPickerCard, RowsFollowTheStatus)
         int checked; // -1: none
     };
     const std::vector<Row> rows{
-        {"pending", picker(S::pending), "TAP ONE", true, true, -1},
+        {"pending", picker(S::pending), "PICK ONE", true, true, -1},
         {"picked", picker(S::picked, 1), "PICKED", false, false, 1},
         {"dismissed", picker(S::dismissed), "DISMISSED", false, false, -1},
         {"dismissed after a pick", picker(S::dismissed, 2), "DISMISSED", false, false, 2},

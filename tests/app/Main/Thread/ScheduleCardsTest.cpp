@@ -19,6 +19,7 @@
 #include "tests/support/InkEdges.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/RecordingCardActions.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "tests/support/WidgetTexts.h"
 #include "tools/gallery/fixtures/ScheduleCardFixtures.h"
 #include "ui/AgentTileBadge.h"
@@ -388,15 +389,25 @@ TEST(CronCard, WordingFollowsNewJobOrChange)
         auto card = shown<CronCard>(state->message);
         EXPECT_EQ(labelTexts(*card, QStringLiteral("discardedText")), QStringList{QString::fromUtf8(line)}) << name;
     }
+    {
+        // The fixture's helper runs in New York time: named on a computer elsewhere, not on one there.
+        const test::ScopedTimeZone berlin("Europe/Berlin");
+        auto pending = shown<CronCard>(states.first().message);
+        EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronSchedule")),
+                  QStringList{QStringLiteral("every weekday at 9:00 AM (New York time)")});
+        // The schedule in words only, never also as the backend writes it.
+        for (const QLabel *label : pending->findChildren<QLabel *>())
+            EXPECT_FALSE(label->text().contains(QStringLiteral("* *"))) << label->text().toStdString();
+    }
+    const test::ScopedTimeZone newYork("America/New_York");
     auto pending = shown<CronCard>(states.first().message);
     EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronSchedule")),
               QStringList{QStringLiteral("every weekday at 9:00 AM")});
-    EXPECT_EQ(labelTexts(*pending, QStringLiteral("cronScheduleChip")), QStringList{QStringLiteral("0 9 * * 1-5")});
     EXPECT_EQ(pending->findChild<AgentTileBadge *>()->tile(), AgentTile::doc);
 
     auto untitled = shown<CronCard>(states.last().message);
     EXPECT_EQ(labelTexts(*untitled, QStringLiteral("cronName")), QStringList{QStringLiteral("Untitled helper")});
-    EXPECT_TRUE(labelTexts(*untitled, QStringLiteral("cronScheduleChip")).isEmpty());
+    EXPECT_TRUE(labelTexts(*untitled, QStringLiteral("cronSchedule")).value(0).isEmpty());
 }
 
 TEST(CalendarEventsCard, OneOpenRowThatSurvivesAChangedMessage)

@@ -85,9 +85,9 @@ TEST_F(NewSkillFormModelTest, TriggersChoicesAndPlaceholders)
         labels.append(NewSkillFormModel::label(choice) + QStringLiteral(" = ") + NewSkillFormModel::cronExpr(choice));
     EXPECT_EQ(
         labels,
-        (QStringList{QStringLiteral("Every day \u00b7 7:00 AM = 0 7 * * *"),
-                     QStringLiteral("Weekdays \u00b7 9:00 AM = 0 9 * * 1-5"), QStringLiteral("Every hour = 0 * * * *"),
-                     QStringLiteral("Fridays \u00b7 4:00 PM = 0 16 * * 5")}));
+        (QStringList{QStringLiteral("Every day at 7:00 AM = 0 7 * * *"),
+                     QStringLiteral("Every weekday at 9:00 AM = 0 9 * * 1-5"), QStringLiteral("Every hour = 0 * * * *"),
+                     QStringLiteral("Every Friday at 4:00 PM = 0 16 * * 5")}));
 
     NewSkillFormModel form(deps(), std::nullopt);
     form.name = QStringLiteral("   ");
@@ -220,17 +220,22 @@ TEST_F(NewSkillFormModelTest, AnEditedScheduledSkillShowsItsScheduleInWords)
         std::optional<QString> schedule;
     };
     const Row rows[] = {
-        {"a known job", {"weekly", "cron_job:j1"}, "weekly", QStringLiteral("Weekdays \u00b7 9:00 AM")},
+        {"a known job", {"weekly", "cron_job:j1"}, "weekly", QStringLiteral("Every weekday at 9:00 AM (Tokyo time)")},
         {"a job not loaded", {"cron_job:j2", "digest"}, "digest", QStringLiteral("Runs on its own schedule.")},
         {"two links: the first names the job",
          {"cron_job:j1", "cron_job:j2"},
          "",
-         QStringLiteral("Weekdays \u00b7 9:00 AM")},
+         QStringLiteral("Every weekday at 9:00 AM (Tokyo time)")},
         {"on call", {"weekly", "Cron_job:j1"}, "weekly, Cron_job:j1", std::nullopt},
     };
     NewSkillFormModel::Dependencies known = deps();
-    known.jobSchedule = [](const QString &jobId) {
-        return jobId == QLatin1String("j1") ? std::optional(QStringLiteral("0 9 * * 1-5")) : std::nullopt;
+    known.loadedJob = [](const QString &jobId) -> std::optional<CronJob> {
+        if (jobId != QLatin1String("j1"))
+            return std::nullopt;
+        CronJob job;
+        job.cronExpr = QStringLiteral("0 9 * * 1-5");
+        job.timezone = QStringLiteral("Asia/Tokyo");
+        return job;
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,11 +2,13 @@
 #include "app/Main/Design/GlyphButton.h"
 #include "app/Main/Design/ToggleSwitch.h"
 #include "core/Services/Async/Async.h"
+#include "core/Services/Coding/DateTexts.h"
 #include "tests/support/ActiveWindow.h"
 #include "tests/support/DrawnColours.h"
 #include "tests/support/FakeAccountPanelServices.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/RowGaps.h"
+#include "tests/support/ScopedTimeZone.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 
@@ -78,20 +80,38 @@ protected:
     test::FakeScheduledHelpersService service;
 };
 
-TEST_F(CronJobsSettingsViewTest, RowsShowTheRawScheduleZoneAndLastRunAndCutThePrompt)
+TEST_F(CronJobsSettingsViewTest, RowsShowTheScheduleAndLastRunInWordsAndCutThePrompt)
 {
-    service.jobs = {job("a", "1", true, QStringLiteral("2026-03-01T08:00:03.5Z")), job("b", "2", false)};
+    const test::ScopedTimeZone here("America/New_York");
+    service.jobs = {job("a", "1", true, QStringLiteral("2026-03-01T08:00:03.5Z")), job("b", "2", false),
+                    job("c", "3", true, QStringLiteral("yesterday"))};
     service.jobs[1].prompt = QString(QStringLiteral("A long prompt that keeps going. ")).repeated(40);
+    service.jobs[1].cronExpr = QStringLiteral("0 9 1 * *");
+    service.jobs[2].timezone = QStringLiteral("America/New_York");
     auto view = shownView();
     QWidget *first = view->row(QStringLiteral("a"));
     ASSERT_TRUE(first);
-    EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cronRowSchedule"))->text(), QStringLiteral("0 8 * * 1-5"));
+    EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cronRowSchedule"))->text(),
+              QStringLiteral("Every weekday at 8:00 AM (Berlin time)"));
     EXPECT_EQ(first->findChild<QLabel *>(QStringLiteral("cronRowLastRun"))->text(),
-              QStringLiteral("last run 2026-03-01T08:00:03.5Z"));
-    EXPECT_EQ(first->findChildren<QLabel *>(QStringLiteral("cronDot")).size(), 2);
+              QStringLiteral("Last run ")
+                  + DateTexts::mediumDateTime(QDateTime(QDate(2026, 3, 1), QTime(8, 0, 3, 500), QTimeZone::utc()),
+                                              QLocale(), QTimeZone::systemTimeZone()));
+    EXPECT_EQ(first->findChildren<QLabel *>(QStringLiteral("cronDot")).size(), 1);
     QWidget *second = view->row(QStringLiteral("b"));
+    EXPECT_EQ(second->findChild<QLabel *>(QStringLiteral("cronRowSchedule"))->text(),
+              QStringLiteral("On a custom schedule"));
     EXPECT_FALSE(second->findChild<QLabel *>(QStringLiteral("cronRowLastRun")));
-    EXPECT_EQ(second->findChildren<QLabel *>(QStringLiteral("cronDot")).size(), 1) << "no trailing dot";
+    EXPECT_TRUE(second->findChildren<QLabel *>(QStringLiteral("cronDot")).isEmpty()) << "no trailing dot";
+    // In the computer's own zone, and with a stamp that reads as no time: neither is shown.
+    QWidget *third = view->row(QStringLiteral("c"));
+    EXPECT_EQ(third->findChild<QLabel *>(QStringLiteral("cronRowSchedule"))->text(),
+              QStringLiteral("Every weekday at 8:00 AM"));
+    EXPECT_FALSE(third->findChild<QLabel *>(QStringLiteral("cronRowLastRun")));
+    for (const QLabel *label : view->findChildren<QLabel *>()) {
+        EXPECT_FALSE(label->text().contains(QStringLiteral("* *"))) << label->text().toStdString();
+        EXPECT_FALSE(label->text().contains(QStringLiteral("Europe/"))) << label->text().toStdString();
+    }
     EXPECT_FALSE(view->switchOf(QStringLiteral("b"))->isChecked());
     // One switch in both rows, whose on and off read apart: the accent track only when on.
     for (const auto &[id, on] : {std::pair{"a", true}, std::pair{"b", false}}) {

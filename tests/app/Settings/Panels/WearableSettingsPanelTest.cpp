@@ -95,7 +95,7 @@ TEST(WearablePanelPresentation, EveryStateHasItsSymbolLinesAndButtons)
          OmiConnectionState::of(Case::unauthorized),
          none,
          "lock.fill",
-         "Quillstead needs Bluetooth permission",
+         "Ondi needs Bluetooth permission",
          "Allow Bluetooth for your account in the desktop's settings",
          {}},
         {"scanning",

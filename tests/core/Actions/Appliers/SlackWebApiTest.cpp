@@ -67,6 +67,29 @@ TEST(SlackWebApi, SuccessKeys)
               QByteArray(R"({"channel":"C1","text":"Hi","thread_ts":"1.2"})"));
 }
 
+// The name a card shows for a member: the fullest one Slack gives, none rather than a blank.
+TEST(SlackWebApi, UserNames)
+{
+    const struct
+    {
+        const char *name;
+        const char *answer;
+        std::optional<QString> shown;
+    } rows[] = {
+        {"the profile's real name", R"({"user":{"name":"jl","real_name":"J","profile":{"real_name":" Jordan Lee "}}})",
+         QStringLiteral("Jordan Lee")},
+        {"the user's real name", R"({"user":{"name":"jl","real_name":"Jordan","profile":{"real_name":" "}}})",
+         QStringLiteral("Jordan")},
+        {"the display name", R"({"user":{"name":"jl","profile":{"display_name":"jordan"}}})", QStringLiteral("jordan")},
+        {"the handle last", R"({"user":{"name":"jl"}})", QStringLiteral("jl")},
+        {"nothing but blanks", R"({"user":{"name":"","profile":{"real_name":""}}})", std::nullopt},
+        {"no user", R"({"ok":true})", std::nullopt},
+        {"a name that is no text", R"({"user":{"real_name":7}})", std::nullopt},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(SlackWebApi::userNameOf(QJsonDocument::fromJson(row.answer).object()), row.shown) << row.name;
+}
+
 TEST(SlackWebApi, Listings)
 {
     const auto answer = [](int status, const char *body) {

@@ -85,6 +85,31 @@ TEST(BookingPreviewRules, FirstBookingUrlInAHugeRunIsLinear)
     EXPECT_EQ(BookingPreviewRules::firstBookingUrl(text), std::optional<QString>(text));
 }
 
+// What a card shows of a body: the link's token is a key to the person's calendar, not a text to read.
+TEST(BookingPreviewRules, ShownBodyHidesEveryBookingToken)
+{
+    const struct
+    {
+        const char *name;
+        const char *body;
+        const char *shown;
+    } rows[] = {
+        {"one", "Pick a time: https://ondi.example.com/book?token=a7Fq2Lm9",
+         "Pick a time: https://ondi.example.com/book\u2026"},
+        {"twiceTheSame", "https://x.io/book?token=abc and https://x.io/book?token=abc",
+         "https://x.io/book\u2026 and https://x.io/book\u2026"},
+        {"two", "https://x.io/book?token=abc, https://y.io/book?token=d-e_f.",
+         "https://x.io/book\u2026, https://y.io/book\u2026."},
+        {"otherLinksStay", "See https://x.io/docs?token=abc", "See https://x.io/docs?token=abc"},
+        {"noToken", "https://x.io/book?token=", "https://x.io/book?token="},
+        {"none", "Thanks!", "Thanks!"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(BookingPreviewRules::withBookingTokensHidden(QString::fromUtf8(row.body)),
+                  QString::fromUtf8(row.shown))
+            << row.name;
+}
+
 TEST(BookingPreviewRules, ExtractToken)
 {
     const struct

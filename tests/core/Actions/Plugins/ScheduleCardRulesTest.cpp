@@ -31,9 +31,22 @@ TEST(CronCardRules, FriendlyCron)
         {"wednesday", "15 7 * * 3", "every Wednesday at 7:15 AM"},
         {"sunday", "0 0 * * 0", "every Sunday at 12:00 AM"},
         {"saturdayNoon", "0 12 * * 6", "every Saturday at 12:00 PM"},
-        {"sevenIsNotSunday", "0 9 * * 7", "on day-of-week=7 at 9:00 AM"},
-        {"namedDay", "0 9 * * MON", "on day-of-week=MON at 9:00 AM"},
-        {"list", "0 9 * * 1,3,5", "on day-of-week=1,3,5 at 9:00 AM"},
+        // No phrase rather than one that shows the field as the backend writes it.
+        {"sevenIsNotSunday", "0 9 * * 7", nullptr},
+        {"namedDay", "0 9 * * MON", nullptr},
+        {"list", "0 9 * * 1,3,5", "every Monday, Wednesday and Friday at 9:00 AM"},
+        {"twoDays", "0 9 * * 2,4", "every Tuesday and Thursday at 9:00 AM"},
+        {"dayTwice", "0 9 * * 1,1", nullptr},
+        {"listWithRange", "0 9 * * 1-3,5", nullptr},
+        {"emptyListPiece", "0 9 * * 1,", nullptr},
+        {"hourly", "0 * * * *", "every hour"},
+        {"hourlyPastTheHour", "15 * * * *", "every hour at 15 minutes past"},
+        {"everyThreeHours", "0 */3 * * *", "every 3 hours"},
+        {"everyOneHour", "0 */1 * * *", "every hour"},
+        {"hourlyOnWeekdays", "0 * * * 1-5", nullptr},
+        {"stepOfZero", "0 */0 * * *", nullptr},
+        {"stepPastADay", "0 */24 * * *", nullptr},
+        {"hourlyStarMinute", "* * * * *", nullptr},
         {"extraSpaces", "  0   9 * *  1-5 ", "every weekday at 9:00 AM"},
         {"signAndLeadingZero", "+0 09 * * *", "every day at 9:00 AM"},
         {"minusZero", "-0 9 * * *", "every day at 9:00 AM"},
@@ -105,6 +118,46 @@ TEST(CronCardRules, HeadlineByStatusAndWording)
     CronProposalPayload odd = payload(ProposalStatus::pending, false);
     odd.schedule = s("*/5 * * * *");
     EXPECT_EQ(CronCardRules::scheduleLabel(odd, us), s("*/5 * * * *"));
+}
+
+// A schedule is read in its job's zone: a row names that zone only when it is not the computer's.
+TEST(CronCardRules, ScheduleNamesItsZoneWhenItIsNotTheComputers)
+{
+    const QTimeZone utc = QTimeZone::utc();
+    const struct
+    {
+        const char *name;
+        const char *expression;
+        const char *zone;
+        QTimeZone here;
+        const char *sentence; // null: none
+    } rows[] = {
+        {"elsewhere", "0 8 * * *", "America/Los_Angeles", utc, "Every day at 8:00 AM (Los Angeles time)"},
+        {"here", "0 8 * * *", "America/New_York", newYork, "Every day at 8:00 AM"},
+        {"noZone", "0 8 * * 1-5", "", newYork, "Every weekday at 8:00 AM"},
+        {"utcOnAUtcComputer", "0 8 * * *", "Etc/UTC", utc, "Every day at 8:00 AM"},
+        {"utcElsewhere", "0 8 * * *", "UTC", newYork, "Every day at 8:00 AM (UTC)"},
+        {"berlin", "30 7 * * 1", "Europe/Berlin", newYork, "Every Monday at 7:30 AM (Berlin time)"},
+        {"hourly", "0 */2 * * *", "Europe/Berlin", newYork, "Every 2 hours (Berlin time)"},
+        {"unreadable", "0 9 1 * *", "Europe/Berlin", newYork, nullptr},
+    };
+    for (const auto &row : rows) {
+        const std::optional<QString> sentence
+            = CronCardRules::scheduleSentence(s(row.expression), s(row.zone), us, row.here);
+        if (row.sentence)
+            EXPECT_EQ(sentence, std::optional<QString>(s(row.sentence))) << row.name;
+        else
+            EXPECT_FALSE(sentence) << row.name;
+    }
+
+    CronProposalPayload proposal(s("Brief"), s("0 9 * * 1-5"), s("p"), s("America/Los_Angeles"),
+                                 ProposalStatus::pending);
+    EXPECT_EQ(CronCardRules::scheduleLabel(proposal, us, newYork), s("every weekday at 9:00 AM (Los Angeles time)"));
+    EXPECT_EQ(CronCardRules::scheduleLabel(proposal, us, QTimeZone("America/Los_Angeles")),
+              s("every weekday at 9:00 AM"));
+    // A 24-hour locale reads its own clock.
+    EXPECT_EQ(CronCardRules::friendlyCron(s("30 17 * * *"), QLocale(QLocale::German, QLocale::Germany)),
+              std::optional<QString>(s("every day at 17:30")));
 }
 
 TEST(ReminderCardRules, ChannelStatusAndTime)

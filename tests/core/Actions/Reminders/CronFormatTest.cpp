@@ -9,7 +9,7 @@
 
 using namespace quillstead;
 
-TEST(CronFormatTest, LabelsTheSchedulesItKnowsAndReturnsTheRest)
+TEST(CronFormatTest, LabelsTheSchedulesItKnowsAndNeverShowsTheRestAsWritten)
 {
     struct Row
     {
@@ -17,31 +17,37 @@ TEST(CronFormatTest, LabelsTheSchedulesItKnowsAndReturnsTheRest)
         const char *label;
     };
     const std::vector<Row> rows{
-        {"0 9 * * *", "Every day \u00B7 9:00 AM"},
-        {"0 0 * * *", "Every day \u00B7 12:00 AM"},
-        {"5 12 * * *", "Every day \u00B7 12:05 PM"},
-        {"30 17 * * 1-5", "Weekdays \u00B7 5:30 PM"},
-        {"0 16 * * 5", "Fridays \u00B7 4:00 PM"},
-        {"0 10 * * 0,6", "Weekends \u00B7 10:00 AM"},
-        {"0 10 * * 6,0", "Weekends \u00B7 10:00 AM"},
+        {"0 9 * * *", "Every day at 9:00 AM"},
+        {"0 0 * * *", "Every day at 12:00 AM"},
+        {"5 12 * * *", "Every day at 12:05 PM"},
+        {"30 17 * * 1-5", "Every weekday at 5:30 PM"},
+        {"0 16 * * 5", "Every Friday at 4:00 PM"},
+        {"0 10 * * 0,6", "Every weekend at 10:00 AM"},
+        {"0 10 * * 6,0", "Every weekend at 10:00 AM"},
         {"0 */1 * * *", "Every hour"},
-        {"15 */3 * * *", "Every 3 hours"},
-        {"0 9 1 * 1-5", "Weekdays \u00B7 9:00 AM"},
-        {"0 9 * 6 *", "Every day \u00B7 9:00 AM"},
-        {"  0  9 * *   *  ", "Every day \u00B7 9:00 AM"},
-        {"0 9 1 * *", "0 9 1 * *"},
-        {"0 */2 1 * *", "0 */2 1 * *"},
-        {"*/15 * * * *", "*/15 * * * *"},
-        {"0 9 * * 1", "0 9 * * 1"},
-        {"0 24 * * *", "0 24 * * *"},
-        {"0 9 * * 1-5 2027", "0 9 * * 1-5 2027"},
-        {"0\t9 * * *", "0\t9 * * *"},
-        {"", ""},
+        {"15 */3 * * *", "Every 3 hours at 15 minutes past"},
+        {"0 9 * * 1", "Every Monday at 9:00 AM"},
+        {"  0  9 * *   *  ", "Every day at 9:00 AM"},
+        // A day of the month or a month would be dropped by the phrase: no phrase at all.
+        {"0 9 1 * 1-5", "On a custom schedule"},
+        {"0 9 * 6 *", "On a custom schedule"},
+        {"0 9 1 * *", "On a custom schedule"},
+        {"0 */2 1 * *", "On a custom schedule"},
+        {"*/15 * * * *", "On a custom schedule"},
+        {"0 24 * * *", "On a custom schedule"},
+        {"0 9 * * 1-5 2027", "On a custom schedule"},
+        {"0\t9 * * *", "On a custom schedule"},
+        {"", "On a custom schedule"},
     };
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QTimeZone berlin("Europe/Berlin");
     for (const Row &row : rows) {
         SCOPED_TRACE(row.expr);
-        EXPECT_EQ(CronFormat::humanize(QString::fromUtf8(row.expr)), QString::fromUtf8(row.label));
+        EXPECT_EQ(CronFormat::humanize(QString::fromUtf8(row.expr), QStringLiteral("Europe/Berlin"), english, berlin),
+                  QString::fromUtf8(row.label));
     }
+    EXPECT_EQ(CronFormat::humanize(QStringLiteral("0 8 * * *"), QStringLiteral("America/Los_Angeles"), english, berlin),
+              QStringLiteral("Every day at 8:00 AM (Los Angeles time)"));
 }
 
 TEST(CronFormatTest, ClockTextIsTwelveHourAndNeedsBothNumbersInRange)

@@ -110,7 +110,7 @@ TEST(ReminderViewRules, RowTexts)
               QStringLiteral("Tue Dec 15 \u00B7 9:05 AM"));
 
     const std::pair<QString, QString> channels[] = {
-        {QStringLiteral("push"), QStringLiteral("Push")},
+        {QStringLiteral("push"), QStringLiteral("Notification")},
         {QStringLiteral("imessage"), QStringLiteral("iMessage")},
         {QStringLiteral("sms"), QStringLiteral("Text")},
         {QStringLiteral("text"), QStringLiteral("Text")},
@@ -124,7 +124,7 @@ TEST(ReminderViewRules, RowTexts)
     // Where else a reminder was found reads as words, never as the stored source names.
     const std::pair<QString, QString> sources[] = {
         {QStringLiteral("apple"), QStringLiteral("Reminders list")},
-        {QStringLiteral("push"), QStringLiteral("Push")},
+        {QStringLiteral("push"), QStringLiteral("Notification")},
         {QStringLiteral("imessage"), QStringLiteral("iMessage")},
     };
     for (const auto &[source, label] : sources)

@@ -28,8 +28,9 @@ TEST(MailCardRules, StatusWords)
     EXPECT_EQ(MailCardRules::draftStatusWord(MessageStatus::sent), QStringLiteral("sent"));
     EXPECT_EQ(MailCardRules::draftStatusWord(MessageStatus::failed), QStringLiteral("failed"));
     using Picker = ReplyTargetPickerPayload::PickerStatus;
-    EXPECT_EQ(MailCardRules::pickerStatusWord(std::nullopt), QStringLiteral("tap one"));
-    EXPECT_EQ(MailCardRules::pickerStatusWord(Picker::pending), QStringLiteral("tap one"));
+    // A desktop is clicked, not tapped.
+    EXPECT_EQ(MailCardRules::pickerStatusWord(std::nullopt), QStringLiteral("pick one"));
+    EXPECT_EQ(MailCardRules::pickerStatusWord(Picker::pending), QStringLiteral("pick one"));
     EXPECT_EQ(MailCardRules::pickerStatusWord(Picker::picked), QStringLiteral("picked"));
     EXPECT_EQ(MailCardRules::pickerStatusWord(Picker::dismissed), QStringLiteral("dismissed"));
 }

@@ -55,7 +55,8 @@ TEST_F(AppVersionTest, TheBuildItselfSuppliesEveryValue)
 {
     EXPECT_EQ(AppVersion::shortVersion(), QStringLiteral(QUILLSTEAD_VERSION));
     EXPECT_EQ(AppVersion::buildNumber(), QStringLiteral(QUILLSTEAD_BUILD_NUMBER));
-    EXPECT_EQ(AppVersion::productName(), "Quillstead");
+    // The name About shows: the application is Ondi to the person, as every window and text says.
+    EXPECT_EQ(AppVersion::productName(), "Ondi");
     EXPECT_NE(AppVersion::copyright(), "—");
 }
 
