@@ -92,6 +92,8 @@ def main(j):
         # It covers the whole window and holds the keyboard until it goes.
         j.app.wait_log("getting to know you: shown", timeout=30)
         j.tree.find("dialog", "Getting to know you")
+        under = [label(node) for node in j.tree.matching("text", "Message")]
+        j.check(not under, f"the main window shows under it: {under}")
         walk.to("push button", re.compile("^(Continue in the background|Done)$"))
         walk.press("space")
         j.tree.gone("dialog", "Getting to know you")
@@ -176,6 +178,8 @@ def main(j):
         j.tree.gone(None, "Helpers tour", timeout=10)
 
     with j.step("the starter library left with Esc", go_on=True):
+        walk.to("page tab", "Discover")
+        walk.press("space")
         walk.to("push button", "Browse starter helpers")
         walk.press("space")
         j.tree.find("push button", "Back to Helpers", timeout=10)
