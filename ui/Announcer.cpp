@@ -22,6 +22,15 @@ Announcer::Announcer(QWidget *window)
     connect(&m_gather, &QTimer::timeout, this, &Announcer::say);
 }
 
+Announcer *Announcer::nearest(const QWidget &widget)
+{
+    for (const QWidget *up = widget.parentWidget(); up; up = up->parentWidget()) {
+        if (auto *announcer = up->findChild<Announcer *>(QString(), Qt::FindDirectChildrenOnly))
+            return announcer;
+    }
+    return nullptr;
+}
+
 void Announcer::announce(const QString &sentence)
 {
     if (sentence.trimmed().isEmpty())

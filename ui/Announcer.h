@@ -22,6 +22,9 @@ class Announcer final : public QWidget
 
 public:
     explicit Announcer(QWidget *window);
+    // The announcer of the nearest part above `widget` that has one (a screen says what appears on it
+    // through its window's), or null.
+    static Announcer *nearest(const QWidget &widget);
 
     void announce(const QString &sentence);
     QString lastAnnouncement() const { return m_last; }

@@ -162,7 +162,7 @@ QWidget *makeHelpersScreen(AppCoordinator &coordinator, QWidget *parent)
             };
             library.store = skills;
             auto *view = new LibraryView(std::move(library), parent);
-            QObject::connect(view->backButton(), &QAbstractButton::clicked, view, std::move(onBack));
+            QObject::connect(view, &LibraryView::backRequested, view, std::move(onBack)); // its button or Esc
             // A job switched off elsewhere turns its card back to "Set up".
             if (ScheduledStore *scheduled = ScheduledStore::registered())
                 QObject::connect(scheduled, &ScheduledStore::changed, view, &LibraryView::refreshCards);

@@ -456,6 +456,8 @@ QWidget *AboutYouScreen::buildContent()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The company row and the links field come with a usage: the form takes the room below before it scrolls.
+    scroll->askForContentHeight();
     stack->addWidget(scroll, 1);
     content->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 

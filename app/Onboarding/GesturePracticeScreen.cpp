@@ -24,6 +24,7 @@
 #include "core/Services/Config/NotificationHub.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "platform/Audio/AudioInput.h"
+#include "ui/Announcer.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/ScreenTitle.h"
@@ -600,7 +601,14 @@ void AskOndiScreen::refresh()
     m_window->setProgress(stepNumber, stepCount());
     m_window->setTitle(title());
 
-    m_skip->setVisible(showsEscape());
+    // It comes after a wait, away from the focus: a screen reader would not know it is there.
+    const bool offered = showsEscape();
+    if (offered && !m_skipOffered) {
+        if (Announcer *announcer = Announcer::nearest(*this))
+            announcer->announce(m_skip->accessibleName());
+    }
+    m_skipOffered = offered;
+    m_skip->setVisible(offered);
     const bool dictationFooter = two || verbatim;
     m_backToAsk->setVisible(dictationFooter && !verbatim);
     m_continue->setVisible(dictationFooter);

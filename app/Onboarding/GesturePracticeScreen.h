@@ -138,6 +138,7 @@ private:
     WaveformBars *m_dictBars = nullptr;
     QPushButton *m_changeKey = nullptr;
     QPushButton *m_skip = nullptr;
+    bool m_skipOffered = false; // said once as it appears
     QPushButton *m_backToAsk = nullptr;
     QPushButton *m_continue = nullptr;
     QPushButton *m_next = nullptr;

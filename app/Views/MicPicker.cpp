@@ -56,6 +56,13 @@ MicPicker::MicPicker(MicrophoneStore &store, Defaults &defaults, const QFont &fo
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    // Qt here names a combo box by its value; a screen reader names it by the label pointing at it.
+    auto *label = new QLabel(QStringLiteral("Microphone"), this);
+    label->setObjectName(QStringLiteral("micPickerLabel"));
+    label->setFont(font);
+    label->setBuddy(m_menu);
+    layout->addWidget(label);
     layout->addWidget(m_menu);
     layout->addStretch(1);
     m_menu->setObjectName(QStringLiteral("micPicker"));

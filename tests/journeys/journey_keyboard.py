@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A new user who uses only the keyboard: sign-in, every onboarding screen, the tour, a message, the
-stand-in's cards edited, approved and discarded, a setting changed, the sheets opened and left
-with Esc, and the Helpers tour moved on a step; no pointer and no accessibility actions, only keys.
+stand-in's cards edited, approved and discarded, a setting changed, the sheets and the starter library
+opened and left with Esc, and the Helpers tour moved on a step; no pointer and no accessibility actions, only keys.
 Every control the focus stops on shows the focus ring."""
 
 import re
@@ -92,6 +92,8 @@ def main(j):
         # It covers the whole window and holds the keyboard until it goes.
         j.app.wait_log("getting to know you: shown", timeout=30)
         j.tree.find("dialog", "Getting to know you")
+        under = [label(node) for node in j.tree.matching("text", "Message")]
+        j.check(not under, f"the main window shows under it: {under}")
         walk.to("push button", re.compile("^(Continue in the background|Done)$"))
         walk.press("space")
         j.tree.gone("dialog", "Getting to know you")
@@ -174,6 +176,18 @@ def main(j):
         j.tree.wait_for(lambda: tour_step(j) not in (None, first), f"the tour on from {first!r}", 10)
         walk.press("Escape")
         j.tree.gone(None, "Helpers tour", timeout=10)
+
+    with j.step("the starter library left with Esc", go_on=True):
+        walk.to("page tab", "Discover")
+        walk.press("space")
+        walk.to("push button", "Browse starter helpers")
+        walk.press("space")
+        j.tree.find("push button", "Back to Helpers", timeout=10)
+        walk.to("text", "Search helpers")
+        walk.press("Escape")
+        j.tree.gone("push button", "Back to Helpers", timeout=10)
+        j.tree.find("push button", "Browse starter helpers", timeout=10)
+        j.tree.wait_for(lambda: focused(j) is not None, "a focused control back on Helpers", 10)
 
     with j.step("every stop showed the focus ring", go_on=True):
         walk.check_seen()

@@ -3,8 +3,9 @@
 adds it, from the keyboard alone: the screen reader says the screen they are on, the reply when it has come
 as the words it shows (no Markdown marks, a link by its words), the reply's link as a link, the card when
 it arrives with when it is and what it waits for, the card's time on entering it, and what adding it did;
-a screen opened from the sidebar by its name, what Run Catchup now did with the focus left on it, and the
-reminder form with the field the focus moved into; never a page stack ("layered pane") on the way."""
+a screen opened from the sidebar by its name, what Run Catchup now did with the focus left on it, the
+reminder form with the field the focus moved into, and Settings' microphone box by its label; never a page
+stack ("layered pane") on the way."""
 
 import re
 import sys
@@ -132,6 +133,33 @@ def walk(j, reader):
         keys("space")
         reader.wait_said("What to be reminded of", "the form's first field")
         reader.wait_said(SCREEN.format("New reminder"), "the form's name")
+
+    with j.step("the microphone box in Settings is read by the label beside it, not by its value alone",
+                go_on=True):
+        # Back up the screen: Tab in the form's date field walks its parts.
+        tabs.to("push button", steps.ACCOUNT_MENU, chord="shift+Tab")
+        keys("space")
+        keys("Down")
+        for _ in range(12):
+            if label(focused(j)) == "menu item 'Settings'":
+                break
+            keys("Down")
+        keys("Return")
+        j.tree.find("dialog", "Settings", timeout=15)
+        # The tab list is one stop; its arrows move along it.
+        tabs.to("page tab", re.compile("."))
+        for _ in range(12):
+            if label(focused(j)) == "page tab 'Dictation'":
+                break
+            keys("Down")
+        j.check(label(focused(j)) == "page tab 'Dictation'", f"the arrows reached {label(focused(j))}")
+        keys("space")
+        reader.mark()
+        tabs.to("combo box", re.compile("."))
+        heard = reader.wait_said(r"combo box", "the microphone box")
+        j.check(re.search(r"Microphone", heard), f"the microphone box was not read by its label: {heard!r}")
+        keys("Escape")
+        j.tree.gone("dialog", "Settings", timeout=10)
 
     with j.step("no page stack was named on the way", go_on=True):
         stacks = [said for said in reader.said() if "layered pane" in said]

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace quillstead {
 namespace {
 
@@ -18,16 +20,21 @@ namespace {
 QObject *g_field = nullptr;
 QList<QAccessible::Event> g_told;
 
+// Stands where the platform's bridge does, behind what is installed over it, and hands each event on.
 void record(QAccessibleEvent *event)
 {
     if (event->object() == g_field)
         g_told.append(event->type());
+    const QAccessible::UpdateHandler own = QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(own);
 }
 
 // Under a screen reader's bridge (the accessibility script's display), where Qt passes the events on.
 TEST(FocusSaidFirstUnderAtspi, AFieldTheFocusEntersTellsItsFocusBeforeItsCaretAndSelection)
 {
     static const bool installed = [] {
+        QAccessible::installUpdateHandler(record);
         FocusSaidFirst::install(*qApp);
         return true;
     }();
@@ -49,24 +56,40 @@ TEST(FocusSaidFirstUnderAtspi, AFieldTheFocusEntersTellsItsFocusBeforeItsCaretAn
     if (!test::processEventsUntil([] { return QAccessible::isActive(); }))
         GTEST_SKIP() << "no accessibility bridge on this display";
 
+    const auto isCaret = [](QAccessible::Event type) {
+        return type == QAccessible::TextCaretMoved || type == QAccessible::TextSelectionChanged;
+    };
     const struct
     {
         const char *name;
         QLineEdit *field;
         QWidget *from;
-    } rows[] = {{"Tab into an empty field", empty, before}, {"Tab into a filled one", filled, empty}};
+        std::optional<QString> filledFirst; // set just before the focus comes, as a prefilled name is
+    } rows[] = {{"Tab into an empty field", empty, before, std::nullopt},
+                {"Tab into a filled one", filled, empty, std::nullopt},
+                {"a field filled as the screen shows, then given the focus", empty, before, QStringLiteral("Dev")}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         row.from->setFocus();
+        QCoreApplication::processEvents();
         g_field = row.field;
         g_told.clear();
-        const auto previous = QAccessible::installUpdateHandler(record);
-        QTest::keyClick(row.from, Qt::Key_Tab);
-        QAccessible::installUpdateHandler(previous);
+        if (row.filledFirst) {
+            row.field->setText(*row.filledFirst);
+            row.field->setFocus(Qt::OtherFocusReason);
+        } else {
+            QTest::keyClick(row.from, Qt::Key_Tab);
+        }
+        QCoreApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), row.field);
-        ASSERT_FALSE(g_told.isEmpty());
-        EXPECT_EQ(g_told.first(), QAccessible::Focus) << "a caret or selection told first hides the focus";
+        const qsizetype focus = g_told.indexOf(QAccessible::Focus);
+        ASSERT_GE(focus, 0);
+        EXPECT_TRUE(std::none_of(g_told.cbegin(), g_told.cbegin() + focus, isCaret))
+            << "a caret or selection told first hides the focus";
+        if (!row.filledFirst)
+            EXPECT_EQ(focus, 0);
     }
+    g_field = nullptr;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/ScrollAreaAccess.h"
 
+#include <QEvent>
 #include <QScrollBar>
 
 namespace quillstead {
@@ -22,6 +23,41 @@ AppScrollView::AppScrollView(ScrollerChrome chrome, QWidget *content, QWidget *p
         setWidget(content);
     }
     applyChrome();
+}
+
+void AppScrollView::askForContentHeight()
+{
+    m_asksContentHeight = true;
+    updateGeometry();
+}
+
+QSize AppScrollView::sizeHint() const
+{
+    const QSize own = QScrollArea::sizeHint();
+    if (!m_asksContentHeight || !widget())
+        return own;
+    return {own.width(), widget()->sizeHint().height() + 2 * frameWidth()};
+}
+
+bool AppScrollView::hasHeightForWidth() const
+{
+    // Content that wraps needs more height when narrower.
+    return m_asksContentHeight && widget() ? widget()->hasHeightForWidth() : QScrollArea::hasHeightForWidth();
+}
+
+int AppScrollView::heightForWidth(int width) const
+{
+    if (!m_asksContentHeight || !widget() || !widget()->hasHeightForWidth())
+        return QScrollArea::heightForWidth(width);
+    const int frame = 2 * frameWidth();
+    return widget()->heightForWidth(width - frame) + frame;
+}
+
+bool AppScrollView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_asksContentHeight && watched == widget() && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 QPalette AppScrollView::darkScrollerPalette(const QPalette &base)

@@ -23,12 +23,24 @@ public:
 
     static QPalette darkScrollerPalette(const QPalette &base);
 
+    // Asks for its content's whole height, following it as the content's layout changes: Qt's scroll
+    // area asks for the content's first height, and for 24 lines at most, so a layout around it left it
+    // scrolling with room to spare.
+    void askForContentHeight();
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void applyChrome();
 
     ScrollerChrome m_chrome;
     bool m_appliedDarkChrome = false;
     int m_chromeWrites = 0;
+    bool m_asksContentHeight = false;
 };
 
 } // namespace quillstead

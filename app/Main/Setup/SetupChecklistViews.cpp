@@ -278,6 +278,7 @@ void SetupStrip::rebuild()
     }
     m_row->addWidget(textLabel(countText(state(), false), trackedMono(10, 1.1), AppColor::muted2(),
                                QStringLiteral("setupCount"), this));
+    Q_EMIT redrawn();
 }
 
 void SetupStrip::paintEvent(QPaintEvent *)

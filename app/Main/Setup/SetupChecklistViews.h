@@ -110,6 +110,8 @@ Q_SIGNALS:
     void addIntegrationsRequested();
     void startTourRequested();
     void shownFirstTime();
+    // Its controls were made again (they join the window's Tab chain at its end).
+    void redrawn();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

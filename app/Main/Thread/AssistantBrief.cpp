@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace quillstead {
@@ -259,6 +260,7 @@ QString AssistantBrief::narrationText() const
 
 void AssistantBrief::rebuild()
 {
+    const auto told = qScopeGuard([this] { Q_EMIT redrawn(); });
     while (QLayoutItem *item = m_layout->takeAt(0)) {
         if (QLayout *inner = item->layout()) {
             while (QLayoutItem *innerItem = inner->takeAt(0)) {

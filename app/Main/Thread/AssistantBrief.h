@@ -97,6 +97,8 @@ public:
 
 Q_SIGNALS:
     void openRequested(quillstead::FrontDoor::Screen screen);
+    // Its controls were made again (they join the window's Tab chain at its end).
+    void redrawn();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -414,6 +414,7 @@ AssistantBrief *ThreadPane::makeBrief(bool standalone, QWidget *parent)
                                      standalone ? AssistantBrief::Style::standalone : AssistantBrief::Style::bubble,
                                      Clock::shared().now(), parent);
     connect(brief, &AssistantBrief::openRequested, this, &ThreadPane::openScreenRequested);
+    connect(brief, &AssistantBrief::redrawn, this, [this] { invalidateFocusOrder(); });
     return brief;
 }
 
@@ -429,6 +430,7 @@ QWidget *ThreadPane::frontDoorSections(QWidget *parent)
     connect(setup, &SetupStrip::addIntegrationsRequested, this, &ThreadPane::addIntegrationsRequested);
     connect(setup, &SetupStrip::startTourRequested, this,
             [this] { Q_EMIT openScreenRequested(FrontDoor::Screen::helpers); });
+    connect(setup, &SetupStrip::redrawn, this, [this] { invalidateFocusOrder(); });
     stack->addWidget(setup);
     auto *showcase = new CapabilityShowcase(sections);
     connect(showcase, &CapabilityShowcase::picked, this, &ThreadPane::composerFillRequested);
@@ -456,7 +458,8 @@ void ThreadPane::rebuildFrontDoor()
     QWidget *content = m_frontDoorLayout->parentWidget();
     m_doorBrief = makeBrief(true, content);
     m_frontDoorLayout->addWidget(m_doorBrief);
-    m_frontDoorLayout->addWidget(frontDoorSections(content));
+    m_doorSections = frontDoorSections(content);
+    m_frontDoorLayout->addWidget(m_doorSections);
     m_frontDoorLayout->addStretch();
 }
 
@@ -478,10 +481,17 @@ void ThreadPane::rebuildListTop()
     }
     m_listBrief = makeBrief(standalone, m_listTop);
     top->addWidget(m_listBrief);
-    if (standalone)
-        top->addWidget(frontDoorSections(m_listTop));
+    m_listSections = standalone ? frontDoorSections(m_listTop) : nullptr;
+    if (m_listSections)
+        top->addWidget(m_listSections);
     m_listTop->show();
     m_focus->invalidate();
+}
+
+void ThreadPane::invalidateFocusOrder()
+{
+    if (m_focus)
+        m_focus->invalidate();
 }
 
 void ThreadPane::setDeletionAllowed(bool allowed)
@@ -880,8 +890,20 @@ QList<QWidget *> ThreadPane::focusBlocks() const
 {
     // The area itself (which scrolls by keyboard) before what it holds.
     QList<QWidget *> blocks{m_header, m_mirrorHolder, m_areas->currentWidget()};
+    // The front door's parts each rebuild on their own, after the ones below them were made.
+    const auto frontDoorParts = [&blocks](QWidget *brief, QWidget *sections) {
+        blocks << brief;
+        for (int i = 0; sections && i < sections->layout()->count(); ++i)
+            if (QWidget *part = sections->layout()->itemAt(i)->widget())
+                blocks << part;
+    };
+    if (m_areas->currentWidget() == m_frontDoor)
+        frontDoorParts(m_doorBrief, m_doorSections);
     if (m_areas->currentWidget() == m_scroll) {
-        blocks << m_listTop << m_loadEarlier;
+        blocks << m_listTop;
+        if (m_listSections)
+            frontDoorParts(m_listBrief, m_listSections);
+        blocks << m_loadEarlier;
         for (const auto &[index, widget] : m_content->builtEntries())
             blocks.append(widget);
     }

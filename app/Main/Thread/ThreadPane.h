@@ -202,6 +202,8 @@ private:
     void rebuildFrontDoor();
     void rebuildListTop();
     QWidget *frontDoorSections(QWidget *parent);
+    // A part rebuilt its controls: the Tab order is set again.
+    void invalidateFocusOrder();
     AssistantBrief *makeBrief(bool standalone, QWidget *parent);
     void refresh();
     void refreshList(bool appearing);
@@ -260,6 +262,8 @@ private:
     QWidget *m_listTop = nullptr;
     QPointer<AssistantBrief> m_doorBrief;
     QPointer<AssistantBrief> m_listBrief;
+    QPointer<QWidget> m_doorSections;
+    QPointer<QWidget> m_listSections;
     FrontDoorInputs m_frontDoorInputs;
     std::optional<QString> m_frontDoorThreadId;
     std::optional<bool> m_listTopStandalone;

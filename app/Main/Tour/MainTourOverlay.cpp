@@ -379,7 +379,10 @@ void MainTourOverlay::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(ring, radius * scale, radius * scale);
     QColor stroke = AppColor::accent();
     stroke.setAlphaF(1 - 0.45 * on);
-    painter.setPen(QPen(stroke, 2.5));
+    // Dashed: a solid line round a control is the focus ring, and the focus is on the callout's button.
+    QPen outline(stroke, 2.5);
+    outline.setStyle(Qt::DashLine);
+    painter.setPen(outline);
     painter.drawRoundedRect(ring, radius * scale, radius * scale);
 }
 

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QVariantAnimation>
 
+#include <functional>
+
 using namespace quillstead;
 using test::finishMotion;
 
@@ -316,21 +318,38 @@ HelpersScreenHost *shownScreen(test::CoordinatorFixture &f, QWidget &window)
     return host;
 }
 
-TEST(HelpersScreen, TheLibraryDoorOpensTheStarterLibraryAndItsBackButtonLeavesIt)
+TEST(HelpersScreen, TheLibraryDoorOpensTheStarterLibraryAndItsBackButtonOrEscLeavesIt)
 {
-    test::CoordinatorFixture f;
-    QWidget window;
-    HelpersScreenHost *host = shownScreen(f, window);
-    ASSERT_TRUE(host);
-    HelpersView *view = host->view();
-    ASSERT_TRUE(view);
-    view->libraryDoor()->click();
-    ASSERT_TRUE(view->isLibraryOpen());
-    auto *library = qobject_cast<LibraryView *>(view->library());
-    ASSERT_TRUE(library) << "the starter library, not a stand-in page";
-    ASSERT_TRUE(library->backButton());
-    library->backButton()->click();
-    EXPECT_FALSE(view->isLibraryOpen());
+    const struct
+    {
+        const char *name;
+        std::function<void(LibraryView &)> leave;
+    } ways[] = {
+        {"its back button", [](LibraryView &library) { library.backButton()->click(); }},
+        {"Esc",
+         [](LibraryView &library) {
+             library.searchField()->setFocus();
+             QTest::keyClick(library.searchField(), Qt::Key_Escape);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        test::CoordinatorFixture f;
+        QWidget window;
+        HelpersScreenHost *host = shownScreen(f, window);
+        ASSERT_TRUE(host);
+        QApplication::setActiveWindow(&window);
+        host->skipTour(); // the first visit's tour would take Esc for itself
+        HelpersView *view = host->view();
+        ASSERT_TRUE(view);
+        view->libraryDoor()->click();
+        ASSERT_TRUE(view->isLibraryOpen());
+        auto *library = qobject_cast<LibraryView *>(view->library());
+        ASSERT_TRUE(library) << "the starter library, not a stand-in page";
+        ASSERT_TRUE(library->backButton());
+        way.leave(*library);
+        EXPECT_FALSE(view->isLibraryOpen());
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -324,4 +326,25 @@ TEST(AboutYouScreen, TabFollowsTheFormAsItIsLaidOut)
     ASSERT_GE(stops.size(), expected.size());
     EXPECT_EQ(stops.mid(0, expected.size()), expected);
     EXPECT_TRUE(stops.at(expected.size()).startsWith(QStringLiteral("heard-"))) << stops.join(u' ').toStdString();
+}
+
+TEST(AboutYouScreen, ChoosingWorkGivesNoScrollBarWhenTheFormStillFits)
+{
+    for (const QSize size : {QSize(1000, 760), QSize(1280, 860), QSize(1600, 1000)}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        Saves saves;
+        Screen s(saves);
+        s.screen->resize(size);
+        settle();
+        s.click("usage-work");
+        ASSERT_TRUE(s.showing("companyInput"));
+        auto *scroll = s.screen->findChild<QScrollArea *>();
+        ASSERT_TRUE(scroll);
+        QWidget *form = scroll->widget();
+        ASSERT_TRUE(form);
+        // What the form needs against what the area gives it: it fits.
+        ASSERT_LE(form->minimumSizeHint().height(), scroll->viewport()->height());
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    }
 }

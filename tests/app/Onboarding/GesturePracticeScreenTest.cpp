@@ -16,15 +16,18 @@
 #include "platform/Desktop/FrontApplication.h"
 #include "platform/Input/NativeKeyMap.h"
 #include "tests/app/Services/Dictation/DictationTestDriving.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/CutTexts.h"
 #include "tests/support/ManualClock.h"
 #include "tests/support/SimulatedDesktop.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/Announcer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -399,6 +402,32 @@ TEST_F(GesturePracticeScreenTest, SkipAppearsAfterFifteenSecondsWithoutSuccess)
     seconds(30);
     EXPECT_FALSE(shown(button(*screen, "practiceSkip")));
     screen->hide();
+}
+
+TEST_F(GesturePracticeScreenTest, TheSkipIsSaidOnceAsItAppearsAndTheFocusStaysWhereItIs)
+{
+    // The screen inside the onboarding window, whose announcer says what appears.
+    QWidget window;
+    auto *announcer = new Announcer(&window);
+    QSignalSpy said(announcer, &Announcer::announced);
+    std::unique_ptr<AskOndiScreen> screen = make();
+    screen->setParent(&window);
+    window.resize(720, 900);
+    ASSERT_TRUE(test::showActive(window));
+    QWidget *before = button(*screen, "practiceChangeKey");
+    ASSERT_TRUE(before);
+    before->setFocus(Qt::TabFocusReason);
+    seconds(14);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !announcer->isGathering(); }));
+    EXPECT_TRUE(said.isEmpty()) << said.value(0).value(0).toString().toStdString();
+    seconds(1);
+    ASSERT_TRUE(shown(button(*screen, "practiceSkip")));
+    ASSERT_TRUE(test::processEventsUntil([&] { return !said.isEmpty(); }));
+    EXPECT_EQ(said.takeFirst().value(0).toString(), QStringLiteral("Having trouble? Skip for now"));
+    EXPECT_EQ(QApplication::focusWidget(), before);
+    seconds(5);
+    ASSERT_TRUE(test::processEventsUntil([&] { return !announcer->isGathering(); }));
+    EXPECT_TRUE(said.isEmpty()) << "said again while it stays";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/TempFixtures.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <gtest/gtest.h>
 
@@ -164,4 +165,18 @@ TEST(MicPicker, TheUserPicksThroughTheMenuAndItIsNamed)
     EXPECT_TRUE(test::everyInteractiveWidgetIsNamed(f.picker.get()));
     Q_EMIT f.picker->menu()->activated(2);
     EXPECT_EQ(f.store->selectedUID(), QStringLiteral("usb"));
+}
+
+TEST(MicPicker, AScreenReaderNamesTheMenuByTheLabelShownBesideItNotByItsValue)
+{
+    // Qt on Linux gives a combo box its value as name; a reader takes the label that points at it.
+    Fixture f({{"builtin", "Built-in"}}, QByteArray("builtin"));
+    f.picker->show();
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(f.picker->menu());
+    ASSERT_TRUE(menu);
+    QStringList labels;
+    for (const auto &[label, relation] : menu->relations(QAccessible::Label))
+        if (label->object() && static_cast<QWidget *>(label->object())->isVisible())
+            labels << label->text(QAccessible::Name);
+    EXPECT_EQ(labels, QStringList{QStringLiteral("Microphone")});
 }

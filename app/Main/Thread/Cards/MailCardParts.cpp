@@ -12,6 +12,7 @@
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
 #include "ui/SymbolGlyphs.h"
+#include "ui/TabChain.h"
 #include "ui/TextLabel.h"
 
 #include <QAction>
@@ -105,6 +106,8 @@ bool RedrawnCard::addEditorWhileEditing(QVBoxLayout *body)
         return false;
     m_editor->show();
     body->addWidget(m_editor);
+    // Made with the card, before the rows above it that each redraw makes again.
+    TabChain::asIfMadeNow(*m_editor);
     return true;
 }
 

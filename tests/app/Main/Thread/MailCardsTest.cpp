@@ -12,7 +12,9 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
+#include "tests/support/ActiveWindow.h"
 #include "tests/support/ScriptedCardServices.h"
+#include "tests/support/TabWalk.h"
 #include "tools/gallery/fixtures/DesignFixtures.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/LineLimitedText.h"
@@ -344,6 +346,23 @@ TEST_F(EmailCardTest, TheSenderRowAndItsMenu)
         EXPECT_EQ(shows(*card, QStringLiteral("fromRow")), row.shown.has_value()) << row.name;
         EXPECT_EQ(card->senderMenuButton() != nullptr, row.menu) << row.name;
     }
+}
+
+TEST_F(EmailCardTest, InEditTabGoesFromTheSenderToTheBodyToTheButtonsAsTheyStand)
+{
+    services->accounts = QList{account(QStringLiteral("k1"), QStringLiteral("mia@work.com")),
+                               account(QStringLiteral("k2"), QStringLiteral("mia@home.com"), true)};
+    make(mail());
+    ASSERT_TRUE(showActive(*card));
+    click(card->editButton());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(card->senderMenuButton());
+    const QList<QWidget *> stops = tabWalk(card->senderMenuButton(), [](QWidget *) { return false; });
+    EXPECT_TRUE(stops.contains(card->editor()));
+    EXPECT_TRUE(stops.contains(card->approveButton()));
+    const std::optional<std::string> wrong
+        = outOfReadingOrder(QList<QWidget *>{card->senderMenuButton()} + stops, *card);
+    EXPECT_FALSE(wrong) << *wrong;
 }
 
 TEST_F(EmailCardTest, ChoosingASenderClearsTheSignatureAndOnlyTheNewestFetchShows)

@@ -1,12 +1,15 @@
 // The keyboard's way through the conversation pane in a window laid out as the main window is: the
 // pane, then a sidebar made after it, beside it.
 
+#include "app/Main/Thread/AssistantBrief.h"
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/ThreadPane.h"
+#include "app/Services/Setup/SetupTasksModel.h"
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
 #include "tests/support/ActiveWindow.h"
+#include "tests/support/TabWalk.h"
 #include "tests/support/TempFixtures.h"
 #include "ui/ScrollToFocus.h"
 
@@ -188,6 +191,36 @@ TEST_F(ThreadKeyboard, AControlThatGoesWithItsRowLeavesTheFocusOnTheNextOneNotNo
     ASSERT_TRUE(focus) << "the focus went nowhere";
     EXPECT_TRUE(pane->row(messages.at(1).id) && pane->row(messages.at(1).id)->isAncestorOf(focus))
         << "on " << focus->metaObject()->className() << " '" << focus->objectName().toStdString() << "'";
+}
+
+TEST_F(ThreadKeyboard, TheFrontDoorIsReadTopToBottomThoughItsPartsAreRedrawnAfterIt)
+{
+    ScopedTempDefaults defaults;
+    SetupTasksModel setup(&defaults.store(), nullptr);
+    SharedInstance<SetupTasksModel>::ScopedOverride installed(&setup);
+    pane->setThread(paneThread(ChatSession::assistantId, std::nullopt), QList<ChatMessage>{});
+    settle();
+    ASSERT_EQ(pane->area(), ThreadPane::Area::frontDoor);
+    // The brief's rows and the setup strip are made again, after the examples below them.
+    FrontDoorInputs inputs;
+    inputs.counts.pressingTasks = 2;
+    pane->setFrontDoorInputs(inputs);
+    defaults.store().set(SetupTasksModel::helpersTourSeenKey, true);
+    settle();
+
+    QWidget *door = pane->brief()->parentWidget();
+    const QList<QWidget *> stops
+        = tabWalk(sidebarButtons.last(), [&](QWidget *focus) { return sidebarButtons.contains(focus); });
+    QStringList reached;
+    for (const QWidget *stop : stops)
+        if (door->isAncestorOf(stop))
+            reached << stop->accessibleName();
+    EXPECT_TRUE(reached.contains(QStringLiteral("2 tasks tracked from your conversations, See tasks")))
+        << reached.join(QStringLiteral(", ")).toStdString();
+    const std::optional<std::string> wrong = outOfReadingOrder(stops, *door);
+    EXPECT_FALSE(wrong) << *wrong;
+    ASSERT_FALSE(stops.isEmpty());
+    EXPECT_EQ(stops.last(), composerText) << "the composer comes after the front door";
 }
 
 } // namespace

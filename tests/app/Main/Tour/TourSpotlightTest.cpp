@@ -7,10 +7,12 @@
 
 #include "tests/support/ScopedTransitions.h"
 #include "tests/support/TempFixtures.h"
+#include "ui/DesignTokens.h"
 #include "ui/OpacityFade.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTextDocument>
@@ -225,6 +227,31 @@ TEST_F(TourOverlayTest, ASpotlightCutsOutTheAnchorAndPlacesItsCallout)
     EXPECT_EQ(overlay->card()->width(), 320);
     EXPECT_NEAR(overlay->card()->geometry().center().x(), centre.x(), 1);
     EXPECT_NEAR(overlay->card()->geometry().center().y(), centre.y(), 1);
+}
+
+TEST_F(TourOverlayTest, TheSpotlightsOutlineIsDashedNotASecondFocusRing)
+{
+    // The focus ring is a solid line round the focused control; the lit control's outline must not read
+    // as another one.
+    anchors.mark(TourAnchor::navOndi, sidebarRow);
+    controller.begin(QStringLiteral("a"));
+    controller.advance();
+    ASSERT_TRUE(overlay->hole());
+    const QImage shot = overlay->grab().toImage();
+    const QRectF ring = TourSpotlightGeometry::ring(*overlay->hole(), 0, overlay->rect());
+    const int y = qRound(ring.bottom());
+    const QColor stroke = AppColor::accent();
+    const auto onStroke = [&](int x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        return std::abs(pixel.red() - stroke.red()) < 40 && std::abs(pixel.green() - stroke.green()) < 40
+            && std::abs(pixel.blue() - stroke.blue()) < 40;
+    };
+    int drawn = 0;
+    int gaps = 0;
+    for (int x = qRound(ring.left() + ring.height() / 2); x < qRound(ring.right() - ring.height() / 2); ++x)
+        ++(onStroke(x) ? drawn : gaps);
+    EXPECT_GT(drawn, 0) << "no outline along the bottom edge at y " << y;
+    EXPECT_GT(gaps, 0) << "a solid outline, like the focus ring";
 }
 
 TEST_F(TourOverlayTest, AnAnchorOffScreenShowsTheCalloutCentredOverAFullDim)
