@@ -68,8 +68,7 @@ QString VoiceCardKind<CalendarProposalPayload>::routeLabel(const CalendarProposa
 
 HudCronApproval VoiceCardKind<CronProposalPayload>::approval(const InsertedCard<CronProposalPayload> &c)
 {
-    return {c.messageId, c.payload.name, CronCardRules::scheduleLabel(c.payload),
-            trimmedOrNone(c.payload.prompt)};
+    return {c.messageId, c.payload.name, CronCardRules::scheduleLabel(c.payload), trimmedOrNone(c.payload.prompt)};
 }
 
 QString VoiceCardKind<CronProposalPayload>::routeLabel(const CronProposalPayload &cron)
