@@ -294,6 +294,8 @@ QCoro::Task<SettingsWriteOutcome> UserSettingsStore::write(QString field, QJsonV
     QPointer<UserSettingsStore> self(this);
     FieldWrites &slot = m_writes[field];
     const quint64 mine = ++slot.newest;
+    slot.newestValue = value;
+    slot.newestAccountGeneration = m_accountGeneration;
     while (slot.inFlight) {
         const Completion<bool> ended = slot.inFlightEnded;
         co_await ended.wait();
@@ -320,6 +322,15 @@ QCoro::Task<SettingsWriteOutcome> UserSettingsStore::write(QString field, QJsonV
     // Wakes the newest waiting value last of all: the answer is published first.
     ended.complete(true);
     co_return outcome;
+}
+
+QCoro::Task<SettingsWriteOutcome> UserSettingsStore::resend(QString field)
+{
+    const auto found = m_writes.find(field);
+    if (found == m_writes.end() || found->second.newestAccountGeneration != m_accountGeneration)
+        co_return SettingsWriteOutcome{};
+    const QJsonValue value = found->second.newestValue;
+    co_return co_await write(std::move(field), value);
 }
 
 QCoro::Task<SettingsWriteOutcome> UserSettingsStore::setAssistantKeyCode(qint64 keyCode)

@@ -121,6 +121,9 @@ public:
     // was newest when its answer came; none before a first write ended. A newer value on its way
     // leaves it in place until its own answer.
     std::optional<SettingsWriteOutcome> lastOutcome(const QString &field) const;
+    // Sends the setting's newest value again, as the person asked after a write that did not store
+    // it; notSent when nothing of the setting was ever written here.
+    QCoro::Task<SettingsWriteOutcome> resend(QString field);
     // A write of the setting is in flight or waiting.
     bool isWriting(const QString &field) const;
 
@@ -155,6 +158,8 @@ private:
         bool inFlight = false;          // a request is out
         Completion<bool> inFlightEnded; // completed when that request ends
         std::optional<SettingsWriteOutcome> published;
+        QJsonValue newestValue;              // what the newest write sends: a try again sends it once more
+        quint64 newestAccountGeneration = 0; // never sent again to another account
     };
 
     Defaults &defaults() const { return m_defaults; }

@@ -11,6 +11,7 @@
 #include "app/Settings/SettingsSyncNote.h"
 #include "app/Views/MicPicker.h"
 #include "core/Actions/Policy/OrgPolicy.h"
+#include "core/Services/Async/Async.h"
 #include "core/Services/Config/Defaults.h"
 #include "platform/Permissions/ScreenCaptureProbe.h"
 #include "ui/DesignTokens.h"
@@ -189,6 +190,9 @@ DictationSettingsPanel::DictationSettingsPanel(DictationPanelServices services, 
         m_vocabularyNote->setObjectName(QStringLiteral("vocabularySyncNote"));
         m_vocabularyNote->showOutcome(store->lastOutcome(UserSettingsFields::dictationVocab));
         vocabulary->addContent(m_vocabularyNote);
+        connect(m_vocabularyNote, &SettingsSyncNote::retryRequested, store, [store] {
+            detach(store->resend(UserSettingsFields::dictationVocab), "DictationSettingsPanel.resendVocabulary");
+        });
         connect(store, &UserSettingsStore::fieldOutcome, m_vocabularyNote,
                 [note = m_vocabularyNote](const QString &field, const SettingsWriteOutcome &outcome) {
                     if (field == UserSettingsFields::dictationVocab)

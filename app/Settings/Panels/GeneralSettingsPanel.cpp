@@ -38,6 +38,7 @@ GeneralSettingsPanel::GeneralSettingsPanel(GeneralSettingsModel &model, std::fun
         note->showOutcome(m_model.outcome(field));
         section->addContent(note);
         m_notes[field] = note;
+        connect(note, &SettingsSyncNote::retryRequested, this, [this, field] { sendAgain(field); });
     };
 
     auto *tone = new SettingsSection(
@@ -132,6 +133,19 @@ GeneralSettingsPanel::~GeneralSettingsPanel()
     // Closing the panel sends what was typed last at once.
     if (m_recipientDelay.isActive())
         sendRecipient();
+}
+
+void GeneralSettingsPanel::sendAgain(const QString &field)
+{
+    // What the control shows now is what the account should hold.
+    if (field == UserSettingsFields::toneConsentEnabled)
+        m_model.setToneConsent(m_tone->isChecked());
+    else if (field == UserSettingsFields::emailFooterEnabled)
+        m_model.setEmailFooter(m_footer->isChecked());
+    else if (field == UserSettingsFields::reminderSelfRecipient) {
+        m_pendingRecipient = recipientValue(m_recipient->text());
+        sendRecipient();
+    }
 }
 
 SettingsSyncNote *GeneralSettingsPanel::noteFor(const QString &field) const

@@ -47,6 +47,7 @@ public:
 private:
     void recipientEdited(const QString &typed);
     void sendRecipient();
+    void sendAgain(const QString &field);
 
     GeneralSettingsModel &m_model;
     QCheckBox *m_tone;

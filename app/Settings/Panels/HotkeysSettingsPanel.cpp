@@ -8,6 +8,7 @@
 #include "app/Services/Voice/HotkeyDebouncer.h"
 #include "app/Settings/SettingsSection.h"
 #include "app/Settings/SettingsSyncNote.h"
+#include "core/Services/Async/Async.h"
 #include "ui/DesignTokens.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
@@ -141,6 +142,10 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
                              prefix + QStringLiteral("SavedCaption"), box);
     keys.note = new SettingsSyncNote(box);
     keys.note->setObjectName(prefix + QStringLiteral("SyncNote"));
+    connect(keys.note, &SettingsSyncNote::retryRequested, this, [this, section] {
+        if (UserSettingsStore *settings = m_services.settings)
+            detach(settings->resend(fieldOf(section)), "HotkeysSettingsPanel.resendKey");
+    });
     texts->addWidget(keys.label);
     texts->addWidget(keys.caption);
     texts->addWidget(keys.note);

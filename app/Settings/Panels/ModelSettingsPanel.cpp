@@ -108,6 +108,9 @@ QWidget *ModelSettingsPanel::modelPicker(Choice choice, const QString &title, bo
                 if (changed == field)
                     note->showOutcome(outcome);
             });
+    connect(note, &SettingsSyncNote::retryRequested, this, [this, choice] {
+        pick(choice, choice == Choice::chat ? m_model.chatModelId() : m_model.catchupModelId());
+    });
     column->addWidget(note);
     return picker;
 }

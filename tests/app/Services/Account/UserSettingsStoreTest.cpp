@@ -412,3 +412,25 @@ TEST_F(UserSettingsStoreTest, OneWritePerSettingInFlightAndTheNewestValueWins)
         << "the older value's refusal is never published over the newer one";
     EXPECT_FALSE(store.isWriting(UserSettingsFields::reminderSelfRecipient));
 }
+
+TEST_F(UserSettingsStoreTest, RetrySendsTheNewestValueOnceMoreAndNeverToAnotherAccount)
+{
+    using Kind = SettingsWriteOutcome::Kind;
+    AccountScope::bind(QStringLiteral("user-a"));
+    EXPECT_EQ(QCoro::waitFor(store.resend(UserSettingsFields::chatModel)), (SettingsWriteOutcome{}))
+        << "nothing of the setting was ever written";
+    EXPECT_EQ(server.count("POST", kPath), 0);
+
+    server.enqueue("POST", kPath, test::ScriptedResponse::json(503, "{}"));
+    server.enqueue("POST", kPath, test::ScriptedResponse::json(204, "{}"));
+    EXPECT_EQ(QCoro::waitFor(store.setChatModel(QStringLiteral("m-1"))), (SettingsWriteOutcome{Kind::refused, 503}));
+    EXPECT_EQ(QCoro::waitFor(store.resend(UserSettingsFields::chatModel)), (SettingsWriteOutcome{Kind::stored, 204}));
+    EXPECT_EQ(server.count("POST", kPath), 2) << "one try again is one request";
+    EXPECT_EQ(lastBody(), (QJsonObject{{"chat_model", "m-1"}}));
+    EXPECT_EQ(store.lastOutcome(UserSettingsFields::chatModel), (SettingsWriteOutcome{Kind::stored, 204}));
+
+    AccountScope::bind(QStringLiteral("user-b"));
+    EXPECT_EQ(QCoro::waitFor(store.resend(UserSettingsFields::chatModel)), (SettingsWriteOutcome{}));
+    EXPECT_EQ(server.count("POST", kPath), 2) << "user-a's choice is not sent to user-b's account";
+    AccountScope::clear();
+}

@@ -1,4 +1,5 @@
 #include "app/Settings/Panels/GeneralSettingsPanel.h"
+#include "app/Main/Design/CardButton.h"
 #include "app/Settings/SettingsSyncNote.h"
 #include "tests/support/AccessibleNameAudit.h"
 #include "tests/support/FakeSettingsModels.h"
@@ -133,4 +134,22 @@ TEST(GeneralSettingsPanel, ViewScheduledRemindersCallsTheSheet)
     Panel p;
     QTest::mouseClick(p.panel->viewRemindersButton(), Qt::LeftButton);
     EXPECT_EQ(p.viewReminders, 1);
+}
+
+TEST(GeneralSettingsPanel, RetryUnderANotSavedLineSendsWhatTheControlShowsOnceMore)
+{
+    Panel p({true, false, QStringLiteral("+1 5"), false});
+    for (const QString &field : {UserSettingsFields::toneConsentEnabled, UserSettingsFields::emailFooterEnabled,
+                                 UserSettingsFields::reminderSelfRecipient})
+        p.model.publish(field, {Kind::refused, 500});
+    SettingsSyncNote *tone = p.panel->noteFor(UserSettingsFields::toneConsentEnabled);
+    ASSERT_TRUE(tone->retryButton()->isVisible());
+    QTest::mouseClick(tone->retryButton(), Qt::LeftButton);
+    EXPECT_EQ(p.model.toneCalls, QList<bool>{true});
+    EXPECT_TRUE(p.model.footerCalls.isEmpty() && p.model.sentRecipients.isEmpty()) << "only that setting goes";
+
+    QTest::mouseClick(p.panel->noteFor(UserSettingsFields::emailFooterEnabled)->retryButton(), Qt::LeftButton);
+    EXPECT_EQ(p.model.footerCalls, QList<bool>{false});
+    QTest::mouseClick(p.panel->noteFor(UserSettingsFields::reminderSelfRecipient)->retryButton(), Qt::LeftButton);
+    EXPECT_EQ(p.model.sentRecipients, (QList<std::optional<QString>>{QStringLiteral("+1 5")}));
 }

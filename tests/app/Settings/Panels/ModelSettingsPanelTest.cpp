@@ -1,4 +1,5 @@
 #include "app/Settings/Panels/ModelSettingsPanel.h"
+#include "app/Main/Design/CardButton.h"
 #include "app/Settings/SettingsRadioRow.h"
 #include "app/Settings/SettingsSyncNote.h"
 #include "tests/support/AccessibleNameAudit.h"
@@ -197,6 +198,11 @@ TEST(ModelSettingsPanel, NotSavedLinePerChoiceAndALateRosterIsDropped)
     EXPECT_FALSE(notes[0]->isVisible());
     EXPECT_TRUE(notes[1]->isVisible());
     EXPECT_EQ(selection(p.panel->backgroundRows()), (QList<bool>{false, false, true})) << "the choice stays";
+    const qsizetype picksBefore = p.model.catchupPicks.size();
+    QTest::mouseClick(notes[1]->retryButton(), Qt::LeftButton);
+    ASSERT_EQ(p.model.catchupPicks.size(), picksBefore + 1) << "Retry sends the choice once more";
+    EXPECT_EQ(p.model.catchupPicks.last(), p.model.catchup);
+    EXPECT_TRUE(p.model.chatPicks.isEmpty()) << "the other group is not sent";
     p.model.publish(UserSettingsFields::catchupModel, {SettingsWriteOutcome::Kind::stored, 204});
     EXPECT_FALSE(notes[1]->isVisible());
 
