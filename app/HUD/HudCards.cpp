@@ -2,6 +2,7 @@
 
 #include "app/HUD/HudState.h"
 #include "app/Services/Voice/DictationSettings.h"
+#include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/SymbolGlyphs.h"
@@ -261,7 +262,7 @@ void HudTranscriptBlock::placeLabel()
 
 // --- HudGlassCard -------------------------------------------------------------------------------
 
-HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &keyCap, QWidget *parent)
+HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &assistantKeyLabel, QWidget *parent)
     : HudCard(Look::glass, parent)
     , m_state(state)
 {
@@ -279,7 +280,8 @@ HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &keyCap,
     // Idle: "Hold" [key] "to delegate".
     auto *idle = row(10);
     idle->addWidget(text(QStringLiteral("Hold"), AppFont::system(13.5), HudColors::white(1, 0.7), "hudIdleHold", this));
-    m_idleCap = new HudKeyCap(keyCap, HudKeyCap::Size::small, this);
+    m_idleCap = new HudKeyCap(HotkeyHints::name(assistantKeyLabel), HudKeyCap::Size::small, this);
+    m_idleCap->setObjectName(QStringLiteral("hudIdleKeyCap"));
     idle->addWidget(m_idleCap);
     idle->addWidget(
         text(QStringLiteral("to delegate"), AppFont::system(13.5), HudColors::white(1, 0.7), "hudIdleRest", this));
@@ -318,7 +320,7 @@ HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &keyCap,
     auto *keys = column(5);
     m_escHint = escHint(this);
     keys->addWidget(m_escHint, 0, Qt::AlignRight);
-    m_keyCap = new HudKeyCap(keyCap, HudKeyCap::Size::large, this);
+    m_keyCap = new HudKeyCap(HotkeyHints::keycap(assistantKeyLabel), HudKeyCap::Size::large, this);
     keys->addWidget(m_keyCap, 0, Qt::AlignRight);
     layout->addLayout(keys);
     refresh();
@@ -358,10 +360,10 @@ void HudGlassCard::setLevel(float level)
     m_waveform->setLevel(level);
 }
 
-void HudGlassCard::setKeyCapLabel(const QString &label)
+void HudGlassCard::setAssistantKeyLabel(const QString &label)
 {
-    m_idleCap->setLabel(label);
-    m_keyCap->setLabel(label);
+    m_idleCap->setLabel(HotkeyHints::name(label));
+    m_keyCap->setLabel(HotkeyHints::keycap(label));
 }
 
 // --- HudDictationCard ---------------------------------------------------------------------------

@@ -112,16 +112,58 @@ TEST_F(HudViewTest, IdleShowsTwoKeyCapsAndNoEscapeHint)
     ASSERT_EQ(caps.size(), 2);
     EXPECT_EQ(caps[0]->capSize(), HudKeyCap::Size::small);
     EXPECT_EQ(caps[1]->capSize(), HudKeyCap::Size::large);
-    EXPECT_EQ(caps[0]->label(), QStringLiteral("Alt")) << "the default Right Alt key";
     EXPECT_FALSE(find<QWidget>(card(), "hudEscHint")->isVisibleTo(card()));
+}
+
+// A hint that tells the person to hold the key names it with its side, as only that side is grabbed
+// and the main window names it so; the key picture keeps its short cap.
+TEST_F(HudViewTest, HintsNameTheKeyWithItsSideAndThePictureKeepsItsCap)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<KeyChord> bound; // none: the default key
+        QString named;
+        QString cap;
+    };
+    const std::vector<Row> rows = {
+        {"the default key", std::nullopt, QStringLiteral("Right Alt"), QStringLiteral("Alt")},
+        {"Left Super", KeyChord{XKB_KEY_Super_L, {}}, QStringLiteral("Left Super"), QStringLiteral("Super")},
+        {"a function key", KeyChord{XKB_KEY_F9, {}}, QStringLiteral("F9"), QStringLiteral("F9")},
+    };
+    const auto capLabel = [](QWidget *root, const char *name) {
+        HudKeyCap *cap = find<HudKeyCap>(root, name);
+        return cap ? cap->label() : QStringLiteral("(no cap)");
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::HudFixture fixture;
+        if (row.bound)
+            fixture.binding.update(*row.bound);
+        fixture.hud->showListening();
+        fixture.hud->state().setMode(HudMode::of(Case::idle));
+        HudCard *glass = fixture.hud->view()->card();
+        EXPECT_EQ(capLabel(glass, "hudIdleKeyCap"), row.named) << "Hold … to delegate";
+        EXPECT_EQ(capLabel(glass, "hudKeyCap"), row.cap) << "the key picture";
+
+        test::HudFixture approval;
+        if (row.bound)
+            approval.binding.update(*row.bound);
+        approval.hud->showApproval(HudDriveApproval{
+            QStringLiteral("m"), DriveProposalPayload::Action::delete_, QStringLiteral("old.pdf"), {}, true, {}});
+        EXPECT_EQ(capLabel(approval.hud->view()->card(), "hudKeyCap"), row.named) << "Hold … to trash";
+    }
 }
 
 TEST_F(HudViewTest, KeyCapsFollowTheBinding)
 {
     f.hud->showListening();
+    f.hud->state().setMode(HudMode::of(Case::idle));
     f.binding.update({XKB_KEY_Super_L}); // Left Super
+    QStringList labels;
     for (HudKeyCap *cap : card()->findChildren<HudKeyCap *>())
-        EXPECT_EQ(cap->label(), QStringLiteral("Super"));
+        labels << cap->label();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Left Super"), QStringLiteral("Super")}));
 }
 
 TEST_F(HudViewTest, TranscriptBlockHeightFollowsTheMeasuredLines)
