@@ -168,6 +168,17 @@ void registerTourViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("without-replay"), 480, [] {
         return framed(new SetupTasksCard({true, false, false}, QStringLiteral("Right Alt"), false));
     });
+    // The first task's hint on a desktop that never delivers the assistant key.
+    registry.add(QStringLiteral("setup-strip"), QStringLiteral("two-done-key-unreachable"), 720, [] {
+        auto *strip = new SetupStrip({true, true, false}, QStringLiteral("Right Alt"));
+        strip->setAssistantKeyReaches(false);
+        return framed(strip);
+    });
+    registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("key-unreachable"), 480, [] {
+        auto *card = new SetupTasksCard({true, true, false}, QStringLiteral("Right Super"), true);
+        card->setAssistantKeyReaches(false);
+        return framed(card);
+    });
     registry.add(QStringLiteral("finish-setup-rail"), QStringLiteral("hovering"), 240, [] {
         return railOnSidebar({true, false, false}, true);
     });
