@@ -241,6 +241,18 @@ void registerTourViews(GalleryRegistry &registry)
             return view;
         });
     }
+    registry.add(QStringLiteral("diagnostics"), QStringLiteral("no-wl-clipboard"), 560, [] {
+        auto source = std::make_unique<FixedSpeechStatus>();
+        source->model = thisComputersModel(std::nullopt);
+        source->detector = {.bridge = SpeechStatus::DetectionPath::ready,
+                            .neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported};
+        std::unique_ptr<QWidget> view = diagnostics(
+            std::move(source),
+            {GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, QStringLiteral("KDE")});
+        static_cast<DiagnosticsView *>(view.get())->setClipboardReachable(false);
+        view->setMinimumHeight(1040); // down to the clipboard's line, below the keys'
+        return view;
+    });
     registry.add(QStringLiteral("about"), QStringLiteral("dialog"), 360,
                  [] { return std::make_unique<AboutDialog>(supportAddress); });
     registry.add(QStringLiteral("about"), QStringLiteral("no-support-address"), 360,
