@@ -136,7 +136,7 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
         {"ask", {1, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")}},
         {"dictation", {2, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")}},
         {"f5-dictation", {2, {XKB_KEY_Alt_R}, {XKB_KEY_F5}, QStringLiteral("Alt"), QStringLiteral("F5")}},
-        {"caps-ask", {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("⇪"), QStringLiteral("Super")}},
+        {"caps-ask", {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("Caps"), QStringLiteral("Super")}},
     };
     for (const auto &m : maps) {
         const GestureKeyboardMap::Inputs inputs = m.inputs;

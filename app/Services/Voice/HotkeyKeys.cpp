@@ -47,7 +47,7 @@ const std::map<Keysym, ModifierKey> &modifierTable()
         {XKB_KEY_Shift_L,
          {QStringLiteral("Left Shift"), QStringLiteral("Shift"), QStringLiteral("shift"), BoundModifier::shift, 0x02}},
         {XKB_KEY_Caps_Lock,
-         {QStringLiteral("Caps Lock"), QStringLiteral("⇪"), QStringLiteral("capslock"), BoundModifier::capsLock,
+         {QStringLiteral("Caps Lock"), QStringLiteral("Caps"), QStringLiteral("capslock"), BoundModifier::capsLock,
           std::nullopt}},
         {XKB_KEY_Alt_L,
          {QStringLiteral("Left Alt"), QStringLiteral("Alt"), QStringLiteral("option"), BoundModifier::alt, 0x20}},

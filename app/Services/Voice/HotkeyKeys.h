@@ -105,7 +105,8 @@ namespace HotkeyHints {
 // The placeholder of the assistant's system prompt that the assistant key's label replaces.
 inline const QString &promptToken = ActionTagPrompt::promptToken;
 // The short keycap of a label: a modifier key's word ("Right Alt" gives "Alt", "Left Super" "Super"),
-// "Caps Lock" "⇪", "Fn" "fn", an empty label the default key's, any other label itself.
+// "Caps Lock" "Caps" (a word, as the other modifiers' caps are), "Fn" "fn", an empty label the default
+// key's, any other label itself.
 QString keycap(const QString &label);
 // The key as a sentence names it ("hold Right Alt anywhere"): the whole label with its side, as only
 // that key is grabbed; an empty label the default key's.

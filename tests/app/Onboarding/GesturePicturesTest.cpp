@@ -85,8 +85,8 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
          {QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — LEFT OF THE SPACEBAR")},
         {"caps lock as the assistant key",
-         {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("⇪"), QStringLiteral("Super")},
-         {QStringLiteral("⇪ ask *"), QStringLiteral("Super dictate")},
+         {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("Caps"), QStringLiteral("Super")},
+         {QStringLiteral("Caps ask *"), QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — CAPS LOCK")},
         {"left shift lights only the left shift",
          {1, {XKB_KEY_Shift_L}, {XKB_KEY_Super_R}, QStringLiteral("Shift"), QStringLiteral("Super")},
@@ -107,7 +107,7 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
 }
 
 // With no hot key on them the modifiers show what a PC keyboard prints; Caps Lock its cap, as when
-// it is the hot key ("⇪ ask").
+// it is the hot key ("Caps ask"): a word beside the other words, never a symbol among them.
 TEST(GestureKeyboardMapTest, DrawsAPcBottomRow)
 {
     const auto rows = GestureKeyboardMap::rows(
@@ -116,7 +116,7 @@ TEST(GestureKeyboardMapTest, DrawsAPcBottomRow)
               (std::vector<QString>{QStringLiteral("Ctrl"), QStringLiteral("Super"), QStringLiteral("Alt"), QString(),
                                     QStringLiteral("AltGr"), QStringLiteral("Super"), QStringLiteral("Ctrl")}));
     EXPECT_EQ(texts(litSlots({1, {XKB_KEY_k, {KeyModifiers::super}}, {XKB_KEY_F5}, {}, {}}).slots, false).front(),
-              QStringLiteral("⇪"));
+              QStringLiteral("Caps"));
 }
 
 // A function key as a hot key: the map draws F1 to F12 above the letters and lights it there, so the

@@ -92,7 +92,7 @@ TEST(HotkeyKeySpec, ModifierKeysHaveTheirPcNamesAndCaps)
         const char *keycap;
     } rows[] = {
         {XKB_KEY_Super_R, "Right Super", "Super"}, {XKB_KEY_Super_L, "Left Super", "Super"},
-        {XKB_KEY_Shift_L, "Left Shift", "Shift"},  {XKB_KEY_Caps_Lock, "Caps Lock", "⇪"},
+        {XKB_KEY_Shift_L, "Left Shift", "Shift"},  {XKB_KEY_Caps_Lock, "Caps Lock", "Caps"},
         {XKB_KEY_Alt_L, "Left Alt", "Alt"},        {XKB_KEY_Control_L, "Left Ctrl", "Ctrl"},
         {XKB_KEY_Shift_R, "Right Shift", "Shift"}, {XKB_KEY_Alt_R, "Right Alt", "Alt"},
         {XKB_KEY_Control_R, "Right Ctrl", "Ctrl"}, {XKB_KEY_XF86Fn, "Fn", "fn"},
@@ -258,7 +258,7 @@ TEST(HotkeyHints, Keycaps)
     {
         QString label, keycap;
     } rows[] = {
-        {QStringLiteral("  caps lock "), QStringLiteral("⇪")},
+        {QStringLiteral("  caps lock "), QStringLiteral("Caps")},
         {QStringLiteral("FN"), QStringLiteral("fn")},
         {QString(), QStringLiteral("Alt")},
         {QStringLiteral("right alt"), QStringLiteral("Alt")},
