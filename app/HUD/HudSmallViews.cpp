@@ -399,8 +399,9 @@ namespace {
 class PasteKey : public QLabel
 {
 public:
-    PasteKey(const QString &label, QWidget *parent)
+    PasteKey(const QString &label, PasteHintCap::Ground ground, QWidget *parent)
         : QLabel(label, parent)
+        , m_glass(ground == PasteHintCap::Ground::glass)
     {
         QFont font = AppFont::system(12, QFont::DemiBold);
         font.setStyleHint(QFont::Monospace);
@@ -409,7 +410,7 @@ public:
         setMinimumSize(22, 22);
         setContentsMargins(5, 0, 5, 0);
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, AppColor::fgSoft());
+        p.setColor(QPalette::WindowText, m_glass ? HudColors::white(0.9) : AppColor::fgSoft());
         setPalette(p);
     }
 
@@ -417,29 +418,40 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        fillRounded(painter, rect(), 6, HudColors::black(0.05), HudColors::black(0.12));
+        if (m_glass)
+            fillRounded(painter, rect(), 6, HudColors::white(1, 0.1), HudColors::white(1, 0.18));
+        else
+            fillRounded(painter, rect(), 6, HudColors::black(0.05), HudColors::black(0.12));
         painter.end();
         QLabel::paintEvent(event);
     }
+
+private:
+    bool m_glass;
 };
 } // namespace
 
-QWidget *PasteHintCap::cap(const QString &label, QWidget *parent)
+QWidget *PasteHintCap::cap(const QString &label, QWidget *parent, Ground ground)
 {
-    auto *key = new PasteKey(label, parent);
+    auto *key = new PasteKey(label, ground, parent);
     key->setObjectName(QStringLiteral("pasteKey"));
     return key;
 }
 
 PasteHintCap::PasteHintCap(QWidget *parent)
+    : PasteHintCap(Ground::light, parent)
+{
+}
+
+PasteHintCap::PasteHintCap(Ground ground, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("hudPasteHint"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
-    layout->addWidget(cap(QStringLiteral("Ctrl"), this), 0, Qt::AlignVCenter);
-    layout->addWidget(cap(QStringLiteral("V"), this), 0, Qt::AlignVCenter);
+    layout->addWidget(cap(QStringLiteral("Ctrl"), this, ground), 0, Qt::AlignVCenter);
+    layout->addWidget(cap(QStringLiteral("V"), this, ground), 0, Qt::AlignVCenter);
 }
 
 // --- DictationCopyButton ------------------------------------------------------------------------

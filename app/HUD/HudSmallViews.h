@@ -196,8 +196,11 @@ class PasteHintCap : public QWidget
 {
     Q_OBJECT
 public:
+    // The card it sits on: the light card's keys are dark on light, the glass card's light on dark.
+    enum class Ground { light, glass };
     explicit PasteHintCap(QWidget *parent = nullptr);
-    static QWidget *cap(const QString &label, QWidget *parent);
+    PasteHintCap(Ground ground, QWidget *parent);
+    static QWidget *cap(const QString &label, QWidget *parent, Ground ground = Ground::light);
 };
 
 // Copies a dictation's text as plain text; reads "Copied" with a check mark from the first press on.

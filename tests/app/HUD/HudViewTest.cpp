@@ -84,6 +84,44 @@ TEST_F(HudViewTest, EachModeShowsItsCard)
     EXPECT_EQ(f.hud->view()->card(), nullptr);
 }
 
+// One look for one kind of state: every problem on the dark glass with the red warning tile, every
+// dictation that arrived on the light card.
+TEST_F(HudViewTest, ProblemsShareOneLookAndArrivalsAnother)
+{
+    using Look = HudCardFrame::Look;
+    struct Row
+    {
+        const char *name;
+        std::function<void(HudController &)> show;
+        Look look;
+        bool warns;
+    };
+    const std::vector<Row> rows = {
+        {"an error", [](HudController &h) { h.showError(QStringLiteral("e"), true); }, Look::glass, true},
+        {"dictation that can't type", [](HudController &h) { h.showDictationAXLost(QStringLiteral("t"), false); },
+         Look::glass, true},
+        {"typed in", [](HudController &h) { h.showDictationInserted(QStringLiteral("t")); }, Look::light, false},
+        {"copied", [](HudController &h) { h.showDictationCopied(QStringLiteral("t")); }, Look::light, false},
+    };
+    std::optional<QColor> warningFill;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::HudFixture fixture;
+        row.show(*fixture.hud);
+        HudCard *shown = fixture.hud->view()->card();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->look(), row.look);
+        if (!row.warns)
+            continue;
+        const auto *tile = shown->findChild<HudIconTile *>();
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        if (!warningFill)
+            warningFill = tile->fill();
+        EXPECT_EQ(tile->fill(), *warningFill) << "the same warning tile";
+    }
+}
+
 TEST_F(HudViewTest, TheGlassCardStaysAcrossItsModesAndChangesInPlace)
 {
     f.hud->showListening();
