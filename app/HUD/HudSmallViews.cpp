@@ -299,7 +299,7 @@ ProcessingDot::ProcessingDot(QWidget *parent)
     , m_pulse(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("hudProcessingDot"));
-    setFixedSize(12, 12);
+    setFixedSize(sizeHint());
     // From full strength and back to it: where transitions do not play the dot rests there, a
     // clear mark rather than its faintest.
     m_pulse->setStartValue(1.0);
@@ -316,14 +316,20 @@ ProcessingDot::ProcessingDot(QWidget *parent)
 
 void ProcessingDot::paintEvent(QPaintEvent *)
 {
+    // Three dots, the mark of work under way: one dot alone in the tile read as a blank. Pulsing, the
+    // later dots fade sooner, so the strength runs along the row; at rest all three are full.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal scale = 0.85 + 0.4 * m_phase;
-    const qreal d = 8 * scale;
-    painter.setOpacity(0.45 + 0.55 * m_phase);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(HudColors::white(1, 0.85));
-    painter.drawEllipse(QPointF(width() / 2.0, height() / 2.0), d / 2, d / 2);
+    painter.setBrush(HudColors::white(1, 0.9));
+    const qreal gap = (width() - dots * dotSize) / qreal(dots - 1);
+    for (int i = 0; i < dots; ++i) {
+        const qreal strength = std::pow(m_phase, qreal(1 + i));
+        painter.setOpacity(0.35 + 0.65 * strength);
+        const qreal d = dotSize * (0.8 + 0.2 * strength);
+        const QPointF centre(dotSize / 2.0 + i * (dotSize + gap), height() / 2.0);
+        painter.drawEllipse(centre, d / 2, d / 2);
+    }
 }
 
 void ProcessingDot::showEvent(QShowEvent *event)

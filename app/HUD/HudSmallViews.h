@@ -154,13 +154,16 @@ private:
     QTimer m_tick;
 };
 
-// An 8-pixel dot that grows and fades back and forth while shown; still, it is at its full size.
+// Three dots in a row that fade back and forth while shown, the later ones sooner; still, all three are
+// at full strength.
 class ProcessingDot : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int dots = 3;
+    static constexpr int dotSize = 5;
     explicit ProcessingDot(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {12, 12}; }
+    QSize sizeHint() const override { return {dots * dotSize + (dots - 1) * 3, dotSize + 2}; }
     qreal phase() const { return m_phase; }
 
 protected:

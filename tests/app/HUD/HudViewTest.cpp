@@ -488,6 +488,27 @@ TEST(HudProcessingDot, RestsAtFullStrengthWhenItDoesNotPulse)
     }
 }
 
+// The processing tile holds a mark that reads as work under way: three separate dots side by side, not
+// one grey dot that read as a blank tile.
+TEST(HudProcessingDot, DrawsThreeDotsInARow)
+{
+    test::ScopedTransitions transitions(false);
+    ProcessingDot dot;
+    dot.resize(dot.sizeHint());
+    QImage picture(dot.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    dot.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    int runs = 0;
+    bool inInk = false;
+    const int middle = picture.height() / 2;
+    for (int x = 0; x < picture.width(); ++x) {
+        const bool ink = qAlpha(picture.pixel(x, middle)) > 128;
+        runs += ink && !inInk;
+        inInk = ink;
+    }
+    EXPECT_EQ(runs, 3);
+}
+
 TEST(HudWaveform, BarHeightStaysWithinItsBounds)
 {
     for (const float level : {-5.0f, -1.0f, 0.0f, 0.3f, 1.0f, 2.0f, 50.0f})
