@@ -106,7 +106,6 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
 {
     for (const auto &[state, code] :
          std::initializer_list<std::pair<const char *, KeyChord>>{{"option", {XKB_KEY_Alt_R}},
-                                                                  {"globe", {XKB_KEY_XF86Fn}},
                                                                   {"caps-lock", {XKB_KEY_Caps_Lock}},
                                                                   {"combo", {XKB_KEY_k, {KeyModifiers::super}}},
                                                                   {"f5", {XKB_KEY_F5}}}) {
