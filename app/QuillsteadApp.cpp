@@ -272,7 +272,7 @@ int runQuillstead(int argc, char **argv)
     const std::unique_ptr<WindowTextRecognizer> windowText = WindowTextRecognizer::create();
     dependencies.services.screenContext
         = std::make_shared<LiveScreenContextReader>(*accessibility, *windowText, *front, Clock::shared());
-    dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas());
+    dependencies.services.views = std::make_shared<MainContentViews>(mainWindowAreas(), pasteboard->reachable());
     EscapeHotkey escape(*globalKeys, Clock::shared());
     HudController::Dependencies hud;
     hud.escape = &escape;

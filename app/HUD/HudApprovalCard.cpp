@@ -5,6 +5,7 @@
 #include "app/HUD/SlackApprovalBody.h"
 #include "app/Main/Design/AppScrollView.h"
 #include "app/Main/Design/BrandGlyphs.h"
+#include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/TextLabel.h"
@@ -244,7 +245,7 @@ void HudProgressBar::paintEvent(QPaintEvent *)
 
 // --- HudApprovalCard ----------------------------------------------------------------------------
 
-HudApprovalCard::HudApprovalCard(HudState &state, const HudApprovalRequest &request, const QString &keyCap,
+HudApprovalCard::HudApprovalCard(HudState &state, const HudApprovalRequest &request, const QString &assistantKeyLabel,
                                  std::shared_ptr<SlackDirectorySource> directory, Clock &clock,
                                  const BookingPreviewFactory &bookingPreview, QWidget *parent)
     : HudCard(Look::glass, parent)
@@ -290,7 +291,7 @@ HudApprovalCard::HudApprovalCard(HudState &state, const HudApprovalRequest &requ
     hint->setSpacing(8);
     hint->addWidget(textLabel(QStringLiteral("Hold"), AppFont::system(11), HudColors::white(1, 0.6),
                               QStringLiteral("hudApprovalHold"), this));
-    m_keyCap = new HudKeyCap(keyCap, HudKeyCap::Size::small, this);
+    m_keyCap = new HudKeyCap(HotkeyHints::name(assistantKeyLabel), HudKeyCap::Size::small, this);
     hint->addWidget(m_keyCap);
     hint->addWidget(textLabel(HudApprovalCopy::hintText(request), AppFont::system(11), HudColors::white(1, 0.6),
                               QStringLiteral("hudApprovalHint"), this));
@@ -308,9 +309,9 @@ void HudApprovalCard::refresh()
     m_progress->setProgress(m_state.approvalProgress());
 }
 
-void HudApprovalCard::setKeyCapLabel(const QString &label)
+void HudApprovalCard::setAssistantKeyLabel(const QString &label)
 {
-    m_keyCap->setLabel(label);
+    m_keyCap->setLabel(HotkeyHints::name(label));
 }
 
 int HudApprovalCard::measuredContentHeight() const

@@ -41,12 +41,12 @@ class HudApprovalCard : public HudCard
 {
     Q_OBJECT
 public:
-    HudApprovalCard(HudState &state, const HudApprovalRequest &request, const QString &keyCap,
+    HudApprovalCard(HudState &state, const HudApprovalRequest &request, const QString &assistantKeyLabel,
                     std::shared_ptr<SlackDirectorySource> directory, Clock &clock,
                     const BookingPreviewFactory &bookingPreview, QWidget *parent = nullptr);
 
     void refresh() override;
-    void setKeyCapLabel(const QString &label) override;
+    void setAssistantKeyLabel(const QString &label) override;
 
     QWidget *contentRow() const { return m_content; }
     AppScrollView *scrollView() const { return m_scroll; }

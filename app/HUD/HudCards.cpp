@@ -2,6 +2,7 @@
 
 #include "app/HUD/HudState.h"
 #include "app/Services/Voice/DictationSettings.h"
+#include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/DesignTokens.h"
 #include "ui/LineLimitedText.h"
 #include "ui/SymbolGlyphs.h"
@@ -261,7 +262,7 @@ void HudTranscriptBlock::placeLabel()
 
 // --- HudGlassCard -------------------------------------------------------------------------------
 
-HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &keyCap, QWidget *parent)
+HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &assistantKeyLabel, QWidget *parent)
     : HudCard(Look::glass, parent)
     , m_state(state)
 {
@@ -279,7 +280,8 @@ HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &keyCap,
     // Idle: "Hold" [key] "to delegate".
     auto *idle = row(10);
     idle->addWidget(text(QStringLiteral("Hold"), AppFont::system(13.5), HudColors::white(1, 0.7), "hudIdleHold", this));
-    m_idleCap = new HudKeyCap(keyCap, HudKeyCap::Size::small, this);
+    m_idleCap = new HudKeyCap(HotkeyHints::name(assistantKeyLabel), HudKeyCap::Size::small, this);
+    m_idleCap->setObjectName(QStringLiteral("hudIdleKeyCap"));
     idle->addWidget(m_idleCap);
     idle->addWidget(
         text(QStringLiteral("to delegate"), AppFont::system(13.5), HudColors::white(1, 0.7), "hudIdleRest", this));
@@ -318,7 +320,7 @@ HudGlassCard::HudGlassCard(HudState &state, Clock &clock, const QString &keyCap,
     auto *keys = column(5);
     m_escHint = escHint(this);
     keys->addWidget(m_escHint, 0, Qt::AlignRight);
-    m_keyCap = new HudKeyCap(keyCap, HudKeyCap::Size::large, this);
+    m_keyCap = new HudKeyCap(HotkeyHints::keycap(assistantKeyLabel), HudKeyCap::Size::large, this);
     keys->addWidget(m_keyCap, 0, Qt::AlignRight);
     layout->addLayout(keys);
     refresh();
@@ -358,10 +360,10 @@ void HudGlassCard::setLevel(float level)
     m_waveform->setLevel(level);
 }
 
-void HudGlassCard::setKeyCapLabel(const QString &label)
+void HudGlassCard::setAssistantKeyLabel(const QString &label)
 {
-    m_idleCap->setLabel(label);
-    m_keyCap->setLabel(label);
+    m_idleCap->setLabel(HotkeyHints::name(label));
+    m_keyCap->setLabel(HotkeyHints::keycap(label));
 }
 
 // --- HudDictationCard ---------------------------------------------------------------------------
@@ -496,6 +498,14 @@ HudIconTile *checkTile(QWidget *parent)
     return tile;
 }
 
+// The tile of a problem: the red warning sign.
+HudIconTile *warningTile(QWidget *parent)
+{
+    return new HudIconTile(AppColor::faded(HudColors::systemRed(), 0.18),
+                           QStringLiteral("exclamationmark.triangle.fill"),
+                           AppColor::faded(HudColors::systemRed(), 0.9), parent);
+}
+
 } // namespace
 
 HudInsertedCard::HudInsertedCard(HudState &state, QWidget *parent)
@@ -529,33 +539,34 @@ HudCopiedCard::HudCopiedCard(QWidget *parent)
     line->addWidget(new PasteHintCap(this), 0, Qt::AlignVCenter);
 }
 
+// A problem is drawn as every problem of the panel is, on the dark glass with the red warning tile:
+// the light card is for a dictation that arrived.
 HudAXLostCard::HudAXLostCard(HudState &state, QWidget *parent)
-    : HudCard(Look::light, parent)
+    : HudCard(Look::glass, parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("hudAXLostCard"));
     auto *outer = column(10);
     setLayout(outer);
     auto *top = row(14);
-    auto *tile = new HudIconTile(AppColor::faded(AppColor::accent(), 0.14),
-                                 QStringLiteral("exclamationmark.triangle.fill"), AppColor::accentInk(), this);
+    auto *tile = warningTile(this);
     tile->setObjectName(QStringLiteral("hudWarningTile"));
     top->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = column(2);
-    m_title = text(QString(), AppFont::system(13, QFont::DemiBold), AppColor::fg(), "hudTitle", this);
-    m_body = text(QString(), AppFont::system(11.5), AppColor::muted(), "hudBody", this);
+    m_title = text(QString(), AppFont::system(13, QFont::DemiBold), HudColors::white(0.96), "hudTitle", this);
+    m_body = text(QString(), AppFont::system(11.5), HudColors::white(1, 0.6), "hudBody", this);
     m_body->setWordWrap(true);
     texts->addWidget(m_title);
     texts->addWidget(m_body);
     top->addLayout(texts, 1);
-    top->addWidget(new PasteHintCap(this), 0, Qt::AlignTop);
+    top->addWidget(new PasteHintCap(PasteHintCap::Ground::glass, this), 0, Qt::AlignTop);
     outer->addLayout(top);
     auto *actions = row(10);
     auto *button = new AccentActionButton(this);
     button->setObjectName(QStringLiteral("hudAXLostAction"));
     m_action = button;
     actions->addWidget(m_action);
-    m_hint = text(QString(), AppFont::system(10.5), AppColor::muted(), "hudAXLostHint", this);
+    m_hint = text(QString(), AppFont::system(10.5), HudColors::white(1, 0.55), "hudAXLostHint", this);
     actions->addWidget(m_hint);
     actions->addStretch(1);
     outer->addLayout(actions);
@@ -604,9 +615,7 @@ HudMessageCard::HudMessageCard(Kind kind, const QString &message, QWidget *paren
 {
     const bool error = kind == Kind::error;
     setObjectName(error ? QStringLiteral("hudErrorCard") : QStringLiteral("hudCancelledCard"));
-    auto *tile = error ? new HudIconTile(AppColor::faded(HudColors::systemRed(), 0.18),
-                                         QStringLiteral("exclamationmark.triangle.fill"),
-                                         AppColor::faded(HudColors::systemRed(), 0.9), this)
+    auto *tile = error ? warningTile(this)
                        : new HudIconTile(HudColors::white(1, 0.1), QStringLiteral("arrow.uturn.backward"),
                                          HudColors::white(0.86), this);
     QHBoxLayout *line = resultRow(this, tile);

@@ -25,7 +25,9 @@ public:
     using HudCardFrame::HudCardFrame;
     virtual void refresh() { }
     virtual void setLevel(float) { }
-    virtual void setKeyCapLabel(const QString &) { }
+    // The assistant hot key's label: a hint that names it says it whole ("Hold Right Alt"), as only that
+    // side is grabbed; the key picture keeps its short cap.
+    virtual void setAssistantKeyLabel(const QString &) { }
 };
 
 // A fixed-height block of wrapped text that is cut at its line cap; a pinned block keeps the
@@ -61,10 +63,10 @@ class HudGlassCard : public HudCard
 {
     Q_OBJECT
 public:
-    HudGlassCard(HudState &state, Clock &clock, const QString &keyCap, QWidget *parent = nullptr);
+    HudGlassCard(HudState &state, Clock &clock, const QString &assistantKeyLabel, QWidget *parent = nullptr);
     void refresh() override;
     void setLevel(float level) override;
-    void setKeyCapLabel(const QString &label) override;
+    void setAssistantKeyLabel(const QString &label) override;
 
 private:
     HudState &m_state;

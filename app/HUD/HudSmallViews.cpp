@@ -299,7 +299,7 @@ ProcessingDot::ProcessingDot(QWidget *parent)
     , m_pulse(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("hudProcessingDot"));
-    setFixedSize(12, 12);
+    setFixedSize(sizeHint());
     // From full strength and back to it: where transitions do not play the dot rests there, a
     // clear mark rather than its faintest.
     m_pulse->setStartValue(1.0);
@@ -316,14 +316,20 @@ ProcessingDot::ProcessingDot(QWidget *parent)
 
 void ProcessingDot::paintEvent(QPaintEvent *)
 {
+    // Three dots, the mark of work under way: one dot alone in the tile read as a blank. Pulsing, the
+    // later dots fade sooner, so the strength runs along the row; at rest all three are full.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal scale = 0.85 + 0.4 * m_phase;
-    const qreal d = 8 * scale;
-    painter.setOpacity(0.45 + 0.55 * m_phase);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(HudColors::white(1, 0.85));
-    painter.drawEllipse(QPointF(width() / 2.0, height() / 2.0), d / 2, d / 2);
+    painter.setBrush(HudColors::white(1, 0.9));
+    const qreal gap = (width() - dots * dotSize) / qreal(dots - 1);
+    for (int i = 0; i < dots; ++i) {
+        const qreal strength = std::pow(m_phase, qreal(1 + i));
+        painter.setOpacity(0.35 + 0.65 * strength);
+        const qreal d = dotSize * (0.8 + 0.2 * strength);
+        const QPointF centre(dotSize / 2.0 + i * (dotSize + gap), height() / 2.0);
+        painter.drawEllipse(centre, d / 2, d / 2);
+    }
 }
 
 void ProcessingDot::showEvent(QShowEvent *event)
@@ -399,8 +405,9 @@ namespace {
 class PasteKey : public QLabel
 {
 public:
-    PasteKey(const QString &label, QWidget *parent)
+    PasteKey(const QString &label, PasteHintCap::Ground ground, QWidget *parent)
         : QLabel(label, parent)
+        , m_glass(ground == PasteHintCap::Ground::glass)
     {
         QFont font = AppFont::system(12, QFont::DemiBold);
         font.setStyleHint(QFont::Monospace);
@@ -409,7 +416,7 @@ public:
         setMinimumSize(22, 22);
         setContentsMargins(5, 0, 5, 0);
         QPalette p = palette();
-        p.setColor(QPalette::WindowText, AppColor::fgSoft());
+        p.setColor(QPalette::WindowText, m_glass ? HudColors::white(0.9) : AppColor::fgSoft());
         setPalette(p);
     }
 
@@ -417,29 +424,40 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        fillRounded(painter, rect(), 6, HudColors::black(0.05), HudColors::black(0.12));
+        if (m_glass)
+            fillRounded(painter, rect(), 6, HudColors::white(1, 0.1), HudColors::white(1, 0.18));
+        else
+            fillRounded(painter, rect(), 6, HudColors::black(0.05), HudColors::black(0.12));
         painter.end();
         QLabel::paintEvent(event);
     }
+
+private:
+    bool m_glass;
 };
 } // namespace
 
-QWidget *PasteHintCap::cap(const QString &label, QWidget *parent)
+QWidget *PasteHintCap::cap(const QString &label, QWidget *parent, Ground ground)
 {
-    auto *key = new PasteKey(label, parent);
+    auto *key = new PasteKey(label, ground, parent);
     key->setObjectName(QStringLiteral("pasteKey"));
     return key;
 }
 
 PasteHintCap::PasteHintCap(QWidget *parent)
+    : PasteHintCap(Ground::light, parent)
+{
+}
+
+PasteHintCap::PasteHintCap(Ground ground, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("hudPasteHint"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
-    layout->addWidget(cap(QStringLiteral("Ctrl"), this), 0, Qt::AlignVCenter);
-    layout->addWidget(cap(QStringLiteral("V"), this), 0, Qt::AlignVCenter);
+    layout->addWidget(cap(QStringLiteral("Ctrl"), this, ground), 0, Qt::AlignVCenter);
+    layout->addWidget(cap(QStringLiteral("V"), this, ground), 0, Qt::AlignVCenter);
 }
 
 // --- DictationCopyButton ------------------------------------------------------------------------

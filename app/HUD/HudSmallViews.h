@@ -154,13 +154,16 @@ private:
     QTimer m_tick;
 };
 
-// An 8-pixel dot that grows and fades back and forth while shown; still, it is at its full size.
+// Three dots in a row that fade back and forth while shown, the later ones sooner; still, all three are
+// at full strength.
 class ProcessingDot : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int dots = 3;
+    static constexpr int dotSize = 5;
     explicit ProcessingDot(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {12, 12}; }
+    QSize sizeHint() const override { return {dots * dotSize + (dots - 1) * 3, dotSize + 2}; }
     qreal phase() const { return m_phase; }
 
 protected:
@@ -196,8 +199,11 @@ class PasteHintCap : public QWidget
 {
     Q_OBJECT
 public:
+    // The card it sits on: the light card's keys are dark on light, the glass card's light on dark.
+    enum class Ground { light, glass };
     explicit PasteHintCap(QWidget *parent = nullptr);
-    static QWidget *cap(const QString &label, QWidget *parent);
+    PasteHintCap(Ground ground, QWidget *parent);
+    static QWidget *cap(const QString &label, QWidget *parent, Ground ground = Ground::light);
 };
 
 // Copies a dictation's text as plain text; reads "Copied" with a check mark from the first press on.

@@ -59,14 +59,14 @@ HudView::HudView(HudState &state, DictationSettings &dictation, HotkeyBinding &b
     });
     connect(&m_binding, &HotkeyBinding::labelChanged, this, [this] {
         if (m_card)
-            m_card->setKeyCapLabel(keyCapLabel());
+            m_card->setAssistantKeyLabel(assistantKeyLabel());
     });
     onModeChanged();
 }
 
-QString HudView::keyCapLabel() const
+QString HudView::assistantKeyLabel() const
 {
-    return HotkeyHints::keycap(m_binding.label(HotkeyMode::assistant));
+    return m_binding.label(HotkeyMode::assistant);
 }
 
 void HudView::setSlackDirectory(std::shared_ptr<SlackDirectorySource> directory)
@@ -125,7 +125,7 @@ HudCard *HudView::build(CardKind kind)
     case CardKind::none:
         return nullptr;
     case CardKind::glass:
-        return new HudGlassCard(m_state, m_clock, keyCapLabel(), this);
+        return new HudGlassCard(m_state, m_clock, assistantKeyLabel(), this);
     case CardKind::dictation:
         return new HudDictationCard(m_state, m_dictation, m_clock, this);
     case CardKind::inserted:
@@ -141,7 +141,8 @@ HudCard *HudView::build(CardKind kind)
     case CardKind::cancelled:
         return new HudMessageCard(HudMessageCard::Kind::cancelled, mode.message, this);
     case CardKind::approval:
-        return new HudApprovalCard(m_state, *mode.request, keyCapLabel(), m_directory, m_clock, m_bookingPreview, this);
+        return new HudApprovalCard(m_state, *mode.request, assistantKeyLabel(), m_directory, m_clock, m_bookingPreview,
+                                   this);
     }
     return nullptr;
 }

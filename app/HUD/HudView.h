@@ -34,8 +34,8 @@ public:
 
     // None while hidden.
     HudCard *card() const { return m_card; }
-    // The key cap of the assistant hot key: its short label.
-    QString keyCapLabel() const;
+    // The assistant hot key's label ("Right Alt"); the cards draw its short cap or name it whole.
+    QString assistantKeyLabel() const;
 
     // Where the approval card's Slack body reads the directory; the contact memory's by default.
     void setSlackDirectory(std::shared_ptr<SlackDirectorySource> directory);

@@ -19,6 +19,7 @@
 #include "app/Main/Thread/ThreadPane.h"
 #include "app/Main/Thread/ThreadPaneBinder.h"
 #include "app/Main/Tour/TourAnchors.h"
+#include "app/Services/Account/GlobalKeysState.h"
 #include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Desktop/ExternalOpener.h"
 #include "app/Services/Diagnostics/SupportLinks.h"
@@ -215,9 +216,13 @@ MainPane::MainPane(AppCoordinator &coordinator, const MainWindowSlots &slots, QW
                 Q_EMIT cards->integrationsSheetClosed();
         });
     }
-    thread->setAssistantKeyLabel(coordinator.assistantKeyLabel());
-    connect(&coordinator, &AppCoordinator::assistantKeyLabelChanged, thread,
-            [thread, &coordinator] { thread->setAssistantKeyLabel(coordinator.assistantKeyLabel()); });
+    const auto assistantKey = [thread, &coordinator] {
+        thread->setAssistantKeyLabel(coordinator.assistantKeyLabel());
+        thread->setAssistantKeyReaches(coordinator.keysReach().assistant);
+    };
+    assistantKey();
+    connect(&coordinator, &AppCoordinator::assistantKeyLabelChanged, thread, assistantKey);
+    connect(&coordinator, &AppCoordinator::keysReachChanged, thread, assistantKey);
     using View = ChatViewModel::AppView;
     m_screens[int(View::thread)] = thread;
     m_screens[int(View::catchup)] = built(slots.catchupScreen, coordinator, this, QStringLiteral("Catchup"),
@@ -374,7 +379,8 @@ void MainAppView::maybeShowDictationEducation()
     // Written before the sheet shows, so quitting while it is open never shows it again.
     defaults.set(educationShownKey, true);
     m_showDictationEducation = true;
-    m_education = makeDictationEducationSheet(m_coordinator.dictationKeyLabel(), this);
+    m_education
+        = makeDictationEducationSheet(m_coordinator.dictationKeyLabel(), m_coordinator.keysReach().dictation, this);
     connect(m_education, &QDialog::finished, this, [this] { m_showDictationEducation = false; });
     m_education->open();
 }
@@ -508,7 +514,7 @@ void MainAppView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), AppColor::bgElev());
 }
 
-QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent)
+QDialog *makeDictationEducationSheet(const QString &keyLabel, bool keyReaches, QWidget *parent)
 {
     auto *sheet = new QDialog(parent); // parent: the caller's
     sheet->setObjectName(QStringLiteral("dictationEducationSheet"));
@@ -540,9 +546,12 @@ QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent)
     body->setAlignment(Qt::AlignCenter);
     body->setMaximumWidth(360);
     body->setFont(AppFont::geist(13));
-    body->setText(QStringLiteral("<span style=\"color:%1\">Hold <b>%2</b> and speak: your words type straight into "
-                                 "the focused field, transcribed fully on this computer. Nothing leaves it.</span>")
-                      .arg(AppColor::muted().name(), keyLabel.toHtmlEscaped()));
+    const QString key = QStringLiteral("<b>") + keyLabel.toHtmlEscaped() + QStringLiteral("</b>");
+    const QString hold = keyReaches ? QStringLiteral("Hold ") + key
+                                    : GlobalKeysRules::cannotReachPickAnother(key) + QStringLiteral(". Then hold it");
+    body->setText(QStringLiteral("<span style=\"color:%1\">%2 and speak: your words type straight into the focused "
+                                 "field, transcribed fully on this computer. Nothing leaves it.</span>")
+                      .arg(AppColor::muted().name(), hold));
     texts->addLayout(placedRow(body, Qt::AlignHCenter));
     column->addLayout(texts);
     auto *gotIt = new AccentPillButton(QStringLiteral("Got it"), AppFont::geist(13, QFont::DemiBold),

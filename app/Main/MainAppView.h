@@ -154,7 +154,8 @@ private:
     OwnerLifetime m_lifetime;
 };
 
-// The one-time sheet that teaches the dictation key.
-QDialog *makeDictationEducationSheet(const QString &keyLabel, QWidget *parent);
+// The one-time sheet that teaches the dictation key; of a key that never reaches Ondi here
+// (`keyReaches` false) it says so and where another is picked.
+QDialog *makeDictationEducationSheet(const QString &keyLabel, bool keyReaches, QWidget *parent);
 
 } // namespace quillstead

@@ -8,8 +8,9 @@
 
 namespace quillstead {
 
-MainContentViews::MainContentViews(MainWindowSlots slots)
+MainContentViews::MainContentViews(MainWindowSlots slots, bool clipboardReachable)
     : m_slots(std::move(slots))
+    , m_clipboardReachable(clipboardReachable)
 {
 }
 
@@ -23,6 +24,7 @@ QWidget *MainContentViews::createDiagnosticsContent(AppCoordinator &coordinator,
     auto *view = new DiagnosticsView(SharedInstance<SpeechStatusSource>::get(), SupportLinks::supportEmail(), parent);
     const PermissionsService &permissions = coordinator.permissions();
     view->setGlobalKeys(permissions.globalKeys());
+    view->setClipboardReachable(m_clipboardReachable);
     QObject::connect(&permissions, &PermissionsService::availabilityChanged, view,
                      [view, &permissions] { view->setGlobalKeys(permissions.globalKeys()); });
     return view;

@@ -10,13 +10,16 @@ namespace quillstead {
 class MainContentViews final : public ShellViews
 {
 public:
-    explicit MainContentViews(MainWindowSlots slots = {});
+    // `clipboardReachable`: whether dictation can reach the clipboard other programs paste from
+    // (Pasteboard::reachable), for the diagnostics.
+    explicit MainContentViews(MainWindowSlots slots = {}, bool clipboardReachable = true);
 
     QWidget *createMainContent(AppCoordinator &coordinator, QWidget *parent) override;
     QWidget *createDiagnosticsContent(AppCoordinator &coordinator, QWidget *parent) override;
 
 private:
     MainWindowSlots m_slots;
+    bool m_clipboardReachable;
 };
 
 } // namespace quillstead

@@ -72,8 +72,11 @@ void GestureKeyboardMap::setInputs(const Inputs &inputs)
 {
     if (inputs == m_inputs)
         return;
+    const bool rowsChange = functionRow(inputs).empty() != functionRow(m_inputs).empty();
     m_inputs = inputs;
     setAccessibleName(caption(m_inputs));
+    if (rowsChange)
+        updateGeometry();
     update();
 }
 
@@ -94,6 +97,32 @@ std::vector<std::vector<Key>> GestureKeyboardMap::rows(const Inputs &in)
                    plain(QString(), spaceBarMinWidth), slot(in, XKB_KEY_Alt_R), slot(in, XKB_KEY_Super_R),
                    slot(in, XKB_KEY_Control_R)});
     return out;
+}
+
+std::vector<Key> GestureKeyboardMap::functionRow(const Inputs &in)
+{
+    const auto isFunctionKey = [](const KeyChord &code) {
+        return code.modifiers.isEmpty() && code.key >= XKB_KEY_F1 && code.key <= XKB_KEY_F12;
+    };
+    if (!isFunctionKey(in.askKeyCode) && !isFunctionKey(in.dictKeyCode))
+        return {};
+    std::vector<Key> keys;
+    for (Keysym key = XKB_KEY_F1; key <= XKB_KEY_F12; ++key) {
+        Key made = slot(in, key);
+        // Twelve keys share the row: a hot key keeps room for its word and role.
+        if (made.look != Key::Look::plain)
+            made.minWidth = hotFunctionKeyMinWidth;
+        keys.push_back(made);
+    }
+    return keys;
+}
+
+std::vector<std::vector<Key>> GestureKeyboardMap::drawnRows(const Inputs &in)
+{
+    std::vector<std::vector<Key>> drawn = rows(in);
+    if (std::vector<Key> top = functionRow(in); !top.empty())
+        drawn.insert(drawn.begin(), std::move(top));
+    return drawn;
 }
 
 QString GestureKeyboardMap::caption(const Inputs &in)
@@ -163,7 +192,8 @@ std::vector<qreal> GestureKeyboardMap::keyWidths(const std::vector<Key> &row, qr
 
 QSize GestureKeyboardMap::sizeHint() const
 {
-    const qreal height = inset * 2 + keyHeight * 4 + spacing * 4 + 6 + captionHeight();
+    const auto count = qreal(drawnRows(m_inputs).size());
+    const qreal height = inset * 2 + keyHeight * count + spacing * count + 6 + captionHeight();
     return {520, qCeil(height)};
 }
 
@@ -189,7 +219,7 @@ void GestureKeyboardMap::paintEvent(QPaintEvent *)
     const QFont regular = OnbFont::mono(11);
     QFont bold = regular;
     bold.setWeight(QFont::DemiBold);
-    for (const std::vector<Key> &row : rows(m_inputs)) {
+    for (const std::vector<Key> &row : drawnRows(m_inputs)) {
         const std::vector<qreal> widths = keyWidths(row, width);
         qreal x = inset;
         for (std::size_t i = 0; i < row.size(); ++i) {

@@ -24,8 +24,9 @@ struct GestureKeyboardInputs
 // A drawn PC keyboard showing where the two hot keys sit: the current practice phase's key lights up
 // (phase 1 the assistant key in the accent, phase 2 the dictation key dark) and the caption names
 // its position in words. The bottom row is Ctrl, Super, Alt, space, AltGr, Super, Ctrl. A hot key is
-// matched as a whole binding, so a combo, a function key or Fn (no PC key reports it) lights nothing;
-// the caption still names it, and says a function key is in the top row, which is not drawn. No state of its own.
+// matched as a whole binding, so a combo or Fn (no PC key reports it) lights nothing; the caption still
+// names it. A hot key from F1 to F12 draws the function row above the letters, and lights there. No state
+// of its own.
 class GestureKeyboardMap : public QWidget
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
     static constexpr qreal spacing = 7;
     static constexpr qreal inset = 14;
     static constexpr qreal spaceBarMinWidth = 120;
+    static constexpr qreal hotFunctionKeyMinWidth = 64;
 
     explicit GestureKeyboardMap(Inputs inputs = {}, QWidget *parent = nullptr);
 
@@ -55,6 +57,8 @@ public:
 
     // The four rows as the inputs light them.
     static std::vector<std::vector<Key>> rows(const Inputs &inputs);
+    // F1 to F12 while either hot key is one of them alone, drawn above the rows; else empty.
+    static std::vector<Key> functionRow(const Inputs &inputs);
     static QString caption(const Inputs &inputs);
     // The position words of a hot key: "RIGHT OF THE SPACEBAR", "CAPS LOCK", "F5, IN THE TOP ROW", else the
     // label upper-cased.
@@ -69,6 +73,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The function row, when drawn, then the four rows.
+    static std::vector<std::vector<Key>> drawnRows(const Inputs &inputs);
+
     Inputs m_inputs;
 };
 

@@ -339,7 +339,8 @@ int AskOndiScreen::stepCount() const
 
 QString AskOndiScreen::title() const
 {
-    return m_services.host->verbatimOnly() ? QStringLiteral("Dictation") : QStringLiteral("Ask Ondi");
+    // The dictation phase is headed as the dictation-only step is: "Ask Ondi" over it named the other phase.
+    return m_services.host->verbatimOnly() || m_phase == 2 ? QStringLiteral("Dictation") : QStringLiteral("Ask Ondi");
 }
 
 bool AskOndiScreen::askDone() const

@@ -31,6 +31,8 @@ const QString optionalTag = QStringLiteral("OPTIONAL");
 const QString unavailable = QStringLiteral("Not here");
 const QString microphoneWhy = QStringLiteral("So we can hear you while you hold the key.");
 const QString accessibilityWhy = QStringLiteral("So the hotkey works in every app, not just this one.");
+const QString accessibilityWhyWithoutKeys
+    = QStringLiteral("So dictation finds the field you're typing in, in every app.");
 const QString notificationsWhy = QStringLiteral("So you know the moment a task lands or needs you.");
 const QString microphoneSetting = QStringLiteral("Allow microphone access in your desktop's Privacy settings.");
 const QString microphoneMissing = QStringLiteral("This device has no audio input — connect a microphone.");
@@ -88,8 +90,10 @@ QList<Row> rows(const PermissionFacts &facts)
     return {row(RowKind::microphone, "mic.fill", "Microphone", Copy::microphoneWhy, false,
                 facts.microphone == Status::granted, facts.microphoneAvailable, Copy::microphoneSetting,
                 Copy::microphoneMissing),
-            row(RowKind::accessibility, "lock.fill", "Accessibility", Copy::accessibilityWhy, false,
-                facts.accessibility == Status::granted, facts.accessibilityAvailable, Copy::accessibilitySetting,
+            // Beside a notice that the hotkeys don't reach Ondi, the row never says that they work.
+            row(RowKind::accessibility, "lock.fill", "Accessibility",
+                GlobalKeysRules::notice(facts.globalKeys) ? Copy::accessibilityWhyWithoutKeys : Copy::accessibilityWhy,
+                false, facts.accessibility == Status::granted, facts.accessibilityAvailable, Copy::accessibilitySetting,
                 Copy::accessibilityMissing),
             row(RowKind::notifications, "bell.fill", "Notifications", Copy::notificationsWhy, true,
                 facts.notifications == Status::granted, facts.notificationsAvailable, Copy::notificationsSetting,

@@ -93,6 +93,7 @@ extern const QString optionalTag;
 extern const QString unavailable;
 extern const QString microphoneWhy;
 extern const QString accessibilityWhy;
+extern const QString accessibilityWhyWithoutKeys; // while the hotkeys don't reach Ondi
 extern const QString notificationsWhy;
 extern const QString microphoneSetting;
 extern const QString microphoneMissing;

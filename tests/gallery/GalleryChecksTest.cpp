@@ -483,6 +483,38 @@ TEST(GalleryChecksTest, NoWrittenTextShowsRawDataOrDevelopersWords)
         rawTexts);
 }
 
+TEST(GalleryChecksTest, NoViewSaysTheHotkeysWorkAndThatTheyDoNot)
+{
+    const auto row = [](QWidget &root, const QString &text, int y) {
+        return placed(root, new QLabel(text), {10, y, 280, 20});
+    };
+    const QString works = QStringLiteral("So the hotkey works in every app, not just this one.");
+    const QString refused = QStringLiteral("Your desktop refused the hotkeys");
+    expectFindings(
+        {
+            {"a row that says they work above a notice that they don't",
+             [&](QWidget &root) {
+                 row(root, works, 10);
+                 row(root, refused, 40);
+             },
+             QStringLiteral("says the hotkeys work")},
+            {"a key saved as active everywhere beside one that can't reach Ondi",
+             [&](QWidget &root) {
+                 row(root, QStringLiteral("Saved · active everywhere"), 10);
+                 row(root, QStringLiteral("Right Super can't reach Ondi here"), 40);
+             },
+             QStringLiteral("active everywhere")},
+            {"the claim alone", [&](QWidget &root) { row(root, works, 10); }},
+            {"the notice alone", [&](QWidget &root) { row(root, refused, 10); }},
+            {"a hidden notice is not seen",
+             [&](QWidget &root) {
+                 row(root, works, 10);
+                 row(root, refused, 40)->hide();
+             }},
+        },
+        keysSaidToWorkAndNot);
+}
+
 void fade(QWidget &widget, qreal opacity)
 {
     auto *effect = new QGraphicsOpacityEffect(&widget);

@@ -33,8 +33,8 @@ GalleryFindings checkView(QWidget &root)
 {
     GalleryFindings all;
     for (GalleryFindings (*check)(QWidget &) :
-         {symbolsWithoutInk, cutTexts, loneAmpersands, overlappingSiblings, macKeyNames, rawTexts, lowContrastTexts,
-          squeezedWidgets, defaultButtonsNotPrimary, emptySettingsPanels}) {
+         {symbolsWithoutInk, cutTexts, loneAmpersands, overlappingSiblings, macKeyNames, rawTexts, keysSaidToWorkAndNot,
+          lowContrastTexts, squeezedWidgets, defaultButtonsNotPrimary, emptySettingsPanels}) {
         GalleryFindings found = check(root);
         all.insert(all.end(), found.begin(), found.end());
     }

@@ -53,6 +53,10 @@ GalleryFindings macKeyNames(QWidget &root);
 // stamp, a stamped file name, a link's token, a time zone id, a configuration key, or one of the
 // back-end, Mac and phone words worded away before.
 GalleryFindings rawTexts(QWidget &root);
+// No view says the hotkeys work ("the hotkey works", "active everywhere") while it also says they don't
+// reach Ondi ("can't reach Ondi", "refused the hotkeys", "hasn't set a key for Ondi"): one of the two is
+// untrue. Each text that claims they work is named.
+GalleryFindings keysSaidToWorkAndNot(QWidget &root);
 // Every text of a label, of Qt's own buttons, of a line edit (or its placeholder), a text view's
 // placeholder, a combo box's current item and each item of an item view stands out from the ground
 // drawn under it as WCAG AA asks: 4.5:1, large text (24 px, or 18.66 px bold) 3:1. The text's colour is

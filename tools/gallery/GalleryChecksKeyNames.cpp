@@ -1,7 +1,10 @@
 #include "tools/gallery/GalleryChecks.h"
 #include "tools/gallery/GalleryChecksGeometry.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace quillstead::gallery {
 
@@ -23,6 +26,39 @@ std::optional<QString> macKeyIn(const QString &text)
 }
 
 } // namespace
+
+GalleryFindings keysSaidToWorkAndNot(QWidget &root)
+{
+    static const QString denials[] = {QStringLiteral("can't reach Ondi"), QStringLiteral("refused the hotkeys"),
+                                      QStringLiteral("hasn't set a key for Ondi")};
+    static const QString claims[] = {QStringLiteral("hotkey works"), QStringLiteral("active everywhere")};
+    const auto says = [](const QString &text, const auto &phrases) {
+        return std::any_of(std::begin(phrases), std::end(phrases),
+                           [&text](const QString &phrase) { return text.contains(phrase, Qt::CaseInsensitive); });
+    };
+    std::optional<QString> denial;
+    std::vector<std::pair<QWidget *, QString>> claiming;
+    for (QWidget *widget : shownWidgets(root)) {
+        bool claimed = false;
+        for (const auto &[what, text] : readTexts(*widget)) {
+            if (!denial && says(text, denials))
+                denial = text.simplified();
+            if (!claimed && says(text, claims)) {
+                claiming.emplace_back(widget, text.simplified());
+                claimed = true;
+            }
+        }
+    }
+    GalleryFindings findings;
+    if (!denial)
+        return findings;
+    for (const auto &[widget, text] : claiming)
+        findings.push_back({describeWidget(widget),
+                            QStringLiteral("says the hotkeys work (\"%1\") where the view also "
+                                           "says they don't (\"%2\")")
+                                .arg(text, *denial)});
+    return findings;
+}
 
 GalleryFindings macKeyNames(QWidget &root)
 {

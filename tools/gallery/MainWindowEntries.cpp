@@ -171,10 +171,19 @@ void registerMainWindowViews(GalleryRegistry &registry)
                  [] { return newProject(QString()); });
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,
                  [] { return newProject(QStringLiteral("Website redesign")); });
-    registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420,
-                 [] { return std::unique_ptr<QWidget>(makeDictationEducationSheet(defaultDictationKey(), nullptr)); });
+    registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420, [] {
+        return std::unique_ptr<QWidget>(makeDictationEducationSheet(defaultDictationKey(), true, nullptr));
+    });
+    registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("key-unreachable"), 420, [] {
+        return std::unique_ptr<QWidget>(makeDictationEducationSheet(QStringLiteral("Right Super"), false, nullptr));
+    });
     registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant"), 720,
                  [] { return std::make_unique<EmptyMainState>(defaultAssistantKey(), QStringLiteral("assistant")); });
+    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant-key-unreachable"), 720, [] {
+        auto view = std::make_unique<EmptyMainState>(defaultAssistantKey(), QStringLiteral("assistant"));
+        view->setAssistantKeyReaches(false);
+        return view;
+    });
     registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420,
                  [] { return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1")); });
     registry.add(QStringLiteral("invite-header-button"), QStringLiteral("default"), 160,

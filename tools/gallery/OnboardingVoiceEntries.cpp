@@ -106,7 +106,6 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
 {
     for (const auto &[state, code] :
          std::initializer_list<std::pair<const char *, KeyChord>>{{"option", {XKB_KEY_Alt_R}},
-                                                                  {"globe", {XKB_KEY_XF86Fn}},
                                                                   {"caps-lock", {XKB_KEY_Caps_Lock}},
                                                                   {"combo", {XKB_KEY_k, {KeyModifiers::super}}},
                                                                   {"f5", {XKB_KEY_F5}}}) {
@@ -136,7 +135,7 @@ void registerOnboardingVoiceViews(GalleryRegistry &registry)
         {"ask", {1, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")}},
         {"dictation", {2, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")}},
         {"f5-dictation", {2, {XKB_KEY_Alt_R}, {XKB_KEY_F5}, QStringLiteral("Alt"), QStringLiteral("F5")}},
-        {"caps-ask", {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("⇪"), QStringLiteral("Super")}},
+        {"caps-ask", {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("Caps"), QStringLiteral("Super")}},
     };
     for (const auto &m : maps) {
         const GestureKeyboardMap::Inputs inputs = m.inputs;

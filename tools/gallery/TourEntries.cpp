@@ -168,6 +168,17 @@ void registerTourViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("without-replay"), 480, [] {
         return framed(new SetupTasksCard({true, false, false}, QStringLiteral("Right Alt"), false));
     });
+    // The first task's hint on a desktop that never delivers the assistant key.
+    registry.add(QStringLiteral("setup-strip"), QStringLiteral("two-done-key-unreachable"), 720, [] {
+        auto *strip = new SetupStrip({true, true, false}, QStringLiteral("Right Alt"));
+        strip->setAssistantKeyReaches(false);
+        return framed(strip);
+    });
+    registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("key-unreachable"), 480, [] {
+        auto *card = new SetupTasksCard({true, true, false}, QStringLiteral("Right Super"), true);
+        card->setAssistantKeyReaches(false);
+        return framed(card);
+    });
     registry.add(QStringLiteral("finish-setup-rail"), QStringLiteral("hovering"), 240, [] {
         return railOnSidebar({true, false, false}, true);
     });
@@ -230,6 +241,18 @@ void registerTourViews(GalleryRegistry &registry)
             return view;
         });
     }
+    registry.add(QStringLiteral("diagnostics"), QStringLiteral("no-wl-clipboard"), 560, [] {
+        auto source = std::make_unique<FixedSpeechStatus>();
+        source->model = thisComputersModel(std::nullopt);
+        source->detector = {.bridge = SpeechStatus::DetectionPath::ready,
+                            .neuralEngineUpgrade = SpeechStatus::DetectionUpgrade::unsupported};
+        std::unique_ptr<QWidget> view = diagnostics(
+            std::move(source),
+            {GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, QStringLiteral("KDE")});
+        static_cast<DiagnosticsView *>(view.get())->setClipboardReachable(false);
+        view->setMinimumHeight(1040); // down to the clipboard's line, below the keys'
+        return view;
+    });
     registry.add(QStringLiteral("about"), QStringLiteral("dialog"), 360,
                  [] { return std::make_unique<AboutDialog>(supportAddress); });
     registry.add(QStringLiteral("about"), QStringLiteral("no-support-address"), 360,

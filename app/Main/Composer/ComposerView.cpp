@@ -102,8 +102,7 @@ QString ComposerCopy::microphoneTooltip(bool recording, const QString &assistant
     if (recording)
         return QStringLiteral("Stop & send");
     if (!keyReaches)
-        return QStringLiteral("Talk to Ondi. ") + GlobalKeysCopy::unreachableTitle.arg(assistantKey)
-            + QStringLiteral(" — ") + GlobalKeysCopy::pickInSettings;
+        return QStringLiteral("Talk to Ondi. ") + GlobalKeysRules::cannotReachPickAnother(assistantKey);
     return QStringLiteral("Talk to Ondi (or hold ") + assistantKey + QStringLiteral(" anywhere on this computer)");
 }
 

@@ -91,11 +91,23 @@ DiagnosticsRules::Mark DiagnosticsRules::globalKeysMark(const GlobalKeysState &k
     return {QStringLiteral("exclamationmark.triangle"), Tint::orange};
 }
 
+namespace DiagnosticsCopy {
+const QString clipboardTitle = QStringLiteral("wl-clipboard isn't installed");
+const QString clipboardDetail = QStringLiteral(
+    "Without wl-copy and wl-paste, Ondi can't copy a dictation or paste one it can't type, so a dictation with a "
+    "character your keyboard layout lacks is lost. Install wl-clipboard, then restart Ondi.");
+const QString clipboardReportLine = QStringLiteral("Clipboard: wl-copy and wl-paste not found");
+} // namespace DiagnosticsCopy
+
 QString DiagnosticsRules::report(const SpeechStatus::Transcription &transcription,
-                                 const SpeechStatus::Detection &detection, const GlobalKeysState &keys)
+                                 const SpeechStatus::Detection &detection, const GlobalKeysState &keys,
+                                 bool clipboardReachable)
 {
-    return SpeechStatus::transcriptionReport(transcription) + QStringLiteral("\n\n")
+    QString made = SpeechStatus::transcriptionReport(transcription) + QStringLiteral("\n\n")
         + SpeechStatus::detectionReport(detection) + QStringLiteral("\n\n") + GlobalKeysRules::reportLine(keys);
+    if (!clipboardReachable)
+        made += QStringLiteral("\n\n") + DiagnosticsCopy::clipboardReportLine;
+    return made;
 }
 
 std::optional<QUrl> DiagnosticsRules::supportMailURL(const std::optional<QString> &supportEmail)
@@ -281,6 +293,13 @@ void DiagnosticsView::render()
     m_speech->addWidget(statusRow(DiagnosticsRules::globalKeysMark(m_keys), GlobalKeysRules::statusLine(m_keys),
                                   keysNotice ? keysNotice->body : QString(), QStringLiteral("globalKeysStatusRow"),
                                   host));
+    if (!m_clipboardReachable) {
+        m_speech->addWidget(divider(host));
+        m_speech->addWidget(sectionLabel(QStringLiteral("TYPING INTO OTHER APPS"), host));
+        m_speech->addWidget(statusRow({QStringLiteral("exclamationmark.triangle"), DiagnosticsRules::Tint::orange},
+                                      DiagnosticsCopy::clipboardTitle, DiagnosticsCopy::clipboardDetail,
+                                      QStringLiteral("clipboardStatusRow"), host));
+    }
 
     auto *buttons = new QWidget(host);
     auto *row = new QHBoxLayout(buttons);
@@ -311,11 +330,18 @@ void DiagnosticsView::setGlobalKeys(const GlobalKeysState &state)
         render();
 }
 
+void DiagnosticsView::setClipboardReachable(bool reachable)
+{
+    if (std::exchange(m_clipboardReachable, reachable) != reachable)
+        render();
+}
+
 void DiagnosticsView::copyToPasteboard()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(DiagnosticsRules::report(m_source.transcription(), m_source.detection(), m_keys));
+    clipboard->setText(
+        DiagnosticsRules::report(m_source.transcription(), m_source.detection(), m_keys, m_clipboardReachable));
 }
 
 void DiagnosticsView::emailToSupport()

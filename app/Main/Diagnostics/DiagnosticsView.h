@@ -29,9 +29,10 @@ Mark transcriptionMark(const SpeechStatus::Transcription &state);
 Mark detectionMark(const SpeechStatus::Detection &state);
 Mark globalKeysMark(const GlobalKeysState &keys);
 
-// Both reports and the global keys' line, a blank line between them.
+// Both reports and the global keys' line, a blank line between them; then, where no clipboard program
+// was found (`clipboardReachable` false), a line that says so.
 QString report(const SpeechStatus::Transcription &transcription, const SpeechStatus::Detection &detection,
-               const GlobalKeysState &keys = {});
+               const GlobalKeysState &keys = {}, bool clipboardReachable = true);
 // A mail to `supportEmail` with the subject "Ondi diagnostics" and a body that points at the
 // clipboard, then the diagnostic footer; none without an address or when the link does not parse.
 std::optional<QUrl> supportMailURL(const std::optional<QString> &supportEmail);
@@ -51,6 +52,9 @@ public:
     DiagnosticsView(SpeechStatusSource &source, const std::optional<QString> &supportEmail, QWidget *parent = nullptr);
 
     void setGlobalKeys(const GlobalKeysState &state);
+    // Whether dictation can leave text on the clipboard other programs paste from; without wl-clipboard
+    // on Wayland it can't, and the view says what to install.
+    void setClipboardReachable(bool reachable);
 
     // Puts both reports on the clipboard.
     void copyToPasteboard();
@@ -63,6 +67,7 @@ private:
     SpeechStatusSource &m_source;
     std::optional<QString> m_supportEmail;
     GlobalKeysState m_keys;
+    bool m_clipboardReachable = true;
     QVBoxLayout *m_speech = nullptr;
 };
 

@@ -1,9 +1,13 @@
 #include "app/Main/Setup/SetupChecklistRows.h"
 
+#include "app/Services/Account/GlobalKeysState.h"
+
 namespace quillstead {
 
-QString SetupChecklistRows::holdHint(const QString &assistantKeyLabel)
+QString SetupChecklistRows::holdHint(const QString &assistantKeyLabel, bool keyReaches)
 {
+    if (!keyReaches)
+        return GlobalKeysCopy::unreachableTitle.arg(assistantKeyLabel); // a row's one line holds no more
     return QStringLiteral("Hold ") + assistantKeyLabel + QStringLiteral(" anywhere and say what you need");
 }
 
@@ -38,7 +42,8 @@ QString SetupChecklistRows::replayContext()
     return QStringLiteral("The tour of the main window");
 }
 
-std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel)
+std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel,
+                                                    bool keyReaches)
 {
     switch (step) {
     case SetupTasksState::Step::integrations:
@@ -48,11 +53,12 @@ std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, 
     case SetupTasksState::Step::firstTask:
         break;
     }
-    return holdHint(assistantKeyLabel);
+    return holdHint(assistantKeyLabel, keyReaches);
 }
 
 std::vector<SetupChecklistRows::Row> SetupChecklistRows::rows(const SetupTasksState &state,
-                                                              const QString &assistantKeyLabel, bool offersReplay)
+                                                              const QString &assistantKeyLabel, bool keyReaches,
+                                                              bool offersReplay)
 {
     using Step = SetupTasksState::Step;
     const auto row = [](Step step, bool done, const QString &symbol, const QString &openSub, const QString &doneSub,
@@ -72,7 +78,7 @@ std::vector<SetupChecklistRows::Row> SetupChecklistRows::rows(const SetupTasksSt
         row(Step::tour, state.tourDone, QStringLiteral("sparkles"), QStringLiteral("Two-minute tour · skip any time"),
             QStringLiteral("Tour taken — browse the library any time"), QStringLiteral("Start tour"),
             offersReplay ? std::optional(QStringLiteral("Replay tour")) : std::nullopt),
-        row(Step::firstTask, state.firstTaskDone, QStringLiteral("mic.fill"), holdHint(assistantKeyLabel),
+        row(Step::firstTask, state.firstTaskDone, QStringLiteral("mic.fill"), holdHint(assistantKeyLabel, keyReaches),
             QStringLiteral("Done"), std::nullopt, std::nullopt),
     };
 }

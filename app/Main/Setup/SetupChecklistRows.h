@@ -25,12 +25,14 @@ struct Row
     bool operator==(const Row &) const = default;
 };
 
-std::vector<Row> rows(const SetupTasksState &state, const QString &assistantKeyLabel, bool offersReplay);
+// `keyReaches`: whether the assistant key reaches Ondi on this desktop (AppCoordinator::keysReach).
+std::vector<Row> rows(const SetupTasksState &state, const QString &assistantKeyLabel, bool keyReaches,
+                      bool offersReplay);
 
-// "Hold <key> anywhere and say what you need".
-QString holdHint(const QString &assistantKeyLabel);
+// "Hold <key> anywhere and say what you need"; of a key that never reaches Ondi, that it doesn't.
+QString holdHint(const QString &assistantKeyLabel, bool keyReaches);
 // The strip's hint under the current step: nothing for the integrations step.
-std::optional<QString> stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel);
+std::optional<QString> stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel, bool keyReaches);
 QString stepName(SetupTasksState::Step step);
 // What a row's button acts on, said with it: "Add" and "Start tour" do not say it ("Start tour" starts the
 // Helpers tour), nor does "Replay tour" (the main window's tour).

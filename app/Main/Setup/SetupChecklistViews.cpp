@@ -19,6 +19,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quillstead {
 
 namespace {
@@ -168,6 +170,12 @@ void SetupTasksView::setAssistantKeyLabel(const QString &label)
     rebuild();
 }
 
+void SetupTasksView::setAssistantKeyReaches(bool reaches)
+{
+    if (std::exchange(m_assistantKeyReaches, reaches) != reaches)
+        rebuild();
+}
+
 SetupTasksCard::SetupTasksCard(SetupTasksState state, QString assistantKeyLabel, bool offersReplay, QWidget *parent)
     : SetupTasksView(state, std::move(assistantKeyLabel), parent)
     , m_offersReplay(offersReplay)
@@ -202,7 +210,7 @@ void SetupTasksCard::rebuild()
     m_count->setText(countText(state(), true));
     clearLayout(m_rows);
     for (const SetupChecklistRows::Row &content :
-         SetupChecklistRows::rows(state(), assistantKeyLabel(), m_offersReplay)) {
+         SetupChecklistRows::rows(state(), assistantKeyLabel(), assistantKeyReaches(), m_offersReplay)) {
         auto *row = new SetupTaskRow(content.done, content.symbol, content.name, content.sub, content.button,
                                      content.secondary, this);
         if (row->button())
@@ -261,7 +269,7 @@ void SetupStrip::rebuild()
         const SetupTasksState::Step step = state().currentStep();
         m_row->addWidget(textLabel(SetupChecklistRows::stepName(step), AppFont::geist(12.5, QFont::Medium),
                                    AppColor::fg(), QStringLiteral("setupStepName"), this));
-        if (const auto hint = SetupChecklistRows::stepHint(step, assistantKeyLabel()))
+        if (const auto hint = SetupChecklistRows::stepHint(step, assistantKeyLabel(), assistantKeyReaches()))
             m_row->addWidget(
                 textLabel(*hint, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupStepHint"), this));
     }

@@ -52,17 +52,21 @@ class SetupTasksView : public QWidget
 public:
     void setState(const SetupTasksState &state);
     void setAssistantKeyLabel(const QString &label);
+    // Whether that key reaches Ondi here; the first task's hint says so when it doesn't.
+    void setAssistantKeyReaches(bool reaches);
     const SetupTasksState &state() const { return m_state; }
 
 protected:
     SetupTasksView(SetupTasksState state, QString assistantKeyLabel, QWidget *parent);
     const QString &assistantKeyLabel() const { return m_assistantKeyLabel; }
+    bool assistantKeyReaches() const { return m_assistantKeyReaches; }
 
 private:
     virtual void rebuild() = 0;
 
     SetupTasksState m_state;
     QString m_assistantKeyLabel;
+    bool m_assistantKeyReaches = true;
 };
 
 // The full checklist, shown in the sidebar rail's popover.

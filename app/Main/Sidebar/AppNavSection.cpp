@@ -272,6 +272,7 @@ AppNavSection::AppNavSection(AppCoordinator &coordinator, NavCounts &counts, QWi
     connect(&chat, &ChatViewModel::currentThreadIdChanged, this, &AppNavSection::update);
     connect(&counts, &NavCounts::changed, this, &AppNavSection::update);
     connect(&coordinator, &AppCoordinator::assistantKeyLabelChanged, this, &AppNavSection::update);
+    connect(&coordinator, &AppCoordinator::keysReachChanged, this, &AppNavSection::update);
     update();
 }
 
@@ -280,7 +281,9 @@ void AppNavSection::update()
     ++m_updates;
     const ChatViewModel &chat = m_coordinator.chat();
     const std::optional<Row> selected = selectedRow(chat.activeView(), chat.currentThreadId());
-    const QString keycap = HotkeyHints::keycap(m_coordinator.assistantKeyLabel());
+    // A key that never reaches Ondi here is no key to hold for it.
+    const QString keycap
+        = m_coordinator.keysReach().assistant ? HotkeyHints::keycap(m_coordinator.assistantKeyLabel()) : QString();
     const auto set = [&](Row row, int count, NavCountStyle style) {
         m_rows[int(row)]->setState(selected == row, count, style, row == Row::assistant ? keycap : QString());
     };

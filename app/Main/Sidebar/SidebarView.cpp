@@ -148,6 +148,7 @@ void SidebarView::openSetupPopover()
     auto *layout = new QVBoxLayout(popover);
     layout->setContentsMargins(12, 12, 12, 12);
     auto *card = new SetupTasksCard(setupState(), m_coordinator.assistantKeyLabel(), true, popover);
+    card->setAssistantKeyReaches(m_coordinator.keysReach().assistant);
     card->setFixedWidth(480 - 24);
     layout->addWidget(card);
     connect(card, &SetupTasksCard::addIntegrationsRequested, this, [this] {

@@ -1,5 +1,6 @@
 #include "app/Main/Thread/EmptyMainState.h"
 
+#include "app/Services/Account/GlobalKeysState.h"
 #include "core/Actions/Integrations/IntegrationsCatalog.h"
 #include "core/Actions/Integrations/IntegrationsClient.h"
 #include "core/Chat/Model/ChatSession.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace quillstead {
 
@@ -77,7 +80,7 @@ EmptyMainState::Greeting EmptyMainState::greetingFor(const QString &threadId)
             QStringLiteral("Type below to start the conversation, or wait for replies to land here.")};
 }
 
-QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &assistantKeyLabel,
+QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &assistantKeyLabel, bool keyReaches,
                                                   const std::optional<QStringList> &connected)
 {
     return {{QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
@@ -85,7 +88,9 @@ QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &assistantKeyLab
             {QStringLiteral("or typing"),
              QStringLiteral("\"Change the background of ~/\u2060Desktop/\u2060headshot.png to white.\"")},
             {QStringLiteral("from anywhere"),
-             QStringLiteral("Hold ") + assistantKeyLabel + QStringLiteral(" on any app to capture the context.")},
+             keyReaches
+                 ? QStringLiteral("Hold ") + assistantKeyLabel + QStringLiteral(" on any app to capture the context.")
+                 : GlobalKeysRules::cannotReachPickAnother(assistantKeyLabel) + QLatin1Char('.')},
             {QStringLiteral("connected"), connectedText(connected)}};
 }
 
@@ -147,7 +152,7 @@ EmptyMainState::EmptyMainState(QString assistantKeyLabel, QString threadId, QWid
     cells->setColumnStretch(1, 1);
     QFont eyebrowFont = AppFont::geistMono(9.5);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    const QList<Hint> initial = hints(m_assistantKeyLabel, {});
+    const QList<Hint> initial = hints(m_assistantKeyLabel, m_assistantKeyReaches, {});
     for (int i = 0; i < initial.size(); ++i) {
         auto *card = new RoundedPanel(AppColor::bgElev(), 12, AppColor::hairline(), grid);
         card->setObjectName(QStringLiteral("emptyHintCard"));
@@ -182,6 +187,12 @@ void EmptyMainState::setAssistantKeyLabel(const QString &label)
     refresh();
 }
 
+void EmptyMainState::setAssistantKeyReaches(bool reaches)
+{
+    if (std::exchange(m_assistantKeyReaches, reaches) != reaches)
+        refresh();
+}
+
 void EmptyMainState::setThreadId(const QString &threadId)
 {
     m_threadId = threadId;
@@ -200,7 +211,7 @@ void EmptyMainState::refresh()
     const Greeting greeting = greetingFor(m_threadId);
     m_title->setText(greeting.title);
     m_body->setText(greeting.body);
-    const QList<Hint> current = hints(m_assistantKeyLabel, connectedNow());
+    const QList<Hint> current = hints(m_assistantKeyLabel, m_assistantKeyReaches, connectedNow());
     for (int i = 0; i < m_hintBodies.size(); ++i)
         m_hintBodies[i]->setText(current[i].body);
 }

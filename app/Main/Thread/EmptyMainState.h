@@ -28,14 +28,17 @@ public:
     };
 
     static Greeting greetingFor(const QString &threadId);
-    // The fourth names the connected integrations, or says where to connect one.
-    static QList<Hint> hints(const QString &assistantKeyLabel, const std::optional<QStringList> &connected);
+    // The third tells the person to hold the assistant key, or, where it never reaches Ondi (`keyReaches`
+    // false), says so; the fourth names the connected integrations, or says where to connect one.
+    static QList<Hint> hints(const QString &assistantKeyLabel, bool keyReaches,
+                             const std::optional<QStringList> &connected);
     // The built-in integrations whose last status read was connected, in the client's order.
     static std::optional<QStringList> connectedNow();
 
     EmptyMainState(QString assistantKeyLabel, QString threadId, QWidget *parent = nullptr);
 
     void setAssistantKeyLabel(const QString &label);
+    void setAssistantKeyReaches(bool reaches);
     void setThreadId(const QString &threadId);
 
 protected:
@@ -45,6 +48,7 @@ private:
     void refresh();
 
     QString m_assistantKeyLabel;
+    bool m_assistantKeyReaches = true;
     QString m_threadId;
     QLabel *m_title;
     QLabel *m_body;

@@ -274,6 +274,7 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     m_areas->addWidget(m_frontDoor);
 
     m_emptyHints = new EmptyMainState(m_assistantKeyLabel, m_thread.id, m_areas);
+    m_emptyHints->setAssistantKeyReaches(m_assistantKeyReaches);
     m_areas->addWidget(m_emptyHints);
 
     m_composer = new QWidget(this);
@@ -358,6 +359,14 @@ void ThreadPane::setAssistantKeyLabel(const QString &label)
         strip->setAssistantKeyLabel(label);
 }
 
+void ThreadPane::setAssistantKeyReaches(bool reaches)
+{
+    m_assistantKeyReaches = reaches;
+    m_emptyHints->setAssistantKeyReaches(reaches);
+    for (SetupStrip *strip : findChildren<SetupStrip *>())
+        strip->setAssistantKeyReaches(reaches);
+}
+
 void ThreadPane::setMessages(const QList<ChatMessage> &messages)
 {
     m_messages = messages;
@@ -426,6 +435,7 @@ QWidget *ThreadPane::frontDoorSections(QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(18);
     SetupStrip *setup = SetupStrip::createBound(m_assistantKeyLabel, sections);
+    setup->setAssistantKeyReaches(m_assistantKeyReaches);
     setup->setMaximumWidth(QWIDGETSIZE_MAX); // the front door stretches it to the full width
     connect(setup, &SetupStrip::addIntegrationsRequested, this, &ThreadPane::addIntegrationsRequested);
     connect(setup, &SetupStrip::startTourRequested, this,

@@ -127,6 +127,8 @@ public:
     void setFrontDoorInputs(const FrontDoorInputs &inputs);
     // The assistant hot key's name, for the empty-thread hints and the setup strip's hint.
     void setAssistantKeyLabel(const QString &label);
+    // Whether that key reaches Ondi here: the empty thread's and the setup strip's hints name it only then.
+    void setAssistantKeyReaches(bool reaches);
     // The brief on top of the assistant thread; null elsewhere.
     AssistantBrief *brief() const;
     // The thread whose empty front door this pane showed last.
@@ -269,6 +271,7 @@ private:
     std::optional<bool> m_listTopStandalone;
     EmptyMainState *m_emptyHints = nullptr;
     QString m_assistantKeyLabel = HotkeyKeySpec::label(HotkeyBinding::defaultKeyCode);
+    bool m_assistantKeyReaches = true;
     QWidget *m_composer = nullptr;
     QWidget *m_dropOverlay = nullptr;
     QPointer<QMessageBox> m_deleteAlert;

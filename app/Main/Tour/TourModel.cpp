@@ -32,8 +32,7 @@ QString bold(const QString &key)
 
 QString cannotReach(const QString &key)
 {
-    return GlobalKeysCopy::unreachableTitle.arg(bold(key)) + QStringLiteral(" — ") + GlobalKeysCopy::pickInSettings
-        + QLatin1Char('.');
+    return GlobalKeysRules::cannotReachPickAnother(bold(key)) + QLatin1Char('.');
 }
 
 // The welcome's sentence on the two keys: what to hold, and of a key that never fires, that it doesn't.

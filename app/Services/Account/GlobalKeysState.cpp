@@ -81,6 +81,11 @@ bool reaches(const GlobalKeysState &state, const QString &key)
                         [&key](const GlobalKeysState::UnreachableKey &unreachable) { return unreachable.name == key; });
 }
 
+QString cannotReachPickAnother(const QString &key)
+{
+    return Copy::unreachableTitle.arg(key) + QStringLiteral(" — ") + Copy::pickInSettings;
+}
+
 bool namesGnome(const QString &desktop)
 {
     const QStringList names = desktop.split(QLatin1Char(':'), Qt::SkipEmptyParts);

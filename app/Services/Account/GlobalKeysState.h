@@ -56,6 +56,9 @@ struct Notice
 std::optional<Notice> notice(const GlobalKeysState &state);
 // Whether the key the screens name (by that name) is not one this desktop takes and never delivers.
 bool reaches(const GlobalKeysState &state, const QString &key);
+// "Right Alt can't reach Ondi here — pick another in Settings → Hotkeys": what a screen that would
+// tell the person to hold that key says instead.
+QString cannotReachPickAnother(const QString &key);
 // Whether the desktop list names GNOME ("ubuntu:GNOME", "GNOME-Classic:GNOME").
 bool namesGnome(const QString &desktop);
 // The diagnostics' values: "X11", "Desktop portal", "No key source"; and the availability in words.

@@ -15,6 +15,8 @@ namespace HotkeyKeySpec {
 const QString typingKeyMessage = QStringLiteral("That key types text — pick a modifier, a function key, or a combo.");
 const QString unstorableKeyMessage
     = QStringLiteral("That key can't be kept as a hot key — pick a modifier, a function key, or a combo.");
+const QString fnKeyMessage = QStringLiteral(
+    "Fn stays with your keyboard and never reaches Ondi — pick a modifier, a function key, or a combo.");
 
 } // namespace HotkeyKeySpec
 } // namespace quillstead
@@ -47,7 +49,7 @@ const std::map<Keysym, ModifierKey> &modifierTable()
         {XKB_KEY_Shift_L,
          {QStringLiteral("Left Shift"), QStringLiteral("Shift"), QStringLiteral("shift"), BoundModifier::shift, 0x02}},
         {XKB_KEY_Caps_Lock,
-         {QStringLiteral("Caps Lock"), QStringLiteral("⇪"), QStringLiteral("capslock"), BoundModifier::capsLock,
+         {QStringLiteral("Caps Lock"), QStringLiteral("Caps"), QStringLiteral("capslock"), BoundModifier::capsLock,
           std::nullopt}},
         {XKB_KEY_Alt_L,
          {QStringLiteral("Left Alt"), QStringLiteral("Alt"), QStringLiteral("option"), BoundModifier::alt, 0x20}},
@@ -157,6 +159,10 @@ std::optional<KeyChord> decodeStored(qint64 raw)
     const std::optional<KeyChord> chord = HotkeyStoredCodes::decode(quint16(raw));
     if (!chord || (isModifierKeyCode(chord->key) && !chord->modifiers.isEmpty()))
         return std::nullopt;
+    // Fn, kept by a device whose keyboard reports it: a PC keyboard never does, so it would be a key
+    // shown that never fires; the default key serves here instead.
+    if (chord->key == XKB_KEY_XF86Fn)
+        return std::nullopt;
     return chord;
 }
 
@@ -225,6 +231,8 @@ const std::set<Keysym> &typingKeys()
 
 HotkeyCaptureOutcome validate(Keysym key, KeyModifiers modifiers)
 {
+    if (key == XKB_KEY_XF86Fn)
+        return Reject{fnKeyMessage};
     if (isModifierKeyCode(key))
         return Binding{{key, {}}};
     if (key == escapeKey)
@@ -319,7 +327,7 @@ std::optional<HotkeyCaptureOutcome> HotkeyCaptureMachine::modifierChanged(Keysym
     heldModifiers.erase(key);
     if (candidate == key && !sawOtherKey && heldModifiers.empty()) {
         reset();
-        return HotkeyKeySpec::Binding{{key, {}}};
+        return HotkeyKeySpec::validate(key, {});
     }
     if (heldModifiers.empty())
         reset();

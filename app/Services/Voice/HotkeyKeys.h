@@ -37,13 +37,14 @@ inline constexpr Keysym escapeKey = XKB_KEY_Escape;
 // Defined in the source file: an inline QString is initialised at start by every file that includes this.
 extern const QString typingKeyMessage;
 extern const QString unstorableKeyMessage;
+extern const QString fnKeyMessage;
 
 // The ten modifier keys: Shift, Ctrl, Alt and Super on each side, Caps Lock and Fn.
 bool isModifierKeyCode(Keysym key);
 // A modifier key bound alone (no modifiers held with it).
 bool isModifierOnly(const KeyChord &chord);
-// A stored integer as a binding; none outside 1..4095, for a modifier key with modifier bits, or for
-// a key code no PC key matches.
+// A stored integer as a binding; none outside 1..4095, for a modifier key with modifier bits, for Fn
+// (no PC keyboard reports it), or for a key code no PC key matches.
 std::optional<KeyChord> decodeStored(qint64 raw);
 
 // What a combo's label puts before its key: "Ctrl+Alt+Shift+Super+" in that order; empty for none.
@@ -105,7 +106,8 @@ namespace HotkeyHints {
 // The placeholder of the assistant's system prompt that the assistant key's label replaces.
 inline const QString &promptToken = ActionTagPrompt::promptToken;
 // The short keycap of a label: a modifier key's word ("Right Alt" gives "Alt", "Left Super" "Super"),
-// "Caps Lock" "⇪", "Fn" "fn", an empty label the default key's, any other label itself.
+// "Caps Lock" "Caps" (a word, as the other modifiers' caps are), "Fn" "fn", an empty label the default
+// key's, any other label itself.
 QString keycap(const QString &label);
 // The key as a sentence names it ("hold Right Alt anywhere"): the whole label with its side, as only
 // that key is grabbed; an empty label the default key's.

@@ -27,6 +27,7 @@ const QString debounceTitle = QStringLiteral("HUD DEBOUNCE");
 const QString debounceToggle = QStringLiteral("Debounce hotkey hold");
 const QString savedCaption = QStringLiteral("Saved · active everywhere");
 const QString savedHereCaption = QStringLiteral("Saved");
+const QString savedUnreachableCaption = QStringLiteral("Saved · can't reach Ondi here");
 const QString doneTitle = QStringLiteral("Done");
 
 } // namespace HotkeysPanelCopy

@@ -21,6 +21,7 @@ extern const QString debounceDescription;
 extern const QString debounceToggle;
 extern const QString savedCaption;
 extern const QString savedHereCaption;
+extern const QString savedUnreachableCaption; // a key this desktop never delivers
 extern const QString doneTitle;
 // What each key's buttons are described by, so that the two keys' Done are told apart.
 extern const QString delegateKeyName;

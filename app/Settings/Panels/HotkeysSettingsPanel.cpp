@@ -64,8 +64,9 @@ HotkeysSettingsPanel::HotkeysSettingsPanel(HotkeysPanelServices services, std::f
             [this] { showKey(Section::dictation); });
     // The desktop renamed a key (reassigned in its settings): the name only, nothing was saved here.
     connect(&m_services.binding, &HotkeyBinding::labelChanged, this, [this](HotkeyMode mode) {
-        row(mode == HotkeyMode::assistant ? Section::delegate : Section::dictation)
-            .label->setText(m_services.binding.label(mode));
+        const Section section = mode == HotkeyMode::assistant ? Section::delegate : Section::dictation;
+        row(section).label->setText(m_services.binding.label(mode));
+        showCaption(section);
     });
     if (const PermissionsService *permissions = m_services.permissions) {
         setGlobalKeys(permissions->globalKeys());
@@ -114,9 +115,21 @@ void HotkeysSettingsPanel::setGlobalKeys(const GlobalKeysState &state)
     m_keysTitle->setText(notice ? notice->title : QString());
     m_keysBody->setText(notice ? notice->body : QString());
     m_keysNotice->setVisible(notice.has_value());
-    const QString &caption = notice ? HotkeysPanelCopy::savedHereCaption : HotkeysPanelCopy::savedCaption;
+    m_globalKeys = state;
     for (Section section : {Section::delegate, Section::dictation})
-        row(section).caption->setText(caption);
+        showCaption(section);
+}
+
+void HotkeysSettingsPanel::showCaption(Section section)
+{
+    // "Everywhere" only where the desktop passes the keys on; a key it never delivers says so on its row.
+    const KeyRow &keys = row(section);
+    if (!GlobalKeysRules::reaches(m_globalKeys, keys.label->text()))
+        keys.caption->setText(HotkeysPanelCopy::savedUnreachableCaption);
+    else if (GlobalKeysRules::notice(m_globalKeys))
+        keys.caption->setText(HotkeysPanelCopy::savedHereCaption);
+    else
+        keys.caption->setText(HotkeysPanelCopy::savedCaption);
 }
 
 QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor *monitor,
@@ -170,6 +183,7 @@ QWidget *HotkeysSettingsPanel::makeSection(Section section, HotkeyCaptureMonitor
     box->addContent(keys.capture);
 
     keys.label->setText(m_services.binding.label(delegate ? HotkeyMode::assistant : HotkeyMode::dictation));
+    showCaption(section);
     showOutcome(section);
     return box;
 }
@@ -182,6 +196,7 @@ void HotkeysSettingsPanel::showKey(Section section)
     keys.keycap->setKeyCode(code);
     keys.label->setText(
         m_services.binding.label(section == Section::delegate ? HotkeyMode::assistant : HotkeyMode::dictation));
+    showCaption(section);
     // The new key's write has started: it is not saved to the account until its answer says so.
     if (m_services.settings)
         keys.caption->hide();

@@ -71,6 +71,7 @@ private:
     QWidget *makeSection(Section section, HotkeyCaptureMonitor *monitor, const std::function<void()> &dismiss);
     void showKey(Section section);
     void showOutcome(Section section);
+    void showCaption(Section section);
     QWidget *makeKeysNotice();
 
     HotkeysPanelServices m_services;
@@ -80,6 +81,7 @@ private:
     QWidget *m_keysNotice = nullptr;
     QLabel *m_keysTitle = nullptr;
     QLabel *m_keysBody = nullptr;
+    GlobalKeysState m_globalKeys;
 };
 
 } // namespace quillstead

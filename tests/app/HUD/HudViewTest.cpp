@@ -84,6 +84,44 @@ TEST_F(HudViewTest, EachModeShowsItsCard)
     EXPECT_EQ(f.hud->view()->card(), nullptr);
 }
 
+// One look for one kind of state: every problem on the dark glass with the red warning tile, every
+// dictation that arrived on the light card.
+TEST_F(HudViewTest, ProblemsShareOneLookAndArrivalsAnother)
+{
+    using Look = HudCardFrame::Look;
+    struct Row
+    {
+        const char *name;
+        std::function<void(HudController &)> show;
+        Look look;
+        bool warns;
+    };
+    const std::vector<Row> rows = {
+        {"an error", [](HudController &h) { h.showError(QStringLiteral("e"), true); }, Look::glass, true},
+        {"dictation that can't type", [](HudController &h) { h.showDictationAXLost(QStringLiteral("t"), false); },
+         Look::glass, true},
+        {"typed in", [](HudController &h) { h.showDictationInserted(QStringLiteral("t")); }, Look::light, false},
+        {"copied", [](HudController &h) { h.showDictationCopied(QStringLiteral("t")); }, Look::light, false},
+    };
+    std::optional<QColor> warningFill;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::HudFixture fixture;
+        row.show(*fixture.hud);
+        HudCard *shown = fixture.hud->view()->card();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->look(), row.look);
+        if (!row.warns)
+            continue;
+        const auto *tile = shown->findChild<HudIconTile *>();
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->symbol(), QStringLiteral("exclamationmark.triangle.fill"));
+        if (!warningFill)
+            warningFill = tile->fill();
+        EXPECT_EQ(tile->fill(), *warningFill) << "the same warning tile";
+    }
+}
+
 TEST_F(HudViewTest, TheGlassCardStaysAcrossItsModesAndChangesInPlace)
 {
     f.hud->showListening();
@@ -112,16 +150,58 @@ TEST_F(HudViewTest, IdleShowsTwoKeyCapsAndNoEscapeHint)
     ASSERT_EQ(caps.size(), 2);
     EXPECT_EQ(caps[0]->capSize(), HudKeyCap::Size::small);
     EXPECT_EQ(caps[1]->capSize(), HudKeyCap::Size::large);
-    EXPECT_EQ(caps[0]->label(), QStringLiteral("Alt")) << "the default Right Alt key";
     EXPECT_FALSE(find<QWidget>(card(), "hudEscHint")->isVisibleTo(card()));
+}
+
+// A hint that tells the person to hold the key names it with its side, as only that side is grabbed
+// and the main window names it so; the key picture keeps its short cap.
+TEST_F(HudViewTest, HintsNameTheKeyWithItsSideAndThePictureKeepsItsCap)
+{
+    struct Row
+    {
+        const char *name;
+        std::optional<KeyChord> bound; // none: the default key
+        QString named;
+        QString cap;
+    };
+    const std::vector<Row> rows = {
+        {"the default key", std::nullopt, QStringLiteral("Right Alt"), QStringLiteral("Alt")},
+        {"Left Super", KeyChord{XKB_KEY_Super_L, {}}, QStringLiteral("Left Super"), QStringLiteral("Super")},
+        {"a function key", KeyChord{XKB_KEY_F9, {}}, QStringLiteral("F9"), QStringLiteral("F9")},
+    };
+    const auto capLabel = [](QWidget *root, const char *name) {
+        HudKeyCap *cap = find<HudKeyCap>(root, name);
+        return cap ? cap->label() : QStringLiteral("(no cap)");
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        test::HudFixture fixture;
+        if (row.bound)
+            fixture.binding.update(*row.bound);
+        fixture.hud->showListening();
+        fixture.hud->state().setMode(HudMode::of(Case::idle));
+        HudCard *glass = fixture.hud->view()->card();
+        EXPECT_EQ(capLabel(glass, "hudIdleKeyCap"), row.named) << "Hold … to delegate";
+        EXPECT_EQ(capLabel(glass, "hudKeyCap"), row.cap) << "the key picture";
+
+        test::HudFixture approval;
+        if (row.bound)
+            approval.binding.update(*row.bound);
+        approval.hud->showApproval(HudDriveApproval{
+            QStringLiteral("m"), DriveProposalPayload::Action::delete_, QStringLiteral("old.pdf"), {}, true, {}});
+        EXPECT_EQ(capLabel(approval.hud->view()->card(), "hudKeyCap"), row.named) << "Hold … to trash";
+    }
 }
 
 TEST_F(HudViewTest, KeyCapsFollowTheBinding)
 {
     f.hud->showListening();
+    f.hud->state().setMode(HudMode::of(Case::idle));
     f.binding.update({XKB_KEY_Super_L}); // Left Super
+    QStringList labels;
     for (HudKeyCap *cap : card()->findChildren<HudKeyCap *>())
-        EXPECT_EQ(cap->label(), QStringLiteral("Super"));
+        labels << cap->label();
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Left Super"), QStringLiteral("Super")}));
 }
 
 TEST_F(HudViewTest, TranscriptBlockHeightFollowsTheMeasuredLines)
@@ -406,6 +486,27 @@ TEST(HudProcessingDot, RestsAtFullStrengthWhenItDoesNotPulse)
         parent.hide();
         EXPECT_EQ(dot->phase(), 1.0) << "hidden again, animated " << animated;
     }
+}
+
+// The processing tile holds a mark that reads as work under way: three separate dots side by side, not
+// one grey dot that read as a blank tile.
+TEST(HudProcessingDot, DrawsThreeDotsInARow)
+{
+    test::ScopedTransitions transitions(false);
+    ProcessingDot dot;
+    dot.resize(dot.sizeHint());
+    QImage picture(dot.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    dot.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    int runs = 0;
+    bool inInk = false;
+    const int middle = picture.height() / 2;
+    for (int x = 0; x < picture.width(); ++x) {
+        const bool ink = qAlpha(picture.pixel(x, middle)) > 128;
+        runs += ink && !inInk;
+        inInk = ink;
+    }
+    EXPECT_EQ(runs, 3);
 }
 
 TEST(HudWaveform, BarHeightStaysWithinItsBounds)

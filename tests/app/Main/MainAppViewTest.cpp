@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <gtest/gtest.h>
@@ -291,19 +292,28 @@ TEST(MainAppView, ClosingTheIntegrationsSheetRechecksWithForce)
     EXPECT_EQ(run.integrationChecks, (QList<bool>{false, true}));
 }
 
-// The body wraps at the sheet's width, centred: every line of it shows, whatever the key is called.
+// The body wraps at the sheet's width, centred: every line of it shows, whatever the key is called;
+// of a key this desktop never delivers it says so rather than to hold it.
 TEST(MainAppView, TheEducationSheetShowsItsWholeBody)
 {
-    for (const QString &key : {QStringLiteral("Fn"), QStringLiteral("Right Ctrl"), QStringLiteral("Right Super")}) {
-        std::unique_ptr<QDialog> sheet(makeDictationEducationSheet(key, nullptr));
-        sheet->setAttribute(Qt::WA_DeleteOnClose, false);
-        sheet->setAttribute(Qt::WA_DontShowOnScreen);
-        sheet->show();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(cutTexts(*sheet), QStringList()) << key.toStdString();
-        const auto *body = sheet->findChild<QLabel *>(QStringLiteral("educationBody"));
-        ASSERT_TRUE(body);
-        EXPECT_LE(body->width(), 360) << key.toStdString();
+    for (const bool reaches : {true, false}) {
+        for (const QString &key : {QStringLiteral("Fn"), QStringLiteral("Right Ctrl"), QStringLiteral("Right Super")}) {
+            SCOPED_TRACE(key.toStdString() + (reaches ? "" : ", not reaching Ondi"));
+            std::unique_ptr<QDialog> sheet(makeDictationEducationSheet(key, reaches, nullptr));
+            sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+            sheet->setAttribute(Qt::WA_DontShowOnScreen);
+            sheet->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(cutTexts(*sheet), QStringList());
+            const auto *body = sheet->findChild<QLabel *>(QStringLiteral("educationBody"));
+            ASSERT_TRUE(body);
+            EXPECT_LE(body->width(), 360);
+            QTextDocument read;
+            read.setHtml(body->text());
+            EXPECT_EQ(read.toPlainText().startsWith(QStringLiteral("Hold ") + key), reaches)
+                << read.toPlainText().toStdString();
+            EXPECT_EQ(read.toPlainText().contains(QStringLiteral("can't reach Ondi")), !reaches);
+        }
     }
 }
 

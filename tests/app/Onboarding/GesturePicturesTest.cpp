@@ -85,8 +85,8 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
          {QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — LEFT OF THE SPACEBAR")},
         {"caps lock as the assistant key",
-         {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("⇪"), QStringLiteral("Super")},
-         {QStringLiteral("⇪ ask *"), QStringLiteral("Super dictate")},
+         {1, {XKB_KEY_Caps_Lock}, {XKB_KEY_Super_R}, QStringLiteral("Caps"), QStringLiteral("Super")},
+         {QStringLiteral("Caps ask *"), QStringLiteral("Super dictate")},
          QStringLiteral("YOUR ONDI KEY — CAPS LOCK")},
         {"left shift lights only the left shift",
          {1, {XKB_KEY_Shift_L}, {XKB_KEY_Super_R}, QStringLiteral("Shift"), QStringLiteral("Super")},
@@ -107,7 +107,7 @@ TEST(GestureKeyboardMapTest, HotKeysAndCaptionByPhaseAndKeys)
 }
 
 // With no hot key on them the modifiers show what a PC keyboard prints; Caps Lock its cap, as when
-// it is the hot key ("⇪ ask").
+// it is the hot key ("Caps ask"): a word beside the other words, never a symbol among them.
 TEST(GestureKeyboardMapTest, DrawsAPcBottomRow)
 {
     const auto rows = GestureKeyboardMap::rows(
@@ -116,7 +116,50 @@ TEST(GestureKeyboardMapTest, DrawsAPcBottomRow)
               (std::vector<QString>{QStringLiteral("Ctrl"), QStringLiteral("Super"), QStringLiteral("Alt"), QString(),
                                     QStringLiteral("AltGr"), QStringLiteral("Super"), QStringLiteral("Ctrl")}));
     EXPECT_EQ(texts(litSlots({1, {XKB_KEY_k, {KeyModifiers::super}}, {XKB_KEY_F5}, {}, {}}).slots, false).front(),
-              QStringLiteral("⇪"));
+              QStringLiteral("Caps"));
+}
+
+// A function key as a hot key: the map draws F1 to F12 above the letters and lights it there, so the
+// caption's "in the top row" points at a drawn key; other keys draw no such row.
+TEST(GestureKeyboardMapTest, AFunctionKeyLightsInTheFunctionRow)
+{
+    const struct
+    {
+        const char *name;
+        GestureKeyboardMap::Inputs inputs;
+        std::vector<QString> hot; // empty: no function row
+    } cases[] = {
+        {"F5 dictation, phase 2",
+         {2, {XKB_KEY_Alt_R}, {XKB_KEY_F5}, QStringLiteral("Alt"), QStringLiteral("F5")},
+         {QStringLiteral("F5 dictate *")}},
+        {"F5 dictation, phase 1: drawn, not lit",
+         {1, {XKB_KEY_Alt_R}, {XKB_KEY_F5}, QStringLiteral("Alt"), QStringLiteral("F5")},
+         {QStringLiteral("F5 dictate")}},
+        {"F9 and F12",
+         {1, {XKB_KEY_F9}, {XKB_KEY_F12}, QStringLiteral("F9"), QStringLiteral("F12")},
+         {QStringLiteral("F9 ask *"), QStringLiteral("F12 dictate")}},
+        {"the default keys",
+         {1, {XKB_KEY_Alt_R}, {XKB_KEY_Super_R}, QStringLiteral("Alt"), QStringLiteral("Super")},
+         {}},
+        {"F13 is on no drawn row",
+         {1, {XKB_KEY_F13}, {XKB_KEY_Super_R}, QStringLiteral("F13"), QStringLiteral("Super")},
+         {}},
+        {"Ctrl+F5 is a combo",
+         {1,
+          {XKB_KEY_F5, {KeyModifiers::control}},
+          {XKB_KEY_Super_R},
+          QStringLiteral("Ctrl+F5"),
+          QStringLiteral("Super")},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Key> top = GestureKeyboardMap::functionRow(c.inputs);
+        EXPECT_EQ(texts(top, true), c.hot);
+        EXPECT_EQ(top.size(), c.hot.empty() ? 0u : 12u);
+        GestureKeyboardMap map(c.inputs, nullptr);
+        EXPECT_GE(map.sizeHint().height(), int(14 * 2 + 34 * (c.hot.empty() ? 4 : 5) + 7 * (c.hot.empty() ? 3 : 4)));
+    }
 }
 
 TEST(GestureKeyboardMapTest, PositionWords)

@@ -286,11 +286,13 @@ TEST_F(GesturePracticeScreenTest, AskPhaseFollowsTheKeyAndTheTranscript)
     EXPECT_EQ(screen->statusText(), QStringLiteral("That's exactly what Ondi would get — nothing was sent"));
     button(*screen, "practiceNext")->click();
     EXPECT_EQ(screen->phase(), 2);
+    EXPECT_EQ(screen->title(), QStringLiteral("Dictation")) << "the dictation phase, headed as such";
     EXPECT_FALSE(host.armed);
 
     // Back to the ask phase: the earlier success shows at once.
     button(*screen, "practiceBackToAsk")->click();
     EXPECT_EQ(screen->phase(), 1);
+    EXPECT_EQ(screen->title(), QStringLiteral("Ask Ondi"));
     EXPECT_EQ(screen->cardLabel(), QStringLiteral("THAT'S ALL IT TAKES"));
     EXPECT_TRUE(button(*screen, "practiceNext")->isEnabled());
 

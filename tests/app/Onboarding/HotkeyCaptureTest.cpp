@@ -400,7 +400,7 @@ TEST(HotkeyKeycapTest, CentreOfEachKind)
         {{XKB_KEY_XF86Fn}, QStringLiteral("globe"), QStringLiteral("fn")},
         {{XKB_KEY_Alt_R}, QStringLiteral("option"), QStringLiteral("Alt")},
         {{XKB_KEY_Super_R}, QStringLiteral("command"), QStringLiteral("Super")},
-        {{XKB_KEY_Caps_Lock}, QStringLiteral("capslock"), QStringLiteral("⇪")},
+        {{XKB_KEY_Caps_Lock}, QStringLiteral("capslock"), QStringLiteral("Caps")},
         {{XKB_KEY_k, {KeyModifiers::super}}, {}, QStringLiteral("Super+K")},
         {{XKB_KEY_F5}, {}, QStringLiteral("F5")},
     };

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quillstead {
 namespace {
 
@@ -203,6 +205,11 @@ TEST(PermissionsScreenRules, TheHotKeyCalloutFollowsTheKeySource)
         read.typingAvailable = row.typing;
         read.globalKeys = {GlobalKeysState::Source::portal, row.availability, QStringLiteral("ubuntu:GNOME")};
         EXPECT_EQ(PermissionsScreenRules::callouts(read, Picker::nextStep), row.callouts) << row.name;
+        const bool keysNotice = std::any_of(row.callouts.begin(), row.callouts.end(),
+                                            [](const Callout &callout) { return callout.title != Copy::typingTitle; });
+        EXPECT_EQ(PermissionsScreenRules::rows(read)[1].why,
+                  keysNotice ? Copy::accessibilityWhyWithoutKeys : Copy::accessibilityWhy)
+            << row.name << ": the Accessibility row says the hotkey works only where no notice says it doesn't";
     }
 }
 
@@ -222,6 +229,7 @@ TEST(PermissionsScreenRules, AnUnreachableKeySaysWhereToPickAnother)
          {std::pair{Picker::nextStep, Copy::pickKeyNextStep}, std::pair{Picker::settings, Copy::pickKeyInSettings}})
         EXPECT_EQ(PermissionsScreenRules::callouts(read, picker),
                   (QList<Callout>{{Mark::notice, title, reason + u' ' + where}}));
+    EXPECT_EQ(PermissionsScreenRules::rows(read)[1].why, Copy::accessibilityWhyWithoutKeys);
 
     read.globalKeys = {GlobalKeysState::Source::portal, GlobalKeysState::Availability::declined, QStringLiteral("KDE")};
     EXPECT_EQ(PermissionsScreenRules::callouts(read, Picker::settings),

@@ -217,6 +217,32 @@ TEST(DiagnosticsView, ShowsTheLoadingStatesUntilTheSourceChangesAndCopiesTheRepo
     EXPECT_EQ(QGuiApplication::clipboard()->text(), DiagnosticsRules::report(source.model, source.detector));
 }
 
+// Without wl-clipboard a dictation that can't be typed is lost: the view and the copied report name the
+// missing programs, and say nothing of them while they are there.
+TEST(DiagnosticsView, SaysWhenNoClipboardProgramWasFound)
+{
+    FixedSpeechStatus source;
+    DiagnosticsView view(source, QStringLiteral("support@example.com"));
+    const auto row = [&view] { return view.findChild<QWidget *>(QStringLiteral("clipboardStatusRow")); };
+    const auto copied = [&view] {
+        view.findChild<QPushButton *>(QStringLiteral("copyDiagnostics"))->click();
+        return QGuiApplication::clipboard()->text();
+    };
+    EXPECT_EQ(row(), nullptr);
+    EXPECT_FALSE(copied().contains(QStringLiteral("wl-copy")));
+
+    view.setClipboardReachable(false);
+    ASSERT_NE(row(), nullptr);
+    QStringList texts;
+    for (const auto *label : row()->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.join(u' ').contains(QStringLiteral("Install wl-clipboard"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(copied().endsWith(QStringLiteral("Clipboard: wl-copy and wl-paste not found")));
+
+    view.setClipboardReachable(true);
+    EXPECT_EQ(row(), nullptr);
+}
+
 TEST(DiagnosticsView, AGlobalKeysLineNamesTheSourceThatRunsAndWhetherItsKeysServe)
 {
     using Availability = GlobalKeysState::Availability;

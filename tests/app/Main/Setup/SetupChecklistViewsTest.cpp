@@ -30,7 +30,7 @@ TEST(SetupChecklistRows, OpenAndDoneRowsForEachState)
 {
     using Row = SetupChecklistRows::Row;
     using Step = SetupTasksState::Step;
-    const auto rows = SetupChecklistRows::rows({true, false, false}, QStringLiteral("Right Alt"), true);
+    const auto rows = SetupChecklistRows::rows({true, false, false}, QStringLiteral("Right Alt"), true, true);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0],
               (Row{Step::integrations, true, QStringLiteral("checkmark"), QStringLiteral("Connect your integrations"),
@@ -42,11 +42,14 @@ TEST(SetupChecklistRows, OpenAndDoneRowsForEachState)
     EXPECT_EQ(rows[2].sub, QStringLiteral("Hold Right Alt anywhere and say what you need"));
     EXPECT_FALSE(rows[2].button);
 
-    const auto done = SetupChecklistRows::rows({true, true, true}, QStringLiteral("x"), true);
+    const auto done = SetupChecklistRows::rows({true, true, true}, QStringLiteral("x"), false, true);
     EXPECT_EQ(done[1].sub, QStringLiteral("Tour taken — browse the library any time"));
     EXPECT_EQ(done[1].secondary, QStringLiteral("Replay tour")) << "the replay link shows on a done row too";
-    EXPECT_EQ(done[2].sub, QStringLiteral("Done"));
-    EXPECT_FALSE(SetupChecklistRows::rows({}, QStringLiteral("x"), false)[1].secondary);
+    EXPECT_EQ(done[2].sub, QStringLiteral("Done")) << "a key that never reaches Ondi is not named on a done row";
+    EXPECT_EQ(SetupChecklistRows::rows({true, true, false}, QStringLiteral("Right Alt"), false, true)[2].sub,
+              QStringLiteral("Right Alt can't reach Ondi here"))
+        << "not to hold a key this desktop never delivers";
+    EXPECT_FALSE(SetupChecklistRows::rows({}, QStringLiteral("x"), true, false)[1].secondary);
 }
 
 TEST(SetupStrip, ShowsTheCurrentStepItsHintAndButton)
@@ -105,6 +108,9 @@ TEST(SetupStrip, ButtonsSendTheirIntentsAndTheKeyLabelFollows)
     strip.setAssistantKeyLabel(QStringLiteral("Right Ctrl"));
     EXPECT_EQ(labelTexts(strip, QStringLiteral("setupStepHint")),
               QStringList{QStringLiteral("Hold Right Ctrl anywhere and say what you need")});
+    strip.setAssistantKeyReaches(false);
+    EXPECT_EQ(labelTexts(strip, QStringLiteral("setupStepHint")),
+              QStringList{QStringLiteral("Right Ctrl can't reach Ondi here")});
 }
 
 TEST(SetupTasksCard, DrawsEveryRowWithItsButtonsAndCount)

@@ -6,6 +6,7 @@
 #include "app/Main/Sidebar/ProjectsPanel.h"
 #include "app/Main/Sidebar/SidebarFooter.h"
 #include "app/Main/Sidebar/SidebarView.h"
+#include "app/Services/Account/PermissionsService.h"
 #include "app/Services/Scheduled/ScheduledStore.h"
 #include "app/Settings/SettingsSheet.h"
 #include "core/Actions/Appliers/CronJobsClient.h"
@@ -270,6 +271,23 @@ TEST(AppNavSection, RowsFollowThePaneAndShowTheirCounts)
 
 // A screen reader runs a row's first action; a keyboard user presses Space or Enter: each switches the
 // screen as a click does, and the row reads as the selected tab it is, never as a tick box.
+TEST(AppNavSection, NoKeycapForAnAssistantKeyThisDesktopNeverDelivers)
+{
+    SidebarRun run;
+    ASSERT_TRUE(run.coordinator);
+    run.show();
+    NavRow &ondi = *run.nav().row(Row::assistant);
+    ASSERT_FALSE(ondi.keycap().isEmpty());
+    GlobalKeysState keys{
+        GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, QStringLiteral("KDE"), {}};
+    keys.unreachable = {{run.coordinator->assistantKeyLabel(), HoldKeyReach::Why::rightAltIsAltGr}};
+    run.coordinator->permissions().setGlobalKeys(keys);
+    EXPECT_TRUE(ondi.keycap().isEmpty());
+    keys.unreachable.clear();
+    run.coordinator->permissions().setGlobalKeys(keys);
+    EXPECT_FALSE(ondi.keycap().isEmpty()) << "back once the key reaches Ondi";
+}
+
 TEST(AppNavSection, EveryWayOfPressingARowSwitchesItsScreen)
 {
     SidebarRun run;

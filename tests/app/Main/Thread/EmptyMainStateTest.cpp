@@ -48,6 +48,10 @@ TEST(EmptyMainState, FourHintsFollowTheHotKey)
 
     view.setAssistantKeyLabel(QStringLiteral("F13"));
     EXPECT_EQ(texts(view, "emptyHintBody")[2], QStringLiteral("Hold F13 on any app to capture the context."));
+    view.setAssistantKeyReaches(false);
+    EXPECT_EQ(texts(view, "emptyHintBody")[2],
+              QStringLiteral("F13 can't reach Ondi here — pick another in Settings → Hotkeys."));
+    view.setAssistantKeyReaches(true);
     view.setThreadId(QStringLiteral("t1"));
     EXPECT_EQ(texts(view, "emptyTitle"), QStringList{QStringLiteral("No messages here yet.")});
 
@@ -64,7 +68,7 @@ TEST(EmptyMainState, FourHintsFollowTheHotKey)
 TEST(EmptyMainState, TheConnectedTileNamesWhatIsConnected)
 {
     const auto tile = [](const std::optional<QStringList> &connected) {
-        return EmptyMainState::hints(QStringLiteral("Right Alt"), connected).value(3).body;
+        return EmptyMainState::hints(QStringLiteral("Right Alt"), true, connected).value(3).body;
     };
     EXPECT_EQ(tile(QStringList{QStringLiteral("Slack"), QStringLiteral("Linear")}),
               QStringLiteral("Slack \u00B7 Linear"));
@@ -78,19 +82,25 @@ TEST(EmptyMainState, TheConnectedTileNamesWhatIsConnected)
     EXPECT_EQ(texts(view, "emptyHintBody").value(3), tile(EmptyMainState::connectedNow()));
 }
 
-// The greeting and the four tiles wrap in full in the empty pane, narrow or wide.
+// The greeting and the four tiles wrap in full in the empty pane, narrow or wide, with the hold hint
+// or the longer line on a key that never reaches Ondi.
 TEST(EmptyMainState, EveryTextShowsWhole)
 {
-    for (const QSize size : {QSize(420, 900), QSize(900, 720), QSize(1400, 900)}) {
-        ThreadPane pane;
-        pane.setThread(test::paneThread(QStringLiteral("t")));
-        pane.setMessages({});
-        pane.resize(size);
-        pane.show();
-        QApplication::processEvents();
-        const EmptyMainState *view = pane.findChild<EmptyMainState *>();
-        ASSERT_TRUE(view && view->isVisible());
-        EXPECT_EQ(quillstead::test::cutTexts(*view), QStringList()) << "at " << size.width();
+    for (const bool reaches : {true, false}) {
+        for (const QSize size : {QSize(420, 900), QSize(900, 720), QSize(1400, 900)}) {
+            ThreadPane pane;
+            pane.setThread(test::paneThread(QStringLiteral("t")));
+            pane.setMessages({});
+            pane.setAssistantKeyReaches(reaches);
+            pane.resize(size);
+            pane.show();
+            QApplication::processEvents();
+            const EmptyMainState *view = pane.findChild<EmptyMainState *>();
+            ASSERT_TRUE(view && view->isVisible());
+            EXPECT_EQ(texts(*view, "emptyHintBody").value(2).startsWith(QStringLiteral("Hold ")), reaches);
+            EXPECT_EQ(quillstead::test::cutTexts(*view), QStringList())
+                << "at " << size.width() << (reaches ? "" : ", the key not reaching");
+        }
     }
 }
 

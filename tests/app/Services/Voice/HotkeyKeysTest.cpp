@@ -41,6 +41,7 @@ TEST(HotkeyKeySpec, DecodeStoredKeepsOnlyValidBindings)
         {"a code no PC key matches", 4095, std::nullopt},
         {"bits 12 and up", 4096, std::nullopt},
         {"F5", 96, KeyChord{XKB_KEY_F5}},
+        {"Fn, kept by another device: a key that would never fire here", 63, std::nullopt},
     };
     for (const auto &row : rows)
         EXPECT_EQ(HotkeyKeySpec::decodeStored(row.raw), row.decoded) << row.name;
@@ -92,7 +93,7 @@ TEST(HotkeyKeySpec, ModifierKeysHaveTheirPcNamesAndCaps)
         const char *keycap;
     } rows[] = {
         {XKB_KEY_Super_R, "Right Super", "Super"}, {XKB_KEY_Super_L, "Left Super", "Super"},
-        {XKB_KEY_Shift_L, "Left Shift", "Shift"},  {XKB_KEY_Caps_Lock, "Caps Lock", "⇪"},
+        {XKB_KEY_Shift_L, "Left Shift", "Shift"},  {XKB_KEY_Caps_Lock, "Caps Lock", "Caps"},
         {XKB_KEY_Alt_L, "Left Alt", "Alt"},        {XKB_KEY_Control_L, "Left Ctrl", "Ctrl"},
         {XKB_KEY_Shift_R, "Right Shift", "Shift"}, {XKB_KEY_Alt_R, "Right Alt", "Alt"},
         {XKB_KEY_Control_R, "Right Ctrl", "Ctrl"}, {XKB_KEY_XF86Fn, "Fn", "fn"},
@@ -157,6 +158,7 @@ TEST(HotkeyKeySpec, ValidateAcceptsModifiersFunctionKeysAndCombos)
         {"space with control", XKB_KEY_space, control, Binding{{XKB_KEY_space, control}}},
         // A combo on a key the stored codes lack could be grabbed but never kept.
         {"a key the stored codes lack, in a combo", XKB_KEY_Pause, control, Reject{unstorable}},
+        {"Fn, which a PC keyboard never reports", XKB_KEY_XF86Fn, none, Reject{HotkeyKeySpec::fnKeyMessage}},
         {"caps lock and fn are no combo modifiers", XKB_KEY_F5,
          KeyModifiers{KeyModifiers::capsLock | KeyModifiers::function}, Binding{{XKB_KEY_F5}}},
     };
@@ -234,6 +236,9 @@ TEST(HotkeyCaptureMachine, BindsAModifierPressedAndReleasedAlone)
           {Step::modifier, XKB_KEY_Alt_R, true, none, ""},
           {Step::modifier, XKB_KEY_Alt_R, false, none, "binding Right Alt"}}},
         {"a non-modifier key is ignored", {{Step::modifier, XKB_KEY_F5, true, none, ""}}},
+        {"Fn pressed and released alone is refused",
+         {{Step::modifier, XKB_KEY_XF86Fn, true, none, ""},
+          {Step::modifier, XKB_KEY_XF86Fn, false, none, describe(Reject{HotkeyKeySpec::fnKeyMessage})}}},
     };
     for (const auto &row : rows) {
         HotkeyCaptureMachine machine;
@@ -258,7 +263,7 @@ TEST(HotkeyHints, Keycaps)
     {
         QString label, keycap;
     } rows[] = {
-        {QStringLiteral("  caps lock "), QStringLiteral("⇪")},
+        {QStringLiteral("  caps lock "), QStringLiteral("Caps")},
         {QStringLiteral("FN"), QStringLiteral("fn")},
         {QString(), QStringLiteral("Alt")},
         {QStringLiteral("right alt"), QStringLiteral("Alt")},

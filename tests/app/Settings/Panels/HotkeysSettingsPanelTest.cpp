@@ -136,6 +136,27 @@ TEST(HotkeysSettingsPanel, EachKeysButtonsSayWhichKeyTheyAreFor)
     }
 }
 
+// Under a notice that one key can't reach Ondi, that key's row says so rather than only "Saved".
+TEST(HotkeysSettingsPanel, AKeyThisDesktopNeverDeliversSaysSoOnItsRow)
+{
+    Fixture f;
+    InMemoryPermissionProbes probes;
+    PermissionsService permissions(probes);
+    auto panel = f.make(nullptr, &permissions);
+    panel->show();
+    const QString dictation = panel->keyLabel(Section::dictation)->text();
+    GlobalKeysState keys{
+        GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, QStringLiteral("KDE"), {}};
+    keys.unreachable = {{dictation, HoldKeyReach::Why::superAloneOnKde}};
+    permissions.setGlobalKeys(keys);
+    EXPECT_EQ(panel->savedCaption(Section::dictation)->text(), HotkeysPanelCopy::savedUnreachableCaption);
+    EXPECT_EQ(panel->savedCaption(Section::delegate)->text(), HotkeysPanelCopy::savedHereCaption);
+    keys.unreachable.clear();
+    permissions.setGlobalKeys(keys);
+    for (Section section : {Section::delegate, Section::dictation})
+        EXPECT_EQ(panel->savedCaption(section)->text(), HotkeysPanelCopy::savedCaption);
+}
+
 TEST(HotkeysSettingsPanel, ANoticeAboveTheKeysReadsAsTheKeySourcesState)
 {
     using Availability = GlobalKeysState::Availability;
