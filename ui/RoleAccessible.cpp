@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMetaObject>
+#include <QToolButton>
 #include <QWidget>
 
 namespace quillstead::RoleAccessible {
@@ -42,6 +44,10 @@ public:
             state.checkable = true;
             state.checked = chosen.toBool();
         }
+        if (QToolButton *opener = menuButton()) {
+            state.hasPopup = true;
+            state.pressed = opener->isDown();
+        }
         return state;
     }
 
@@ -56,13 +62,20 @@ public:
     QStringList actionNames() const override
     {
         QStringList names = QAccessibleWidget::actionNames();
-        if ((button() || pressable(role())) && widget()->isEnabled())
+        if (menuButton() && widget()->isEnabled())
+            names.prepend(showMenuAction());
+        else if ((button() || pressable(role())) && widget()->isEnabled())
             names.prepend(pressAction());
         return names;
     }
 
     void doAction(const QString &name) override
     {
+        if (QToolButton *opener = menuButton(); opener && (name == showMenuAction() || name == pressAction())) {
+            if (opener->isEnabled())
+                QMetaObject::invokeMethod(opener, &QToolButton::showMenu, Qt::QueuedConnection);
+            return;
+        }
         if (name == pressAction() && (button() || pressable(role()))) {
             if (!widget()->isEnabled())
                 return;
@@ -81,6 +94,12 @@ public:
 
 private:
     QAbstractButton *button() const { return qobject_cast<QAbstractButton *>(widget()); }
+
+    QToolButton *menuButton() const
+    {
+        auto *opener = role() == QAccessible::ButtonMenu ? qobject_cast<QToolButton *>(widget()) : nullptr;
+        return opener && opener->menu() ? opener : nullptr;
+    }
 };
 
 QAccessibleInterface *factory(const QString &, QObject *object)
@@ -151,6 +170,12 @@ void readAsDisclosure(QWidget &widget, bool expanded)
 void readAsChoice(QWidget &widget, bool chosen)
 {
     markState(widget, QAccessible::RadioButton, chosenProperty, chosen);
+}
+
+void readAsMenuButton(QToolButton &button)
+{
+    button.setPopupMode(QToolButton::InstantPopup);
+    mark(button, QAccessible::ButtonMenu, false);
 }
 
 } // namespace quillstead::RoleAccessible

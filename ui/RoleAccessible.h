@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+class QToolButton;
 class QWidget;
 
 namespace quillstead::RoleAccessible {
@@ -20,5 +21,9 @@ void readAsModal(QWidget &widget, QAccessible::Role role);
 void readAsDisclosure(QWidget &widget, bool expanded);
 // One of several choices drawn by the project: a radio button, checked when it is the chosen one.
 void readAsChoice(QWidget &widget, bool chosen);
+// A button that opens its menu as soon as it is pressed: Qt reads it as a menu button whose only action
+// does nothing, so a screen reader's press left the menu shut. Its action here opens the menu, once the
+// request has been answered (the menu runs its own loop until it closes).
+void readAsMenuButton(QToolButton &button);
 
 } // namespace quillstead::RoleAccessible

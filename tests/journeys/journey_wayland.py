@@ -1,7 +1,8 @@
 """Wayland: the application on a headless KWin, its keys given by the desktop's global shortcuts portal, with the
-keys a person who never chose one gets there. The assistant key (Right Alt on this US layout) held in the
-compositor while the microphone says a sentence: the words show in the thread; Escape over the held key cancels
-the turn. KDE never fires Super alone, so the dictation key is F8 by default: held with a Wayland text field
+keys a person who never chose one gets there. Tab in the compositor gives the account menu's button the focus,
+and Space or Enter opens its menu, whose items the tree reads. The assistant key (Right Alt on this US layout)
+held in the compositor while the microphone says a sentence: the words show in the thread; Escape over the held
+key cancels the turn. KDE never fires Super alone, so the dictation key is F8 by default: held with a Wayland text field
 focused, the words arrive in it, with an ending the clean-up adds whose characters a US keyboard lacks (pasted),
 and the image that was on the clipboard is there again afterwards. Prints the time from each key's release to
 the words shown beside the bare recogniser's decode of the same audio. Over the password field nothing is typed
@@ -27,6 +28,7 @@ import targets
 import wayland
 from desktop import wait_until
 from shown import ShownEvents, first_seen, shows, words_pattern
+from tree import children_of, focus_watch, name_of, role_of, states_of
 from tree import text_of as tree_text
 from steps import chats_sent
 
@@ -126,6 +128,41 @@ def without_wl_clipboard(folder):
     return bin_folder
 
 
+def focused():
+    node = focus_watch().focused()
+    return node if node is not None and "focused" in states_of(node) else None
+
+
+def label(node):
+    return f"{role_of(node)} {name_of(node)!r}" if node is not None else "nothing"
+
+
+def tab_to(j, keyboard, role, name, limit=80):
+    """Tab in the compositor until the control has the focus, as the tree's focus events tell it."""
+    passed = []
+    for _ in range(limit):
+        node = focused()
+        if node is not None and role_of(node) == role and name_of(node) == name:
+            return node
+        passed.append(label(node))
+        keyboard.tap("Tab")
+        j.tree.wait_for(lambda: focused() is not None and focused() != node,
+                        f"the focus to move on from {label(node)} with Tab", 5)
+    raise AssertionError(f"{role} {name!r} is not on the Tab chain; it passed {passed[-20:]!r}")
+
+
+def open_menu(j, keyboard, opening, how):
+    """The items of the menu `opening` opens over the focused button, read once Down has moved into it."""
+    opening()
+    keyboard.tap("Down")
+    item = j.tree.wait_for(lambda: focused() if focused() is not None and role_of(focused()) == "menu item" else None,
+                           f"an item of the menu {how} opened, focused by Down", 10)
+    menu = item
+    while menu is not None and role_of(menu) not in ("menu", "popup menu"):
+        menu = menu.parent
+    return [name_of(child) for child in children_of(menu) if role_of(child) == "menu item"] if menu else []
+
+
 def hold_downs(j):
     """How many hold-key presses the application logged."""
     return j.app.log().count(" down (")
@@ -148,6 +185,17 @@ def walk(j, server):
         j.tree.wait_text(r"hold Right Alt", within=main, timeout=20)
         wanted = ("Ondi", ["dictate:ALT+F8", "dictate:F8", "talk:Alt_R"])
         wait_until("KDE's list naming Ondi's keys and no others", lambda: kde_component() == wanted, timeout=10)
+
+    with j.step("the account menu: Tab gives its button the focus; Space, Enter and its accessibility action open it",
+                go_on=True):
+        button = tab_to(j, keyboard, "push button", steps.ACCOUNT_MENU)
+        openings = {"Space": lambda: keyboard.tap("space"), "Enter": lambda: keyboard.tap("Return"),
+                    "its accessibility action": lambda: button.queryAction().doAction(0)}
+        for how, opening in openings.items():
+            items = open_menu(j, keyboard, opening, how)
+            j.check("Settings" in items and "Log out" in items, f"the menu {how} opened reads {items!r}")
+            keyboard.tap("Escape")
+            j.tree.wait_for(lambda: focused() == button, f"the focus back on the account button after {how}", 10)
 
     def panel_showing(text):
         return globals()["panel_showing"](j, main, text)

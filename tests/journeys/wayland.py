@@ -23,7 +23,8 @@ PORTALS = ("/usr/libexec/xdg-desktop-portal", "/usr/lib/x86_64-linux-gnu/libexec
 
 # X11 keysyms of the keys the journeys hold or press.
 KEYSYMS = {"Alt_R": 0xFFEA, "Alt_L": 0xFFE9, "Super_R": 0xFFEC, "Super_L": 0xFFEB, "Control_R": 0xFFE4,
-           "Control_L": 0xFFE3, "Shift_L": 0xFFE1, "Escape": 0xFF1B, "Return": 0xFF0D, "F5": 0xFFC2, "F8": 0xFFC5, "Tab": 0xFF09}
+           "Control_L": 0xFFE3, "Shift_L": 0xFFE1, "Escape": 0xFF1B, "Return": 0xFF0D, "F5": 0xFFC2, "F8": 0xFFC5,
+           "Tab": 0xFF09, "Down": 0xFF54, "space": 0x20}
 
 
 def check_tools():

@@ -18,6 +18,7 @@
 #include "ui/LineLimitedText.h"
 #include "ui/MenuText.h"
 #include "ui/PersonSilhouette.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -78,7 +79,7 @@ public:
     {
         setFixedSize(28, 28);
         setCursor(Qt::PointingHandCursor);
-        setPopupMode(QToolButton::InstantPopup);
+        RoleAccessible::readAsMenuButton(*this);
         setFocusPolicy(Qt::StrongFocus);
         setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     }

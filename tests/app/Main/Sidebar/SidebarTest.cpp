@@ -721,7 +721,8 @@ TEST(SidebarFooter, SaysWhenTheBackendCannotBeReached)
     EXPECT_EQ(footer.statusLabel()->text(), QStringLiteral("Ready"));
 }
 
-// Tab reaches the account button and Space or Enter opens its menu, as a click does.
+// Tab reaches the account button and Space or Enter opens its menu, as a click does; so does a screen
+// reader's press of it, answered before the menu's own loop runs.
 TEST(SidebarFooter, TheAccountButtonTakesTheKeyboard)
 {
     SidebarRun run;
@@ -753,6 +754,18 @@ TEST(SidebarFooter, TheAccountButtonTakesTheKeyboard)
         QCoreApplication::processEvents();
         EXPECT_EQ(openings, before + 1) << QKeySequence(key).toString().toStdString();
     }
+
+    QAccessibleActionInterface *actions = face->actionInterface();
+    ASSERT_TRUE(actions);
+    EXPECT_TRUE(face->state().hasPopup);
+    const QStringList names = actions->actionNames();
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), QAccessibleActionInterface::showMenuAction());
+    const int before = openings;
+    actions->doAction(names.first());
+    EXPECT_EQ(openings, before) << "the press waited on the open menu";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openings, before + 1) << "the accessibility press left the menu shut";
 }
 
 TEST(ChatNavCounts, TasksFromTheChatAndHelpersFromTheScheduledStore)
