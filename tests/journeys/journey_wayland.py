@@ -156,7 +156,7 @@ def open_menu(j, keyboard, opening, how):
     opening()
     keyboard.tap("Down")
     item = j.tree.wait_for(lambda: focused() if focused() is not None and role_of(focused()) == "menu item" else None,
-                           f"an item of the menu {how} opened, focused by Down", 10)
+                           f"item of the menu {how} opened, focused by Down", 10)
     menu = item
     while menu is not None and role_of(menu) not in ("menu", "popup menu"):
         menu = menu.parent
