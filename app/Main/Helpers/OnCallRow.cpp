@@ -4,6 +4,7 @@
 #include "app/Main/Helpers/HelperPills.h"
 #include "app/Services/Voice/HotkeyKeys.h"
 #include "ui/AgentTileBadge.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
 
@@ -66,7 +67,7 @@ QToolButton *helperMenuButton(const QList<std::pair<QString, std::function<void(
     button->setToolTip(QStringLiteral("More"));
     button->setFixedSize(int(side), int(side));
     button->setIcon(SymbolGlyphs::icon(u"ellipsis", side / 2, symbolColour));
-    button->setPopupMode(QToolButton::InstantPopup);
+    RoleAccessible::readAsMenuButton(*button);
     button->setAutoRaise(true);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; background: %2; }"
                                          "QToolButton::menu-indicator { image: none; width: 0; }")

@@ -29,6 +29,7 @@
 #include "ui/Ground.h"
 #include "ui/PersonSilhouette.h"
 #include "ui/RichComponentsView.h"
+#include "ui/RoleAccessible.h"
 #include "ui/RoundedPanel.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -595,7 +596,7 @@ void MessageRow::buildActions()
     m_menuButton->setToolTip(QStringLiteral("More"));
     m_menuButton->setAccessibleName(QStringLiteral("Message actions"));
     m_menuButton->setAccessibleDescription(actionsContext(m_state.message));
-    m_menuButton->setPopupMode(QToolButton::InstantPopup);
+    RoleAccessible::readAsMenuButton(*m_menuButton);
     m_menu = new QMenu(m_menuButton);
     if (copy)
         m_menu->addAction(SymbolGlyphs::menuIcon(u"doc.on.doc"), QStringLiteral("Copy message"), this,

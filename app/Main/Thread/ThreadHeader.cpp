@@ -8,6 +8,7 @@
 #include "core/Services/Async/Clock.h"
 #include "ui/ConfirmPrompt.h"
 #include "ui/DesignTokens.h"
+#include "ui/RoleAccessible.h"
 #include "ui/SeparatorDot.h"
 #include "ui/SymbolGlyphs.h"
 #include "ui/TextLabel.h"
@@ -141,7 +142,7 @@ void ThreadHeader::buildMenu(bool deletionAllowed)
     m_overflow = headerButton(u"ellipsis", AppColor::muted(), QStringLiteral("threadOverflow"), this);
     m_overflow->setAccessibleName(QStringLiteral("Thread actions"));
     m_overflow->setToolTip(QStringLiteral("More"));
-    m_overflow->setPopupMode(QToolButton::InstantPopup);
+    RoleAccessible::readAsMenuButton(*m_overflow);
     m_menu = new QMenu(m_overflow);
     m_menu->setObjectName(QStringLiteral("threadMenu"));
     const QString id = m_thread.id;

@@ -299,7 +299,7 @@ QWidget *EmailCard::fromRow(const QString &address, QWidget *parent)
         m_senderMenu->setFont(AppFont::geist(12.5, QFont::Medium));
         m_senderMenu->setText(address + QStringLiteral("  ") + SymbolGlyphs::text(u"chevron.down"));
         m_senderMenu->setAccessibleName(QStringLiteral("Send from ") + address);
-        m_senderMenu->setPopupMode(QToolButton::InstantPopup);
+        RoleAccessible::readAsMenuButton(*m_senderMenu);
         auto *menu = new QMenu(m_senderMenu);
         for (const auto &account : accounts) {
             const QString shown = account.label.value_or(account.accountKey);

@@ -4,6 +4,7 @@
 #include "app/Main/Helpers/OnCallRow.h"
 #include "tests/app/Main/Helpers/HelpersFixture.h"
 
+#include "tests/support/AccessiblePress.h"
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
@@ -117,6 +118,7 @@ TEST(OnCallRowTest, MenuAndChevronFollowTheActionsAndTheDetail)
                           [&] { ++deletes; },
                           HelperDetail{}});
     EXPECT_EQ(menuEntries(deleteOnly.menuButton()), QStringList{"Delete"});
+    EXPECT_TRUE(test::accessiblePressOpensMenu(*deleteOnly.menuButton())) << "a screen reader's press opens it";
     // A detail with nothing to read gives no chevron, so the row never opens.
     EXPECT_EQ(deleteOnly.chevron(), nullptr);
     deleteOnly.setExpanded(true);

@@ -12,6 +12,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "tests/app/Main/Thread/MailCardFixture.h"
 #include "tests/app/Main/Thread/RecordingOpener.h"
+#include "tests/support/AccessiblePress.h"
 #include "tests/support/ActiveWindow.h"
 #include "tests/support/ScriptedCardServices.h"
 #include "tests/support/TabWalk.h"
@@ -363,6 +364,7 @@ TEST_F(EmailCardTest, InEditTabGoesFromTheSenderToTheBodyToTheButtonsAsTheyStand
     const std::optional<std::string> wrong
         = outOfReadingOrder(QList<QWidget *>{card->senderMenuButton()} + stops, *card);
     EXPECT_FALSE(wrong) << *wrong;
+    EXPECT_TRUE(test::accessiblePressOpensMenu(*card->senderMenuButton())) << "a screen reader's press opens it";
 }
 
 TEST_F(EmailCardTest, ChoosingASenderClearsTheSignatureAndOnlyTheNewestFetchShows)

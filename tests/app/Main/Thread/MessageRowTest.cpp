@@ -6,6 +6,7 @@
 #include "app/Main/Thread/MessageRowRules.h"
 #include "tests/app/Main/Thread/ReadableCardMessages.h"
 #include "tests/app/Main/Thread/ThreadPaneFixture.h"
+#include "tests/support/AccessiblePress.h"
 #include "tests/support/CutTexts.h"
 #include "ui/DesignTokens.h"
 
@@ -184,6 +185,7 @@ TEST(MessageRow, ActionStripFollowsCopyAndDelete)
     auto plain = builtRow(reply);
     ASSERT_TRUE(plain->copyButton());
     EXPECT_EQ(plain->menuButton()->accessibleName(), QStringLiteral("Message actions"));
+    EXPECT_TRUE(test::accessiblePressOpensMenu(*plain->menuButton())) << "a screen reader's press opens it";
     EXPECT_EQ(plain->contextMenuItems(), QStringList{QStringLiteral("Copy message")});
     plain->copyMessage();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Hello"));

@@ -1,6 +1,7 @@
 #include "app/Main/Thread/ThreadHeader.h"
 #include "app/Main/Thread/NotificationSettingsPopover.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/AccessiblePress.h"
 #include "tests/support/ActiveWindow.h"
 #include "tests/support/ManualClock.h"
 #include "ui/ConfirmPrompt.h"
@@ -95,6 +96,8 @@ TEST(ThreadHeader, OverflowMenuByPinStatusAndPolicy)
 
     ChatSession open = thread(QStringLiteral("o"), ThreadChannel::slack);
     ThreadHeader plain(open, true);
+    ASSERT_TRUE(plain.overflowButton());
+    EXPECT_TRUE(test::accessiblePressOpensMenu(*plain.overflowButton())) << "a screen reader's press opens it";
     EXPECT_EQ(menuTexts(plain),
               (QStringList{QStringLiteral("Rename"), QStringLiteral("Pin to top"), QStringLiteral("-"),
                            QStringLiteral("Mark as resolved"), QStringLiteral("-"), QStringLiteral("Delete chat")}));
