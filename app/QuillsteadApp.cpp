@@ -144,6 +144,17 @@ int runQuillstead(int argc, char **argv)
         return 2;
     }
 
+    // A later start (the browser's sign-in callback among them) hands over before it connects to the
+    // display: a compositor slow to take a new client then holds up neither the hand-off nor, by
+    // keeping the running window's buffers meanwhile, that window's thread.
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        if (SignInHost::handedToRunningInstance(arguments))
+            return 0;
+    }
+
     // Read on a thread of its own while the services below are built; the fonts wait for it.
     SystemFontConfig::startLoading();
 

@@ -193,6 +193,31 @@ bool SingleInstance::listenOrForward(const QStringList &messages, int timeoutMs)
     }
 }
 
+bool SingleInstance::forwardToRunning(const QStringList &messages, int timeoutMs)
+{
+    if (m_socketPath.isEmpty())
+        return false;
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        switch (claim()) {
+        case Claim::taken:
+            // Nobody runs: the start goes on to claim it for good, with its application built.
+            ::close(std::exchange(m_lockFd, -1));
+            return false;
+        case Claim::failed:
+            return false;
+        case Claim::held:
+            break;
+        }
+        // The claimer may not listen yet; the full claim later says what a silent one means.
+        if (forward(messages, deadline) == Handover::done)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        ::poll(nullptr, 0, 20);
+    }
+}
+
 SingleInstance::Claim SingleInstance::claim()
 {
     if (m_lockFd >= 0)

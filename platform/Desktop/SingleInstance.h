@@ -35,6 +35,9 @@ public:
     // folder or a working socket, runs on its own, said in the log). False when a running instance took
     // the messages, or holds the claim and did not answer as this user within the time: exit then.
     bool listenOrForward(const QStringList &messages, int timeoutMs = 2000);
+    // True when a running instance took the messages. Needs no application object and leaves the claim
+    // free when nobody holds it, so a later start can hand over before it connects to the display.
+    bool forwardToRunning(const QStringList &messages, int timeoutMs = 2000);
 
     // The user a listener must run as to be handed anything (this process's own); tests name another
     // to stand for someone else's socket.

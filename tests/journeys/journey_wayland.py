@@ -168,6 +168,12 @@ def hold_downs(j):
     return j.app.log().count(" down (")
 
 
+def check_no_stall(j):
+    """The hang monitor's own word: the window's thread never waited on the compositor during the sign-in."""
+    stalls = [line for line in j.app.log().splitlines() if "main thread recovered after" in line]
+    j.check(not stalls, f"the window stalled during the first sign-in: {stalls}")
+
+
 def walk(j, server):
     folder = j.shots.folder
     keyboard = j.desktop.portal_keyboard()
@@ -177,6 +183,9 @@ def walk(j, server):
         main = j.tree.find("frame", "Ondi")
         content = j.tree.find("filler", "Main pane", within=main, timeout=30)
         j.app.wait_log("global keys: the desktop portal", timeout=30)
+
+    with j.step("the first sign-in never held the window's thread up", go_on=True):
+        check_no_stall(j)
 
     with j.step("the keys are ones KDE delivers, and the window names them"):
         j.app.wait_log("dictation key: Right Super never reaches Ondi on this desktop — F8 by default", timeout=10)
@@ -339,6 +348,9 @@ def walk_german(j, server):
         main = j.tree.find("frame", "Ondi")
         content = j.tree.find("filler", "Main pane", within=main, timeout=30)
         j.app.wait_log("setGlobalKeys: Global keys: Desktop portal — Available", timeout=30)
+
+    with j.step("the first sign-in never held the window's thread up", go_on=True):
+        check_no_stall(j)
 
     with j.step("Right Alt is AltGr here: the assistant key is F9, and the window names it", go_on=True):
         j.app.wait_log("assistant key: Right Alt never reaches Ondi on this desktop — F9 by default", timeout=30)

@@ -58,7 +58,10 @@ class WaylandDesktop(Desktop):
         os.environ.pop("DISPLAY", None)
         os.environ.update(XDG_CURRENT_DESKTOP="KDE", XDG_SESSION_TYPE="wayland",
                           # Screenshots without a desktop file that grants them.
-                          KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+                          KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1",
+                          # Without its checks KWin takes seconds to answer a client that connects, as a
+                          # busy compositor may: a start that connects then holds up the running window.
+                          KWIN_WAYLAND_NO_PERMISSION_CHECKS="1")
         self._spawn("kwin", [kwin, "--virtual", "--no-lockscreen", "--socket", socket, "--width", width,
                              "--height", height], env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
         wait_until("the compositor's socket",

@@ -21,6 +21,13 @@ QStringList SignInHost::callbackArguments(const QStringList &arguments, const QS
     return urls;
 }
 
+bool SignInHost::handedToRunningInstance(const QStringList &arguments)
+{
+    SingleInstance instance;
+    return instance.forwardToRunning(arguments.size() > 1 ? callbackArguments(arguments, AppURLScheme::current())
+                                                          : QStringList());
+}
+
 std::unique_ptr<SignInHost> SignInHost::claimInstance(const QStringList &arguments)
 {
     std::unique_ptr<SignInHost> host(new SignInHost);

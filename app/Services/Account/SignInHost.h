@@ -23,6 +23,9 @@ public:
     // Becomes the running instance; nullptr when another instance runs and has taken this
     // process's callback URLs: exit then.
     static std::unique_ptr<SignInHost> claimInstance(const QStringList &arguments);
+    // True when a running instance took this process's callback URLs; callable before the application
+    // object exists, so that a later start never connects to the display: exit then.
+    static bool handedToRunningInstance(const QStringList &arguments);
     ~SignInHost();
 
     // Installs the keychain layer, creates the sign-in service (after analytics, which it

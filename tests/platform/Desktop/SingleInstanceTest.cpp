@@ -138,6 +138,43 @@ TEST(SingleInstance, EveryLaterStartIsAnnouncedWhetherOrNotItHandsOverAnything)
     }
 }
 
+// A later start hands over before it connects to the display; with nobody running, it must leave the
+// claim free for the full start that follows, or that start would wait on itself.
+TEST(SingleInstance, AnEarlyHandOverReachesOnlyARunningInstanceAndLeavesTheClaimFree)
+{
+    const QString url = QStringLiteral("quillstead://auth?code=1");
+    {
+        SCOPED_TRACE("an instance runs");
+        FirstInstance first;
+        ASSERT_TRUE(first.listens());
+        bool handed = false;
+        std::thread later([&] { handed = SingleInstance(first.path).forwardToRunning({url}); });
+        const bool arrived = test::processEventsUntil([&] { return first.received.size() == 1; });
+        later.join();
+        ASSERT_TRUE(arrived);
+        EXPECT_TRUE(handed);
+        EXPECT_EQ(first.received, QStringList{url});
+    }
+    {
+        SCOPED_TRACE("nobody runs");
+        test::TempDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.sock"));
+        SingleInstance early(path);
+        EXPECT_FALSE(early.forwardToRunning({url}, 200));
+        SingleInstance full(path);
+        EXPECT_TRUE(full.listenOrForward({url}, 200));
+        // The full start listens: a later one reaches it.
+        QStringList received;
+        QObject::connect(&full, &SingleInstance::messageReceived, [&](const QString &m) { received << m; });
+        bool handed = false;
+        std::thread later([&] { handed = SingleInstance(path).forwardToRunning({url}); });
+        const bool arrived = test::processEventsUntil([&] { return received.size() == 1; });
+        later.join();
+        EXPECT_TRUE(arrived);
+        EXPECT_TRUE(handed);
+    }
+}
+
 TEST(SingleInstance, AStaleSocketIsReplaced)
 {
     test::TempDir dir;
