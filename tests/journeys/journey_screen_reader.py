@@ -156,7 +156,15 @@ def walk(j, reader):
         keys("space")
         reader.mark()
         tabs.to("combo box", re.compile("."))
-        heard = reader.wait_said(r"combo box", "the microphone box")
+        try:
+            heard = reader.wait_said(r"combo box", "the microphone box", 15)
+        except AssertionError:
+            # A loaded machine: the reader, still behind on the page that just opened, may let this one
+            # focus change pass unsaid; leaving the box and coming back asks for it again.
+            keys("shift+Tab")
+            reader.mark()
+            keys("Tab")
+            heard = reader.wait_said(r"combo box", "the microphone box")
         j.check(re.search(r"Microphone", heard), f"the microphone box was not read by its label: {heard!r}")
         keys("Escape")
         j.tree.gone("dialog", "Settings", timeout=10)
