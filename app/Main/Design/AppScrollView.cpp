@@ -22,7 +22,16 @@ AppScrollView::AppScrollView(ScrollerChrome chrome, QWidget *content, QWidget *p
         content->setAutoFillBackground(false);
         setWidget(content);
     }
+    verticalScrollBar()->installEventFilter(this);
     applyChrome();
+}
+
+void AppScrollView::keepClearOfBar()
+{
+    // Narrowing only makes the content taller, so a bar that shows stays shown: no back-and-forth.
+    const int right = verticalScrollBar()->isVisibleTo(this) ? barGap : 0;
+    if (viewportMargins().right() != right)
+        setViewportMargins(0, 0, right, 0);
 }
 
 void AppScrollView::askForContentHeight()
@@ -57,6 +66,8 @@ bool AppScrollView::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_asksContentHeight && watched == widget() && event->type() == QEvent::LayoutRequest)
         updateGeometry();
+    if (watched == verticalScrollBar() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        keepClearOfBar();
     return QScrollArea::eventFilter(watched, event);
 }
 

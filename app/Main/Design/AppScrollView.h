@@ -22,6 +22,9 @@ public:
     int chromeWrites() const { return m_chromeWrites; }
 
     static QPalette darkScrollerPalette(const QPalette &base);
+    // The room between the content and the scroll bar while the bar shows: without it a text that fills its
+    // line runs into the bar.
+    static constexpr int barGap = 8;
 
     // Asks for its content's whole height, following it as the content's layout changes: Qt's scroll
     // area asks for the content's first height, and for 24 lines at most, so a layout around it left it
@@ -36,6 +39,7 @@ protected:
 
 private:
     void applyChrome();
+    void keepClearOfBar();
 
     ScrollerChrome m_chrome;
     bool m_appliedDarkChrome = false;

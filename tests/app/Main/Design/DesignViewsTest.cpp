@@ -6,6 +6,7 @@
 #include "tests/support/QtPrinters.h"
 #include "ui/DesignTokens.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QScrollBar>
@@ -128,6 +129,25 @@ TEST(AppScrollViewTest, ChromeIsWrittenOnlyWhenItChanges)
 
     AppScrollView plain(ScrollerChrome::automatic, nullptr);
     EXPECT_EQ(plain.chromeWrites(), 0);
+}
+
+TEST(AppScrollViewTest, ContentKeepsClearOfTheBarOnlyWhileItShows)
+{
+    auto *text = new QLabel(QString(QStringLiteral("Thanks for sending the numbers over. ")).repeated(40));
+    text->setWordWrap(true);
+    AppScrollView view(ScrollerChrome::dark, text);
+    view.resize(300, 160);
+    view.show();
+    QCoreApplication::processEvents();
+    const QScrollBar *bar = view.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int contentRight = view.viewport()->mapTo(&view, QPoint(view.viewport()->width(), 0)).x();
+    EXPECT_GE(bar->mapTo(&view, QPoint(0, 0)).x() - contentRight, AppScrollView::barGap);
+
+    text->setText(QStringLiteral("Short."));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(bar->isVisible());
+    EXPECT_EQ(view.viewport()->geometry().right(), view.contentsRect().right());
 }
 
 } // namespace
