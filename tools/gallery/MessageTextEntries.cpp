@@ -7,6 +7,7 @@
 #include "core/Services/Config/SharedInstance.h"
 #include "core/Services/LinkPreview/LinkMetadataCache.h"
 #include "tools/gallery/GalleryRegistry.h"
+#include "tools/gallery/fixtures/DesignFixtures.h"
 #include "tools/gallery/fixtures/NeverEnding.h"
 #include "ui/DesignTokens.h"
 #include "ui/Ground.h"
@@ -136,6 +137,8 @@ public:
                  {QStringLiteral("application/pdf"), 52000, QStringLiteral("Quarterly report")}},
                 {QStringLiteral("clip"), {QStringLiteral("video/mp4"), 4800000, QStringLiteral("demo.mp4")}},
                 {QStringLiteral("memo"), {QStringLiteral("audio/mpeg"), 930000, QStringLiteral("Voice memo.mp3")}},
+                {QStringLiteral("memo-damaged"),
+                 {QStringLiteral("audio/mpeg"), 410000, QStringLiteral("Call recording.mp3")}},
                 {QStringLiteral("notes"), {QStringLiteral("text/plain"), 4200, QStringLiteral("notes.txt")}},
                 {QStringLiteral("bundle"), {QStringLiteral("application/zip"), 2400000, QStringLiteral("assets.zip")}},
                 {QStringLiteral("gone"), {QStringLiteral("application/pdf"), 1000, QStringLiteral("Contract.pdf")}},
@@ -168,7 +171,8 @@ private:
 
         // Not a playable video: what a clip looks like when the media framework cannot play it.
         write(QStringLiteral("clip"), QByteArray("not really a video"));
-        write(QStringLiteral("memo"), QByteArray("not really audio"));
+        write(QStringLiteral("memo"), fixtures::silentWave());
+        write(QStringLiteral("memo-damaged"), QByteArray("not really audio"));
         QByteArray lines;
         for (int i = 1; i <= 60; ++i)
             lines += "Line " + QByteArray::number(i) + " of the meeting notes\n";
@@ -328,6 +332,18 @@ void registerMessageTextViews(GalleryRegistry &registry)
         return view;
     });
     registry.add(QStringLiteral("attachment"), QStringLiteral("audio"), 420, [] { return attachment("memo"); });
+    registry.add(QStringLiteral("attachment"), QStringLiteral("audio-unplayable"), 420, [] {
+        std::unique_ptr<QWidget> view = attachment("memo-damaged");
+        // Drawn once the media framework has said it cannot read the file.
+        const QDeadlineTimer deadline(3000);
+        const auto sayingWhy = [&view] {
+            const auto *size = view->findChild<QLabel *>(QStringLiteral("attachmentSize"));
+            return size && size->text().contains(QStringLiteral("can't play"));
+        };
+        while (!deadline.hasExpired() && !sayingWhy())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return view;
+    });
     registry.add(QStringLiteral("attachment"), QStringLiteral("text-truncated"), 520,
                  [] { return attachment("notes"); });
     registry.add(QStringLiteral("attachment"), QStringLiteral("file-chip"), 420, [] { return attachment("bundle"); });

@@ -1,6 +1,5 @@
 #include "app/Main/Thread/AttachmentPreview.h"
 
-#include "app/Main/Design/CardButton.h"
 #include "app/Main/Thread/AttachmentMedia.h"
 #include "app/Main/Thread/ImageLightbox.h"
 #include "app/Main/Thread/ThreadViewParts.h"
@@ -29,6 +28,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace quillstead {
 
@@ -281,23 +281,46 @@ QWidget *AttachmentPreview::readyBlock()
         row->addWidget(textLabel(displayName(), AppFont::geist(12, QFont::Medium), AppColor::fgSoft(),
                                  QStringLiteral("attachmentName"), panel));
         row->addStretch(1);
-        row->addWidget(
-            textLabel(size, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("attachmentSize"), panel));
-        // Without a decoding backend the header stays, without a player.
-        if (!VideoPreview::backendAvailable()) {
-            column->addWidget(panel);
+        QLabel *sizeLabel
+            = textLabel(size, AppFont::geistMono(10), AppColor::muted2(), QStringLiteral("attachmentSize"), panel);
+        row->addWidget(sizeLabel);
+        column->addWidget(panel);
+        // Says why there is no player, as a clip does; the save button is the way to hear it.
+        if (m_mediaUnplayable || !VideoPreview::backendAvailable()) {
+            sayCantPlay(*sizeLabel, tr("can't play here, save it to listen"));
             break;
         }
-        auto *play = new CardButton(CardButton::Look::ghost, tr("Play"), std::nullopt, panel);
+        // A round glyph in the accent, as the video's own control: it follows the player, so a memo that
+        // played to its end offers Play again.
+        auto *play = new QToolButton(panel);
         play->setObjectName(QStringLiteral("attachmentPlay"));
-        play->setCheckable(true);
+        play->setFont(SymbolGlyphs::font(16));
+        play->setFixedSize(28, 28);
+        play->setCursor(Qt::PointingHandCursor);
+        play->setStyleSheet(QStringLiteral("QToolButton { color: white; background: %1; border: none;"
+                                           " border-radius: 14px; } QToolButton:hover { background: %2; }")
+                                .arg(AppColor::accent().name(), AppColor::accent().darker(112).name()));
         MediaPlayback *player = MediaModule::get()->playback(m_localPath, false, play);
-        connect(play, &QAbstractButton::toggled, player, [player, play](bool on) {
-            on ? player->play() : player->pause();
-            play->setButtonText(on ? tr("Pause") : tr("Play"));
-        });
+        const auto showState = [player, play] {
+            const bool playing = player->isPlaying();
+            play->setText(SymbolGlyphs::text(playing ? u"pause.fill" : u"play.fill"));
+            play->setAccessibleName(playing ? tr("Pause") : tr("Play"));
+            play->setToolTip(play->accessibleName());
+        };
+        showState();
+        connect(player, &MediaPlayback::playingChanged, play, showState);
+        // Queued: the player that reports is among the widgets the rebuild replaces.
+        connect(
+            player, &MediaPlayback::failed, this,
+            [this] {
+                if (std::exchange(m_mediaUnplayable, true))
+                    return;
+                rebuild();
+            },
+            Qt::QueuedConnection);
+        connect(play, &QToolButton::clicked, player,
+                [player] { player->isPlaying() ? player->pause() : player->play(); });
         row->addWidget(play);
-        column->addWidget(panel);
         break;
     }
     case AttachmentFiles::Kind::pdf:
@@ -305,14 +328,11 @@ QWidget *AttachmentPreview::readyBlock()
         caption(QStringLiteral("doc.richtext"));
         break;
     case AttachmentFiles::Kind::video:
-        if (m_videoUnplayable || !VideoPreview::backendAvailable()) {
+        if (m_mediaUnplayable || !VideoPreview::backendAvailable()) {
             // Says why there is no player; the save button is the way to watch it.
             QWidget *chip = fileChip(false);
-            if (auto *size = chip->findChild<QLabel *>(QStringLiteral("attachmentSize"))) {
-                const QString reason = tr("can't play here, save it to watch");
-                size->setText(size->text().isEmpty() ? reason : size->text() + QStringLiteral(" \u00b7 ") + reason);
-                size->setVisible(true);
-            }
+            if (auto *size = chip->findChild<QLabel *>(QStringLiteral("attachmentSize")))
+                sayCantPlay(*size, tr("can't play here, save it to watch"));
             column->addWidget(chip);
             break;
         }
@@ -322,7 +342,7 @@ QWidget *AttachmentPreview::readyBlock()
             connect(
                 video, &VideoPreview::unplayable, this,
                 [this] {
-                    m_videoUnplayable = true;
+                    m_mediaUnplayable = true;
                     rebuild();
                 },
                 Qt::QueuedConnection);
@@ -350,6 +370,12 @@ QWidget *AttachmentPreview::readyBlock()
     });
     save->raise();
     return block;
+}
+
+void AttachmentPreview::sayCantPlay(QLabel &size, const QString &reason)
+{
+    size.setText(size.text().isEmpty() ? reason : size.text() + QStringLiteral(" \u00b7 ") + reason);
+    size.setVisible(true);
 }
 
 QToolButton *AttachmentPreview::saveButton(QWidget *parent)

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -61,6 +62,8 @@ private:
     QWidget *fileChip(bool dimmed);
     // The dimmed chip with why in place of its size, and Retry: a failure never reads as a file.
     QWidget *failedChip();
+    // The size line says why a clip or memo has no player.
+    static void sayCantPlay(QLabel &size, const QString &reason);
     static QToolButton *saveButton(QWidget *parent);
     static QSize saveButtonSize();
     QWidget *mediaFrame(QWidget *media, QSize size, QWidget *parent);
@@ -69,7 +72,8 @@ private:
     AttachmentSource m_source;
     QString m_localPath;
     std::optional<QString> m_loadError;
-    bool m_videoUnplayable = false;
+    // The media framework could not read the clip or memo: shown without a player.
+    bool m_mediaUnplayable = false;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
 };

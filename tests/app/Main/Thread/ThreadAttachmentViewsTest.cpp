@@ -1,4 +1,3 @@
-#include "app/Main/Design/CardButton.h"
 #include "app/Main/Thread/AttachmentMedia.h"
 #include "app/Main/Thread/AttachmentPreview.h"
 #include "app/Main/Thread/DriveFileChip.h"
@@ -11,6 +10,7 @@
 #include "tests/app/Main/Thread/RecordingOpener.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempFixtures.h"
+#include "tools/gallery/fixtures/DesignFixtures.h"
 #include "ui/ActivitySpinner.h"
 #include "ui/DesignTokens.h"
 #include "ui/ThumbnailImage.h"
@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -600,11 +601,10 @@ TEST_F(Attachments, APdfShowsOnePageAndOneThatDoesNotOpenAnEmptyPage)
 
 TEST_F(Attachments, MediaGetsAPlayerOnlyWhereTheMachineCanDecode)
 {
-    // A machine without a decoding backend shows the video as a file chip and the audio without a
-    // player; one with a backend shows both players. Neither makes a player it cannot use.
+    // A machine without a decoding backend shows the video as a file chip; one with a backend shows the
+    // player. Neither makes a player it cannot use.
     const bool decodes = VideoPreview::backendAvailable();
     cache(QStringLiteral("v1"), "these bytes are not a video");
-    cache(QStringLiteral("a1"), "these bytes are not audio");
     meta = ChatAttachmentMeta{QStringLiteral("video/mp4"), 27, QStringLiteral("demo.mp4")};
     AttachmentPreview video(QStringLiteral("v1"), source());
     video.show();
@@ -634,21 +634,48 @@ TEST_F(Attachments, MediaGetsAPlayerOnlyWhereTheMachineCanDecode)
     SharedInstance<ExternalOpener>::ScopedOverride installed(&opener);
     video.open();
     EXPECT_EQ(opener.opened, QList<QUrl>{QUrl::fromLocalFile(video.localPath())});
+}
 
+TEST_F(Attachments, AMemoPlaysFromARoundControlOrSaysWhyItCannot)
+{
+    // Where the machine decodes, a memo it reads gets the accent's round Play; one it cannot read says so
+    // beside its size, as a clip does, instead of a Play that does nothing.
+    const bool decodes = VideoPreview::backendAvailable();
+    cache(QStringLiteral("a1"), fixtures::silentWave());
+    cache(QStringLiteral("a2"), "these bytes are not audio");
     meta = ChatAttachmentMeta{QStringLiteral("audio/mpeg"), 25, QStringLiteral("memo.mp3")};
-    AttachmentPreview audio(QStringLiteral("a1"), source());
-    ASSERT_TRUE(test::processEventsUntil([&] { return audio.state() == AttachmentPreview::State::ready; }));
-    QTest::qWait(20);
-    EXPECT_EQ(audio.findChild<QWidget *>(QStringLiteral("attachmentPlay")) != nullptr, decodes);
-    if (decodes) {
-        // The cards' own secondary button, not a stock tool button.
-        auto *play = audio.findChild<CardButton *>(QStringLiteral("attachmentPlay"));
-        ASSERT_NE(play, nullptr);
-        EXPECT_EQ(play->look(), CardButton::Look::ghost);
-    }
-    const auto *name = audio.findChild<QLabel *>(QStringLiteral("attachmentName"));
+    AttachmentPreview memo(QStringLiteral("a1"), source());
+    AttachmentPreview damaged(QStringLiteral("a2"), source());
+    memo.show();
+    damaged.show();
+    const auto sizeText = [](const AttachmentPreview &preview) {
+        const auto *size = preview.findChild<QLabel *>(QStringLiteral("attachmentSize"));
+        return size ? size->text() : QString();
+    };
+    const QString cantPlay = QStringLiteral("can't play here, save it to listen");
+    ASSERT_TRUE(test::processEventsUntil([&] {
+        return memo.state() == AttachmentPreview::State::ready && damaged.state() == AttachmentPreview::State::ready
+            && (!decodes || sizeText(damaged).contains(cantPlay));
+    }));
+    QTest::qWait(50);
+    const auto *name = memo.findChild<QLabel *>(QStringLiteral("attachmentName"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("memo.mp3"));
+    EXPECT_TRUE(sizeText(damaged).contains(cantPlay));
+    EXPECT_EQ(damaged.findChild<QWidget *>(QStringLiteral("attachmentPlay")), nullptr);
+    if (!decodes) {
+        EXPECT_EQ(memo.findChild<QWidget *>(QStringLiteral("attachmentPlay")), nullptr);
+        return;
+    }
+    EXPECT_FALSE(sizeText(memo).contains(cantPlay));
+    auto *play = memo.findChild<QToolButton *>(QStringLiteral("attachmentPlay"));
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->accessibleName(), QStringLiteral("Play"));
+    const QImage drawn = memo.grab().toImage();
+    const QPoint corner = play->mapTo(&memo, QPoint());
+    EXPECT_EQ(drawn.pixelColor(corner + QPoint(play->width() / 2, play->height() * 9 / 10)).rgb(),
+              AppColor::accent().rgb());
+    EXPECT_NE(drawn.pixelColor(corner).rgb(), AppColor::accent().rgb()) << "round, not a square";
 }
 
 TEST_F(Attachments, ImagesComeThroughTheEmbeddersThumbnailsAndFallBackToTheChip)
@@ -779,11 +806,16 @@ TEST_F(Attachments, ARowsTextKeepsClearOfTheSaveButton)
           QStringLiteral("minutes-of-the-quarterly-planning-meeting-with-every-appendix.txt")},
          {"attachmentCaption", "attachmentSize"}},
         {"a2",
-         "these bytes are not audio",
+         fixtures::silentWave(),
          {QStringLiteral("audio/mpeg"), 930000, QStringLiteral("Voice memo.mp3")},
          VideoPreview::backendAvailable()
              ? std::vector<const char *>{"attachmentName", "attachmentSize", "attachmentPlay"}
              : std::vector<const char *>{"attachmentName", "attachmentSize"}},
+        // Its size line grows by why it can't play.
+        {"a3",
+         "these bytes are not audio",
+         {QStringLiteral("audio/mpeg"), 930000, QStringLiteral("Voice memo.mp3")},
+         {"attachmentName", "attachmentSize"}},
     };
     for (const auto &row : rows) {
         const QString name = row.meta.filename.value_or(QString());
@@ -791,8 +823,12 @@ TEST_F(Attachments, ARowsTextKeepsClearOfTheSaveButton)
         meta = row.meta;
         AttachmentPreview preview(QLatin1String(row.id), source());
         preview.show();
+        const bool damagedAudio
+            = row.meta.mimeType.startsWith(QLatin1String("audio/")) && !row.bytes.startsWith("RIFF");
         ASSERT_TRUE(test::processEventsUntil([&] {
-            return preview.findChild<QWidget *>(QStringLiteral("attachmentSave"));
+            const auto *size = preview.findChild<QLabel *>(QStringLiteral("attachmentSize"));
+            return preview.findChild<QWidget *>(QStringLiteral("attachmentSave"))
+                && (!damagedAudio || (size && size->text().contains(QStringLiteral("can't play"))));
         })) << qPrintable(name);
         QTest::qWait(5); // the queued placing of the save button
         const auto area = [&](const char *objectName) {
