@@ -43,17 +43,24 @@ using Status = InstanceClient::InstanceStatus;
 
 PillState pillState(int index, int activeIdx)
 {
-    if (index < activeIdx)
+    // "Ready" is reached, not worked on: once there it is ticked like the steps before it.
+    if (index < activeIdx || (index == activeIdx && isReady(activeIdx)))
         return PillState::done;
     return index == activeIdx ? PillState::current : PillState::waiting;
+}
+
+bool isReady(int activeIdx)
+{
+    return activeIdx >= ProvisioningCopy::pills.size() - 1;
 }
 
 QString clockText(qint64 elapsedSeconds)
 {
     const qint64 seconds = std::max<qint64>(elapsedSeconds, 0);
-    return QStringLiteral("%1:%2")
-        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    const QString minutesAndSeconds = QStringLiteral("%1:%2")
+                                          .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                          .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return seconds < 3600 ? minutesAndSeconds : QString::number(seconds / 3600) + u':' + minutesAndSeconds;
 }
 
 FirstCheck firstCheck(const InstanceClient::InstanceState &state)
@@ -83,7 +90,7 @@ Headline headline(bool failed, bool timedOut, int activeIdx)
         return {QStringLiteral("Setting up Ondi is"), QStringLiteral("taking too long.")};
     if (failed)
         return {QStringLiteral("Ondi couldn't be"), QStringLiteral("set up this time.")};
-    if (activeIdx >= ProvisioningCopy::pills.size() - 1)
+    if (isReady(activeIdx))
         return {QStringLiteral("Your private AI assistant"), QStringLiteral("is ready.")};
     return {ProvisioningCopy::headline, ProvisioningCopy::headlineItalic};
 }

@@ -53,8 +53,10 @@ inline constexpr int initialActiveIdx = 1;
 
 enum class PillState { done, current, waiting };
 PillState pillState(int index, int activeIdx);
+// Whether the last pill, "Ready", is reached.
+bool isReady(int activeIdx);
 
-// Whole minutes and the remaining seconds, "%02d:%02d"; minutes are not folded into hours.
+// Minutes and seconds, "%02d:%02d"; from an hour on the hours before them ("1:00:01").
 QString clockText(qint64 elapsedSeconds);
 
 // The first check after the screen appears, and every "Retry".

@@ -186,8 +186,9 @@ void ProvisioningView::render()
     m_status->setText(m_state.statusText);
     m_status->setVisible(!stopped);
     m_orbit->setPulsing(!stopped);
-    // "While you wait" has nothing left to wait for once the wait stopped.
-    m_tipCard->setVisible(!stopped);
+    // "While you wait" and the estimate have nothing left to wait for once the wait stopped or is over.
+    const bool waiting = !stopped && !ProvisioningRules::isReady(m_state.activeIdx);
+    m_tipCard->setVisible(waiting);
     for (int index = 0; index < m_pills.size(); ++index)
         stylePill(m_pills[index], index, pillLook(index, m_state));
     m_tip->setText(
@@ -196,10 +197,11 @@ void ProvisioningView::render()
             .arg(OnbColor::fgSoft().name(), ProvisioningCopy::tipBefore.toHtmlEscaped(), OnbFont::mono(11).family(),
                  m_state.assistantKeyLabel.toHtmlEscaped(), ProvisioningCopy::tipAfter.toHtmlEscaped()));
     m_tip->setAccessibleName(ProvisioningCopy::tipBefore + m_state.assistantKeyLabel + ProvisioningCopy::tipAfter);
-    m_clock->setText((ProvisioningCopy::elapsedPrefix + ProvisioningRules::clockText(m_state.elapsed)
-                      + QStringLiteral("   ") + ProvisioningCopy::separator + QStringLiteral("   ")
-                      + ProvisioningCopy::estimate)
-                         .toUpper());
+    QString clock = ProvisioningCopy::elapsedPrefix + ProvisioningRules::clockText(m_state.elapsed);
+    if (waiting)
+        clock
+            += QStringLiteral("   ") + ProvisioningCopy::separator + QStringLiteral("   ") + ProvisioningCopy::estimate;
+    m_clock->setText(clock.toUpper());
     m_errorBox->setVisible(stopped);
     m_support->setVisible(m_state.canContactSupport);
     m_error->setVisible(stopped);

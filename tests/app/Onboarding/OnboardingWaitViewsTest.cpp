@@ -189,6 +189,15 @@ TEST(OnboardingWaitViews, TheProvisioningViewShowsPillsClockTipAndErrors)
     QSignalSpy retries(&view, &ProvisioningView::retryRequested);
     part<QAbstractButton>(view, "provisioningRetry")->click();
     EXPECT_EQ(retries.size(), 1);
+    EXPECT_EQ(part(view, "provisioningClock")->text(), QStringLiteral("ELAPSED · 01:01")) << "no estimate once stopped";
+
+    // Ready is drawn as finished: every step ticked, nothing left to wait for.
+    view.setState({ProvisioningCopy::opening, std::nullopt, 3, 71, QStringLiteral("Right Alt"), 5});
+    for (const QLabel *pill : view.findChildren<QLabel *>(QStringLiteral("provisioningPill")))
+        EXPECT_EQ(pill->property("pillState").toString(), QStringLiteral("done"))
+            << pill->accessibleName().toStdString();
+    EXPECT_FALSE(shown(view, "provisioningTip"));
+    EXPECT_EQ(part(view, "provisioningClock")->text(), QStringLiteral("ELAPSED · 01:11"));
 }
 
 // A stopped wait reads as stopped: the step it stopped at is marked failed or timed out (to a screen

@@ -131,7 +131,8 @@ TEST(ProvisioningRules, ClockAndPills)
     {
         qint64 seconds;
         const char *text;
-    } clocks[] = {{0, "00:00"}, {59, "00:59"}, {61, "01:01"}, {600, "10:00"}, {3600, "60:00"}, {6001, "100:01"}};
+    } clocks[] = {{0, "00:00"},      {59, "00:59"},     {61, "01:01"},     {600, "10:00"},     {3599, "59:59"},
+                  {3600, "1:00:00"}, {3661, "1:01:01"}, {6001, "1:40:01"}, {36000, "10:00:00"}};
     for (const auto &row : clocks)
         EXPECT_EQ(clockText(row.seconds), QString::fromLatin1(row.text)) << row.seconds;
 
@@ -142,7 +143,7 @@ TEST(ProvisioningRules, ClockAndPills)
         std::array<S, 4> states;
     } pills[] = {{1, {S::done, S::current, S::waiting, S::waiting}},
                  {2, {S::done, S::done, S::current, S::waiting}},
-                 {3, {S::done, S::done, S::done, S::current}}};
+                 {3, {S::done, S::done, S::done, S::done}}};
     for (const auto &row : pills)
         for (int index = 0; index < 4; ++index)
             EXPECT_EQ(pillState(index, row.activeIdx), row.states[index]) << row.activeIdx << "/" << index;
