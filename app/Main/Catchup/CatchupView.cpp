@@ -468,13 +468,19 @@ QString CatchupView::allClearDetail(bool anyDrafts, qsizetype sentCount, const s
                           "here when they're ready.");
 }
 
-QString CatchupView::description(bool ranOrDrafted)
+QString CatchupView::description(bool ranOrDrafted, qsizetype drafted, qsizetype waiting)
 {
     if (!ranOrDrafted)
         return QStringLiteral("When the Daily Catchup runs, I go through your connected sources and draft a reply "
                               "to everything that needs one. You read, tweak a word or two, and send.");
-    return QStringLiteral("I went through your connected sources and wrote a response to everything that needed "
-                          "one. Read, tweak a word or two, and send — or clear the whole stack at once.");
+    // Asked to read and send only while something waits: under "Nothing waiting" that would be untrue.
+    if (waiting > 0)
+        return QStringLiteral("I went through your connected sources and wrote a response to everything that "
+                              "needed one. Read, tweak a word or two, and send — or clear the whole stack at once.");
+    if (drafted > 0)
+        return QStringLiteral("I went through your connected sources and wrote a response to everything that "
+                              "needed one. You've cleared them all.");
+    return QStringLiteral("I went through your connected sources, and nothing needed a reply.");
 }
 
 std::optional<QString> CatchupView::scheduleWords(const std::optional<ScheduledJobSummary> &job)
@@ -626,7 +632,7 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     headline->addStretch(1);
     column->addLayout(headline);
 
-    auto *description = styledLabel(CatchupView::description(false), AppFont::geist(13), AppColor::muted(), hero);
+    auto *description = styledLabel(CatchupView::description(false, 0, 0), AppFont::geist(13), AppColor::muted(), hero);
     m_description = description;
     description->setObjectName(QStringLiteral("catchupDescription"));
     description->setWordWrap(true);
@@ -662,7 +668,10 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     progress->addLayout(counts);
     m_progress = new CatchupProgressBar(hero);
     progress->addWidget(m_progress, 0, Qt::AlignRight);
-    auto *right = new QHBoxLayout;
+    m_progressAndSendAll = new QWidget(hero);
+    m_progressAndSendAll->setObjectName(QStringLiteral("catchupProgressAndSendAll"));
+    auto *right = new QHBoxLayout(m_progressAndSendAll);
+    right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(12);
     right->addLayout(progress);
     m_sendAll = new QPushButton(hero);
@@ -672,7 +681,7 @@ QWidget *CatchupView::buildHero(QWidget *parent)
     m_sendAll->setCursor(Qt::PointingHandCursor);
     connect(m_sendAll, &QPushButton::clicked, this, &CatchupView::sendAll);
     right->addWidget(m_sendAll);
-    bottom->addLayout(right);
+    bottom->addWidget(m_progressAndSendAll);
     column->addLayout(bottom);
     setRunning(false);
     return hero;
@@ -1045,7 +1054,8 @@ void CatchupView::render()
     m_status->setText(CatchupRunStatus::statusLine(job ? job->lastRunAt : std::nullopt, QLocale(),
                                                    QTimeZone::systemTimeZone(), nextRun, schedule));
     m_description->setText(
-        description(!drafts.isEmpty() || (job && CatchupRunStatus::lastRunAt(job->lastRunAt).has_value())));
+        description(!drafts.isEmpty() || (job && CatchupRunStatus::lastRunAt(job->lastRunAt).has_value()),
+                    drafts.size(), pending.size()));
     m_runNow->setEnabled(job.has_value());
     // What waits under the chips' choice, the same drafts Send all sends.
     const Headline said = headline(m_channelPending.size());
@@ -1055,6 +1065,8 @@ void CatchupView::render()
     m_clearedCount->setText(QString::number(cleared.size()));
     m_clearedTotal->setText(QStringLiteral("/ ") + QString::number(drafts.size()));
     m_progress->setValue(drafts.isEmpty() ? 0.0 : double(cleared.size()) / double(drafts.size()));
+    // "Cleared 0 / 0" beside a Send all says nothing before the first draft.
+    m_progressAndSendAll->setVisible(!drafts.isEmpty());
     const qsizetype channelPending = m_channelPending.size();
     m_sendAll->setText(channelPending > 0 ? QStringLiteral("Send all %1").arg(channelPending)
                                           : QStringLiteral("Send all"));

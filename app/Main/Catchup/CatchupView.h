@@ -103,7 +103,7 @@ public:
     static QString allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt,
                                   const std::optional<QString> &scheduleWords = std::nullopt);
     // The hero's sentence under the headline: what was done, only once a run has done it.
-    static QString description(bool ranOrDrafted);
+    static QString description(bool ranOrDrafted, qsizetype drafted, qsizetype waiting);
     // "every day at 8:00 AM" for the job's schedule; none for a schedule without plain words.
     static std::optional<QString> scheduleWords(const std::optional<ScheduledJobSummary> &job);
     // The hero's headline in its three runs: the count, the serif word and the rest.
@@ -177,6 +177,7 @@ private:
     QLabel *m_clearedCount = nullptr;
     QLabel *m_clearedTotal = nullptr;
     CatchupProgressBar *m_progress = nullptr;
+    QWidget *m_progressAndSendAll = nullptr;
     QPushButton *m_sendAll = nullptr;
     QWidget *m_runFailed = nullptr;
     QWidget *m_banner = nullptr;

@@ -259,13 +259,38 @@ TEST_F(CatchupViewTest, SectionsShowByWhatIsPendingAndCleared)
         for (int g = 0; g < 3; ++g)
             EXPECT_FALSE(group(g)->isVisibleTo(view.get())) << row.name;
         EXPECT_EQ(named<QLabel>("catchupAllClearDetail")->text(), QString::fromUtf8(row.detail)) << row.name;
+        // Nor does the sentence under it ask the person to read and send what is not there.
+        EXPECT_FALSE(
+            named<QLabel>("catchupDescription")->text().contains(QStringLiteral("tweak a word or two, and send —")))
+            << row.name;
     }
-    // No drafts: no division, no chips, a grey Send all that does nothing.
+    EXPECT_TRUE(named<QLabel>("catchupDescription")->text().endsWith(QStringLiteral("You've cleared them all.")));
+    EXPECT_TRUE(shown("catchupProgressAndSendAll"));
+    // No drafts: no division, no chips, and no "Cleared 0 / 0" beside a Send all that does nothing.
     show({});
     EXPECT_DOUBLE_EQ(named<CatchupProgressBar>("catchupProgressBar")->value(), 0.0);
     EXPECT_TRUE(chipTips().isEmpty());
-    EXPECT_EQ(named<QPushButton>("catchupSendAll")->text(), QStringLiteral("Send all"));
     EXPECT_FALSE(named<QPushButton>("catchupSendAll")->isEnabled());
+    EXPECT_FALSE(shown("catchupProgressAndSendAll"));
+}
+
+TEST(CatchupViewTexts, TheHeroSentenceFollowsWhatIsDraftedAndWaiting)
+{
+    const struct
+    {
+        const char *name;
+        bool ran;
+        qsizetype drafted, waiting;
+        const char *ends;
+    } rows[] = {
+        {"never ran", false, 0, 0, "You read, tweak a word or two, and send."},
+        {"waiting", true, 3, 2, "or clear the whole stack at once."},
+        {"all cleared", true, 3, 0, "You've cleared them all."},
+        {"ran, nothing drafted", true, 0, 0, "nothing needed a reply."},
+    };
+    for (const auto &row : rows)
+        EXPECT_TRUE(CatchupView::description(row.ran, row.drafted, row.waiting).endsWith(QString::fromUtf8(row.ends)))
+            << row.name;
 }
 
 TEST(CatchupViewTexts, AllClearDetailReadsTheLastRunOnlyWhenNothingWasDrafted)
