@@ -124,7 +124,7 @@ void registerWaitlist(GalleryRegistry &registry)
     CapacitySnapshot admitted = queued(1, 240);
     admitted.standing = CapacitySnapshot::Standing::admitted;
     addState<WaitlistView>(registry, view, QStringLiteral("admitted"),
-                           WaitlistViewState{admitted, email, QString(), QStringLiteral("5h left to claim it"), 4},
+                           WaitlistViewState{admitted, email, QString(), QStringLiteral("5h left to claim it"), 5},
                            [] { return new WaitlistView(false); });
     addState<WaitlistView>(registry, view, QStringLiteral("admitted-no-expiry"),
                            WaitlistViewState{admitted, email, QString(), std::nullopt, 5},
