@@ -443,6 +443,8 @@ QWidget *ThreadPane::frontDoorSections(QWidget *parent)
     connect(setup, &SetupStrip::redrawn, this, [this] { invalidateFocusOrder(); });
     stack->addWidget(setup);
     auto *showcase = new CapabilityShowcase(sections);
+    // As wide as the strips above and below it: capped, it left a blank band beside its fade.
+    showcase->setMaximumWidth(QWIDGETSIZE_MAX);
     connect(showcase, &CapabilityShowcase::picked, this, &ThreadPane::composerFillRequested);
     stack->addWidget(showcase);
     auto *ask = new QWidget(sections);

@@ -1,4 +1,5 @@
 #include "app/Main/Thread/AssistantBrief.h"
+#include "app/Main/Setup/SetupChecklistViews.h"
 #include "app/Main/Thread/CapabilityShowcase.h"
 #include "app/Main/Thread/FrontDoorRules.h"
 #include "app/Main/Thread/ThreadPane.h"
@@ -170,6 +171,14 @@ TEST(ThreadPaneFrontDoor, TheEmptyAssistantThreadThenItsFirstMessage)
     strip->chips().first()->click();
     ASSERT_EQ(sent.count(), 1);
     EXPECT_EQ(sent.first().at(0).toString(), QStringLiteral("What's on my plate today?"));
+    // The examples span the column as the setup strip above them does, however wide the window.
+    f.pane.resize(1400, 800);
+    QCoreApplication::processEvents();
+    const auto *showcase = f.pane.findChild<CapabilityShowcase *>();
+    const auto *setup = f.pane.findChild<SetupStrip *>();
+    ASSERT_TRUE(showcase && setup);
+    EXPECT_GT(showcase->width(), 720);
+    EXPECT_EQ(showcase->width(), setup->width());
 
     f.pane.setMessages({paneMessage(QStringLiteral("a1"), ChatSession::assistantId, 0)});
     EXPECT_EQ(f.pane.area(), ThreadPane::Area::list);
