@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """A new user: sign-in through the development opener, every onboarding screen with "Allow" pressed
-for accessibility and notifications, the practices walked past, connections, provisioning while the
-instance is still being made, the tour to its end; then, without a restart, a mail card edited and
-approved, a calendar card approved and a Slack card discarded, checked against what the stand-in got."""
+for accessibility and notifications, the practices walked past, Google, Slack and Microsoft connected,
+provisioning while the instance is still being made, the tour to its end; then, without a restart, a
+mail card edited and approved, a calendar card approved and a Slack card discarded, checked against
+what the stand-in got; a new project's tile names what was connected."""
 
 import re
 import sys
@@ -99,8 +100,12 @@ def main(j):
 
     with j.step("connections"):
         j.tree.find("label", "Where do you work?")
-        connected = j.tree.find_all("label", "✓ Connected")
-        j.check(len(connected) >= 3, f"Google, Slack and Microsoft not all connected: {len(connected)} are")
+        # A new account has nothing connected until the person connects it (the development opener
+        # follows each authorisation page).
+        for name in ("Google", "Slack", "Microsoft"):
+            j.tree.press("push button", f"Connect {name}")
+        j.tree.wait_for(lambda: len(j.tree.find_all("label", "✓ Connected")) >= 3,
+                        "Google, Slack and Microsoft connected", 60)
         j.tree.press("push button", "Done")
         shown(j, "provisioning")
 
@@ -135,6 +140,11 @@ def main(j):
         approve_calendar(j)
     with j.step("a Slack card discarded", go_on=True):
         discard_slack(j)
+    with j.step("a new project's tile names what was connected", go_on=True):
+        j.tree.press("push button", "New project")
+        j.tree.type_into(j.tree.find("text", "Project name"), "Website redesign")
+        j.tree.press("push button", "Create project")
+        j.tree.find("label", "Slack · Google · Microsoft", timeout=30)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 
 namespace quillstead::devbackend {
@@ -55,9 +57,12 @@ QJsonObject catalog()
                     provider("zendesk", "Zendesk", "green"), provider("notion", "Notion", "#111111", false)}}};
 }
 
+const QString builtIns[]
+    = {QStringLiteral("slack"), QStringLiteral("google"), QStringLiteral("microsoft"), QStringLiteral("linear")};
+
 bool isBuiltIn(const QString &id)
 {
-    return id == u"slack" || id == u"google" || id == u"microsoft" || id == u"linear";
+    return std::find(std::begin(builtIns), std::end(builtIns), id) != std::end(builtIns);
 }
 
 QString idOf(const httplib::Request &request)
@@ -256,6 +261,16 @@ void scriptConnectAfter(DevBackend &backend, const QString &provider, std::optio
         state.primary.erase(provider);
         state.pending.erase(provider);
         state.connectPlans[provider] = statusReads;
+    });
+}
+
+void startWithNothingConnected(DevBackend &backend)
+{
+    g_connections.with(backend, [](ConnectionState &state) {
+        for (const QString &id : builtIns) {
+            state.accounts[id] = QJsonArray();
+            state.primary.erase(id);
+        }
     });
 }
 

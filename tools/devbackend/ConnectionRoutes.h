@@ -28,7 +28,7 @@ void registerConnectionRoutes(DevBackend &backend);
 void scriptConnectionAnswers(DevBackend &backend, const std::string &route, std::vector<ScriptedAnswer> answers);
 // The status body of a provider whose accounts these routes hold: a catalogue provider once
 // touched, a built-in one once authorised, disconnected or given a primary account here (its first
-// accounts are then the built-in list); nothing otherwise. Counts as one status read of the
+// accounts are then the built-in list) or from the start for a new user; nothing otherwise. Counts as one status read of the
 // provider (see scriptConnectAfter).
 std::optional<QJsonObject> connectionStatusOf(DevBackend &backend, const QString &provider);
 // Replaces a provider's accounts (built-in ones included) and its primary key.
@@ -38,6 +38,9 @@ void setConnectionAccounts(DevBackend &backend, const QString &provider, const Q
 // account is listed from the `statusReads`-th status read on (1: the first read), or never when
 // none is given.
 void scriptConnectAfter(DevBackend &backend, const QString &provider, std::optional<int> statusReads);
+// A new user's account: no built-in provider lists an account until one is authorised here, as the
+// onboarding's connections do.
+void startWithNothingConnected(DevBackend &backend);
 // The request targets these routes saw, percent-encoding kept.
 std::vector<std::string> connectionTargets(DevBackend &backend);
 

@@ -94,7 +94,7 @@ QJsonObject devAccount(const QString &provider, int serial, const QString &addre
     return account;
 }
 
-// Every provider is connected until the connection routes change its accounts.
+// A returning user has every provider connected until the connection routes change its accounts.
 void integrationStatus(DevBackend &backend, const httplib::Request &request, httplib::Response &response)
 {
     if (!admit(backend, request, response))

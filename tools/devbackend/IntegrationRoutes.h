@@ -16,10 +16,10 @@ class DevBackend;
 // and the main API's custom connections ("/v1/integrations/connect", "/v1/integrations/write") and
 // scheduled jobs ("/v1/internal/cron-job"). Every call needs "Authorization: Bearer <token>"; a token that starts
 // with "expired" is refused with 401. Scripted answers are played first, one per request in order;
-// with none left a route answers as a healthy backend would. The status lists one account per
-// provider ("<provider>-1", "me@<provider>.example", primary) and Google a second ("google-2",
-// "work@google.example"); a Google token minted for a listed account opens that mailbox on the
-// Gmail routes.
+// with none left a route answers as a healthy backend would. Unless the user is new
+// (startWithNothingConnected), the status lists one account per provider ("<provider>-1",
+// "me@<provider>.example", primary) and Google a second ("google-2", "work@google.example"); a Google
+// token minted for a listed account opens that mailbox on the Gmail routes.
 
 // The accounts a built-in provider lists before anything changed them: "<provider>-1", primary,
 // and for Google also "google-2".

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace quillstead::devbackend {
 
 namespace {
@@ -17,6 +19,7 @@ struct MemoryState
     ScriptedAnswers scripted;
     std::mutex mutex;
     std::vector<std::string> targets;
+    bool seen = false; // a seen mark was posted: nothing is new since
 };
 
 PerBackend<MemoryState> g_memory;
@@ -53,6 +56,45 @@ QJsonObject run(const QString &trigger)
                                 {QStringLiteral("fact_id"), QStringLiteral("f/1")}}}}};
 }
 
+// What the stand-in knows of its user: the one answer the memory list and its summary are both made from.
+QJsonObject memory()
+{
+    return {{QStringLiteral("facts"),
+             QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("f1")},
+                                    {QStringLiteral("cat"), QStringLiteral("preferences")},
+                                    {QStringLiteral("text"), QStringLiteral("Prefers mornings")},
+                                    {QStringLiteral("is_new"), true}},
+                        QJsonObject{{QStringLiteral("id"), QStringLiteral("f2")}}}},
+            {QStringLiteral("categories"),
+             QJsonArray{QJsonObject{{QStringLiteral("cat"), QStringLiteral("preferences")},
+                                    {QStringLiteral("title"), QStringLiteral("Preferences")}}}},
+            {QStringLiteral("learned_terms"),
+             QJsonArray{QJsonObject{{QStringLiteral("term"), QStringLiteral("Quillstead")}}}},
+            {QStringLiteral("seen_at"), QStringLiteral("2026-05-04T09:00:00Z")}};
+}
+
+// The counters as the list shows them, so the sidebar's digest and the memory settings agree. Who the
+// user knows, routines, skills and the writing style are not in the list and keep their own figures.
+QJsonObject summaryOf(const QJsonObject &memory, bool seen)
+{
+    const QJsonArray facts = memory.value(u"facts").toArray();
+    const qint64 fresh = std::count_if(
+        facts.begin(), facts.end(), [](const QJsonValue &fact) { return fact.toObject().value(u"is_new").toBool(); });
+    const QJsonArray terms = memory.value(u"learned_terms").toArray();
+    const qint64 names = std::count_if(terms.begin(), terms.end(), [](const QJsonValue &term) {
+        return term.toObject().value(u"kind").toString() == u"name";
+    });
+    return {{QStringLiteral("people_known"), 12},
+            {QStringLiteral("routines"), 3},
+            {QStringLiteral("skills"), 2},
+            {QStringLiteral("learned_facts"), facts.size()},
+            {QStringLiteral("learned_this_week"), fresh},
+            {QStringLiteral("new_since_seen"), seen ? 0 : fresh},
+            {QStringLiteral("names_spelled"), names},
+            {QStringLiteral("terms_learned"), terms.size() - names},
+            {QStringLiteral("knows_writing_style"), true}};
+}
+
 void answer(MemoryState &state, const httplib::Request &request, httplib::Response &response)
 {
     const std::string key = keyOf(request);
@@ -62,33 +104,15 @@ void answer(MemoryState &state, const httplib::Request &request, httplib::Respon
     }
     if (state.scripted.playOrRefuse(key, request, response))
         return;
-    if (key == "GET /v1/user/memory") {
-        return DevBackend::replyJson(
-            response, 200,
-            {{QStringLiteral("facts"),
-              QJsonArray{QJsonObject{{QStringLiteral("id"), QStringLiteral("f1")},
-                                     {QStringLiteral("cat"), QStringLiteral("preferences")},
-                                     {QStringLiteral("text"), QStringLiteral("Prefers mornings")},
-                                     {QStringLiteral("is_new"), true}},
-                         QJsonObject{{QStringLiteral("id"), QStringLiteral("f2")}}}},
-             {QStringLiteral("categories"),
-              QJsonArray{QJsonObject{{QStringLiteral("cat"), QStringLiteral("preferences")},
-                                     {QStringLiteral("title"), QStringLiteral("Preferences")}}}},
-             {QStringLiteral("learned_terms"),
-              QJsonArray{QJsonObject{{QStringLiteral("term"), QStringLiteral("Quillstead")}}}},
-             {QStringLiteral("seen_at"), QStringLiteral("2026-05-04T09:00:00Z")}});
-    }
+    if (key == "GET /v1/user/memory")
+        return DevBackend::replyJson(response, 200, memory());
     if (key == "GET /v1/user/memory/summary") {
-        return DevBackend::replyJson(response, 200,
-                                     {{QStringLiteral("people_known"), 12},
-                                      {QStringLiteral("routines"), 3},
-                                      {QStringLiteral("skills"), 2},
-                                      {QStringLiteral("learned_facts"), 40},
-                                      {QStringLiteral("learned_this_week"), 5},
-                                      {QStringLiteral("new_since_seen"), 4},
-                                      {QStringLiteral("names_spelled"), 7},
-                                      {QStringLiteral("terms_learned"), 9},
-                                      {QStringLiteral("knows_writing_style"), true}});
+        std::lock_guard lock(state.mutex);
+        return DevBackend::replyJson(response, 200, summaryOf(memory(), state.seen));
+    }
+    if (key == "POST /v1/user/memory/seen") {
+        std::lock_guard lock(state.mutex);
+        state.seen = true;
     }
     if (key == "PATCH /v1/user/memory/facts/{id}") {
         const std::optional<QJsonObject> body = jsonBody(request);

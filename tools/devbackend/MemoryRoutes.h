@@ -9,11 +9,12 @@ namespace quillstead::devbackend {
 
 class DevBackend;
 
-// The main API's user memory and context gather: GET "/v1/user/memory" (two facts, a category, a
-// term), GET ".../summary" (counters), PATCH and DELETE ".../facts/{id}", POST
-// ".../facts/{id}/confirm", DELETE ".../terms", POST ".../seen", POST ".../gather" (a run started
-// by the trigger sent), GET ".../gather[?run_id=]" and DELETE ".../gather/{id}". 401 without a
-// bearer token. Scripted answers come first, keyed "METHOD /v1/user/memory..." with "{id}" for ids.
+// The main API's user memory and context gather: GET "/v1/user/memory" (two facts, one of them new,
+// a category, a term), GET ".../summary" (counters of that list; none new once a seen mark came),
+// PATCH and DELETE ".../facts/{id}", POST ".../facts/{id}/confirm", DELETE ".../terms", POST
+// ".../seen", POST ".../gather" (a run started by the trigger sent), GET ".../gather[?run_id=]" and
+// DELETE ".../gather/{id}". 401 without a bearer token. Scripted answers come first, keyed
+// "METHOD /v1/user/memory..." with "{id}" for ids.
 void registerMemoryRoutes(DevBackend &backend);
 void scriptMemoryAnswers(DevBackend &backend, const std::string &route, std::vector<ScriptedAnswer> answers);
 

@@ -1,5 +1,6 @@
 #include "tools/devbackend/AccountRoutes.h"
 #include "tools/devbackend/ChatRoutes.h"
+#include "tools/devbackend/ConnectionRoutes.h"
 #include "tools/devbackend/DevBackend.h"
 #include "tools/devbackend/DictationRoutes.h"
 #include "tools/devbackend/InstanceRoutes.h"
@@ -23,11 +24,12 @@ void onSignal(int)
 
 // Usage: quillstead-devbackend [--port N] [--new-user] [--instance-statuses S1,S2,...] [--dictation-ending T]
 // [--hold-replies-to P]. Prints the base URL on the first line of stdout. --new-user: the server has no
-// onboarding of the user on record, so every onboarding screen shows. --instance-statuses: what the instance
-// reads answer in turn (the last repeats), e.g. provisioning for a while before running. --dictation-ending:
-// every dictation's clean-up ends with T (UTF-8). --hold-replies-to: a chat reply to a message starting with
-// P stops halfway and stays open until the server stops; a line on stderr says when, so that a test can
-// take the server away mid-reply.
+// onboarding of the user on record, so every onboarding screen shows, and no provider is connected but those
+// the person connects; without it the user has every built-in provider connected. --instance-statuses: what
+// the instance reads answer in turn (the last repeats), e.g. provisioning for a while before running.
+// --dictation-ending: every dictation's clean-up ends with T (UTF-8). --hold-replies-to: a chat reply to a
+// message starting with P stops halfway and stays open until the server stops; a line on stderr says when,
+// so that a test can take the server away mid-reply.
 // For a test driving the application from outside: "GET /__dev/requests" answers the requests answered
 // so far as JSON [{method, path, query, body}]; a chat message starting "dev card: mail", "dev card:
 // calendar" or "dev card: slack" is answered with a reply carrying that proposal card, and one starting
@@ -68,6 +70,8 @@ int main(int argc, char **argv)
     }
     // A local run signs in as a user the server already counts as onboarded, unless asked otherwise.
     quillstead::devbackend::setUsersOnboarded(backend, !newUser);
+    if (newUser)
+        quillstead::devbackend::startWithNothingConnected(backend);
     if (!statuses.empty())
         quillstead::devbackend::scriptInstanceStatuses(backend, statuses);
     quillstead::devbackend::endDictationsWith(backend, dictationEnding);

@@ -126,7 +126,8 @@ TEST_F(MemorySettingsEndToEndTest, FailuresShowTheirLines)
     devbackend::cueMemoryAnswer(backend, "POST /v1/user/memory/seen", MemoryCue::serverError);
     open();
     waitUntil([this] { return panel->model().gatherEnabled().has_value(); });
-    EXPECT_EQ(digest->summary()->newSinceSeen, 4); // a refused seen mark leaves the digest's count
+    // A refused seen mark leaves the digest's count.
+    EXPECT_EQ(digest->summary()->newSinceSeen, panel->model().memory().newCount());
 
     devbackend::cueMemoryAnswer(backend, "PATCH /v1/user/memory/facts/{id}", MemoryCue::notFound);
     LearnedFactRow *row = panel->factRow(QStringLiteral("f2"));

@@ -40,7 +40,8 @@ TEST_F(LearnedMemoryClientTest, CallsPathsAndBodies)
     test::LogCapture logs("com.quillstead.learned-memory");
     const LearnedMemoryResponse memory = test::succeed<Failure>(LearnedMemoryClient::fetch());
     EXPECT_EQ(memory.facts.size(), 2);
-    EXPECT_EQ(test::succeed<Failure>(LearnedMemoryClient::summary(QStringLiteral("digest"))).newSinceSeen, 4);
+    EXPECT_EQ(test::succeed<Failure>(LearnedMemoryClient::summary(QStringLiteral("digest"))).newSinceSeen,
+              memory.newCount());
     const QString secret = QStringLiteral("Marker fact text 7Q");
     EXPECT_EQ(test::succeed<Failure>(LearnedMemoryClient::editFact(QStringLiteral("a/b c"), secret)).text, secret);
     test::succeed<Failure>(LearnedMemoryClient::deleteFact(QStringLiteral("a/b c")));
