@@ -2,7 +2,12 @@
 # makes of it. The program finds its modules relative to itself, so any prefix works.
 
 set(_linux ${PROJECT_SOURCE_DIR}/packaging/linux)
-install(FILES ${_linux}/${QUILLSTEAD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The menu entry starts the program where it was installed (cmake/InstallDesktopEntry.cmake).
+install(CODE "set(QUILLSTEAD_ENTRY_SOURCE \"${_linux}/${QUILLSTEAD_APP_ID}.desktop\")
+  set(QUILLSTEAD_ENTRY_STAGED \"${PROJECT_BINARY_DIR}/packaging/installed/${QUILLSTEAD_APP_ID}.desktop\")
+  set(QUILLSTEAD_ENTRY_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+  set(QUILLSTEAD_ENTRY_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake)
 # Its homepage line is left out when the build has no public web address.
 set(_metainfo_template ${_linux}/${QUILLSTEAD_APP_ID}.metainfo.xml.in)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_metainfo_template})
