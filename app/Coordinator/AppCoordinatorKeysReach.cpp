@@ -1,5 +1,6 @@
-// Whether the assistant and dictation keys reach Ondi here: the permissions service carries the
-// keys this desktop takes and never delivers, by the names the screens give them.
+// Whether the assistant and dictation keys reach Ondi here: the permissions service carries whether
+// the desktop serves hotkeys at all, and the keys it takes and never delivers, by the names the
+// screens give them.
 
 #include "app/Coordinator/AppCoordinator.h"
 #include "app/Services/Account/PermissionsService.h"
@@ -11,7 +12,7 @@ namespace quillstead {
 HeldKeysReach AppCoordinator::keysReach() const
 {
     const GlobalKeysState &keys = permissions().globalKeys();
-    return {GlobalKeysRules::reaches(keys, m_assistantKeyLabel), GlobalKeysRules::reaches(keys, m_dictationKeyLabel)};
+    return {GlobalKeysRules::reach(keys, m_assistantKeyLabel), GlobalKeysRules::reach(keys, m_dictationKeyLabel)};
 }
 
 void AppCoordinator::followKeysReach()

@@ -514,7 +514,36 @@ void MainAppView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), AppColor::bgElev());
 }
 
-QDialog *makeDictationEducationSheet(const QString &keyLabel, bool keyReaches, QWidget *parent)
+namespace {
+
+// `key` is rich text.
+QString educationBody(const QString &key, KeyReach reach)
+{
+    const QString cannot = GlobalKeysRules::cannotReach(reach, key, GlobalKeysRules::Microphone::away);
+    QString hold;
+    switch (reach) {
+    case KeyReach::reaches:
+        hold = QStringLiteral("Hold ") + key;
+        break;
+    case KeyReach::keyTaken:
+    case KeyReach::unassigned:
+        hold = cannot + QStringLiteral(". Then hold it");
+        break;
+    case KeyReach::refused:
+        hold = cannot + QStringLiteral(". Then hold ") + key;
+        break;
+    case KeyReach::noHotkeys:
+        // The composer's microphone types into no other app: there is nothing to hold here.
+        return cannot + QLatin1Char('.');
+    }
+    return hold
+        + QStringLiteral(" and speak: your words type straight into the focused field, transcribed fully on this "
+                         "computer. Nothing leaves it.");
+}
+
+} // namespace
+
+QDialog *makeDictationEducationSheet(const QString &keyLabel, KeyReach reach, QWidget *parent)
 {
     auto *sheet = new QDialog(parent); // parent: the caller's
     sheet->setObjectName(QStringLiteral("dictationEducationSheet"));
@@ -547,11 +576,8 @@ QDialog *makeDictationEducationSheet(const QString &keyLabel, bool keyReaches, Q
     body->setMaximumWidth(360);
     body->setFont(AppFont::geist(13));
     const QString key = QStringLiteral("<b>") + keyLabel.toHtmlEscaped() + QStringLiteral("</b>");
-    const QString hold = keyReaches ? QStringLiteral("Hold ") + key
-                                    : GlobalKeysRules::cannotReachPickAnother(key) + QStringLiteral(". Then hold it");
-    body->setText(QStringLiteral("<span style=\"color:%1\">%2 and speak: your words type straight into the focused "
-                                 "field, transcribed fully on this computer. Nothing leaves it.</span>")
-                      .arg(AppColor::muted().name(), hold));
+    body->setText(
+        QStringLiteral("<span style=\"color:%1\">%2</span>").arg(AppColor::muted().name(), educationBody(key, reach)));
     texts->addLayout(placedRow(body, Qt::AlignHCenter));
     column->addLayout(texts);
     auto *gotIt = new AccentPillButton(QStringLiteral("Got it"), AppFont::geist(13, QFont::DemiBold),

@@ -2,6 +2,7 @@
 
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/NewProjectSheet.h"
+#include "app/Services/Account/GlobalKeysState.h"
 #include "core/Services/Async/OwnerLifetime.h"
 
 #include <QDialog>
@@ -155,7 +156,7 @@ private:
 };
 
 // The one-time sheet that teaches the dictation key; of a key that never reaches Ondi here
-// (`keyReaches` false) it says so and where another is picked.
-QDialog *makeDictationEducationSheet(const QString &keyLabel, bool keyReaches, QWidget *parent);
+// it says so and what to do.
+QDialog *makeDictationEducationSheet(const QString &keyLabel, KeyReach reach, QWidget *parent);
 
 } // namespace quillstead

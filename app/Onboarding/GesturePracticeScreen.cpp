@@ -558,7 +558,12 @@ void AskOndiScreen::refresh()
                  escaped(italic)));
     m_headline->setAccessibleName(headlineText());
     const QString shownLabel = two ? dictLabel : askLabel;
-    if (!GlobalKeysRules::reaches(m_globalKeys, shownLabel))
+    const KeyReach reach = GlobalKeysRules::reach(m_globalKeys, shownLabel);
+    if (reach != KeyReach::reaches && reach != KeyReach::keyTaken)
+        // Another key would fare no better: the callout under the line says why and where to go.
+        m_subtitle->setText(
+            escaped(GlobalKeysRules::cannotReach(reach, shownLabel, GlobalKeysRules::Microphone::away) + u'.'));
+    else if (reach == KeyReach::keyTaken)
         m_subtitle->setText(
             emphasised(shownLabel)
             + escaped(QStringLiteral(" can't reach Ondi here. Choose another under "

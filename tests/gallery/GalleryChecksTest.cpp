@@ -511,6 +511,45 @@ TEST(GalleryChecksTest, NoViewSaysTheHotkeysWorkAndThatTheyDoNot)
                  row(root, works, 10);
                  row(root, refused, 40)->hide();
              }},
+            {"a key to hold beside a refusal",
+             [&](QWidget &root) {
+                 row(root, QStringLiteral("Hold Right Alt anywhere and say what you need"), 10);
+                 row(root, refused, 40);
+             },
+             QStringLiteral("hold a key")},
+            {"a key to hold, in the tour's bold, on a desktop without hotkeys",
+             [&](QWidget &root) {
+                 row(root, QStringLiteral("Hold **F9** to dictate into any app."), 10);
+                 row(root, QStringLiteral("Hotkeys can't reach Ondi on this desktop"), 40);
+             },
+             QStringLiteral("hold a key")},
+            {"a key in a styled span",
+             [&](QWidget &root) {
+                 row(root, QStringLiteral("Hold <span style=\"font-weight:600\">Right Alt</span>, say what you need"),
+                     10);
+                 row(root, refused, 40);
+             },
+             QStringLiteral("hold a key")},
+            {"the footer's lone Hold before its keycap, with no key assigned",
+             [&](QWidget &root) {
+                 row(root, QStringLiteral("Hold"), 10);
+                 row(root, QStringLiteral("Your desktop hasn't set a key for Ondi yet"), 40);
+             },
+             QStringLiteral("hold a key")},
+            {"another key to hold beside one that never fires",
+             [&](QWidget &root) {
+                 row(root, QStringLiteral("Hold F9 anywhere to ask."), 10);
+                 row(root, QStringLiteral("Right Alt can't reach Ondi here"), 40);
+             }},
+            {"the refusal's own sentence says what to hold once allowed",
+             [&](QWidget &root) {
+                 row(root, refused + QStringLiteral(" — allow Ondi in its Shortcuts settings. Then hold F9"), 10);
+             }},
+            {"a step's heading is no key to hold",
+             [&](QWidget &root) {
+                 row(root, QStringLiteral("Hold to talk."), 10);
+                 row(root, refused, 40);
+             }},
         },
         keysSaidToWorkAndNot);
 }

@@ -52,12 +52,17 @@ void registerComposerViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("composer"), QStringLiteral("assistant-placeholder"), 560, [] { return composer(); });
     registry.add(QStringLiteral("composer"), QStringLiteral("reply-placeholder"), 560,
                  [] { return composer(QStringLiteral("t1"), QStringLiteral("Dana Whitfield")); });
-    // Right Alt is AltGr on this layout: nothing tells the person to hold it.
-    registry.add(QStringLiteral("composer"), QStringLiteral("assistant-key-unreachable"), 560, [] {
-        auto view = composer();
-        view->setAssistantKeyReaches(false);
-        return view;
-    });
+    // Right Alt is AltGr on this layout, or the desktop serves no hotkey: nothing tells the person to hold it.
+    const std::pair<const char *, KeyReach> unreachable[] = {{"assistant-key-unreachable", KeyReach::keyTaken},
+                                                             {"hotkeys-refused", KeyReach::refused},
+                                                             {"hotkeys-unassigned", KeyReach::unassigned},
+                                                             {"no-hotkeys", KeyReach::noHotkeys}};
+    for (const auto &[state, reach] : unreachable)
+        registry.add(QStringLiteral("composer"), QString::fromLatin1(state), 560, [reach] {
+            auto view = composer();
+            view->setAssistantKeyReaches(reach);
+            return view;
+        });
     registry.add(QStringLiteral("composer"), QStringLiteral("recording"), 560, [] {
         auto view = composer();
         view->setRecording(true);

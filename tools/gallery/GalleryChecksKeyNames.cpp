@@ -1,6 +1,8 @@
 #include "tools/gallery/GalleryChecks.h"
 #include "tools/gallery/GalleryChecksGeometry.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -29,23 +31,41 @@ std::optional<QString> macKeyIn(const QString &text)
 
 GalleryFindings keysSaidToWorkAndNot(QWidget &root)
 {
-    static const QString denials[] = {QStringLiteral("can't reach Ondi"), QStringLiteral("refused the hotkeys"),
-                                      QStringLiteral("hasn't set a key for Ondi")};
+    // Where one key never fires, another may still be held; where the desktop serves none, no key is.
+    static const QString keyDenials[] = {QStringLiteral("can't reach Ondi")};
+    static const QString allDenials[]
+        = {QStringLiteral("Hotkeys can't reach Ondi on this desktop"), QStringLiteral("refused the hotkeys"),
+           QStringLiteral("hasn't set a key for Ondi")};
     static const QString claims[] = {QStringLiteral("hotkey works"), QStringLiteral("active everywhere")};
+    // "Hold Right Alt", "hold **F9**", "Hold <b>F13</b>", or a lone "Hold" before a keycap; not "Hold to talk".
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>|\\*\\*"));
+    static const QRegularExpression holdKey(QStringLiteral("\\b[Hh]old [A-Z0-9]|^\\s*Hold\\s*$"));
+    const auto namesKeyToHold = [](QString text) { return holdKey.match(text.remove(markup)).hasMatch(); };
     const auto says = [](const QString &text, const auto &phrases) {
         return std::any_of(std::begin(phrases), std::end(phrases),
                            [&text](const QString &phrase) { return text.contains(phrase, Qt::CaseInsensitive); });
     };
     std::optional<QString> denial;
+    std::optional<QString> allDenied;
     std::vector<std::pair<QWidget *, QString>> claiming;
+    std::vector<std::pair<QWidget *, QString>> holding;
     for (QWidget *widget : shownWidgets(root)) {
         bool claimed = false;
+        bool held = false;
         for (const auto &[what, text] : readTexts(*widget)) {
-            if (!denial && says(text, denials))
+            const bool denies = says(text, keyDenials) || says(text, allDenials);
+            if (!denial && denies)
                 denial = text.simplified();
+            if (!allDenied && says(text, allDenials))
+                allDenied = text.simplified();
             if (!claimed && says(text, claims)) {
                 claiming.emplace_back(widget, text.simplified());
                 claimed = true;
+            }
+            // A sentence that says the keys don't serve may go on to say what to hold once they do.
+            if (!held && !denies && namesKeyToHold(text)) {
+                holding.emplace_back(widget, text.simplified());
+                held = true;
             }
         }
     }
@@ -57,6 +77,13 @@ GalleryFindings keysSaidToWorkAndNot(QWidget &root)
                             QStringLiteral("says the hotkeys work (\"%1\") where the view also "
                                            "says they don't (\"%2\")")
                                 .arg(text, *denial)});
+    if (!allDenied)
+        return findings;
+    for (const auto &[widget, text] : holding)
+        findings.push_back({describeWidget(widget),
+                            QStringLiteral("tells the person to hold a key (\"%1\") where the view also "
+                                           "says no hotkey reaches Ondi (\"%2\")")
+                                .arg(text, *allDenied)});
     return findings;
 }
 

@@ -172,18 +172,30 @@ void registerMainWindowViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("new-project-sheet"), QStringLiteral("named"), 720,
                  [] { return newProject(QStringLiteral("Website redesign")); });
     registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("default"), 420, [] {
-        return std::unique_ptr<QWidget>(makeDictationEducationSheet(defaultDictationKey(), true, nullptr));
-    });
-    registry.add(QStringLiteral("dictation-education-sheet"), QStringLiteral("key-unreachable"), 420, [] {
-        return std::unique_ptr<QWidget>(makeDictationEducationSheet(QStringLiteral("Right Super"), false, nullptr));
+        return std::unique_ptr<QWidget>(makeDictationEducationSheet(defaultDictationKey(), KeyReach::reaches, nullptr));
     });
     registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant"), 720,
                  [] { return std::make_unique<EmptyMainState>(defaultAssistantKey(), QStringLiteral("assistant")); });
-    registry.add(QStringLiteral("empty-main-state"), QStringLiteral("assistant-key-unreachable"), 720, [] {
-        auto view = std::make_unique<EmptyMainState>(defaultAssistantKey(), QStringLiteral("assistant"));
-        view->setAssistantKeyReaches(false);
-        return view;
-    });
+    const struct
+    {
+        const char *sheet;
+        const char *hints;
+        KeyReach reach;
+    } unreachable[] = {{"key-unreachable", "assistant-key-unreachable", KeyReach::keyTaken},
+                       {"hotkeys-refused", "hotkeys-refused", KeyReach::refused},
+                       {"hotkeys-unassigned", "hotkeys-unassigned", KeyReach::unassigned},
+                       {"no-hotkeys", "no-hotkeys", KeyReach::noHotkeys}};
+    for (const auto &state : unreachable) {
+        const KeyReach reach = state.reach;
+        registry.add(QStringLiteral("dictation-education-sheet"), QString::fromLatin1(state.sheet), 420, [reach] {
+            return std::unique_ptr<QWidget>(makeDictationEducationSheet(QStringLiteral("Right Super"), reach, nullptr));
+        });
+        registry.add(QStringLiteral("empty-main-state"), QString::fromLatin1(state.hints), 720, [reach] {
+            auto view = std::make_unique<EmptyMainState>(defaultAssistantKey(), QStringLiteral("assistant"));
+            view->setAssistantKeyReaches(reach);
+            return view;
+        });
+    }
     registry.add(QStringLiteral("empty-main-state"), QStringLiteral("other-thread-narrow"), 420,
                  [] { return std::make_unique<EmptyMainState>(QStringLiteral("Right Alt"), QStringLiteral("t1")); });
     registry.add(QStringLiteral("invite-header-button"), QStringLiteral("default"), 160,

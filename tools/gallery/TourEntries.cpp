@@ -140,10 +140,14 @@ void registerTourViews(GalleryRegistry &registry)
                  {"composer-spotlight", 7, true, {}},
                  {"anchor-off-screen", 3, false, {}},
                  // Keys this desktop never delivers: the texts say so instead of "Hold".
-                 {"welcome-assistant-key-unreachable", 0, true, {false, true}},
-                 {"welcome-dictation-key-unreachable", 0, true, {true, false}},
-                 {"welcome-no-key-reaches", 0, true, {false, false}},
-                 {"composer-spotlight-key-unreachable", 7, true, {false, true}}};
+                 {"welcome-assistant-key-unreachable", 0, true, {KeyReach::keyTaken, KeyReach::reaches}},
+                 {"welcome-dictation-key-unreachable", 0, true, {KeyReach::reaches, KeyReach::keyTaken}},
+                 {"welcome-no-key-reaches", 0, true, {KeyReach::keyTaken, KeyReach::keyTaken}},
+                 {"composer-spotlight-key-unreachable", 7, true, {KeyReach::keyTaken, KeyReach::reaches}},
+                 // The desktop serves no hotkey at all.
+                 {"welcome-hotkeys-refused", 0, true, {KeyReach::refused, KeyReach::refused}},
+                 {"welcome-hotkeys-unassigned", 0, true, {KeyReach::unassigned, KeyReach::unassigned}},
+                 {"welcome-no-hotkeys", 0, true, {KeyReach::noHotkeys, KeyReach::noHotkeys}}};
     for (const auto &tour : tours)
         registry.add(QStringLiteral("tour-overlay"), QString::fromLatin1(tour.state), 900,
                      [tour] { return std::make_unique<TourHost>(tour.step, tour.anchored, tour.reach); });
@@ -168,17 +172,29 @@ void registerTourViews(GalleryRegistry &registry)
     registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("without-replay"), 480, [] {
         return framed(new SetupTasksCard({true, false, false}, QStringLiteral("Right Alt"), false));
     });
-    // The first task's hint on a desktop that never delivers the assistant key.
-    registry.add(QStringLiteral("setup-strip"), QStringLiteral("two-done-key-unreachable"), 720, [] {
-        auto *strip = new SetupStrip({true, true, false}, QStringLiteral("Right Alt"));
-        strip->setAssistantKeyReaches(false);
-        return framed(strip);
-    });
-    registry.add(QStringLiteral("setup-tasks-card"), QStringLiteral("key-unreachable"), 480, [] {
-        auto *card = new SetupTasksCard({true, true, false}, QStringLiteral("Right Super"), true);
-        card->setAssistantKeyReaches(false);
-        return framed(card);
-    });
+    // The first task's hint on a desktop that never delivers the assistant key, or serves no hotkey.
+    const struct
+    {
+        const char *strip;
+        const char *card;
+        KeyReach reach;
+    } unreachable[] = {{"two-done-key-unreachable", "key-unreachable", KeyReach::keyTaken},
+                       {"two-done-hotkeys-refused", "hotkeys-refused", KeyReach::refused},
+                       {"two-done-hotkeys-unassigned", "hotkeys-unassigned", KeyReach::unassigned},
+                       {"two-done-no-hotkeys", "no-hotkeys", KeyReach::noHotkeys}};
+    for (const auto &state : unreachable) {
+        const KeyReach reach = state.reach;
+        registry.add(QStringLiteral("setup-strip"), QString::fromLatin1(state.strip), 720, [reach] {
+            auto *strip = new SetupStrip({true, true, false}, QStringLiteral("Right Alt"));
+            strip->setAssistantKeyReaches(reach);
+            return framed(strip);
+        });
+        registry.add(QStringLiteral("setup-tasks-card"), QString::fromLatin1(state.card), 480, [reach] {
+            auto *card = new SetupTasksCard({true, true, false}, QStringLiteral("Right Super"), true);
+            card->setAssistantKeyReaches(reach);
+            return framed(card);
+        });
+    }
     registry.add(QStringLiteral("finish-setup-rail"), QStringLiteral("hovering"), 240, [] {
         return railOnSidebar({true, false, false}, true);
     });

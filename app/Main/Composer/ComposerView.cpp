@@ -86,9 +86,9 @@ protected:
 // ---- texts
 
 QString ComposerCopy::placeholder(const QString &threadId, const std::optional<QString> &recipientName,
-                                  const QString &assistantKey, bool keyReaches)
+                                  const QString &assistantKey, KeyReach reach)
 {
-    if (threadId == ChatSession::assistantId && !keyReaches)
+    if (threadId == ChatSession::assistantId && reach != KeyReach::reaches)
         return QStringLiteral("Ask Ondi anything — or click the microphone to speak…");
     if (threadId == ChatSession::assistantId)
         return QStringLiteral("Ask Ondi anything — or hold ") + assistantKey
@@ -97,20 +97,21 @@ QString ComposerCopy::placeholder(const QString &threadId, const std::optional<Q
         + QStringLiteral(", or ask Ondi…");
 }
 
-QString ComposerCopy::microphoneTooltip(bool recording, const QString &assistantKey, bool keyReaches)
+QString ComposerCopy::microphoneTooltip(bool recording, const QString &assistantKey, KeyReach reach)
 {
     if (recording)
         return QStringLiteral("Stop & send");
-    if (!keyReaches)
-        return QStringLiteral("Talk to Ondi. ") + GlobalKeysRules::cannotReachPickAnother(assistantKey);
+    // The button itself is the way on without hotkeys: its tip need not point to it.
+    if (reach != KeyReach::reaches)
+        return QStringLiteral("Talk to Ondi. ")
+            + GlobalKeysRules::cannotReach(reach, assistantKey, GlobalKeysRules::Microphone::away);
     return QStringLiteral("Talk to Ondi (or hold ") + assistantKey + QStringLiteral(" anywhere on this computer)");
 }
 
-QString ComposerCopy::footerUnreachable()
+QString ComposerCopy::footerUnreachable(KeyReach reach)
 {
-    // The notices' title with the key drawn as the keycap before it.
-    return GlobalKeysCopy::unreachableTitle.arg(QString()).trimmed() + QStringLiteral(" — ")
-        + GlobalKeysCopy::pickInSettings;
+    // A key at fault is drawn as the keycap before the sentence.
+    return GlobalKeysRules::cannotReach(reach, QString(), GlobalKeysRules::Microphone::atHand).trimmed();
 }
 
 QString ComposerCopy::longPasteAttached()
@@ -442,9 +443,9 @@ void ComposerView::setAssistantKeyLabel(const QString &label)
     refresh();
 }
 
-void ComposerView::setAssistantKeyReaches(bool reaches)
+void ComposerView::setAssistantKeyReaches(KeyReach reach)
 {
-    m_assistantKeyReaches = reaches;
+    m_assistantKeyReach = reach;
     refresh();
 }
 
@@ -511,7 +512,7 @@ bool ComposerView::canSend() const
 
 QString ComposerView::placeholder() const
 {
-    return ComposerCopy::placeholder(m_threadId, m_recipientName, m_assistantKey, m_assistantKeyReaches);
+    return ComposerCopy::placeholder(m_threadId, m_recipientName, m_assistantKey, m_assistantKeyReach);
 }
 
 void ComposerView::pickAttachment()
@@ -529,14 +530,16 @@ void ComposerView::refresh()
     m_microphone->setLook({m_recording ? QStringLiteral("stop.fill") : QStringLiteral("mic.fill"), 13,
                            m_recording ? AppColor::accent() : QColor(Qt::white),
                            m_recording ? AppColor::accentSoft() : AppColor::accent(), 9});
-    m_microphone->setToolTip(ComposerCopy::microphoneTooltip(m_recording, m_assistantKey, m_assistantKeyReaches));
+    m_microphone->setToolTip(ComposerCopy::microphoneTooltip(m_recording, m_assistantKey, m_assistantKeyReach));
     AccessibleNames::rename(*m_microphone,
                             m_recording ? QStringLiteral("Stop and send") : QStringLiteral("Talk to Ondi"));
     refreshSend();
     m_keycap->setText(m_assistantKey);
-    m_keycap->setVisible(!m_assistantKey.isEmpty());
-    m_hold->setVisible(m_assistantKeyReaches);
-    m_speak->setText(m_assistantKeyReaches ? ComposerCopy::footerSpeak : ComposerCopy::footerUnreachable());
+    // Where the desktop serves no hotkey at all, the key is not the one at fault.
+    const bool reaches = m_assistantKeyReach == KeyReach::reaches;
+    m_keycap->setVisible(!m_assistantKey.isEmpty() && (reaches || m_assistantKeyReach == KeyReach::keyTaken));
+    m_hold->setVisible(reaches);
+    m_speak->setText(reaches ? ComposerCopy::footerSpeak : ComposerCopy::footerUnreachable(m_assistantKeyReach));
     const bool showsChip = m_suggestion && m_suggestion->fromThreadId == m_threadId;
     if (showsChip)
         m_projectChip->setProjectTitle(m_suggestion->projectTitle);

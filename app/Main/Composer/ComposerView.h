@@ -3,6 +3,7 @@
 #include "app/Chat/ChatViewModel.h"
 #include "app/Main/Composer/ComposerPaste.h"
 #include "app/Main/Composer/ContextChips.h"
+#include "app/Services/Account/GlobalKeysState.h"
 
 #include <QWidget>
 
@@ -24,14 +25,14 @@ namespace ComposerCopy {
 // The assistant's own thread names the assistant key, or the microphone while that key never reaches
 // Ondi here; another thread its recipient, or "thread".
 QString placeholder(const QString &threadId, const std::optional<QString> &recipientName, const QString &assistantKey,
-                    bool keyReaches = true);
-QString microphoneTooltip(bool recording, const QString &assistantKey, bool keyReaches = true);
+                    KeyReach reach = KeyReach::reaches);
+QString microphoneTooltip(bool recording, const QString &assistantKey, KeyReach reach = KeyReach::reaches);
 QString projectPrompt(const QString &projectTitle); // rich text, the title escaped
 // Under the attachments once a long pasted text went with them as a file.
 QString longPasteAttached();
 inline const QString footerSpeak = QStringLiteral("anywhere on this computer to speak");
-// After the keycap, while its key never reaches Ondi here.
-QString footerUnreachable();
+// While the key never reaches Ondi here: after the keycap when the key is the fault, alone otherwise.
+QString footerUnreachable(KeyReach reach);
 
 } // namespace ComposerCopy
 
@@ -108,7 +109,7 @@ public:
     void setThread(const QString &threadId, const std::optional<QString> &recipientName);
     void setAssistantKeyLabel(const QString &label);
     // Whether that key reaches Ondi on this desktop; the texts that say to hold it say it doesn't.
-    void setAssistantKeyReaches(bool reaches);
+    void setAssistantKeyReaches(KeyReach reach);
     void setRecording(bool recording);
     void setText(const QString &text);
     void setStaging(const StagingState &state);
@@ -166,7 +167,7 @@ private:
     QString m_threadId = ChatSession::assistantId;
     std::optional<QString> m_recipientName;
     QString m_assistantKey;
-    bool m_assistantKeyReaches = true;
+    KeyReach m_assistantKeyReach = KeyReach::reaches;
     bool m_recording = false;
     std::optional<ProjectSuggestion> m_suggestion;
     FilePicker m_picker;

@@ -4,10 +4,10 @@
 
 namespace quillstead {
 
-QString SetupChecklistRows::holdHint(const QString &assistantKeyLabel, bool keyReaches)
+QString SetupChecklistRows::holdHint(const QString &assistantKeyLabel, KeyReach reach)
 {
-    if (!keyReaches)
-        return GlobalKeysCopy::unreachableTitle.arg(assistantKeyLabel); // a row's one line holds no more
+    if (reach != KeyReach::reaches)
+        return GlobalKeysRules::cannotReach(reach, assistantKeyLabel, GlobalKeysRules::Microphone::atHand);
     return QStringLiteral("Hold ") + assistantKeyLabel + QStringLiteral(" anywhere and say what you need");
 }
 
@@ -43,7 +43,7 @@ QString SetupChecklistRows::replayContext()
 }
 
 std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel,
-                                                    bool keyReaches)
+                                                    KeyReach reach)
 {
     switch (step) {
     case SetupTasksState::Step::integrations:
@@ -53,11 +53,11 @@ std::optional<QString> SetupChecklistRows::stepHint(SetupTasksState::Step step, 
     case SetupTasksState::Step::firstTask:
         break;
     }
-    return holdHint(assistantKeyLabel, keyReaches);
+    return holdHint(assistantKeyLabel, reach);
 }
 
 std::vector<SetupChecklistRows::Row> SetupChecklistRows::rows(const SetupTasksState &state,
-                                                              const QString &assistantKeyLabel, bool keyReaches,
+                                                              const QString &assistantKeyLabel, KeyReach reach,
                                                               bool offersReplay)
 {
     using Step = SetupTasksState::Step;
@@ -78,7 +78,7 @@ std::vector<SetupChecklistRows::Row> SetupChecklistRows::rows(const SetupTasksSt
         row(Step::tour, state.tourDone, QStringLiteral("sparkles"), QStringLiteral("Two-minute tour · skip any time"),
             QStringLiteral("Tour taken — browse the library any time"), QStringLiteral("Start tour"),
             offersReplay ? std::optional(QStringLiteral("Replay tour")) : std::nullopt),
-        row(Step::firstTask, state.firstTaskDone, QStringLiteral("mic.fill"), holdHint(assistantKeyLabel, keyReaches),
+        row(Step::firstTask, state.firstTaskDone, QStringLiteral("mic.fill"), holdHint(assistantKeyLabel, reach),
             QStringLiteral("Done"), std::nullopt, std::nullopt),
     };
 }

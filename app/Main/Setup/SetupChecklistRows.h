@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Services/Account/GlobalKeysState.h"
 #include "app/Services/Setup/SetupTasksModel.h"
 
 #include <QString>
@@ -25,14 +26,15 @@ struct Row
     bool operator==(const Row &) const = default;
 };
 
-// `keyReaches`: whether the assistant key reaches Ondi on this desktop (AppCoordinator::keysReach).
-std::vector<Row> rows(const SetupTasksState &state, const QString &assistantKeyLabel, bool keyReaches,
+// `reach`: whether the assistant key reaches Ondi on this desktop (AppCoordinator::keysReach).
+std::vector<Row> rows(const SetupTasksState &state, const QString &assistantKeyLabel, KeyReach reach,
                       bool offersReplay);
 
-// "Hold <key> anywhere and say what you need"; of a key that never reaches Ondi, that it doesn't.
-QString holdHint(const QString &assistantKeyLabel, bool keyReaches);
+// "Hold <key> anywhere and say what you need"; where the key never reaches Ondi, that it doesn't and
+// what to do.
+QString holdHint(const QString &assistantKeyLabel, KeyReach reach);
 // The strip's hint under the current step: nothing for the integrations step.
-std::optional<QString> stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel, bool keyReaches);
+std::optional<QString> stepHint(SetupTasksState::Step step, const QString &assistantKeyLabel, KeyReach reach);
 QString stepName(SetupTasksState::Step step);
 // What a row's button acts on, said with it: "Add" and "Start tour" do not say it ("Start tour" starts the
 // Helpers tour), nor does "Replay tour" (the main window's tour).

@@ -110,7 +110,10 @@ SetupTaskRow::SetupTaskRow(bool done, QString symbol, const QString &name, const
         textLabel(name, nameFont, done ? AppColor::muted() : AppColor::fg(), QStringLiteral("setupTaskName"), this));
     auto *line = new QHBoxLayout;
     line->setSpacing(6);
-    line->addWidget(textLabel(sub, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupTaskSub"), this));
+    QLabel *subLabel = textLabel(sub, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupTaskSub"), this);
+    // The first task's line, where its key can't reach Ondi, says why and what to do: it may take two lines.
+    subLabel->setWordWrap(!secondary);
+    line->addWidget(subLabel, secondary ? 0 : 1);
     if (secondary) {
         line->addWidget(textLabel(QStringLiteral("·"), AppFont::geist(11.5), AppColor::muted2(),
                                   QStringLiteral("setupTaskDot"), this));
@@ -120,8 +123,8 @@ SetupTaskRow::SetupTaskRow(bool done, QString symbol, const QString &name, const
         m_secondary->setObjectName(QStringLiteral("setupTaskLink"));
         connect(m_secondary, &QPushButton::clicked, this, &SetupTaskRow::secondaryClicked);
         line->addWidget(m_secondary);
+        line->addStretch(1);
     }
-    line->addStretch(1);
     column->addLayout(line);
     row->addLayout(column, 1);
 
@@ -170,9 +173,9 @@ void SetupTasksView::setAssistantKeyLabel(const QString &label)
     rebuild();
 }
 
-void SetupTasksView::setAssistantKeyReaches(bool reaches)
+void SetupTasksView::setAssistantKeyReaches(KeyReach reach)
 {
-    if (std::exchange(m_assistantKeyReaches, reaches) != reaches)
+    if (std::exchange(m_assistantKeyReach, reach) != reach)
         rebuild();
 }
 
@@ -210,7 +213,7 @@ void SetupTasksCard::rebuild()
     m_count->setText(countText(state(), true));
     clearLayout(m_rows);
     for (const SetupChecklistRows::Row &content :
-         SetupChecklistRows::rows(state(), assistantKeyLabel(), assistantKeyReaches(), m_offersReplay)) {
+         SetupChecklistRows::rows(state(), assistantKeyLabel(), assistantKeyReach(), m_offersReplay)) {
         auto *row = new SetupTaskRow(content.done, content.symbol, content.name, content.sub, content.button,
                                      content.secondary, this);
         if (row->button())
@@ -265,15 +268,23 @@ void SetupStrip::rebuild()
 {
     clearLayout(m_row);
     m_row->addWidget(heading(this));
+    bool hinted = false;
     if (state().doneCount() < SetupTasksState::total) {
         const SetupTasksState::Step step = state().currentStep();
         m_row->addWidget(textLabel(SetupChecklistRows::stepName(step), AppFont::geist(12.5, QFont::Medium),
                                    AppColor::fg(), QStringLiteral("setupStepName"), this));
-        if (const auto hint = SetupChecklistRows::stepHint(step, assistantKeyLabel(), assistantKeyReaches()))
-            m_row->addWidget(
-                textLabel(*hint, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupStepHint"), this));
+        if (const auto hint = SetupChecklistRows::stepHint(step, assistantKeyLabel(), assistantKeyReach())) {
+            QLabel *label
+                = textLabel(*hint, AppFont::geist(11.5), AppColor::muted(), QStringLiteral("setupStepHint"), this);
+            // Where the key can't reach Ondi the hint says why and what to do: it may take two lines.
+            label->setWordWrap(true);
+            m_row->addWidget(label, 1);
+            hinted = true;
+        }
     }
-    m_row->addStretch(1);
+    // A wrapping hint takes the room itself: beside a stretch it would wrap at half of it.
+    if (!hinted)
+        m_row->addStretch(1);
     if (!(state().integrationsDone && state().tourDone)) {
         const bool add = !state().integrationsDone;
         auto *button

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Services/Account/GlobalKeysState.h"
 #include "app/Services/Setup/SetupTasksModel.h"
 
 #include <QAbstractButton>
@@ -53,20 +54,20 @@ public:
     void setState(const SetupTasksState &state);
     void setAssistantKeyLabel(const QString &label);
     // Whether that key reaches Ondi here; the first task's hint says so when it doesn't.
-    void setAssistantKeyReaches(bool reaches);
+    void setAssistantKeyReaches(KeyReach reach);
     const SetupTasksState &state() const { return m_state; }
 
 protected:
     SetupTasksView(SetupTasksState state, QString assistantKeyLabel, QWidget *parent);
     const QString &assistantKeyLabel() const { return m_assistantKeyLabel; }
-    bool assistantKeyReaches() const { return m_assistantKeyReaches; }
+    KeyReach assistantKeyReach() const { return m_assistantKeyReach; }
 
 private:
     virtual void rebuild() = 0;
 
     SetupTasksState m_state;
     QString m_assistantKeyLabel;
-    bool m_assistantKeyReaches = true;
+    KeyReach m_assistantKeyReach = KeyReach::reaches;
 };
 
 // The full checklist, shown in the sidebar rail's popover.

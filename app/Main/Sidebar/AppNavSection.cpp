@@ -282,8 +282,9 @@ void AppNavSection::update()
     const ChatViewModel &chat = m_coordinator.chat();
     const std::optional<Row> selected = selectedRow(chat.activeView(), chat.currentThreadId());
     // A key that never reaches Ondi here is no key to hold for it.
-    const QString keycap
-        = m_coordinator.keysReach().assistant ? HotkeyHints::keycap(m_coordinator.assistantKeyLabel()) : QString();
+    const QString keycap = m_coordinator.keysReach().assistant == KeyReach::reaches
+        ? HotkeyHints::keycap(m_coordinator.assistantKeyLabel())
+        : QString();
     const auto set = [&](Row row, int count, NavCountStyle style) {
         m_rows[int(row)]->setState(selected == row, count, style, row == Row::assistant ? keycap : QString());
     };

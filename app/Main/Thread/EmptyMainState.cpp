@@ -80,7 +80,7 @@ EmptyMainState::Greeting EmptyMainState::greetingFor(const QString &threadId)
             QStringLiteral("Type below to start the conversation, or wait for replies to land here.")};
 }
 
-QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &assistantKeyLabel, bool keyReaches,
+QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &assistantKeyLabel, KeyReach reach,
                                                   const std::optional<QStringList> &connected)
 {
     return {{QStringLiteral("try saying"), QStringLiteral("\"Ask Renko to send the Q2 board deck by Friday.\"")},
@@ -88,9 +88,10 @@ QList<EmptyMainState::Hint> EmptyMainState::hints(const QString &assistantKeyLab
             {QStringLiteral("or typing"),
              QStringLiteral("\"Change the background of ~/\u2060Desktop/\u2060headshot.png to white.\"")},
             {QStringLiteral("from anywhere"),
-             keyReaches
+             reach == KeyReach::reaches
                  ? QStringLiteral("Hold ") + assistantKeyLabel + QStringLiteral(" on any app to capture the context.")
-                 : GlobalKeysRules::cannotReachPickAnother(assistantKeyLabel) + QLatin1Char('.')},
+                 : GlobalKeysRules::cannotReach(reach, assistantKeyLabel, GlobalKeysRules::Microphone::atHand)
+                     + QLatin1Char('.')},
             {QStringLiteral("connected"), connectedText(connected)}};
 }
 
@@ -152,7 +153,7 @@ EmptyMainState::EmptyMainState(QString assistantKeyLabel, QString threadId, QWid
     cells->setColumnStretch(1, 1);
     QFont eyebrowFont = AppFont::geistMono(9.5);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
-    const QList<Hint> initial = hints(m_assistantKeyLabel, m_assistantKeyReaches, {});
+    const QList<Hint> initial = hints(m_assistantKeyLabel, m_assistantKeyReach, {});
     for (int i = 0; i < initial.size(); ++i) {
         auto *card = new RoundedPanel(AppColor::bgElev(), 12, AppColor::hairline(), grid);
         card->setObjectName(QStringLiteral("emptyHintCard"));
@@ -187,9 +188,9 @@ void EmptyMainState::setAssistantKeyLabel(const QString &label)
     refresh();
 }
 
-void EmptyMainState::setAssistantKeyReaches(bool reaches)
+void EmptyMainState::setAssistantKeyReaches(KeyReach reach)
 {
-    if (std::exchange(m_assistantKeyReaches, reaches) != reaches)
+    if (std::exchange(m_assistantKeyReach, reach) != reach)
         refresh();
 }
 
@@ -211,7 +212,7 @@ void EmptyMainState::refresh()
     const Greeting greeting = greetingFor(m_threadId);
     m_title->setText(greeting.title);
     m_body->setText(greeting.body);
-    const QList<Hint> current = hints(m_assistantKeyLabel, m_assistantKeyReaches, connectedNow());
+    const QList<Hint> current = hints(m_assistantKeyLabel, m_assistantKeyReach, connectedNow());
     for (int i = 0; i < m_hintBodies.size(); ++i)
         m_hintBodies[i]->setText(current[i].body);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Services/Account/GlobalKeysState.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -28,9 +30,9 @@ public:
     };
 
     static Greeting greetingFor(const QString &threadId);
-    // The third tells the person to hold the assistant key, or, where it never reaches Ondi (`keyReaches`
-    // false), says so; the fourth names the connected integrations, or says where to connect one.
-    static QList<Hint> hints(const QString &assistantKeyLabel, bool keyReaches,
+    // The third tells the person to hold the assistant key, or, where it never reaches Ondi, says so
+    // and what to do; the fourth names the connected integrations, or says where to connect one.
+    static QList<Hint> hints(const QString &assistantKeyLabel, KeyReach reach,
                              const std::optional<QStringList> &connected);
     // The built-in integrations whose last status read was connected, in the client's order.
     static std::optional<QStringList> connectedNow();
@@ -38,7 +40,7 @@ public:
     EmptyMainState(QString assistantKeyLabel, QString threadId, QWidget *parent = nullptr);
 
     void setAssistantKeyLabel(const QString &label);
-    void setAssistantKeyReaches(bool reaches);
+    void setAssistantKeyReaches(KeyReach reach);
     void setThreadId(const QString &threadId);
 
 protected:
@@ -48,7 +50,7 @@ private:
     void refresh();
 
     QString m_assistantKeyLabel;
-    bool m_assistantKeyReaches = true;
+    KeyReach m_assistantKeyReach = KeyReach::reaches;
     QString m_threadId;
     QLabel *m_title;
     QLabel *m_body;

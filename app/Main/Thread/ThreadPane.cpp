@@ -274,7 +274,7 @@ ThreadPane::ThreadPane(MessageRowServices services, QWidget *parent)
     m_areas->addWidget(m_frontDoor);
 
     m_emptyHints = new EmptyMainState(m_assistantKeyLabel, m_thread.id, m_areas);
-    m_emptyHints->setAssistantKeyReaches(m_assistantKeyReaches);
+    m_emptyHints->setAssistantKeyReaches(m_assistantKeyReach);
     m_areas->addWidget(m_emptyHints);
 
     m_composer = new QWidget(this);
@@ -359,12 +359,12 @@ void ThreadPane::setAssistantKeyLabel(const QString &label)
         strip->setAssistantKeyLabel(label);
 }
 
-void ThreadPane::setAssistantKeyReaches(bool reaches)
+void ThreadPane::setAssistantKeyReaches(KeyReach reach)
 {
-    m_assistantKeyReaches = reaches;
-    m_emptyHints->setAssistantKeyReaches(reaches);
+    m_assistantKeyReach = reach;
+    m_emptyHints->setAssistantKeyReaches(reach);
     for (SetupStrip *strip : findChildren<SetupStrip *>())
-        strip->setAssistantKeyReaches(reaches);
+        strip->setAssistantKeyReaches(reach);
 }
 
 void ThreadPane::setMessages(const QList<ChatMessage> &messages)
@@ -435,7 +435,7 @@ QWidget *ThreadPane::frontDoorSections(QWidget *parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(18);
     SetupStrip *setup = SetupStrip::createBound(m_assistantKeyLabel, sections);
-    setup->setAssistantKeyReaches(m_assistantKeyReaches);
+    setup->setAssistantKeyReaches(m_assistantKeyReach);
     setup->setMaximumWidth(QWIDGETSIZE_MAX); // the front door stretches it to the full width
     connect(setup, &SetupStrip::addIntegrationsRequested, this, &ThreadPane::addIntegrationsRequested);
     connect(setup, &SetupStrip::startTourRequested, this,

@@ -8,6 +8,7 @@
 #include "app/Main/Thread/FrontDoorRules.h"
 #include "app/Main/Thread/MessageRow.h"
 #include "app/Main/Thread/ThreadEntries.h"
+#include "app/Services/Account/GlobalKeysState.h"
 #include "app/Services/Voice/HotkeyBinding.h"
 #include "core/Chat/Model/ChatMessage.h"
 #include "core/Chat/Model/ChatSession.h"
@@ -128,7 +129,7 @@ public:
     // The assistant hot key's name, for the empty-thread hints and the setup strip's hint.
     void setAssistantKeyLabel(const QString &label);
     // Whether that key reaches Ondi here: the empty thread's and the setup strip's hints name it only then.
-    void setAssistantKeyReaches(bool reaches);
+    void setAssistantKeyReaches(KeyReach reach);
     // The brief on top of the assistant thread; null elsewhere.
     AssistantBrief *brief() const;
     // The thread whose empty front door this pane showed last.
@@ -271,7 +272,7 @@ private:
     std::optional<bool> m_listTopStandalone;
     EmptyMainState *m_emptyHints = nullptr;
     QString m_assistantKeyLabel = HotkeyKeySpec::label(HotkeyBinding::defaultKeyCode);
-    bool m_assistantKeyReaches = true;
+    KeyReach m_assistantKeyReach = KeyReach::reaches;
     QWidget *m_composer = nullptr;
     QWidget *m_dropOverlay = nullptr;
     QPointer<QMessageBox> m_deleteAlert;

@@ -30,23 +30,29 @@ QString bold(const QString &key)
     return QStringLiteral("**") + key + QStringLiteral("**");
 }
 
-QString cannotReach(const QString &key)
+QString cannotReach(KeyReach reach, const QString &key)
 {
-    return GlobalKeysRules::cannotReachPickAnother(bold(key)) + QLatin1Char('.');
+    // The composer's microphone is in the window the tour walks through.
+    return GlobalKeysRules::cannotReach(reach, bold(key), GlobalKeysRules::Microphone::atHand) + QLatin1Char('.');
 }
 
 // The welcome's sentence on the two keys: what to hold, and of a key that never fires, that it doesn't.
 QString heldKeys(const QString &assistantKey, const QString &dictationKey, HeldKeysReach reach)
 {
-    if (reach.assistant && reach.dictation)
+    const bool assistant = reach.assistant == KeyReach::reaches;
+    const bool dictation = reach.dictation == KeyReach::reaches;
+    if (assistant && dictation)
         return QStringLiteral("Hold ") + bold(assistantKey) + QStringLiteral(" anywhere to ask, or hold ")
             + bold(dictationKey) + QStringLiteral(" to dictate into any app.");
-    if (reach.assistant)
+    if (assistant)
         return QStringLiteral("Hold ") + bold(assistantKey) + QStringLiteral(" anywhere to ask. ")
-            + cannotReach(dictationKey);
-    if (reach.dictation)
+            + cannotReach(reach.dictation, dictationKey);
+    if (dictation)
         return QStringLiteral("Hold ") + bold(dictationKey) + QStringLiteral(" to dictate into any app. ")
-            + cannotReach(assistantKey);
+            + cannotReach(reach.assistant, assistantKey);
+    // Without hotkeys at all, both keys are refused alike: one sentence says it.
+    if (reach.assistant != KeyReach::keyTaken)
+        return cannotReach(reach.assistant, assistantKey);
     return GlobalKeysCopy::unreachableKeysTitle + QStringLiteral(" — pick others in Settings → Hotkeys.");
 }
 
@@ -79,8 +85,9 @@ std::vector<TourStep> MainTourScript::steps(const QString &assistantKey, const Q
                         "Ondi can act for you."),
          P::trailing, 8},
         {QStringLiteral("composer"), TourAnchor::composer, QStringLiteral("Ask for anything"),
-         (reach.assistant ? QStringLiteral("Type here, or hold ") + bold(assistantKey) + QStringLiteral(" to talk.")
-                          : QStringLiteral("Type here, or click the microphone to talk."))
+         (reach.assistant == KeyReach::reaches
+              ? QStringLiteral("Type here, or hold ") + bold(assistantKey) + QStringLiteral(" to talk.")
+              : QStringLiteral("Type here, or click the microphone to talk."))
              + QStringLiteral(" Ondi takes it from there."),
          P::above, 14},
     };

@@ -28,6 +28,9 @@ const QString rightAltIsAltGrBody
     = QStringLiteral("On your keyboard layout %1 is AltGr: it types characters and never reaches Ondi.");
 const QString pickAnother = QStringLiteral("Pick another key, such as a function key.");
 const QString pickInSettings = QStringLiteral("pick another in Settings → Hotkeys");
+const QString useMicrophone = QStringLiteral("use the microphone button");
+const QString allowInShortcuts = QStringLiteral("allow Ondi in its Shortcuts settings");
+const QString assignInShortcuts = QStringLiteral("assign one in its Shortcuts settings");
 const QString neverFires = QStringLiteral("%1 never fires here");
 const QString neverFire = QStringLiteral("%1 never fire here");
 
@@ -75,15 +78,41 @@ std::optional<Notice> notice(const GlobalKeysState &state)
     return std::nullopt;
 }
 
-bool reaches(const GlobalKeysState &state, const QString &key)
+KeyReach reach(const GlobalKeysState &state, const QString &key)
 {
-    return std::none_of(state.unreachable.begin(), state.unreachable.end(),
-                        [&key](const GlobalKeysState::UnreachableKey &unreachable) { return unreachable.name == key; });
+    switch (state.availability) {
+    case Availability::unknown:
+    case Availability::available:
+        break;
+    case Availability::none:
+        return KeyReach::noHotkeys;
+    case Availability::declined:
+        return KeyReach::refused;
+    case Availability::unassigned:
+        return KeyReach::unassigned;
+    }
+    const bool taken
+        = std::any_of(state.unreachable.begin(), state.unreachable.end(),
+                      [&key](const GlobalKeysState::UnreachableKey &unreachable) { return unreachable.name == key; });
+    return taken ? KeyReach::keyTaken : KeyReach::reaches;
 }
 
-QString cannotReachPickAnother(const QString &key)
+QString cannotReach(KeyReach reach, const QString &key, Microphone microphone)
 {
-    return Copy::unreachableTitle.arg(key) + QStringLiteral(" — ") + Copy::pickInSettings;
+    const auto then = [](const QString &title, const QString &way) { return title + QStringLiteral(" — ") + way; };
+    switch (reach) {
+    case KeyReach::reaches:
+        return {};
+    case KeyReach::keyTaken:
+        return then(Copy::unreachableTitle.arg(key), Copy::pickInSettings);
+    case KeyReach::noHotkeys:
+        return microphone == Microphone::atHand ? then(Copy::noneTitle, Copy::useMicrophone) : Copy::noneTitle;
+    case KeyReach::refused:
+        return then(Copy::declinedTitle, Copy::allowInShortcuts);
+    case KeyReach::unassigned:
+        return then(Copy::unassignedTitle, Copy::assignInShortcuts);
+    }
+    return {};
 }
 
 bool namesGnome(const QString &desktop)

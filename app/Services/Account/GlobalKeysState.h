@@ -34,11 +34,21 @@ struct GlobalKeysState
     bool operator==(const GlobalKeysState &) const = default;
 };
 
-// Whether each bound key reaches Ondi here, for the screens that tell the person to hold one.
+// Whether a bound key reaches Ondi here, and if not why: this desktop takes that key and never
+// delivers it, or the desktop offers no hotkeys, refused them or took them without a key.
+enum class KeyReach {
+    reaches,
+    keyTaken,
+    noHotkeys,
+    refused,
+    unassigned,
+};
+
+// Each bound key's, for the screens that tell the person to hold one.
 struct HeldKeysReach
 {
-    bool assistant = true;
-    bool dictation = true;
+    KeyReach assistant = KeyReach::reaches;
+    KeyReach dictation = KeyReach::reaches;
     bool operator==(const HeldKeysReach &) const = default;
 };
 
@@ -54,11 +64,16 @@ struct Notice
 // What a screen says while the keys do not serve, or a bound key never reaches Ondi here; none while
 // they do or the desktop is still being asked (a start-up moment, nothing to warn about).
 std::optional<Notice> notice(const GlobalKeysState &state);
-// Whether the key the screens name (by that name) is not one this desktop takes and never delivers.
-bool reaches(const GlobalKeysState &state, const QString &key);
-// "Right Alt can't reach Ondi here — pick another in Settings → Hotkeys": what a screen that would
-// tell the person to hold that key says instead.
-QString cannotReachPickAnother(const QString &key);
+// Whether the key the screens name (by that name) reaches Ondi here. While the desktop is still being
+// asked it does, unless it is one this desktop takes.
+KeyReach reach(const GlobalKeysState &state, const QString &key);
+// Whether a screen has the composer's microphone button at hand, the way on without hotkeys.
+enum class Microphone { atHand, away };
+// What a screen that would tell the person to hold `key` says instead, with the way on that fits:
+// "Right Alt can't reach Ondi here — pick another in Settings → Hotkeys", "Your desktop refused the
+// hotkeys — allow Ondi in its Shortcuts settings". Without hotkeys at all it points to the microphone
+// button where there is one, and is the plain title elsewhere. Empty while the key reaches.
+QString cannotReach(KeyReach reach, const QString &key, Microphone microphone);
 // Whether the desktop list names GNOME ("ubuntu:GNOME", "GNOME-Classic:GNOME").
 bool namesGnome(const QString &desktop);
 // The diagnostics' values: "X11", "Desktop portal", "No key source"; and the availability in words.
@@ -85,6 +100,9 @@ extern const QString superAloneOnKdeBody; // %1: the key
 extern const QString rightAltIsAltGrBody; // %1: the key
 extern const QString pickAnother;
 extern const QString pickInSettings;
+extern const QString useMicrophone;
+extern const QString allowInShortcuts;
+extern const QString assignInShortcuts;
 extern const QString neverFires; // %1: the key
 extern const QString neverFire;  // %1: two keys or more, joined by "and"
 } // namespace GlobalKeysCopy

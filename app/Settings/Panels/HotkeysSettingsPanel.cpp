@@ -124,7 +124,7 @@ void HotkeysSettingsPanel::showCaption(Section section)
 {
     // "Everywhere" only where the desktop passes the keys on; a key it never delivers says so on its row.
     const KeyRow &keys = row(section);
-    if (!GlobalKeysRules::reaches(m_globalKeys, keys.label->text()))
+    if (GlobalKeysRules::reach(m_globalKeys, keys.label->text()) == KeyReach::keyTaken)
         keys.caption->setText(HotkeysPanelCopy::savedUnreachableCaption);
     else if (GlobalKeysRules::notice(m_globalKeys))
         keys.caption->setText(HotkeysPanelCopy::savedHereCaption);

@@ -293,13 +293,28 @@ TEST(MainAppView, ClosingTheIntegrationsSheetRechecksWithForce)
 }
 
 // The body wraps at the sheet's width, centred: every line of it shows, whatever the key is called;
-// of a key this desktop never delivers it says so rather than to hold it.
+// where the key never reaches Ondi it says why rather than to hold it, and where no hotkey reaches
+// Ondi on this desktop it names nothing to hold.
 TEST(MainAppView, TheEducationSheetShowsItsWholeBody)
 {
-    for (const bool reaches : {true, false}) {
+    const struct
+    {
+        KeyReach reach;
+        const char *says; // none: "Hold <key>"
+    } rows[] = {
+        {KeyReach::reaches, nullptr},
+        {KeyReach::keyTaken, "can't reach Ondi here — pick another in Settings → Hotkeys. Then hold it and speak"},
+        {KeyReach::refused, "Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings. Then hold"},
+        {KeyReach::unassigned,
+         "Your desktop hasn't set a key for Ondi yet — assign one in its Shortcuts settings. "
+         "Then hold it and speak"},
+        {KeyReach::noHotkeys, "Hotkeys can't reach Ondi on this desktop."},
+    };
+    for (const auto &row : rows) {
+        const bool reaches = row.reach == KeyReach::reaches;
         for (const QString &key : {QStringLiteral("Fn"), QStringLiteral("Right Ctrl"), QStringLiteral("Right Super")}) {
-            SCOPED_TRACE(key.toStdString() + (reaches ? "" : ", not reaching Ondi"));
-            std::unique_ptr<QDialog> sheet(makeDictationEducationSheet(key, reaches, nullptr));
+            SCOPED_TRACE(key.toStdString() + (row.says ? std::string(", ") + row.says : std::string()));
+            std::unique_ptr<QDialog> sheet(makeDictationEducationSheet(key, row.reach, nullptr));
             sheet->setAttribute(Qt::WA_DeleteOnClose, false);
             sheet->setAttribute(Qt::WA_DontShowOnScreen);
             sheet->show();
@@ -312,7 +327,11 @@ TEST(MainAppView, TheEducationSheetShowsItsWholeBody)
             read.setHtml(body->text());
             EXPECT_EQ(read.toPlainText().startsWith(QStringLiteral("Hold ") + key), reaches)
                 << read.toPlainText().toStdString();
-            EXPECT_EQ(read.toPlainText().contains(QStringLiteral("can't reach Ondi")), !reaches);
+            if (row.says)
+                EXPECT_TRUE(read.toPlainText().contains(QString::fromUtf8(row.says)))
+                    << read.toPlainText().toStdString();
+            if (row.reach == KeyReach::noHotkeys)
+                EXPECT_FALSE(read.toPlainText().contains(QStringLiteral("hold"), Qt::CaseInsensitive));
         }
     }
 }

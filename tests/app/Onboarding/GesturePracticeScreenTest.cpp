@@ -174,7 +174,7 @@ TEST_F(GesturePracticeScreenTest, TheHeadlineAndSubtitleShowTheirWholeText)
 }
 
 // Where the desktop does not pass the hot keys on, the practice says why the hold may not answer,
-// in both phases and in full; the note goes once the keys serve.
+// in both phases and in full, and its line says no key to hold; the note goes once the keys serve.
 TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState)
 {
     using Availability = GlobalKeysState::Availability;
@@ -186,12 +186,16 @@ TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState
         const char *name;
         Availability availability;
         std::optional<QString> note;
+        const char *line; // none: the line tells the person to hold the key
     } rows[] = {
         {"not offered on GNOME", Availability::none,
-         GlobalKeysCopy::noneBody + QStringLiteral(" ") + GlobalKeysCopy::gnomeLater},
-        {"refused", Availability::declined, GlobalKeysCopy::declinedBody},
-        {"taken without a key", Availability::unassigned, GlobalKeysCopy::unassignedBody},
-        {"serving", Availability::available, {}},
+         GlobalKeysCopy::noneBody + QStringLiteral(" ") + GlobalKeysCopy::gnomeLater,
+         "Hotkeys can't reach Ondi on this desktop."},
+        {"refused", Availability::declined, GlobalKeysCopy::declinedBody,
+         "Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings."},
+        {"taken without a key", Availability::unassigned, GlobalKeysCopy::unassignedBody,
+         "Your desktop hasn't set a key for Ondi yet — assign one in its Shortcuts settings."},
+        {"serving", Availability::available, {}, nullptr},
     };
     for (const bool verbatim : {false, true}) {
         host.verbatim = verbatim;
@@ -208,6 +212,10 @@ TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState
                 EXPECT_EQ(screen->keysNote()->body()->text(), *row.note) << row.name;
                 EXPECT_FALSE(screen->keysNote()->title()->text().isEmpty()) << row.name << ": a notice, titled";
             }
+            if (row.line)
+                EXPECT_EQ(screen->subtitleText(), QString::fromUtf8(row.line)) << row.name;
+            else
+                EXPECT_TRUE(screen->subtitleText().startsWith(QStringLiteral("Hold "))) << row.name;
             EXPECT_EQ(test::cutTexts(*screen), QStringList()) << row.name << " phase " << screen->phase();
         }
         screen->hide();

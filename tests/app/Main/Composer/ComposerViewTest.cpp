@@ -127,7 +127,7 @@ TEST_F(ComposerViewTest, AKeyThatNeverReachesOndiIsNotOneToHold)
 {
     view.setThread(QStringLiteral("assistant"), std::nullopt);
     view.setAssistantKeyLabel(QStringLiteral("Right Alt"));
-    view.setAssistantKeyReaches(false);
+    view.setAssistantKeyReaches(KeyReach::keyTaken);
     EXPECT_EQ(view.placeholder(), QStringLiteral("Ask Ondi anything — or click the microphone to speak…"));
     EXPECT_EQ(view.microphoneButton()->toolTip(),
               QStringLiteral("Talk to Ondi. Right Alt can't reach Ondi here — pick another in Settings → Hotkeys"));
@@ -135,10 +135,45 @@ TEST_F(ComposerViewTest, AKeyThatNeverReachesOndiIsNotOneToHold)
     EXPECT_TRUE(view.footerHold()->isHidden());
     EXPECT_EQ(view.footerSpeak()->text(), QStringLiteral("can't reach Ondi here — pick another in Settings → Hotkeys"));
 
-    view.setAssistantKeyReaches(true);
+    view.setAssistantKeyReaches(KeyReach::reaches);
     EXPECT_TRUE(view.placeholder().contains(QStringLiteral("hold Right Alt from any app")));
     EXPECT_FALSE(view.footerHold()->isHidden());
     EXPECT_EQ(view.footerSpeak()->text(), ComposerCopy::footerSpeak);
+}
+
+// Where the desktop serves no hotkey at all, no key is the one to hold or to change: the footer says
+// what holds instead, without the keycap.
+TEST_F(ComposerViewTest, ADesktopThatServesNoHotkeyIsSaidInsteadOfTheKey)
+{
+    view.setThread(QStringLiteral("assistant"), std::nullopt);
+    view.setAssistantKeyLabel(QStringLiteral("Right Alt"));
+    const struct
+    {
+        const char *name;
+        KeyReach reach;
+        const char *tooltip;
+        const char *footer;
+    } rows[] = {
+        {"refused", KeyReach::refused,
+         "Talk to Ondi. Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings",
+         "Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings"},
+        {"taken without a key", KeyReach::unassigned,
+         "Talk to Ondi. Your desktop hasn't set a key for Ondi yet — assign one in its Shortcuts settings",
+         "Your desktop hasn't set a key for Ondi yet — assign one in its Shortcuts settings"},
+        {"none offered", KeyReach::noHotkeys, "Talk to Ondi. Hotkeys can't reach Ondi on this desktop",
+         "Hotkeys can't reach Ondi on this desktop — use the microphone button"},
+    };
+    for (const auto &row : rows) {
+        view.setAssistantKeyReaches(row.reach);
+        EXPECT_EQ(view.placeholder(), QStringLiteral("Ask Ondi anything — or click the microphone to speak…"))
+            << row.name;
+        EXPECT_EQ(view.microphoneButton()->toolTip(), QString::fromUtf8(row.tooltip)) << row.name;
+        EXPECT_TRUE(view.footerHold()->isHidden()) << row.name;
+        EXPECT_TRUE(view.footerKeycap()->isHidden()) << row.name;
+        EXPECT_EQ(view.footerSpeak()->text(), QString::fromUtf8(row.footer)) << row.name;
+    }
+    view.setAssistantKeyReaches(KeyReach::reaches);
+    EXPECT_FALSE(view.footerKeycap()->isHidden());
 }
 
 TEST_F(ComposerViewTest, SendIsEnabledByTextOrAnAttachment)

@@ -2,9 +2,11 @@
 #include "app/Main/Design/PlainTextButton.h"
 #include "app/Main/Setup/SetupChecklistRows.h"
 #include "tests/support/AccessibleNameAudit.h"
+#include "tests/support/CutTexts.h"
 #include "tests/support/WidgetTexts.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalSpy>
@@ -30,7 +32,8 @@ TEST(SetupChecklistRows, OpenAndDoneRowsForEachState)
 {
     using Row = SetupChecklistRows::Row;
     using Step = SetupTasksState::Step;
-    const auto rows = SetupChecklistRows::rows({true, false, false}, QStringLiteral("Right Alt"), true, true);
+    const auto rows
+        = SetupChecklistRows::rows({true, false, false}, QStringLiteral("Right Alt"), KeyReach::reaches, true);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0],
               (Row{Step::integrations, true, QStringLiteral("checkmark"), QStringLiteral("Connect your integrations"),
@@ -42,14 +45,34 @@ TEST(SetupChecklistRows, OpenAndDoneRowsForEachState)
     EXPECT_EQ(rows[2].sub, QStringLiteral("Hold Right Alt anywhere and say what you need"));
     EXPECT_FALSE(rows[2].button);
 
-    const auto done = SetupChecklistRows::rows({true, true, true}, QStringLiteral("x"), false, true);
+    const auto done = SetupChecklistRows::rows({true, true, true}, QStringLiteral("x"), KeyReach::keyTaken, true);
     EXPECT_EQ(done[1].sub, QStringLiteral("Tour taken — browse the library any time"));
     EXPECT_EQ(done[1].secondary, QStringLiteral("Replay tour")) << "the replay link shows on a done row too";
     EXPECT_EQ(done[2].sub, QStringLiteral("Done")) << "a key that never reaches Ondi is not named on a done row";
-    EXPECT_EQ(SetupChecklistRows::rows({true, true, false}, QStringLiteral("Right Alt"), false, true)[2].sub,
-              QStringLiteral("Right Alt can't reach Ondi here"))
-        << "not to hold a key this desktop never delivers";
-    EXPECT_FALSE(SetupChecklistRows::rows({}, QStringLiteral("x"), true, false)[1].secondary);
+    EXPECT_FALSE(SetupChecklistRows::rows({}, QStringLiteral("x"), KeyReach::reaches, false)[1].secondary);
+}
+
+// Not to hold a key that never reaches Ondi: the first task's line says why, and what to do instead.
+TEST(SetupChecklistRows, TheFirstTaskSaysWhatToDoWhereTheKeyNeverReachesOndi)
+{
+    const struct
+    {
+        KeyReach reach;
+        const char *sub;
+    } rows[] = {
+        {KeyReach::keyTaken, "Right Alt can't reach Ondi here — pick another in Settings → Hotkeys"},
+        {KeyReach::refused, "Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings"},
+        {KeyReach::unassigned, "Your desktop hasn't set a key for Ondi yet — assign one in its Shortcuts settings"},
+        {KeyReach::noHotkeys, "Hotkeys can't reach Ondi on this desktop — use the microphone button"},
+    };
+    for (const auto &row : rows) {
+        const QString sub = QString::fromUtf8(row.sub);
+        EXPECT_EQ(SetupChecklistRows::rows({true, true, false}, QStringLiteral("Right Alt"), row.reach, true)[2].sub,
+                  sub);
+        EXPECT_EQ(
+            SetupChecklistRows::stepHint(SetupTasksState::Step::firstTask, QStringLiteral("Right Alt"), row.reach),
+            sub);
+    }
 }
 
 TEST(SetupStrip, ShowsTheCurrentStepItsHintAndButton)
@@ -108,9 +131,33 @@ TEST(SetupStrip, ButtonsSendTheirIntentsAndTheKeyLabelFollows)
     strip.setAssistantKeyLabel(QStringLiteral("Right Ctrl"));
     EXPECT_EQ(labelTexts(strip, QStringLiteral("setupStepHint")),
               QStringList{QStringLiteral("Hold Right Ctrl anywhere and say what you need")});
-    strip.setAssistantKeyReaches(false);
+    strip.setAssistantKeyReaches(KeyReach::keyTaken);
     EXPECT_EQ(labelTexts(strip, QStringLiteral("setupStepHint")),
-              QStringList{QStringLiteral("Right Ctrl can't reach Ondi here")});
+              QStringList{QStringLiteral("Right Ctrl can't reach Ondi here — pick another in Settings → Hotkeys")});
+    strip.setAssistantKeyReaches(KeyReach::refused);
+    EXPECT_EQ(labelTexts(strip, QStringLiteral("setupStepHint")),
+              QStringList{QStringLiteral("Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings")});
+}
+
+// The first task's longer line where its key can't reach Ondi wraps in full, in the sidebar's popover
+// and in the strip at its widest.
+TEST(SetupTasksView, TheFirstTasksLineShowsWholeWhereTheKeyCannotReachOndi)
+{
+    for (const KeyReach reach : {KeyReach::keyTaken, KeyReach::refused, KeyReach::unassigned, KeyReach::noHotkeys}) {
+        SetupTasksCard card({true, true, false}, QStringLiteral("Right Super"), true);
+        card.setAssistantKeyReaches(reach);
+        card.setFixedWidth(480 - 24);
+        SetupStrip strip({true, true, false}, QStringLiteral("Right Super"));
+        strip.setAssistantKeyReaches(reach);
+        strip.setFixedWidth(SetupStrip::maxWidth);
+        for (QWidget *view : {static_cast<QWidget *>(&card), static_cast<QWidget *>(&strip)}) {
+            view->show();
+            QApplication::processEvents();
+            EXPECT_EQ(test::cutTexts(*view), QStringList()) << view->objectName().toStdString();
+        }
+        EXPECT_EQ(labelTexts(card, QStringLiteral("setupTaskSub")).value(2),
+                  SetupChecklistRows::holdHint(QStringLiteral("Right Super"), reach));
+    }
 }
 
 TEST(SetupTasksCard, DrawsEveryRowWithItsButtonsAndCount)

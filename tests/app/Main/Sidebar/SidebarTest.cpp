@@ -271,21 +271,30 @@ TEST(AppNavSection, RowsFollowThePaneAndShowTheirCounts)
 
 // A screen reader runs a row's first action; a keyboard user presses Space or Enter: each switches the
 // screen as a click does, and the row reads as the selected tab it is, never as a tick box.
-TEST(AppNavSection, NoKeycapForAnAssistantKeyThisDesktopNeverDelivers)
+TEST(AppNavSection, NoKeycapForAnAssistantKeyThatNeverReachesOndi)
 {
     SidebarRun run;
     ASSERT_TRUE(run.coordinator);
     run.show();
     NavRow &ondi = *run.nav().row(Row::assistant);
     ASSERT_FALSE(ondi.keycap().isEmpty());
-    GlobalKeysState keys{
-        GlobalKeysState::Source::portal, GlobalKeysState::Availability::available, QStringLiteral("KDE"), {}};
-    keys.unreachable = {{run.coordinator->assistantKeyLabel(), HoldKeyReach::Why::rightAltIsAltGr}};
-    run.coordinator->permissions().setGlobalKeys(keys);
-    EXPECT_TRUE(ondi.keycap().isEmpty());
-    keys.unreachable.clear();
-    run.coordinator->permissions().setGlobalKeys(keys);
-    EXPECT_FALSE(ondi.keycap().isEmpty()) << "back once the key reaches Ondi";
+    using Availability = GlobalKeysState::Availability;
+    const GlobalKeysState serving{GlobalKeysState::Source::portal, Availability::available, QStringLiteral("KDE"), {}};
+    GlobalKeysState altGr = serving;
+    altGr.unreachable = {{run.coordinator->assistantKeyLabel(), HoldKeyReach::Why::rightAltIsAltGr}};
+    const std::pair<const char *, Availability> refusals[]
+        = {{"the desktop refused the hotkeys", Availability::declined},
+           {"it offers none", Availability::none},
+           {"it took them without a key", Availability::unassigned}};
+    run.coordinator->permissions().setGlobalKeys(altGr);
+    EXPECT_TRUE(ondi.keycap().isEmpty()) << "the key is AltGr";
+    for (const auto &[name, availability] : refusals) {
+        run.coordinator->permissions().setGlobalKeys(serving);
+        EXPECT_FALSE(ondi.keycap().isEmpty()) << "back once the key reaches Ondi";
+        run.coordinator->permissions().setGlobalKeys(
+            {GlobalKeysState::Source::portal, availability, QStringLiteral("KDE"), {}});
+        EXPECT_TRUE(ondi.keycap().isEmpty()) << name;
+    }
 }
 
 TEST(AppNavSection, EveryWayOfPressingARowSwitchesItsScreen)

@@ -48,10 +48,16 @@ TEST(EmptyMainState, FourHintsFollowTheHotKey)
 
     view.setAssistantKeyLabel(QStringLiteral("F13"));
     EXPECT_EQ(texts(view, "emptyHintBody")[2], QStringLiteral("Hold F13 on any app to capture the context."));
-    view.setAssistantKeyReaches(false);
+    view.setAssistantKeyReaches(KeyReach::keyTaken);
     EXPECT_EQ(texts(view, "emptyHintBody")[2],
               QStringLiteral("F13 can't reach Ondi here — pick another in Settings → Hotkeys."));
-    view.setAssistantKeyReaches(true);
+    view.setAssistantKeyReaches(KeyReach::refused);
+    EXPECT_EQ(texts(view, "emptyHintBody")[2],
+              QStringLiteral("Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings."));
+    view.setAssistantKeyReaches(KeyReach::noHotkeys);
+    EXPECT_EQ(texts(view, "emptyHintBody")[2],
+              QStringLiteral("Hotkeys can't reach Ondi on this desktop — use the microphone button."));
+    view.setAssistantKeyReaches(KeyReach::reaches);
     view.setThreadId(QStringLiteral("t1"));
     EXPECT_EQ(texts(view, "emptyTitle"), QStringList{QStringLiteral("No messages here yet.")});
 
@@ -68,7 +74,7 @@ TEST(EmptyMainState, FourHintsFollowTheHotKey)
 TEST(EmptyMainState, TheConnectedTileNamesWhatIsConnected)
 {
     const auto tile = [](const std::optional<QStringList> &connected) {
-        return EmptyMainState::hints(QStringLiteral("Right Alt"), true, connected).value(3).body;
+        return EmptyMainState::hints(QStringLiteral("Right Alt"), KeyReach::reaches, connected).value(3).body;
     };
     EXPECT_EQ(tile(QStringList{QStringLiteral("Slack"), QStringLiteral("Linear")}),
               QStringLiteral("Slack \u00B7 Linear"));
@@ -86,12 +92,14 @@ TEST(EmptyMainState, TheConnectedTileNamesWhatIsConnected)
 // or the longer line on a key that never reaches Ondi.
 TEST(EmptyMainState, EveryTextShowsWhole)
 {
-    for (const bool reaches : {true, false}) {
+    for (const KeyReach reach :
+         {KeyReach::reaches, KeyReach::keyTaken, KeyReach::noHotkeys, KeyReach::refused, KeyReach::unassigned}) {
+        const bool reaches = reach == KeyReach::reaches;
         for (const QSize size : {QSize(420, 900), QSize(900, 720), QSize(1400, 900)}) {
             ThreadPane pane;
             pane.setThread(test::paneThread(QStringLiteral("t")));
             pane.setMessages({});
-            pane.setAssistantKeyReaches(reaches);
+            pane.setAssistantKeyReaches(reach);
             pane.resize(size);
             pane.show();
             QApplication::processEvents();

@@ -74,18 +74,30 @@ TEST(MainTourScript, AKeyThatNeverReachesOndiIsNotOneToHold)
         QString composer;
     } rows[] = {
         {"the assistant key",
-         {false, true},
+         {KeyReach::keyTaken, KeyReach::reaches},
          "Hold **Right Super** to dictate into any app. **Right Alt** can't reach Ondi here — pick another in "
          "Settings → Hotkeys.",
          "Type here, or click the microphone to talk. Ondi takes it from there."},
         {"the dictation key",
-         {true, false},
+         {KeyReach::reaches, KeyReach::keyTaken},
          "Hold **Right Alt** anywhere to ask. **Right Super** can't reach Ondi here — pick another in Settings → "
          "Hotkeys.",
          "Type here, or hold **Right Alt** to talk. Ondi takes it from there."},
         {"both",
-         {false, false},
+         {KeyReach::keyTaken, KeyReach::keyTaken},
          "Your hotkeys can't reach Ondi here — pick others in Settings → Hotkeys.",
+         "Type here, or click the microphone to talk. Ondi takes it from there."},
+        {"the desktop refused the hotkeys",
+         {KeyReach::refused, KeyReach::refused},
+         "Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings.",
+         "Type here, or click the microphone to talk. Ondi takes it from there."},
+        {"the desktop took them without a key",
+         {KeyReach::unassigned, KeyReach::unassigned},
+         "Your desktop hasn't set a key for Ondi yet — assign one in its Shortcuts settings.",
+         "Type here, or click the microphone to talk. Ondi takes it from there."},
+        {"the desktop offers none",
+         {KeyReach::noHotkeys, KeyReach::noHotkeys},
+         "Hotkeys can't reach Ondi on this desktop — use the microphone button.",
          "Type here, or click the microphone to talk. Ondi takes it from there."},
     };
     for (const auto &row : rows) {

@@ -127,6 +127,69 @@ TEST(GlobalKeysRules, ABoundKeyTheDesktopNeverDeliversIsSaidPlainlyNotAvailable)
     }
 }
 
+// What a screen that would tell the person to hold a key says instead: nothing while it reaches Ondi,
+// and otherwise the fault with the way on that fits it. Another key is no help where the desktop
+// serves none; without hotkeys, the microphone button is named only where one is at hand.
+TEST(GlobalKeysRules, AKeyThatCannotReachOndiIsSaidWithTheWayOnThatFits)
+{
+    using Why = HoldKeyReach::Why;
+    using Microphone = GlobalKeysRules::Microphone;
+    const QString key = QStringLiteral("Right Alt");
+    const std::vector<GlobalKeysState::UnreachableKey> altGr{{key, Why::rightAltIsAltGr}};
+    const struct
+    {
+        const char *name;
+        Availability availability;
+        std::vector<GlobalKeysState::UnreachableKey> unreachable;
+        KeyReach reach;
+        const char *atHand;
+        const char *away; // none: as at hand
+    } rows[] = {
+        {"reaching", Availability::available, {}, KeyReach::reaches, "", nullptr},
+        {"another key never fires",
+         Availability::available,
+         {{QStringLiteral("Right Super"), Why::superAloneOnKde}},
+         KeyReach::reaches,
+         "",
+         nullptr},
+        {"still asking the desktop", Availability::unknown, {}, KeyReach::reaches, "", nullptr},
+        {"the key is AltGr", Availability::available, altGr, KeyReach::keyTaken,
+         "Right Alt can't reach Ondi here — pick another in Settings → Hotkeys", nullptr},
+        {"the key is AltGr, still asking", Availability::unknown, altGr, KeyReach::keyTaken,
+         "Right Alt can't reach Ondi here — pick another in Settings → Hotkeys", nullptr},
+        {"no hotkeys on this desktop",
+         Availability::none,
+         {},
+         KeyReach::noHotkeys,
+         "Hotkeys can't reach Ondi on this desktop — use the microphone button",
+         "Hotkeys can't reach Ondi on this desktop"},
+        {"refused",
+         Availability::declined,
+         {},
+         KeyReach::refused,
+         "Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings",
+         nullptr},
+        {"refused, and the key AltGr besides: another key would not help", Availability::declined, altGr,
+         KeyReach::refused, "Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings", nullptr},
+        {"taken without a key",
+         Availability::unassigned,
+         {},
+         KeyReach::unassigned,
+         "Your desktop hasn't set a key for Ondi yet — assign one in its Shortcuts settings",
+         nullptr},
+    };
+    for (const auto &row : rows) {
+        const GlobalKeysState state{Source::portal, row.availability, QStringLiteral("KDE"), row.unreachable};
+        const KeyReach reach = GlobalKeysRules::reach(state, key);
+        EXPECT_EQ(reach, row.reach) << row.name;
+        EXPECT_EQ(GlobalKeysRules::cannotReach(reach, key, Microphone::atHand), QString::fromUtf8(row.atHand))
+            << row.name;
+        EXPECT_EQ(GlobalKeysRules::cannotReach(reach, key, Microphone::away),
+                  QString::fromUtf8(row.away ? row.away : row.atHand))
+            << row.name;
+    }
+}
+
 TEST(GlobalKeysState, TheSourceIsNamedAfterTheOneThatRuns)
 {
     NullGlobalKeySource null;
