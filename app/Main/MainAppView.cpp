@@ -561,6 +561,8 @@ QDialog *makeDictationEducationSheet(const QString &keyLabel, KeyReach reach, QW
     keycap->setStyleSheet(
         QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 18px; padding: 0 16px; }")
             .arg(AppColor::paper().name(), AppColor::hairlineStrong().name(QColor::HexArgb)));
+    // No key to draw where the desktop serves none, or will give one of its own choosing.
+    keycap->setVisible(reach != KeyReach::noHotkeys && reach != KeyReach::unassigned);
     column->addWidget(keycap, 0, Qt::AlignCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);

@@ -332,6 +332,10 @@ TEST(MainAppView, TheEducationSheetShowsItsWholeBody)
                     << read.toPlainText().toStdString();
             if (row.reach == KeyReach::noHotkeys)
                 EXPECT_FALSE(read.toPlainText().contains(QStringLiteral("hold"), Qt::CaseInsensitive));
+            // A key is drawn only where it is the one to hold, or to pick again.
+            const auto *keycap = sheet->findChild<QLabel *>(QStringLiteral("educationKeycap"));
+            ASSERT_TRUE(keycap);
+            EXPECT_EQ(keycap->isVisible(), row.reach != KeyReach::noHotkeys && row.reach != KeyReach::unassigned);
         }
     }
 }
