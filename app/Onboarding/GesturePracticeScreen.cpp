@@ -354,10 +354,18 @@ bool AskOndiScreen::dictDone() const
     return !m_note->toPlainText().trimmed().isEmpty();
 }
 
+bool AskOndiScreen::noKeyReaches() const
+{
+    const QString shown = m_services.binding->label(m_phase == 2 ? HotkeyMode::dictation : HotkeyMode::assistant);
+    const KeyReach reach = GlobalKeysRules::reach(m_globalKeys, shown);
+    return reach != KeyReach::reaches && reach != KeyReach::keyTaken;
+}
+
 bool AskOndiScreen::showsEscape() const
 {
     const bool done = m_phase == 2 ? dictDone() : askDone();
-    return m_stuckSeconds >= stuckLimitSeconds && !done;
+    // Without any hotkey there is nothing to wait for.
+    return (m_stuckSeconds >= stuckLimitSeconds || noKeyReaches()) && !done;
 }
 
 QString AskOndiScreen::headlineText() const
@@ -559,10 +567,11 @@ void AskOndiScreen::refresh()
     m_headline->setAccessibleName(headlineText());
     const QString shownLabel = two ? dictLabel : askLabel;
     const KeyReach reach = GlobalKeysRules::reach(m_globalKeys, shownLabel);
-    if (reach != KeyReach::reaches && reach != KeyReach::keyTaken)
-        // Another key would fare no better: the callout under the line says why and where to go.
-        m_subtitle->setText(
-            escaped(GlobalKeysRules::cannotReach(reach, shownLabel, GlobalKeysRules::Microphone::away) + u'.'));
+    if (noKeyReaches())
+        // Another key would fare no better, and the notice under the line says why and where to go.
+        m_subtitle->setText(escaped(
+            QStringLiteral("No hotkey reaches Ondi on this desktop yet, so this practice can't hear one. Skip it "
+                           "for now.")));
     else if (reach == KeyReach::keyTaken)
         m_subtitle->setText(
             emphasised(shownLabel)

@@ -76,6 +76,8 @@ public:
     bool askDone() const;
     bool dictDone() const;
     bool showsEscape() const;
+    // The desktop serves no hotkey at all (refused, none, none assigned): this practice can't be done.
+    bool noKeyReaches() const;
     bool keyPanelShown() const { return m_keyPanel != nullptr; }
     ModifierHoldTracker &askTracker() { return *m_askTracker; }
     ModifierHoldTracker &dictTracker() { return *m_dictTracker; }

@@ -181,6 +181,9 @@ TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState
     InMemoryPermissionProbes probes;
     PermissionsService service(probes);
     permissions = &service;
+    // Not the notice's title again: what it means for this step, with the way past it shown at once.
+    const char *skipLine
+        = "No hotkey reaches Ondi on this desktop yet, so this practice can't hear one. Skip it for now.";
     const struct
     {
         const char *name;
@@ -189,12 +192,9 @@ TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState
         const char *line; // none: the line tells the person to hold the key
     } rows[] = {
         {"not offered on GNOME", Availability::none,
-         GlobalKeysCopy::noneBody + QStringLiteral(" ") + GlobalKeysCopy::gnomeLater,
-         "Hotkeys can't reach Ondi on this desktop."},
-        {"refused", Availability::declined, GlobalKeysCopy::declinedBody,
-         "Your desktop refused the hotkeys — allow Ondi in its Shortcuts settings."},
-        {"taken without a key", Availability::unassigned, GlobalKeysCopy::unassignedBody,
-         "Your desktop hasn't set a key for Ondi yet — assign one in its Shortcuts settings."},
+         GlobalKeysCopy::noneBody + QStringLiteral(" ") + GlobalKeysCopy::gnomeLater, skipLine},
+        {"refused", Availability::declined, GlobalKeysCopy::declinedBody, skipLine},
+        {"taken without a key", Availability::unassigned, GlobalKeysCopy::unassignedBody, skipLine},
         {"serving", Availability::available, {}, nullptr},
     };
     for (const bool verbatim : {false, true}) {
@@ -216,6 +216,9 @@ TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState
                 EXPECT_EQ(screen->subtitleText(), QString::fromUtf8(row.line)) << row.name;
             else
                 EXPECT_TRUE(screen->subtitleText().startsWith(QStringLiteral("Hold "))) << row.name;
+            const auto *skip = screen->findChild<QWidget *>(QStringLiteral("practiceSkip"));
+            ASSERT_TRUE(skip);
+            EXPECT_EQ(skip->isVisible(), row.line != nullptr) << row.name << " phase " << screen->phase();
             EXPECT_EQ(test::cutTexts(*screen), QStringList()) << row.name << " phase " << screen->phase();
         }
         screen->hide();
