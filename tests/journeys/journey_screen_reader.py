@@ -18,7 +18,7 @@ from keyboard import Walk, focused, label  # noqa: E402
 import screen_reader  # noqa: E402
 from screen_changes import ScreenChanges  # noqa: E402
 import steps  # noqa: E402
-from tree import keys  # noqa: E402
+from tree import NotFound, keys  # noqa: E402
 
 NOTE = "Screen reader note"
 # What the stand-in's reply shows as Markdown marks: a table's bars, code's backticks and fences, a list's
@@ -28,6 +28,20 @@ MARKS = re.compile(r"[|`]|(?:^|\n)\s*[-*#] |\]\(|\(https?://")
 TIME = r"\d{1,2}:\d\d\W{0,2}(?:[AP]M)? to \d{1,2}:\d\d"
 # A screen's heading said alone as it appears (not the sidebar row's name read with its role).
 SCREEN = r"^(?:notification\W+)?{}\W*$"
+
+
+def arrow_to(j, wanted, limit=12):
+    """Down until `wanted` has the focus, one press at a time: on a loaded machine the focus follows a
+    press late, and presses sent before it did went past the item or to the screen it was leaving."""
+    for _ in range(limit):
+        before = label(focused(j))
+        if before == wanted:
+            return
+        keys("Down")
+        try:
+            j.tree.wait_for(lambda: label(focused(j)) not in (before, "nothing"), f"the focus to leave {before}", 5)
+        except NotFound:
+            pass  # the first press may come before the menu or list takes the keys: press again
 
 
 def main(j):
@@ -139,19 +153,12 @@ def walk(j, reader):
         # Back up the screen: Tab in the form's date field walks its parts.
         tabs.to("push button", steps.ACCOUNT_MENU, chord="shift+Tab")
         keys("space")
-        keys("Down")
-        for _ in range(12):
-            if label(focused(j)) == "menu item 'Settings'":
-                break
-            keys("Down")
+        arrow_to(j, "menu item 'Settings'")
         keys("Return")
         j.tree.find("dialog", "Settings", timeout=15)
         # The tab list is one stop; its arrows move along it.
         tabs.to("page tab", re.compile("."))
-        for _ in range(12):
-            if label(focused(j)) == "page tab 'Dictation'":
-                break
-            keys("Down")
+        arrow_to(j, "page tab 'Dictation'")
         j.check(label(focused(j)) == "page tab 'Dictation'", f"the arrows reached {label(focused(j))}")
         keys("space")
         reader.mark()
