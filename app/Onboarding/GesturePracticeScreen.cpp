@@ -379,8 +379,18 @@ QString AskOndiScreen::subtitleText() const
     return m_subtitle->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
 }
 
+namespace {
+QString noKeyWaiting()
+{
+    return QStringLiteral("No hotkey reaches Ondi here yet");
+}
+} // namespace
+
 QString AskOndiScreen::cardLabel() const
 {
+    // Nothing to hold on this desktop: the card only shows the line.
+    if (noKeyReaches() && !(m_phase == 2 ? dictDone() : askDone()))
+        return m_phase == 2 ? QStringLiteral("WHAT YOU WOULD DICTATE") : QStringLiteral("WHAT YOU WOULD SAY");
     if (m_phase == 2)
         return dictDone() ? QStringLiteral("PERFECT — RELEASED, AND IT'S JUST TEXT")
                           : QStringLiteral("HOLD THE KEY AND REPEAT THIS LINE");
@@ -395,13 +405,13 @@ QString AskOndiScreen::statusText() const
                 + QStringLiteral(" · typing by voice");
         if (dictDone())
             return QStringLiteral("Done — works in any app, any text field");
-        return QStringLiteral("Waiting — hold the key");
+        return noKeyReaches() ? noKeyWaiting() : QStringLiteral("Waiting — hold the key");
     }
     if (askDone())
         return QStringLiteral("That's exactly what Ondi would get — nothing was sent");
     if (m_askTracker->held())
         return QStringLiteral("Listening — release when you're done");
-    return QStringLiteral("Waiting — hold the key");
+    return noKeyReaches() ? noKeyWaiting() : QStringLiteral("Waiting — hold the key");
 }
 
 void AskOndiScreen::showEvent(QShowEvent *event)

@@ -219,6 +219,9 @@ TEST_F(GesturePracticeScreenTest, ANoteUnderTheSubtitleFollowsTheKeySourcesState
             const auto *skip = screen->findChild<QWidget *>(QStringLiteral("practiceSkip"));
             ASSERT_TRUE(skip);
             EXPECT_EQ(skip->isVisible(), row.line != nullptr) << row.name << " phase " << screen->phase();
+            // Nor does the card ask for a key to be held.
+            EXPECT_EQ(screen->cardLabel().startsWith(QStringLiteral("HOLD")), row.line == nullptr) << row.name;
+            EXPECT_EQ(screen->statusText().contains(QStringLiteral("hold the key")), row.line == nullptr) << row.name;
             EXPECT_EQ(test::cutTexts(*screen), QStringList()) << row.name << " phase " << screen->phase();
         }
         screen->hide();
