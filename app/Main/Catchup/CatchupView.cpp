@@ -468,9 +468,9 @@ QString CatchupView::allClearDetail(bool anyDrafts, qsizetype sentCount, const s
                           "here when they're ready.");
 }
 
-QString CatchupView::description(bool ranOrDrafted, qsizetype drafted, qsizetype waiting)
+QString CatchupView::description(bool ran, qsizetype drafted, qsizetype waiting)
 {
-    if (!ranOrDrafted)
+    if (!ran && drafted == 0)
         return QStringLiteral("When the Daily Catchup runs, I go through your connected sources and draft a reply "
                               "to everything that needs one. You read, tweak a word or two, and send.");
     // Asked to read and send only while something waits: under "Nothing waiting" that would be untrue.
@@ -1054,8 +1054,7 @@ void CatchupView::render()
     m_status->setText(CatchupRunStatus::statusLine(job ? job->lastRunAt : std::nullopt, QLocale(),
                                                    QTimeZone::systemTimeZone(), nextRun, schedule));
     m_description->setText(
-        description(!drafts.isEmpty() || (job && CatchupRunStatus::lastRunAt(job->lastRunAt).has_value()),
-                    drafts.size(), pending.size()));
+        description(job && CatchupRunStatus::lastRunAt(job->lastRunAt).has_value(), drafts.size(), pending.size()));
     m_runNow->setEnabled(job.has_value());
     // What waits under the chips' choice, the same drafts Send all sends.
     const Headline said = headline(m_channelPending.size());

@@ -102,8 +102,9 @@ public:
     // The all-clear card's detail line; `scheduleWords` is the job's schedule in words, when it has some.
     static QString allClearDetail(bool anyDrafts, qsizetype sentCount, const std::optional<QString> &lastRunAt,
                                   const std::optional<QString> &scheduleWords = std::nullopt);
-    // The hero's sentence under the headline: what was done, only once a run has done it.
-    static QString description(bool ranOrDrafted, qsizetype drafted, qsizetype waiting);
+    // The hero's sentence under the headline: what a run did, once one ran or drafted; what waits decides
+    // whether the person is asked to read and send.
+    static QString description(bool ran, qsizetype drafted, qsizetype waiting);
     // "every day at 8:00 AM" for the job's schedule; none for a schedule without plain words.
     static std::optional<QString> scheduleWords(const std::optional<ScheduledJobSummary> &job);
     // The hero's headline in its three runs: the count, the serif word and the rest.
